@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Pelko developer entry point.
+#   ./dev.sh run   install what is missing, build everything, start the program
+#   ./dev.sh test  install what is missing, build everything, run every test suite
+# Both are idempotent: a second run installs nothing and rebuilds only what changed.
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+ROOT=$PWD
+BUILD=${PELKO_BUILD_DIR:-$ROOT/build}
+
+say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+BUILD_PACKAGES=(build-essential cmake pkg-config ca-certificates git
+  libgtest-dev libgmock-dev libssl-dev libsodium-dev libargon2-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev)
+TEST_PACKAGES=(xvfb xauth chromium)
+
+install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+  done
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then missing+=(nodejs npm); fi
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "Installing: ${missing[*]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+check_node() {
+  local major
+  major=$(node -p 'process.versions.node.split(".")[0]')
+  if [ "$major" -lt 20 ]; then
+    echo "Node.js 20 or newer is needed (found $(node --version))." >&2
+    exit 1
+  fi
+}
+
+web_deps() {
+  local stamp=web/node_modules/.pelko-lock-sha
+  local want
+  want=$(sha256sum web/package-lock.json | cut -d' ' -f1)
+  if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+    say "Installing front-end packages (npm ci)"
+    (cd web && npm ci --no-audit --no-fund --loglevel=error)
+    echo "$want" >"$stamp"
+  fi
+}
+
+build_all() {
+  say "Building the front end"
+  (cd web && npm run --silent build >/dev/null)
+  say "Building the host"
+  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD" -j "$(nproc)" -- --no-print-directory >"$BUILD/build.log" 2>&1 || {
+    tail -n 60 "$BUILD/build.log" >&2
+    exit 1
+  }
+}
+
+start_xvfb() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  read -r num <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$num"
+}
+
+stop_services() {
+  if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+}
+
+run_tests() {
+  trap stop_services EXIT
+  start_xvfb
+  local failed=()
+  say "C++ tests (CTest)"
+  (cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600) || failed+=(ctest)
+  say "Front-end tests (Vitest)"
+  (cd web && npx vitest run) || failed+=(vitest)
+  if [ -d web/e2e ]; then
+    say "Browser tests (Chromium)"
+    (cd web && PELKO_BUILD_DIR="$BUILD" node e2e/run.mjs) || failed+=(browser)
+  fi
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "FAILED: ${failed[*]}" >&2
+    return 1
+  fi
+  say "All test suites passed"
+}
+
+case "${1:-}" in
+  run)
+    install_packages "${BUILD_PACKAGES[@]}"
+    check_node
+    web_deps
+    build_all
+    exec "$BUILD/bin/pelko"
+    ;;
+  test)
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    check_node
+    web_deps
+    build_all
+    run_tests
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
