@@ -1,0 +1,28 @@
+#include "vault/store/fs_faults.h"
+
+namespace pelko::vault {
+namespace {
+
+std::atomic<ScopedFsFault*> g_fault{nullptr};
+
+}  // namespace
+
+bool fs_fault(FsStep step) {
+  ScopedFsFault* fault = g_fault.load();
+  return fault != nullptr && fault->consider(step);
+}
+
+ScopedFsFault::ScopedFsFault(std::size_t nth, std::optional<FsStep> only)
+    : nth_(nth), only_(only), previous_(g_fault.exchange(this)) {}
+
+ScopedFsFault::~ScopedFsFault() { g_fault.store(previous_); }
+
+bool ScopedFsFault::consider(FsStep step) {
+  if (only_ && *only_ != step) return false;
+  const std::size_t n = ++seen_;
+  if (n != nth_) return false;
+  fired_ = true;
+  return true;
+}
+
+}  // namespace pelko::vault
