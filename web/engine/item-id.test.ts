@@ -1,0 +1,53 @@
+import { describe, expect, it } from 'vitest';
+import { itemIdNamespace, itemIdOf, targetTypeOf, uuidV5 } from './item-id';
+import type { ItemRef } from './item-ref';
+import { sha1 } from './sha1';
+
+const hex = (bytes: Uint8Array) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+const ascii = (text: string) => new TextEncoder().encode(text);
+
+describe('sha1', () => {
+  it.each([
+    ['', 'da39a3ee5e6b4b0d3255bfef95601890afd80709'],
+    ['abc', 'a9993e364706816aba3e25717850c26c9cd0d89d'],
+    ['abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq', '84983e441c3bd26ebaae4aa1f95129e5e54670f1'],
+    // message lengths around the padding boundary
+    ['x'.repeat(55), 'cef734ba81a024479e09eb5a75b6ddae62e6abf1'],
+    ['x'.repeat(56), '901305367c259952f4e7af8323f480d59f81335b'],
+    ['x'.repeat(64), 'bb2fa3ee7afb9f54c6dfb5d021f14b1ffe40c163'],
+    ['a'.repeat(1_000_000), '34aa973cd4c4daa4f61eeb2bdbad27316534016f'],
+  ])('digest of %#', (text, digest) => {
+    expect(hex(sha1(ascii(text)))).toBe(digest);
+  });
+});
+
+describe('uuidV5', () => {
+  it.each([
+    ['www.example.com', '6ba7b810-9dad-11d1-80b4-00c04fd430c8', '2ed6657d-e927-568b-95e1-2665a8aea6a2'],
+    ['python.org', '6BA7B810-9DAD-11D1-80B4-00C04FD430C8', '886313e1-3b8a-5372-9b90-0c9aee199e5d'],
+    ['python.org', '6ba7b8109dad11d180b400c04fd430c8', '886313e1-3b8a-5372-9b90-0c9aee199e5d'],
+  ])('%s under %s', (name, namespace, uuid) => {
+    expect(uuidV5(name, namespace)).toBe(uuid);
+  });
+
+  it.each(['6ba7b810-9dad-11d1-80b4-00c04fd430c', '6ba7b810-9dad-11d1-80b4-00c04fd430cg', ''])('refuses the namespace %j', (ns) => {
+    expect(() => uuidV5('x', ns)).toThrow(new RangeError(`geçersiz UUID: ${ns}`));
+  });
+});
+
+describe('item ids', () => {
+  it.each<[ItemRef, string, string]>([
+    [{ kind: 'card', source_id: 'k1', period: '2025-07' }, 'acc4fe5d-a285-5058-980e-d352f85a43e2', 'statement'],
+    [{ kind: 'installment', obligation_id: 'kredi-1', number: 12 }, '1276fce0-f765-544d-8fff-bc93fa86345c', 'obligation_item'],
+    [{ kind: 'recurring', obligation_id: 'kira', original_date: '2025-05-31' }, '984ebdc2-08e8-551b-b0c9-d68f4f11f87e', 'obligation_item'],
+    [{ kind: 'overdraft', source_id: 'kmh', charge_date: '2025-03-31' }, 'e722ee6d-d309-58d8-baa7-eea31d1cfe14', 'overdraft'],
+    [{ kind: 'card', source_id: 'kart-ü', period: '2025-01' }, '7e143db5-f5ef-55a2-b41b-3ae319f16c77', 'statement'],
+  ])('%j', (ref, id, targetType) => {
+    expect(itemIdOf(ref)).toBe(id);
+    expect(targetTypeOf(ref)).toBe(targetType);
+  });
+
+  it('uses the fixed namespace', () => {
+    expect(itemIdNamespace).toBe('6b2f8c1e-4d3a-5e9f-8a17-2c5d9e0b4f63');
+  });
+});
