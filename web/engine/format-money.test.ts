@@ -43,6 +43,10 @@ describe('formatMoney', () => {
     expect(estimatedSuffix).toBe(' (yaklaşık)');
   });
 
+  it('refuses a unit it does not know', () => {
+    expect(() => formatMoney(100, { unit: 'GBP' as 'USD' })).toThrow(new RangeError('geçersiz birim: GBP'));
+  });
+
   it.each([1.5, 2 ** 53, NaN])('refuses %s', (amount) => {
     expect(() => formatMoney(amount)).toThrow(new RangeError(`tutar güvenli tam sayı değil: ${amount}`));
   });

@@ -33,6 +33,12 @@ describe('item references', () => {
     expect(() => parseItemRef(text)).toThrow(new RangeError(`geçersiz kalem girdisi: ${text}`));
   });
 
+  it('refuses a kind it does not know', () => {
+    expect(() => formatItemRef({ kind: 'loan', obligation_id: 'x', number: 1 } as unknown as ItemRef)).toThrow(
+      new RangeError('geçersiz kalem girdisi: loan'),
+    );
+  });
+
   it('refuses installment numbers below 1', () => {
     expect(() => parseItemRef('installment|o1|0')).toThrow(new RangeError("taksit sırası 1'den başlar"));
     for (const number of [0, 1.5, -1]) {

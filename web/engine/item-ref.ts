@@ -23,6 +23,10 @@ export function formatItemRef(ref: ItemRef): string {
       return `recurring|${ref.obligation_id}|${ref.original_date}`;
     case 'overdraft':
       return `overdraft|${ref.source_id}|${ref.charge_date}`;
+    default:
+      // A kind read from stored data that is none of the four would otherwise
+      // hash to an id that matches nothing.
+      throw new RangeError(`geçersiz kalem girdisi: ${String((ref as { kind?: unknown }).kind)}`);
   }
 }
 
