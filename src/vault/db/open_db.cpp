@@ -1,0 +1,150 @@
+#include "vault/db/open_db.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "vault/db/sqlite_support.h"
+
+namespace pelko::vault {
+namespace {
+
+using db_detail::map_sqlite_error;
+using db_detail::Statement;
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// Each entry takes the schema from its index to the next version.
+constexpr std::array<const char*, kSchemaVersion> kMigrations = {
+    "CREATE TABLE records (\n"
+    "        entity TEXT NOT NULL,\n"
+    "        id TEXT NOT NULL,\n"
+    "        data TEXT NOT NULL,\n"
+    "        updated_at TEXT NOT NULL,\n"
+    "        PRIMARY KEY (entity, id)\n"
+    "    ) WITHOUT ROWID;",
+};
+
+bool path_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  (void)std::filesystem::status(path, ec);
+  return !ec;  // any failure to get the metadata counts as absent
+}
+
+// The engine must name its cipher; an engine built without one would write
+// the records in the clear.
+bool reports_cipher_version(sqlite3* db) {
+  Statement stmt;
+  if (stmt.prepare(db, "PRAGMA cipher_version") != SQLITE_OK) return false;
+  if (sqlite3_step(stmt.get()) != SQLITE_ROW) return false;
+  auto text = db_detail::column_text(stmt.get(), 0);
+  if (!text.ok()) return false;
+  const std::string_view v = *text;
+  return v.find_first_not_of(" \t\r\n\f\v") != std::string_view::npos;
+}
+
+Status apply_key(sqlite3* db, DbKey key) {
+  SecretText sql(sizeof("PRAGMA key = \"\";") + kKeyLiteralSize);
+  keyed_statement("PRAGMA key = ", key, ";", sql);
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return VaultError::db_key_wrong;
+  return {};
+}
+
+// Steps 3 to 8 of the open, on a connection the caller closes on failure.
+Status prepare_connection(const DbConnection& conn, DbKey key) {
+  sqlite3* db = conn.get();
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  PELKO_TRY(apply_key(db, key));
+  if (!reports_cipher_version(db)) return VaultError::no_sqlcipher;
+  if (!check_db_key(conn).ok()) return VaultError::db_key_wrong;
+  PELKO_TRY(db_detail::exec(db, "PRAGMA secure_delete = ON; PRAGMA foreign_keys = ON;"));
+  return migrate(conn);
+}
+
+}  // namespace
+
+Result<bool> is_plaintext_sqlite(const std::filesystem::path& path) {
+  static constexpr char kHeader[16] = "SQLite format 3";  // 15 letters and the zero byte
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    return VaultError::io;
+  }
+  char head[sizeof(kHeader)];
+  std::size_t got = 0;
+  while (got < sizeof(head)) {
+    const ssize_t n = ::read(fd, head + got, sizeof(head) - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return VaultError::io;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return got == sizeof(head) && std::memcmp(head, kHeader, sizeof(head)) == 0;
+}
+
+Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey key, bool create) {
+  if (path_exists(path)) {
+    auto plaintext = is_plaintext_sqlite(path);
+    if (!plaintext.ok()) return plaintext.error();
+    if (*plaintext) return VaultError::db_plaintext;
+  } else if (!create) {
+    return VaultError::db_missing;
+  }
+
+  // Only the holder of the vault mutex uses the connection, so the engine's
+  // own thread locking is left out.
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX |
+                    SQLITE_OPEN_EXRESCODE;
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+  DbConnection conn(handle);  // closed on every failure below
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+
+  PELKO_TRY(prepare_connection(conn, key));
+  return conn;
+}
+
+Result<long long> check_db_key(const DbConnection& conn) {
+  return db_detail::count_schema_entries(conn.get());
+}
+
+Result<int> read_user_version(const DbConnection& conn) {
+  Statement stmt;
+  int rc = stmt.prepare(conn.get(), "PRAGMA user_version");
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+  rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return map_sqlite_error(rc);
+  if (sqlite3_column_type(stmt.get(), 0) != SQLITE_INTEGER) return VaultError::db;
+  return sqlite3_column_int(stmt.get(), 0);
+}
+
+Status migrate(const DbConnection& conn) {
+  auto version = read_user_version(conn);
+  if (!version.ok()) return version.error();
+  // The header field is an unsigned number; a value the signed read shows
+  // as negative is just as far beyond this build.
+  if (*version > kSchemaVersion || *version < 0) return VaultError::db_too_new;
+
+  for (int from = *version; from < kSchemaVersion; ++from) {
+    const std::string batch = std::string("BEGIN IMMEDIATE; ") + kMigrations[from] +
+                              " PRAGMA user_version = " + std::to_string(from + 1) + "; COMMIT;";
+    const int rc = sqlite3_exec(conn.get(), batch.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_exec(conn.get(), "ROLLBACK;", nullptr, nullptr, nullptr);
+      return map_sqlite_error(rc);
+    }
+  }
+  return {};
+}
+
+}  // namespace pelko::vault

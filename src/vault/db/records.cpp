@@ -1,0 +1,190 @@
+#include "vault/db/records.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "vault/db/json_equal.h"
+#include "vault/db/sqlite_support.h"
+
+namespace pelko::vault {
+namespace {
+
+using db_detail::map_sqlite_error;
+using db_detail::Statement;
+
+constexpr std::string_view kPayments = "payments";
+
+constexpr std::string_view kSelectData = "SELECT data FROM records WHERE entity = ?1 AND id = ?2";
+constexpr std::string_view kInsert = "INSERT INTO records (entity, id, data, updated_at) VALUES (?1, ?2, ?3, ?4)";
+constexpr std::string_view kUpsert =
+    "INSERT INTO records (entity, id, data, updated_at) VALUES (?1, ?2, ?3, ?4)\n"
+    "             ON CONFLICT (entity, id) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at";
+constexpr std::string_view kDelete = "DELETE FROM records WHERE entity = ?1 AND id = ?2";
+
+// UTC with milliseconds, e.g. 2024-02-29T23:59:59.999Z.
+std::string utc_timestamp_millis() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  if (now < system_clock::time_point{}) now = system_clock::time_point{};
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
+  const auto day = floor<days>(sys_time<milliseconds>(milliseconds(ms)));
+  const year_month_day ymd(day);
+  const long long in_day = ms - duration_cast<milliseconds>(day.time_since_epoch()).count();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), in_day / 3600000,
+                in_day / 60000 % 60, in_day / 1000 % 60, in_day % 1000);
+  return buf;
+}
+
+// Compact JSON text of a record's data; nullopt when it cannot be written
+// (a string that is not valid UTF-8).
+std::optional<std::string> data_text(const nlohmann::json& data) {
+  try {
+    return data.dump();
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+Status bind_and_run(Statement& stmt, std::string_view entity, std::string_view id) {
+  stmt.bind_text(1, entity);
+  stmt.bind_text(2, id);
+  const int rc = stmt.run();
+  return rc == SQLITE_DONE ? Status{} : Status{map_sqlite_error(rc)};
+}
+
+Status write_row(Statement& stmt, std::string_view entity, std::string_view id, std::string_view data,
+                 std::string_view stamp) {
+  stmt.bind_text(3, data);
+  stmt.bind_text(4, stamp);
+  return bind_and_run(stmt, entity, id);
+}
+
+// Compares every payment upsert with its stored row before anything is
+// written. Returns the ids whose stored data is already equal: those rows,
+// and their updated_at, must stay as they are.
+Result<std::unordered_set<std::string_view>> check_payments(sqlite3* db, const std::vector<StoredRecord>& upserts) {
+  std::unordered_set<std::string_view> unchanged;
+  Statement select;
+  bool prepared = false;
+  for (const auto& up : upserts) {
+    if (up.entity != kPayments) continue;
+    if (!prepared) {
+      if (const int rc = select.prepare(db, kSelectData); rc != SQLITE_OK) return map_sqlite_error(rc);
+      prepared = true;
+    }
+    select.bind_text(1, up.entity);
+    select.bind_text(2, up.id);
+    const int rc = sqlite3_step(select.get());
+    if (rc == SQLITE_ROW) {
+      auto text = db_detail::column_text(select.get(), 0);
+      if (!text.ok()) return text.error();
+      const auto stored = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
+      if (stored.is_discarded()) return VaultError::db;
+      if (!json_structurally_equal(stored, up.data)) return VaultError::payments_modify_forbidden;
+      unchanged.insert(up.id);
+    } else if (rc != SQLITE_DONE) {
+      return map_sqlite_error(rc);
+    }
+    sqlite3_reset(select.get());
+  }
+  return unchanged;
+}
+
+Status write_in_transaction(sqlite3* db, const std::vector<StoredRecord>& upserts,
+                            const std::vector<std::string>& texts, const std::vector<RecordKey>& deletes,
+                            std::string_view stamp) {
+  PELKO_TRY(db_detail::exec(db, "BEGIN DEFERRED"));
+  auto unchanged = check_payments(db, upserts);
+  if (!unchanged.ok()) return unchanged.error();
+
+  if (!upserts.empty()) {
+    Statement upsert;
+    if (const int rc = upsert.prepare(db, kUpsert); rc != SQLITE_OK) return map_sqlite_error(rc);
+    for (std::size_t i = 0; i < upserts.size(); ++i) {
+      const auto& up = upserts[i];
+      if (up.entity == kPayments && unchanged->contains(up.id)) continue;
+      PELKO_TRY(write_row(upsert, up.entity, up.id, texts[i], stamp));
+    }
+  }
+  if (!deletes.empty()) {
+    Statement del;
+    if (const int rc = del.prepare(db, kDelete); rc != SQLITE_OK) return map_sqlite_error(rc);
+    for (const auto& key : deletes) PELKO_TRY(bind_and_run(del, key.entity, key.id));
+  }
+  return db_detail::exec(db, "COMMIT");
+}
+
+Status replace_in_transaction(sqlite3* db, const std::vector<StoredRecord>& records, std::string_view stamp) {
+  PELKO_TRY(db_detail::exec(db, "BEGIN DEFERRED"));
+  PELKO_TRY(db_detail::exec(db, "DELETE FROM records"));
+  Statement insert;
+  if (const int rc = insert.prepare(db, kInsert); rc != SQLITE_OK) return map_sqlite_error(rc);
+  for (const auto& record : records) {
+    const auto text = data_text(record.data);
+    if (!text) return VaultError::backup_corrupt;
+    PELKO_TRY(write_row(insert, record.entity, record.id, *text, stamp));
+  }
+  return db_detail::exec(db, "COMMIT");
+}
+
+}  // namespace
+
+Result<std::vector<StoredRecord>> list_records(const DbConnection& conn) {
+  Statement stmt;
+  int rc = stmt.prepare(conn.get(), "SELECT entity, id, data FROM records ORDER BY entity, id");
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+  std::vector<StoredRecord> records;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    auto entity = db_detail::column_text(stmt.get(), 0);
+    auto id = db_detail::column_text(stmt.get(), 1);
+    auto data = db_detail::column_text(stmt.get(), 2);
+    if (!entity.ok() || !id.ok() || !data.ok()) return VaultError::db;
+    auto value = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+    if (value.is_discarded()) return VaultError::db;
+    records.push_back(StoredRecord{std::string(*entity), std::string(*id), std::move(value)});
+  }
+  if (rc != SQLITE_DONE) return map_sqlite_error(rc);
+  return records;
+}
+
+Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& upserts,
+                     const std::vector<RecordKey>& deletes) {
+  for (const auto& key : deletes) {
+    if (key.entity == kPayments) return VaultError::payments_delete_forbidden;
+  }
+  std::vector<std::string> texts;
+  texts.reserve(upserts.size());
+  for (const auto& up : upserts) {
+    if (!valid_record_key(up.entity, up.id) || !up.data.is_object()) return VaultError::invalid_input;
+    auto text = data_text(up.data);
+    if (!text) return VaultError::invalid_input;
+    texts.push_back(std::move(*text));
+  }
+  for (const auto& key : deletes) {
+    if (!valid_record_key(key.entity, key.id)) return VaultError::invalid_input;
+  }
+  const std::string stamp = utc_timestamp_millis();
+
+  const Status status = write_in_transaction(conn.get(), upserts, texts, deletes, stamp);
+  if (!status.ok()) db_detail::rollback_if_open(conn.get());
+  return status;
+}
+
+Status replace_all_records(const DbConnection& conn, const std::vector<StoredRecord>& records) {
+  for (const auto& record : records) {
+    if (!valid_record_key(record.entity, record.id)) return VaultError::backup_corrupt;
+  }
+  const std::string stamp = utc_timestamp_millis();
+
+  const Status status = replace_in_transaction(conn.get(), records, stamp);
+  if (!status.ok()) db_detail::rollback_if_open(conn.get());
+  return status;
+}
+
+}  // namespace pelko::vault

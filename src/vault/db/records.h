@@ -1,0 +1,31 @@
+// Listing and writing the records of an open record database.
+#pragma once
+
+#include <vector>
+
+#include "vault/db/db_connection.h"
+#include "vault/db/stored_record.h"
+#include "vault/store/result.h"
+
+namespace pelko::vault {
+
+// Every record, ordered by entity and then id, both compared byte by byte.
+// Stored data that is not JSON is `db`.
+Result<std::vector<StoredRecord>> list_records(const DbConnection& conn);
+
+// Applies all upserts, then all deletes, in one transaction stamped with one
+// time. Refused before anything is written: any delete of a "payments"
+// record (`payments_delete_forbidden`), then an invalid key or non-object
+// data (`invalid_input`). A stored payment may be sent again only with
+// structurally equal data, which leaves its row untouched; different data is
+// `payments_modify_forbidden` and nothing of the call is applied.
+Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& upserts,
+                     const std::vector<RecordKey>& deletes);
+
+// Replaces every record with `records` in one transaction (restoring a
+// backup). An invalid key or data that cannot be written is `backup_corrupt`;
+// two records with one key are `db`; on any failure the old records stay.
+// Payments are replaced like every other record.
+Status replace_all_records(const DbConnection& conn, const std::vector<StoredRecord>& records);
+
+}  // namespace pelko::vault

@@ -1,0 +1,73 @@
+#include "vault/db/rekey_export.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "vault/db/open_db.h"
+#include "vault/db/sqlite_support.h"
+#include "vault/db/utf8.h"
+
+namespace pelko::vault {
+namespace {
+
+using db_detail::map_sqlite_error;
+
+constexpr std::string_view kAttachPrefix = "ATTACH DATABASE ?1 AS tmexport KEY ";
+
+bool create_new_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  return ::close(fd) == 0;
+}
+
+// Steps after a successful ATTACH; the caller detaches whatever happens.
+Status copy_into_attached(sqlite3* db, const DbConnection& conn) {
+  db_detail::Statement stmt;
+  int rc = stmt.prepare(db, "SELECT sqlcipher_export('tmexport')");
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+  rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return map_sqlite_error(rc);
+  sqlite3_reset(stmt.get());  // end the read before writing to the copy
+  auto version = read_user_version(conn);
+  if (!version.ok()) return version.error();
+  const std::string set_version = "PRAGMA tmexport.user_version = " + std::to_string(*version) + ";";
+  return db_detail::exec(db, set_version.c_str());
+}
+
+}  // namespace
+
+Status rekey_database(const DbConnection& conn, DbKey new_key) {
+  SecretText sql(sizeof("PRAGMA rekey = \"\";") + kKeyLiteralSize);
+  keyed_statement("PRAGMA rekey = ", new_key, ";", sql);
+  PELKO_TRY(db_detail::exec(conn.get(), sql.c_str()));
+  auto count = db_detail::count_schema_entries(conn.get());
+  if (!count.ok()) return count.error();
+  return {};
+}
+
+Status export_database_copy(const DbConnection& conn, const std::filesystem::path& destination,
+                            DbKey export_key) {
+  const std::string& dest = destination.native();
+  if (!is_valid_utf8(dest)) return VaultError::io;
+  SecretText attach(kAttachPrefix.size() + 2 + kKeyLiteralSize + 1);
+  keyed_statement(kAttachPrefix, export_key, "", attach);
+  if (!create_new_file(destination)) return VaultError::io;
+
+  sqlite3* db = conn.get();
+  {
+    db_detail::Statement stmt;
+    int rc = stmt.prepare(db, attach.view());
+    if (rc != SQLITE_OK) return map_sqlite_error(rc);
+    stmt.bind_text(1, dest);
+    rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE) return map_sqlite_error(rc);
+  }
+  const Status status = copy_into_attached(db, conn);
+  sqlite3_exec(db, "DETACH DATABASE tmexport;", nullptr, nullptr, nullptr);
+  return status;
+}
+
+}  // namespace pelko::vault

@@ -1,0 +1,22 @@
+// Changing the key of an open record database and writing encrypted copies.
+#pragma once
+
+#include <filesystem>
+
+#include "vault/db/db_connection.h"
+#include "vault/db/sqlcipher_key.h"
+#include "vault/store/result.h"
+
+namespace pelko::vault {
+
+// Re-encrypts the whole database under `new_key` and reads it back.
+Status rekey_database(const DbConnection& conn, DbKey new_key);
+
+// Writes a complete copy of the database, encrypted under `export_key` and
+// with the same schema version, to `destination`, which must not exist yet
+// (`io` otherwise; an existing file is left untouched). On failure the
+// created file stays for the caller to remove.
+Status export_database_copy(const DbConnection& conn, const std::filesystem::path& destination,
+                            DbKey export_key);
+
+}  // namespace pelko::vault

@@ -1,0 +1,65 @@
+// Small engine helpers shared by the record database's own files.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string_view>
+
+#include "vault/store/result.h"
+
+namespace pelko::vault::db_detail {
+
+// The standard mapping of an engine failure: "file is not a database" means
+// the key does not open it; everything else is a database failure.
+inline VaultError map_sqlite_error(int rc) {
+  return (rc & 0xFF) == SQLITE_NOTADB ? VaultError::db_key_wrong : VaultError::db;
+}
+
+// A prepared statement, finalized when released.
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Prepares `sql`; failure: the engine's result code.
+  int prepare(sqlite3* db, std::string_view sql) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    return sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  }
+
+  sqlite3_stmt* get() const { return stmt_; }
+
+  int bind_text(int index, std::string_view text) {
+    return sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+
+  // Runs a statement that yields no row to completion and resets it for the
+  // next use; returns SQLITE_DONE on success.
+  int run() {
+    const int rc = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    return rc;
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Executes one or more statements without results; failure mapped as usual.
+Status exec(sqlite3* db, const char* sql);
+
+// Rolls back the connection's open transaction, if any; its own failure is
+// ignored since the caller already reports the first one.
+void rollback_if_open(sqlite3* db);
+
+// "SELECT count(*) FROM sqlite_master": reading the schema needs the key.
+Result<long long> count_schema_entries(sqlite3* db);
+
+// Reads the text column `col` of the current row; a value of another type
+// (or a null) is a database failure.
+Result<std::string_view> column_text(sqlite3_stmt* stmt, int col);
+
+}  // namespace pelko::vault::db_detail

@@ -1,0 +1,92 @@
+// Shared pieces of the record database tests: a scratch folder, fixed keys
+// and direct SQL for looking behind the interface.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vault/db/open_db.h"
+#include "vault/db/records.h"
+
+namespace pelko::vault::testing {
+
+inline std::array<std::uint8_t, 32> test_key(std::uint8_t seed) {
+  std::array<std::uint8_t, 32> key{};
+  for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(seed + i * 7);
+  return key;
+}
+
+// A fresh folder per test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = std::filesystem::temp_directory_path() /
+            ("pelko-db-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+             std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A new, migrated database under `key`.
+inline DbConnection create_db(const std::filesystem::path& path, const std::array<std::uint8_t, 32>& key) {
+  auto conn = open_encrypted_db(path, key, true);
+  EXPECT_TRUE(conn.ok());
+  return conn.ok() ? std::move(conn).value() : DbConnection{};
+}
+
+// Runs SQL directly and returns the first column of every row as text.
+inline std::vector<std::string> query(const DbConnection& conn, const std::string& sql) {
+  std::vector<std::string> rows;
+  char* err = nullptr;
+  sqlite3_exec(
+      conn.get(), sql.c_str(),
+      [](void* out, int, char** vals, char**) {
+        static_cast<std::vector<std::string>*>(out)->push_back(vals[0] ? vals[0] : "<null>");
+        return 0;
+      },
+      &rows, &err);
+  EXPECT_EQ(err, nullptr) << err;
+  sqlite3_free(err);
+  return rows;
+}
+
+inline StoredRecord rec(std::string entity, std::string id, nlohmann::json data) {
+  return StoredRecord{std::move(entity), std::move(id), std::move(data)};
+}
+
+// entity/id/data-text of every stored record, for before-and-after comparisons.
+inline std::vector<std::string> snapshot(const DbConnection& conn) {
+  return query(conn, "SELECT entity || '/' || id || '=' || data || '@' || updated_at FROM records ORDER BY entity, id");
+}
+
+}  // namespace pelko::vault::testing
