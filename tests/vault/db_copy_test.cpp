@@ -7,11 +7,11 @@ namespace {
 using nlohmann::json;
 using testing::create_db;
 using testing::query;
-using testing::read_bytes;
+using testing::read_text;
 using testing::rec;
-using testing::ScratchDir;
+using testing::TempDir;
 using testing::test_key;
-using testing::write_bytes;
+using testing::write_text;
 
 std::vector<std::string> listed_keys(const DbConnection& conn) {
   std::vector<std::string> keys;
@@ -24,7 +24,7 @@ std::vector<std::string> listed_keys(const DbConnection& conn) {
 }
 
 TEST(DbRekey, OnlyTheNewKeyOpensTheDatabase) {
-  ScratchDir dir;
+  TempDir dir;
   const auto path = dir / "tesmaron.db";
   {
     auto conn = create_db(path, test_key(1));
@@ -47,7 +47,7 @@ class DbExport : public ::testing::Test {
     ASSERT_TRUE(write_records(conn_, {rec("owners", "o1", {{"n", 1}}), rec("payments", "p1", {{"amount", 250}})}, {}).ok());
   }
 
-  ScratchDir dir_;
+  TempDir dir_;
   DbConnection conn_;
 };
 
@@ -80,7 +80,7 @@ TEST_F(DbExport, CopiesTheSchemaVersionAsStored) {
 
 TEST_F(DbExport, RefusesDestinationsItCannotCreateAsNewFiles) {
   const auto existing = dir_ / "existing.db";
-  write_bytes(existing, "keep me");
+  write_text(existing, "keep me");
   std::filesystem::create_symlink(dir_ / "target-of-link.db", dir_ / "link.db");
 
   struct Case {
@@ -98,7 +98,7 @@ TEST_F(DbExport, RefusesDestinationsItCannotCreateAsNewFiles) {
     ASSERT_FALSE(got.ok()) << c.name;
     EXPECT_EQ(got.error(), VaultError::io) << c.name;
   }
-  EXPECT_EQ(read_bytes(existing), "keep me");
+  EXPECT_EQ(read_text(existing), "keep me");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "target-of-link.db"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "export-\xFF.db"));
   EXPECT_EQ(query(conn_, "PRAGMA database_list").size(), 1u);

@@ -7,10 +7,10 @@ namespace {
 
 using testing::create_db;
 using testing::query;
-using testing::read_bytes;
-using testing::ScratchDir;
+using testing::read_text;
+using testing::TempDir;
 using testing::test_key;
-using testing::write_bytes;
+using testing::write_text;
 
 constexpr char kPlainHeader[] = "SQLite format 3";  // with its terminating zero: 16 bytes
 
@@ -23,7 +23,7 @@ void make_plaintext_db(const std::filesystem::path& path) {
 }
 
 TEST(DbOpen, NewDatabaseIsEncryptedMigratedAndReopens) {
-  ScratchDir dir;
+  TempDir dir;
   const auto path = dir / "tesmaron.db";
   {
     auto conn = create_db(path, test_key(1));
@@ -41,7 +41,7 @@ TEST(DbOpen, NewDatabaseIsEncryptedMigratedAndReopens) {
     EXPECT_EQ(query(conn, "PRAGMA foreign_keys"), std::vector<std::string>{"1"});
     ASSERT_TRUE(write_records(conn, {testing::rec("owners", "o1", {{"name", "Ayşe"}})}, {}).ok());
   }
-  EXPECT_NE(read_bytes(path).substr(0, 15), std::string(kPlainHeader, 15));
+  EXPECT_NE(read_text(path).substr(0, 15), std::string(kPlainHeader, 15));
 
   auto again = open_encrypted_db(path, test_key(1), false);
   ASSERT_TRUE(again.ok());
@@ -52,7 +52,7 @@ TEST(DbOpen, NewDatabaseIsEncryptedMigratedAndReopens) {
 }
 
 TEST(DbOpen, RefusesWhatItMustNotOpen) {
-  ScratchDir dir;
+  TempDir dir;
   const auto good = dir / "good.db";
   create_db(good, test_key(1));
 
@@ -61,7 +61,7 @@ TEST(DbOpen, RefusesWhatItMustNotOpen) {
 
   // Too short to carry any header: the engine gets it and the key check fails.
   const auto short_file = dir / "short.db";
-  write_bytes(short_file, "0123456789");
+  write_text(short_file, "0123456789");
 
   struct Case {
     const char* name;
@@ -78,32 +78,32 @@ TEST(DbOpen, RefusesWhatItMustNotOpen) {
       {"shorter than a header", short_file, 1, false, VaultError::db_key_wrong},
   };
   for (const auto& c : cases) {
-    const std::string before = read_bytes(c.path);
+    const std::string before = read_text(c.path);
     auto conn = open_encrypted_db(c.path, test_key(c.key_seed), c.create);
     ASSERT_FALSE(conn.ok()) << c.name;
     EXPECT_EQ(conn.error(), c.want) << c.name;
-    EXPECT_EQ(read_bytes(c.path), before) << c.name;
+    EXPECT_EQ(read_text(c.path), before) << c.name;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "absent.db"));
 }
 
 TEST(DbOpen, NewerSchemaIsRefusedAndLeftUnchanged) {
-  ScratchDir dir;
+  TempDir dir;
   const auto path = dir / "tesmaron.db";
   {
     auto conn = create_db(path, test_key(1));
     query(conn, "PRAGMA user_version = 2");
   }
-  const std::string before = read_bytes(path);
+  const std::string before = read_text(path);
   auto conn = open_encrypted_db(path, test_key(1), false);
   ASSERT_FALSE(conn.ok());
   EXPECT_EQ(conn.error(), VaultError::db_too_new);
-  EXPECT_EQ(read_bytes(path), before);
+  EXPECT_EQ(read_text(path), before);
   EXPECT_FALSE(std::filesystem::exists(dir / "tesmaron.db-journal"));
 }
 
 TEST(DbOpen, PlaintextTestReadsOnlyTheHeader) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string header(kPlainHeader, 16);
   struct Case {
     const char* name;
@@ -119,7 +119,7 @@ TEST(DbOpen, PlaintextTestReadsOnlyTheHeader) {
   };
   for (const auto& c : cases) {
     const auto path = dir / "f.db";
-    write_bytes(path, c.bytes);
+    write_text(path, c.bytes);
     auto got = is_plaintext_sqlite(path);
     ASSERT_TRUE(got.ok()) << c.name;
     EXPECT_EQ(*got, c.want) << c.name;
@@ -136,9 +136,7 @@ TEST(DbOpen, PlaintextTestReadsOnlyTheHeader) {
 TEST(DbOpen, KeyLiteralIsTheRawKeyInLowerCaseHex) {
   std::array<std::uint8_t, 32> key{};
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(0xF0 + i);
-  SecretText text(kKeyLiteralSize);
-  sqlcipher_key_literal(key, text);
-  EXPECT_EQ(text.view(),
+  EXPECT_EQ(sqlcipher_key_literal(key).text(),
             "x'f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff000102030405060708090a0b0c0d0e0f'");
 }
 

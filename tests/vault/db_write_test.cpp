@@ -1,6 +1,5 @@
-#include <regex>
-
 #include "db_test_support.h"
+#include "vault/store/clock.h"
 
 namespace pelko::vault {
 namespace {
@@ -9,7 +8,7 @@ using nlohmann::json;
 using testing::create_db;
 using testing::query;
 using testing::rec;
-using testing::ScratchDir;
+using testing::TempDir;
 using testing::snapshot;
 using testing::test_key;
 
@@ -43,7 +42,7 @@ class DbWrite : public ::testing::Test {
     age_rows(conn_);
   }
 
-  ScratchDir dir_;
+  TempDir dir_;
   DbConnection conn_;
 };
 
@@ -136,13 +135,13 @@ TEST_F(DbWrite, NewPaymentSentTwiceKeepsTheLaterOne) {
 }
 
 TEST_F(DbWrite, OneCallOneStampUpsertsBeforeDeletes) {
+  ScopedFixedClock clock(UtcTime{std::chrono::milliseconds(1709251199999)});  // 2024-02-29T23:59:59.999Z
   ASSERT_TRUE(write_records(conn_, {rec("owners", "o2", {{"b", 1}, {"a", 1.5}}), rec("owners", "o3", json::object()),
                                     rec("owners", "gone", json::object())},
                             {{"owners", "gone"}, {"owners", "never-stored"}})
                   .ok());
-  const auto stamps = query(conn_, "SELECT DISTINCT updated_at FROM records WHERE id IN ('o2', 'o3')");
-  ASSERT_EQ(stamps.size(), 1u);
-  EXPECT_TRUE(std::regex_match(stamps[0], std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)"))) << stamps[0];
+  EXPECT_EQ(query(conn_, "SELECT DISTINCT updated_at FROM records WHERE id IN ('o2', 'o3')"),
+            std::vector<std::string>{"2024-02-29T23:59:59.999Z"});
   EXPECT_EQ(stored_data(conn_, "owners", "o2"), R"({"a":1.5,"b":1})");
   EXPECT_EQ(stored_data(conn_, "owners", "gone"), "<none>");
 
@@ -152,7 +151,7 @@ TEST_F(DbWrite, OneCallOneStampUpsertsBeforeDeletes) {
 }
 
 TEST(DbList, SortsByEntityThenIdAsBytes) {
-  ScratchDir dir;
+  TempDir dir;
   auto conn = create_db(dir / "tesmaron.db", test_key(1));
   const std::vector<std::pair<std::string, std::string>> sorted = {
       {"B", "1"}, {"a", "1"}, {"aB", "1"}, {"a_b", "1"}, {"ab", "1"}, {"ab", "Z"}, {"ab", "z"}, {"ab", "zz"}, {"şey", "1"},
@@ -170,7 +169,7 @@ TEST(DbList, SortsByEntityThenIdAsBytes) {
 }
 
 TEST(DbList, StoredDataThatIsNotJsonIsADatabaseFailure) {
-  ScratchDir dir;
+  TempDir dir;
   auto conn = create_db(dir / "tesmaron.db", test_key(1));
   query(conn, "INSERT INTO records VALUES ('owners', 'o1', '{not json', 'x')");
   auto listed = list_records(conn);

@@ -50,9 +50,8 @@ bool reports_cipher_version(sqlite3* db) {
 }
 
 Status apply_key(sqlite3* db, DbKey key) {
-  SecretText sql(sizeof("PRAGMA key = \"\";") + kKeyLiteralSize);
-  keyed_statement("PRAGMA key = ", key, ";", sql);
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return VaultError::db_key_wrong;
+  const SecretBytes sql = keyed_statement("PRAGMA key = ", key, ";");
+  if (db_detail::run_single(db, sql.text()) != SQLITE_OK) return VaultError::db_key_wrong;
   return {};
 }
 

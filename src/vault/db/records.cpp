@@ -1,7 +1,5 @@
 #include "vault/db/records.h"
 
-#include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +7,7 @@
 
 #include "vault/db/json_equal.h"
 #include "vault/db/sqlite_support.h"
+#include "vault/store/timestamp.h"
 
 namespace pelko::vault {
 namespace {
@@ -24,22 +23,6 @@ constexpr std::string_view kUpsert =
     "INSERT INTO records (entity, id, data, updated_at) VALUES (?1, ?2, ?3, ?4)\n"
     "             ON CONFLICT (entity, id) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at";
 constexpr std::string_view kDelete = "DELETE FROM records WHERE entity = ?1 AND id = ?2";
-
-// UTC with milliseconds, e.g. 2024-02-29T23:59:59.999Z.
-std::string utc_timestamp_millis() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  if (now < system_clock::time_point{}) now = system_clock::time_point{};
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
-  const auto day = floor<days>(sys_time<milliseconds>(milliseconds(ms)));
-  const year_month_day ymd(day);
-  const long long in_day = ms - duration_cast<milliseconds>(day.time_since_epoch()).count();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), in_day / 3600000,
-                in_day / 60000 % 60, in_day / 1000 % 60, in_day % 1000);
-  return buf;
-}
 
 // Compact JSON text of a record's data; nullopt when it cannot be written
 // (a string that is not valid UTF-8).

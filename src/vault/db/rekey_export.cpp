@@ -8,7 +8,7 @@
 
 #include "vault/db/open_db.h"
 #include "vault/db/sqlite_support.h"
-#include "vault/db/utf8.h"
+#include "vault/store/utf8.h"
 
 namespace pelko::vault {
 namespace {
@@ -40,9 +40,8 @@ Status copy_into_attached(sqlite3* db, const DbConnection& conn) {
 }  // namespace
 
 Status rekey_database(const DbConnection& conn, DbKey new_key) {
-  SecretText sql(sizeof("PRAGMA rekey = \"\";") + kKeyLiteralSize);
-  keyed_statement("PRAGMA rekey = ", new_key, ";", sql);
-  PELKO_TRY(db_detail::exec(conn.get(), sql.c_str()));
+  const SecretBytes sql = keyed_statement("PRAGMA rekey = ", new_key, ";");
+  if (const int rc = db_detail::run_single(conn.get(), sql.text()); rc != SQLITE_OK) return map_sqlite_error(rc);
   auto count = db_detail::count_schema_entries(conn.get());
   if (!count.ok()) return count.error();
   return {};
@@ -52,14 +51,13 @@ Status export_database_copy(const DbConnection& conn, const std::filesystem::pat
                             DbKey export_key) {
   const std::string& dest = destination.native();
   if (!is_valid_utf8(dest)) return VaultError::io;
-  SecretText attach(kAttachPrefix.size() + 2 + kKeyLiteralSize + 1);
-  keyed_statement(kAttachPrefix, export_key, "", attach);
+  const SecretBytes attach = keyed_statement(kAttachPrefix, export_key, "");
   if (!create_new_file(destination)) return VaultError::io;
 
   sqlite3* db = conn.get();
   {
     db_detail::Statement stmt;
-    int rc = stmt.prepare(db, attach.view());
+    int rc = stmt.prepare(db, attach.text());
     if (rc != SQLITE_OK) return map_sqlite_error(rc);
     stmt.bind_text(1, dest);
     rc = sqlite3_step(stmt.get());

@@ -1,36 +1,27 @@
 #include "vault/db/sqlcipher_key.h"
 
-#include <cassert>
-
-#include <sodium.h>
+#include "vault/store/hex.h"
 
 namespace pelko::vault {
 
-SecretText::~SecretText() {
-  // The whole allocation, not just the used part: nothing of a key survives.
-  sodium_memzero(text_.data(), text_.capacity());
-}
-
-SecretText& SecretText::append(std::string_view part) {
-  assert(text_.size() + part.size() <= text_.capacity());
-  text_.append(part);
-  return *this;
-}
-
-void sqlcipher_key_literal(DbKey key, SecretText& out) {
-  static constexpr char kDigits[] = "0123456789abcdef";
+SecretBytes sqlcipher_key_literal(DbKey key) {
+  const SecretBytes hex = hex_encode_secret(key);
+  SecretBytes out;
   out.append("x'");
-  for (const std::uint8_t byte : key) {
-    out.append(std::string_view(&kDigits[byte >> 4], 1));
-    out.append(std::string_view(&kDigits[byte & 0x0F], 1));
-  }
+  out.append(hex.span());
   out.append("'");
+  return out;
 }
 
-void keyed_statement(std::string_view prefix, DbKey key, std::string_view suffix, SecretText& out) {
-  out.append(prefix).append("\"");
-  sqlcipher_key_literal(key, out);
-  out.append("\"").append(suffix);
+SecretBytes keyed_statement(std::string_view prefix, DbKey key, std::string_view suffix) {
+  const SecretBytes literal = sqlcipher_key_literal(key);
+  SecretBytes out;
+  out.append(prefix);
+  out.append("\"");
+  out.append(literal.span());
+  out.append("\"");
+  out.append(suffix);
+  return out;
 }
 
 }  // namespace pelko::vault

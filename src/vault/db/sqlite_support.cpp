@@ -8,6 +8,15 @@ Status exec(sqlite3* db, const char* sql) {
   return {};
 }
 
+int run_single(sqlite3* db, std::string_view sql) {
+  Statement stmt;
+  int rc = stmt.prepare(db, sql);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 void rollback_if_open(sqlite3* db) {
   if (sqlite3_get_autocommit(db) == 0) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

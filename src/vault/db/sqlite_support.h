@@ -51,6 +51,11 @@ class Statement {
 // Executes one or more statements without results; failure mapped as usual.
 Status exec(sqlite3* db, const char* sql);
 
+// Runs one statement given by length (no terminating zero needed, so key
+// statements can stay in their secret buffers), stepping past any rows.
+// Returns the engine's result code: SQLITE_OK on success.
+int run_single(sqlite3* db, std::string_view sql);
+
 // Rolls back the connection's open transaction, if any; its own failure is
 // ignored since the caller already reports the first one.
 void rollback_if_open(sqlite3* db);

@@ -1,8 +1,6 @@
 #include "vault/db/stored_record.h"
 
-#include <cstdint>
-
-#include "vault/db/utf8.h"
+#include "vault/store/utf8.h"
 
 namespace pelko::vault {
 namespace {
@@ -10,14 +8,14 @@ namespace {
 constexpr std::size_t kMaxKeyBytes = 200;
 
 // Control characters are C0 (below U+0020), DEL and C1 (U+0080 to U+009F).
-bool is_control(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 bool valid_key_part(std::string_view text) {
   if (text.empty() || text.size() > kMaxKeyBytes) return false;
   std::size_t pos = 0;
-  std::uint32_t cp = 0;
   while (pos < text.size()) {
-    if (!next_code_point(text, pos, cp) || is_control(cp)) return false;
+    const auto cp = next_scalar(text, pos);
+    if (!cp || is_control(*cp)) return false;
   }
   return true;
 }
