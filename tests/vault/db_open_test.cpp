@@ -62,6 +62,8 @@ TEST(DbOpen, RefusesWhatItMustNotOpen) {
   // Too short to carry any header: the engine gets it and the key check fails.
   const auto short_file = dir / "short.db";
   write_text(short_file, "0123456789");
+  const auto empty_file = dir / "empty.db";
+  write_text(empty_file, "");
 
   struct Case {
     const char* name;
@@ -76,6 +78,7 @@ TEST(DbOpen, RefusesWhatItMustNotOpen) {
       {"plaintext, even with create", plain, 1, true, VaultError::db_plaintext},
       {"another key", good, 2, false, VaultError::db_key_wrong},
       {"shorter than a header", short_file, 1, false, VaultError::db_key_wrong},
+      {"empty, so no vault can be in it", empty_file, 1, false, VaultError::db_key_wrong},
   };
   for (const auto& c : cases) {
     const std::string before = read_text(c.path);

@@ -96,6 +96,11 @@ Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey 
     auto plaintext = is_plaintext_sqlite(path);
     if (!plaintext.ok()) return plaintext.error();
     if (*plaintext) return VaultError::db_plaintext;
+    // The engine would take an empty file for a new database and build an
+    // empty vault in it: a truncated vault file would then open as if all
+    // records were gone. No key opens it, so it is refused like a wrong key.
+    std::error_code ec;
+    if (!create && std::filesystem::file_size(path, ec) == 0 && !ec) return VaultError::db_key_wrong;
   } else if (!create) {
     return VaultError::db_missing;
   }

@@ -20,7 +20,7 @@ Result<bool> is_plaintext_sqlite(const std::filesystem::path& path);
 // Opens the database at `path` under `key` and brings its schema up to date.
 // An unencrypted file is refused before the engine sees it (`db_plaintext`);
 // a missing file is `db_missing` unless `create`; a key that does not open
-// it is `db_key_wrong`; an engine without a cipher is `no_sqlcipher`; a
+// it, or an existing empty file opened without `create`, is `db_key_wrong`; an engine without a cipher is `no_sqlcipher`; a
 // schema newer than this build is `db_too_new` (the file is left as it is).
 Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey key, bool create);
 
