@@ -1,0 +1,68 @@
+// The framework commands the page calls by full name ("plugin:<module>|<cmd>"),
+// checked against the permission table first.
+//
+// Implemented here (arguments → success value):
+//   plugin:dialog|open               {options: {title?, multiple?, directory?,
+//                                     filters?: [{name, extensions: [..]}]}}
+//                                    → the chosen path, a list of paths when
+//                                      `multiple`, or null when cancelled
+//   plugin:path|resolve_directory    {directory: "document"} → the Documents folder
+//   plugin:path|join                 {paths: [..]} → the joined path
+//   plugin:app|version               {} → the program's version text
+//   plugin:process|restart           {} → null, then the program restarts
+//   plugin:updater|…, plugin:resources|close → the updater, when built in
+// Every other allowed name answers "Command <name> not found"; a name outside
+// the table answers "Command <name> not allowed by ACL".
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/command_channel.h"
+
+namespace pelko::host {
+
+struct FileDialogFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot; matched in any letter case
+};
+
+struct FileDialogOptions {
+  std::optional<std::string> title;
+  bool multiple = false;
+  bool directory = false;
+  std::vector<FileDialogFilter> filters;
+};
+
+// What the commands need from the desktop around them. Functions left empty
+// make their commands answer "not found".
+struct FrameworkServices {
+  // Shows the dialog and replies once: a path, a list of paths, or null.
+  std::function<void(FileDialogOptions, ReplyFn)> open_file_dialog;
+  // Called after the reply of the restart request has been handed over.
+  std::function<void()> restart;
+  // The user's Documents folder, or nothing when no home folder is known.
+  std::function<std::optional<std::string>()> documents_folder;
+  std::function<bool(std::string_view name)> updater_handles;
+  std::function<void(const Caller&, std::string_view name, const nlohmann::json& args, ReplyFn)> updater_call;
+};
+
+class FrameworkCommands {
+ public:
+  explicit FrameworkCommands(FrameworkServices services) : services_(std::move(services)) {}
+
+  static bool is_framework_command(std::string_view name) { return name.starts_with("plugin:"); }
+
+  // Replies exactly once.
+  void call(const Caller& caller, std::string_view name, nlohmann::json args, ReplyFn reply) const;
+
+ private:
+  FrameworkServices services_;
+};
+
+}  // namespace pelko::host

@@ -1,0 +1,35 @@
+// Everything compiled into the program, gathered once at start-up.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "assets/asset_table.h"
+#include "host/app_config.h"
+
+namespace pelko::host {
+
+struct SemanticVersion {
+  unsigned major = 0, minor = 0, patch = 0;
+  friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
+};
+
+struct HostContext {
+  SemanticVersion version;
+  WindowRecord window;
+  const assets::AssetTable* assets = nullptr;
+};
+
+// "major.minor.patch" with plain decimal parts; throws std::invalid_argument otherwise.
+SemanticVersion parse_version(std::string_view text);
+
+// Builds the context over `assets`. Throws only when a compiled-in value is
+// malformed, which ends the start-up.
+HostContext build_app_context(const assets::AssetTable& assets);
+
+// Runs `build` on a thread of its own with an 8 MiB stack and returns what it
+// built. Ends the process with status 101 when the thread cannot be created
+// or `build` fails.
+HostContext build_on_context_thread(const std::function<HostContext()>& build);
+
+}  // namespace pelko::host

@@ -1,0 +1,33 @@
+// Entry of every message the page posts ({cmd, args}): checks the sender,
+// then hands framework commands ("plugin:…") to FrameworkCommands and the
+// rest to the vault's command dispatcher.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/framework_commands.h"
+#include "lib/command_channel.h"
+
+namespace pelko::host {
+
+class PageChannel {
+ public:
+  explicit PageChannel(FrameworkCommands framework) : framework_(std::move(framework)) {}
+
+  // Installed once the vault state exists; until then vault commands are
+  // refused for want of state.
+  void set_dispatcher(CommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
+
+  // Replies exactly once, possibly later and from another thread.
+  void handle(const Caller& caller, std::string_view message_json, ReplyFn reply) const;
+
+ private:
+  FrameworkCommands framework_;
+  CommandDispatcher* dispatcher_ = nullptr;
+};
+
+// "scheme://authority" of an absolute URI, or "" when it has none.
+std::string origin_of(std::string_view uri);
+
+}  // namespace pelko::host

@@ -1,0 +1,27 @@
+// The framework commands ("plugin:<module>|<command>") a page may call, kept
+// as data. Each is allowed only to the window labelled "main" showing a page
+// of the app's own origin.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lib/command_channel.h"
+
+namespace pelko::host {
+
+// Every allowed full name, sorted.
+std::span<const std::string_view> allowed_framework_commands();
+
+// True when `caller` may run the framework command `name`.
+bool framework_command_allowed(const Caller& caller, std::string_view name);
+
+// True when `caller` is the main window's top frame on the app's origin: the
+// only sender whose commands are answered at all.
+bool is_app_caller(const Caller& caller);
+
+// The refusal of a command outside the table or from the wrong sender.
+std::string acl_refusal(std::string_view name);
+
+}  // namespace pelko::host

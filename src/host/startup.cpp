@@ -1,0 +1,131 @@
+#include "host/startup.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/asset_table.h"
+#include "host/desktop_paths.h"
+#include "host/file_dialog.h"
+#include "host/host_context.h"
+#include "host/page_channel.h"
+#include "host/web_window.h"
+#include "lib/app_commands.h"
+#ifdef PELKO_HAVE_UPDATER
+#include "updater/updater_commands.h"
+#endif
+
+namespace pelko::host {
+
+namespace {
+
+[[noreturn]] void fail_start(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(101);
+}
+
+// The program's own file, taken before anything can replace it: an update
+// swaps the file, and a restart must start the new one.
+std::string own_executable() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+struct App {
+  std::string executable;
+  std::vector<std::string> args;
+#ifdef PELKO_HAVE_UPDATER
+  std::unique_ptr<updater::UpdaterCommands> updater = std::make_unique<updater::UpdaterCommands>();
+#endif
+  std::unique_ptr<PageChannel> channel;
+  std::unique_ptr<AppCommands> commands;  // the vault state, from the setup step on
+  std::unique_ptr<WebWindow> window;
+  HostContext context;
+  bool restart_requested = false;
+};
+
+App* g_app = nullptr;
+
+FrameworkServices framework_services(App& app) {
+  FrameworkServices s;
+#ifdef PELKO_HAVE_UPDATER
+  s.updater_handles = [](std::string_view name) { return updater::UpdaterCommands::handles(name); };
+  s.updater_call = [&app](const Caller& caller, std::string_view name, const nlohmann::json& args, ReplyFn reply) {
+    app.updater->call(caller, name, args, std::move(reply));
+  };
+#endif
+  s.restart = [&app] {
+    app.restart_requested = true;
+    // Leave the loop once the reply has been handed to the page.
+    g_idle_add([](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+  };
+  s.open_file_dialog = [&app](FileDialogOptions options, ReplyFn reply) {
+    open_file_dialog(app.window ? app.window->gtk_window() : nullptr, options, std::move(reply));
+  };
+  s.documents_folder = [] { return documents_folder(); };
+  return s;
+}
+
+// Names the data folder and registers the one vault state, locked; touches no file.
+void setup_vault_state(App& app, const std::filesystem::path& data_folder) {
+  if (app.commands) return;  // registered already: the first one stays
+  app.commands = AppCommands::create(data_folder);
+  app.channel->set_dispatcher(app.commands.get());
+}
+
+gboolean on_ready(gpointer) {
+  App& app = *g_app;
+  const std::filesystem::path data_folder = resolve_data_folder();
+  if (data_folder.empty()) fail_start("Failed to setup app: unknown path");
+  app.window = std::make_unique<WebWindow>(webview_folders(data_folder), *app.context.assets, *app.channel,
+                                           [] { gtk_main_quit(); });
+  app.window->load_start_page();
+  setup_vault_state(app, data_folder);
+  return G_SOURCE_REMOVE;
+}
+
+[[noreturn]] void restart(App& app) {
+  std::vector<char*> argv;
+  for (std::string& a : app.args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(app.executable.c_str(), argv.data());
+  std::fprintf(stderr, "restart failed: %s\n", std::strerror(errno));
+  std::exit(1);
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+  static App app;
+  g_app = &app;
+  app.executable = own_executable();
+  app.args.assign(argv, argv + argc);
+
+  app.channel = std::make_unique<PageChannel>(FrameworkCommands(framework_services(app)));
+  app.context = build_on_context_thread([] { return build_app_context(assets::embedded_assets()); });
+
+  // WebKit and GTK name their own default folders after the program; keep
+  // that name apart from the vault's identifier.
+  g_set_prgname("pelko");
+  if (!gtk_init_check(&argc, &argv)) fail_start("error while building the application: cannot open display");
+
+  g_idle_add(&on_ready, nullptr);
+  gtk_main();
+
+  // The window is gone. Let commands in flight finish and release the vault.
+  app.window.reset();
+  if (app.commands) app.commands->shutdown();
+  if (app.restart_requested && !app.executable.empty()) restart(app);
+  std::exit(0);
+}
+
+}  // namespace pelko::host

@@ -1,0 +1,53 @@
+// The one window "main": a GTK window holding the web view that shows the
+// embedded page and carries its command channel.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "assets/asset_table.h"
+#include "host/desktop_paths.h"
+#include "host/page_channel.h"
+
+namespace pelko::host {
+
+class WebWindow {
+ public:
+  // `channel` and `assets` must outlive the window. `on_closed` runs when
+  // the user closes the window.
+  WebWindow(const WebViewFolders& folders, const assets::AssetTable& assets, const PageChannel& channel,
+            std::function<void()> on_closed);
+  ~WebWindow();
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+
+  // Loads the window's start page, "index.html" of the app's origin.
+  void load_start_page();
+
+ private:
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+
+  Caller caller_for_current_page();
+  void send_event(std::uint32_t channel, const std::string& payload_json);
+
+  const assets::AssetTable& assets_;
+  const PageChannel& channel_;
+  std::function<void()> on_closed_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  JSCContext* reply_context_ = nullptr;  // builds the reply values handed to WebKit
+};
+
+}  // namespace pelko::host

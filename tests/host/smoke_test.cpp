@@ -1,0 +1,159 @@
+// The real program under a display, with a home of its own: the window
+// opens, the embedded page loads and opens the vault through the command
+// channel, and the web view's own files stay out of the vault's folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/app_commands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kProgram = fs::path(PELKO_BINARY_DIR) / "bin" / "pelko";
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/pelko-smoke-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+// The program as a child with exactly `env`; its error output goes to a file.
+struct Program {
+  pid_t pid = -1;
+  fs::path stderr_file;
+
+  Program(const std::vector<std::string>& env, fs::path err) : stderr_file(std::move(err)) {
+    pid = fork();
+    if (pid == 0) {
+      int fd = open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 2);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      std::vector<char*> envp;
+      for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+      envp.push_back(nullptr);
+      char* argv[] = {const_cast<char*>(kProgram.c_str()), nullptr};
+      execve(kProgram.c_str(), argv, envp.data());
+      _exit(127);
+    }
+  }
+  // Exit status, or -1 when it is still running after `limit`.
+  int wait_exit(std::chrono::seconds limit) {
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+  std::string error_output() const {
+    std::ifstream in(stderr_file);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  ~Program() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      if (wait_exit(10s) == -1) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+std::vector<std::string> env_for(const fs::path& root, bool with_display = true, bool with_home = true) {
+  std::vector<std::string> env{"PATH=/usr/bin:/bin", "NO_AT_BRIDGE=1"};
+  if (with_home) {
+    env.push_back("HOME=" + (root / "home").string());
+    env.push_back("XDG_DATA_HOME=" + (root / "data").string());
+    env.push_back("XDG_CACHE_HOME=" + (root / "cache").string());
+    env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
+  }
+  if (const char* d = std::getenv("DISPLAY"); d && with_display) env.push_back(std::string("DISPLAY=") + d);
+  if (const char* x = std::getenv("XAUTHORITY"); x) env.push_back(std::string("XAUTHORITY=") + x);
+  return env;
+}
+
+std::set<std::string> names_below(const fs::path& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    names.insert(it->path().filename().string());
+  return names;
+}
+
+// True when the vault commands behind the channel are connected in this build.
+bool vault_commands_answer(const fs::path& scratch) {
+  auto commands = pelko::host::AppCommands::create(scratch / "probe", 1);
+  std::promise<pelko::host::Reply> reply;
+  commands->dispatch(pelko::host::Caller{}, "vault_status", "{}", [&](pelko::host::Reply r) { reply.set_value(r); });
+  return reply.get_future().get().ok;
+}
+
+TEST(Smoke, PageOpensTheVaultThroughTheWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TempDir tmp;
+  if (!vault_commands_answer(tmp.path)) GTEST_SKIP() << "the vault commands are not connected in this build";
+  for (const char* d : {"home", "data", "cache", "config"}) fs::create_directories(tmp.path / d);
+
+  Program program(env_for(tmp.path), tmp.path / "stderr.txt");
+  const fs::path vault = tmp.path / "data" / "app.tesmaron.desktop";
+  const fs::path webview = tmp.path / "data" / "app.tesmaron.desktop.webview";
+  const std::vector<std::string> vault_files{"tesmaron.lock", "keys.json", "tesmaron.db"};
+  auto all_present = [&] {
+    for (const auto& f : vault_files)
+      if (!fs::exists(vault / f)) return false;
+    return fs::exists(webview);
+  };
+  for (auto end = std::chrono::steady_clock::now() + 30s; !all_present() && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(100ms);
+
+  for (const auto& f : vault_files) EXPECT_TRUE(fs::exists(vault / f)) << f << "\n" << program.error_output();
+  ASSERT_TRUE(fs::is_directory(webview));
+  EXPECT_EQ(program.wait_exit(0s), -1) << "the program ended early\n" << program.error_output();
+
+  const std::set<std::string> web_names = names_below(webview);
+  EXPECT_FALSE(web_names.empty());
+  for (const std::string& name : names_below(vault))
+    EXPECT_FALSE(web_names.count(name)) << name << " of the web view's storage is in the data folder";
+}
+
+TEST(Smoke, StartUpFailuresEndWithStatus101) {
+  TempDir tmp;
+  {
+    Program no_display(env_for(tmp.path, /*with_display=*/false), tmp.path / "e1.txt");
+    EXPECT_EQ(no_display.wait_exit(30s), 101);
+    EXPECT_NE(no_display.error_output().find("error while building the application"), std::string::npos)
+        << no_display.error_output();
+  }
+  if (!std::getenv("DISPLAY")) return;
+  Program no_home(env_for(tmp.path, /*with_display=*/true, /*with_home=*/false), tmp.path / "e2.txt");
+  EXPECT_EQ(no_home.wait_exit(30s), 101);
+  EXPECT_NE(no_home.error_output().find("Failed to setup app: unknown path"), std::string::npos)
+      << no_home.error_output();
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The window's web view against a small page: replies from worker threads,
+// progress events, the content-security policy, and a page that stays home.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "host/file_dialog.h"
+#include "host/web_window.h"
+
+namespace pelko::assets {
+const AssetTable& fixture_window_assets();
+}
+
+namespace {
+
+using namespace pelko::host;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// Answers like the real dispatcher does: later, from other threads.
+struct ScriptedDispatcher : CommandDispatcher {
+  json report;
+  json still_here;
+  std::vector<std::thread> threads;
+
+  void dispatch(const Caller& caller, std::string name, std::string args_json, ReplyFn reply) override {
+    json args = json::parse(args_json);
+    if (name == "report") {
+      report = args;
+      return reply(Reply::value("null"));
+    }
+    if (name == "still-here") {
+      still_here = args;
+      reply(Reply::value("null"));
+      return gtk_main_quit();
+    }
+    threads.emplace_back([caller, name, args, reply] {
+      if (name == "progress") {
+        caller.send_event(7, "not json; alert(1)");
+        caller.send_event(7, R"({"event":"Progress","data":{"chunkLength":5}})");
+      }
+      reply(Reply::value(name == "echo" ? args.dump() : "null"));
+    });
+  }
+  ~ScriptedDispatcher() override {
+    for (auto& t : threads) t.join();
+  }
+};
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/pelko-window-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+TEST(WebWindow, CarriesCommandsAndEventsUnderThePolicy) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  TempDir tmp;
+  ScriptedDispatcher dispatcher;
+  PageChannel channel{FrameworkCommands(FrameworkServices{})};
+  channel.set_dispatcher(&dispatcher);
+  {
+    WebWindow window({tmp.path / "data", tmp.path / "cache"}, pelko::assets::fixture_window_assets(), channel, [] {});
+    window.load_start_page();
+    const guint timeout = g_timeout_add_seconds(
+        30, [](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+    gtk_main();
+    g_source_remove(timeout);
+  }
+
+  const json& r = dispatcher.report;
+  ASSERT_FALSE(r.is_null()) << "the page never reported";
+  EXPECT_EQ(r["secure"], true);
+  EXPECT_EQ(r["evalBlocked"], true);
+  EXPECT_EQ(r["echo"], (json{{"ok", true}, {"value", {{"n", 1}, {"text", "çğış"}}}}));
+  EXPECT_EQ(r["refused"], (json{{"ok", false}, {"error", "Command plugin:process|exit not allowed by ACL"}}));
+  EXPECT_EQ(r["progress"], (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(r["events"], json::parse(R"([{"id":7,"message":{"event":"Progress","data":{"chunkLength":5}}}])"));
+  EXPECT_EQ(r["popup"], nullptr);
+  EXPECT_EQ(dispatcher.still_here, (json{{"url", "pelko://localhost/index.html"}}));
+}
+
+TEST(FileDialog, ExtensionFiltersMatchAnyLetterCase) {
+  EXPECT_EQ(any_case_pattern("tmb"), "*.[tT][mM][bB]");
+  EXPECT_EQ(any_case_pattern("mp3"), "*.[mM][pP]3");
+}
+
+}  // namespace
