@@ -21,21 +21,14 @@
 
 #include "lib/app_commands.h"
 
+#include "temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kProgram = fs::path(PELKO_BINARY_DIR) / "bin" / "pelko";
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/pelko-smoke-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 // The program as a child with exactly `env`; its error output goes to a file.
 struct Program {
@@ -115,7 +108,7 @@ bool vault_commands_answer(const fs::path& scratch) {
 
 TEST(Smoke, PageOpensTheVaultThroughTheWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  TempDir tmp;
+  TempDir tmp("pelko-smoke");
   if (!vault_commands_answer(tmp.path)) GTEST_SKIP() << "the vault commands are not connected in this build";
   for (const char* d : {"home", "data", "cache", "config"}) fs::create_directories(tmp.path / d);
 
@@ -142,7 +135,7 @@ TEST(Smoke, PageOpensTheVaultThroughTheWindow) {
 }
 
 TEST(Smoke, StartUpFailuresEndWithStatus101) {
-  TempDir tmp;
+  TempDir tmp("pelko-smoke");
   {
     Program no_display(env_for(tmp.path, /*with_display=*/false), tmp.path / "e1.txt");
     EXPECT_EQ(no_display.wait_exit(30s), 101);

@@ -17,6 +17,8 @@ namespace pelko::assets {
 const AssetTable& fixture_window_assets();
 }
 
+#include "temp_dir.h"
+
 namespace {
 
 using namespace pelko::host;
@@ -53,18 +55,9 @@ struct ScriptedDispatcher : CommandDispatcher {
   }
 };
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/pelko-window-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
 TEST(WebWindow, CarriesCommandsAndEventsUnderThePolicy) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
-  TempDir tmp;
+  TempDir tmp("pelko-window");
   ScriptedDispatcher dispatcher;
   PageChannel channel{FrameworkCommands(FrameworkServices{})};
   channel.set_dispatcher(&dispatcher);
