@@ -36,3 +36,47 @@ export type { GradientPreset } from './gradients';
 export { textColorOn } from './colors';
 export { initialOf } from './turkish-text';
 export { recurringCategories } from './categories';
+export {
+  cardPeriodItemId,
+  datedStatements,
+  isSupplementaryCard,
+  latestStatement,
+  latestUndatedStatement,
+  sortedStatements,
+  statementBefore,
+  statementStatus,
+  statementTargetId,
+  statementsInPeriod,
+} from './card-statements';
+export type { DatedStatement } from './card-statements';
+export {
+  dueDateByRule,
+  dueDateFor,
+  dueRuleForMonth,
+  nextStatementDate,
+  nextStatementPeriod,
+  periodOnDate,
+  rollToBusinessDay,
+  statementDateForMonth,
+  statementDateInMonth,
+  statementDueDate,
+  termsForMonth,
+} from './card-dates';
+export type { CardDueRule, DueBase } from './card-dates';
+export { computedMinimum, minimumOptions, statementMinimum } from './card-minimum';
+export type { MinimumOptions, MinimumResult, MinimumSource } from './card-minimum';
+export { creditForPeriod, openCredit, overpaymentCredits } from './card-credits';
+export type { OverpaymentCredit } from './card-credits';
+export { statementView } from './statement-view';
+export type { StatementView } from './statement-view';
+export { cardPeriodItem, minimumDueInMonth } from './card-period';
+export type { CardItemBasis, CardPeriodItem, MinimumDue } from './card-period';
+export { aggregateTotals, heavyMonths } from './totals';
+export type { HeavyMonthsRequest, HeavyMonthsResult, Totals, TotalsBucket, TotalsItem, TotalsPart } from './totals';
+export { cardDebt, remainingInstallments } from './card-debt';
+export type { CardDebt, CardDebtBasis } from './card-debt';
+export { cardLimitUsage, cardsLimitSummary, latestCardSnapshot } from './limits';
+export type { LimitBasis, LimitSummary, LimitUsage } from './limits';
+export { rankCardsForSpending } from './due-finder';
+export type { DueExclusion, DueExclusionReason, DueFinderRequest, DueFinderResult, DueOption } from './due-finder';
+export { cardInstallmentSpec, cardLinkedObligations, effectiveCard, inferredTerms, supplementaryCards } from './effective-card';

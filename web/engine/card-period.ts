@@ -1,0 +1,236 @@
+// A card's payable item for one month, and the minimums that fall due in a
+// month. A month with an entered statement shows that statement; a month
+// without one repeats the latest earlier statement, marked unverified once
+// its cut has passed (a statement should exist by then) and estimated while
+// the cut is still ahead.
+
+import type { CalcContext } from './context';
+import type { IsoDate, IsoMonth } from './dates';
+import { addMonths, monthOf, parseIsoMonth } from './dates';
+import type { ItemId } from './item-id';
+import { itemIdOf } from './item-id';
+import { formatItemRef } from './item-ref';
+import type { Money } from './money';
+import type { Payment } from './payments';
+import { reconcilePayments } from './payments';
+import type { CardAccount } from './portfolio';
+import type { AmountStatus, EnteredBy } from './status';
+import { isSupplementaryCard, statementBefore, statementsInPeriod } from './card-statements';
+import { dueDateFor, dueRuleForMonth, statementDateForMonth } from './card-dates';
+import { computedMinimum, minimumOptions } from './card-minimum';
+import { creditForPeriod } from './card-credits';
+import { statementView } from './statement-view';
+
+export type CardItemBasis = 'statement' | 'last_known' | 'projection' | 'none' | 'supplementary';
+
+export interface CardPeriodItem {
+  source_id: string;
+  period: IsoMonth;
+  item_ref: string;
+  item_id: ItemId;
+  statement_date: IsoDate | null;
+  due_date: IsoDate | null;
+  basis: CardItemBasis;
+  statement_id: string | null;
+  statement_conflict: boolean;
+  amount: Money | null;
+  status: AmountStatus;
+  verified_by: EnteredBy | null;
+  minimum: Money | null;
+  minimum_status: AmountStatus;
+  credit_offset: Money;
+  offset_applied: boolean;
+  included_in_totals: boolean;
+  paid_amount: Money | null;
+  remaining: Money | null;
+  paid: boolean;
+  minimum_remaining: Money | null;
+  overpaid: Money | null;
+  reconcile_warning: boolean;
+}
+
+type ItemFigures = Omit<
+  CardPeriodItem,
+  | 'source_id'
+  | 'period'
+  | 'item_ref'
+  | 'item_id'
+  | 'included_in_totals'
+  | 'paid_amount'
+  | 'remaining'
+  | 'paid'
+  | 'minimum_remaining'
+  | 'overpaid'
+  | 'reconcile_warning'
+>;
+
+const SUPPLEMENTARY: ItemFigures = Object.freeze({
+  statement_date: null,
+  due_date: null,
+  basis: 'supplementary',
+  statement_id: null,
+  statement_conflict: false,
+  amount: 0,
+  status: 'exact',
+  verified_by: null,
+  minimum: 0,
+  minimum_status: 'exact',
+  credit_offset: 0,
+  offset_applied: false,
+});
+
+function figuresOf(card: CardAccount, period: IsoMonth, context: CalcContext, payments: readonly Payment[]): ItemFigures {
+  // A supplementary card's spending is billed on its main card.
+  if (isSupplementaryCard(card)) return SUPPLEMENTARY;
+
+  const entered = statementsInPeriod(card, period);
+  const own = entered.at(-1);
+  if (own) {
+    const view = statementView(card, own, payments, context);
+    return {
+      statement_date: own.period_end,
+      due_date: view.due_date,
+      basis: 'statement',
+      statement_id: own.id,
+      statement_conflict: entered.length > 1,
+      amount: view.amount,
+      status: view.status,
+      verified_by: own.entered_by,
+      minimum: view.minimum,
+      minimum_status: view.minimum_status,
+      credit_offset: 0,
+      offset_applied: false,
+    };
+  }
+
+  const cut = statementDateForMonth(card, period);
+  const rule = dueRuleForMonth(card, period);
+  const dueDate = cut !== null && rule !== null ? dueDateFor(rule, { statement_date: cut }, context) : null;
+  const earlier = statementBefore(card, period);
+  const noAmount = {
+    statement_date: cut,
+    due_date: dueDate,
+    statement_id: null,
+    statement_conflict: false,
+    verified_by: null,
+    credit_offset: 0,
+    offset_applied: false,
+  };
+  if (!earlier) {
+    return { ...noAmount, basis: 'none', amount: null, status: 'unknown', minimum: null, minimum_status: 'unknown' };
+  }
+
+  const cutPassed = cut === null || cut <= context.today;
+  const status: AmountStatus = cutPassed ? 'unverified' : 'estimated';
+  const credit = creditForPeriod(card, period, payments);
+  const amount = Math.max(0, earlier.statement_amount - credit);
+  // Computed afresh from the carried amount: an entered minimum belongs to
+  // its own statement only.
+  const minimum = computedMinimum(amount, card.limit, cut ?? context.today, context.rules, minimumOptions(card));
+  return {
+    ...noAmount,
+    basis: cutPassed ? 'last_known' : 'projection',
+    statement_id: earlier.id,
+    amount,
+    status,
+    minimum: minimum.amount,
+    minimum_status: minimum.amount === null ? 'unknown' : status,
+    credit_offset: earlier.statement_amount - amount,
+    offset_applied: credit > 0,
+  };
+}
+
+export function cardPeriodItem(
+  card: CardAccount,
+  period: IsoMonth,
+  context: CalcContext,
+  payments: readonly Payment[],
+): CardPeriodItem {
+  parseIsoMonth(period);
+  const ref = { kind: 'card', source_id: card.source_id, period } as const;
+  const itemId = itemIdOf(ref);
+  const figures = figuresOf(card, period, context, payments);
+  const reconciled = reconcilePayments(payments, { target_id: itemId, due: figures.amount, minimum: figures.minimum });
+  return {
+    source_id: card.source_id,
+    period,
+    item_ref: formatItemRef(ref),
+    item_id: itemId,
+    ...figures,
+    included_in_totals: figures.amount !== null && figures.basis !== 'supplementary',
+    paid_amount: reconciled.effective_paid,
+    remaining: reconciled.remaining,
+    paid: reconciled.paid,
+    minimum_remaining: reconciled.minimum_remaining ?? null,
+    overpaid: reconciled.overpaid,
+    reconcile_warning: reconciled.reconcile_warning,
+  };
+}
+
+// ---- Minimums due in a month ----
+
+export interface MinimumDue {
+  source_id: string;
+  month: IsoMonth;
+  period: IsoMonth;
+  item_ref: string;
+  item_id: ItemId;
+  due_date: IsoDate | null;
+  basis: CardItemBasis;
+  amount: Money | null;
+  status: AmountStatus;
+  verified_by: EnteredBy | null;
+  remaining: Money | null;
+  included_in_totals: boolean;
+}
+
+// A statement cut in one of the three months before may fall due in the
+// month asked.
+const LOOKBACK_MONTHS = 3;
+
+export function minimumDueInMonth(
+  card: CardAccount,
+  month: IsoMonth,
+  context: CalcContext,
+  payments: readonly Payment[],
+): MinimumDue[] {
+  parseIsoMonth(month);
+  if (isSupplementaryCard(card)) return [];
+  const hasStatements = card.statements.length > 0;
+  const dues: MinimumDue[] = [];
+  for (let back = LOOKBACK_MONTHS; back >= 0; back--) {
+    const item = cardPeriodItem(card, addMonths(month, -back), context, payments);
+    if (item.basis === 'none' && hasStatements) continue;
+    let amount: Money | null;
+    let status: AmountStatus;
+    let remaining: Money | null;
+    if (item.due_date === null) {
+      // No due rule: the minimum is taken to fall due in the month after the
+      // cut, at an amount nobody can tell.
+      if (item.statement_date === null || addMonths(item.period, 1) !== month) continue;
+      amount = null;
+      status = 'unknown';
+      remaining = null;
+    } else {
+      if (monthOf(item.due_date) !== month) continue;
+      amount = item.minimum;
+      status = amount === null ? 'unknown' : item.minimum_status;
+      remaining = amount === null ? null : item.minimum_remaining;
+    }
+    dues.push({
+      source_id: item.source_id,
+      month,
+      period: item.period,
+      item_ref: item.item_ref,
+      item_id: item.item_id,
+      due_date: item.due_date,
+      basis: item.basis,
+      amount,
+      status,
+      verified_by: item.verified_by,
+      remaining,
+      included_in_totals: amount !== null,
+    });
+  }
+  return dues;
+}

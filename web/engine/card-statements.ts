@@ -1,0 +1,87 @@
+// A card's statements as the calculations read them: checked, in one fixed
+// order, and tied to the payment target they are paid against.
+//
+// Order: by cut date as text, undated statements (cut unknown) first, ties by
+// id. The latest statement is always the last one in this order. Several
+// dated statements may be cut in one month; they then share the month's
+// payment target and the last of them stands for the month.
+
+import type { IsoDate, IsoMonth } from './dates';
+import { compareText, monthOf, parseIsoDate } from './dates';
+import type { ItemId } from './item-id';
+import { itemIdOf } from './item-id';
+import { checkMoney } from './money';
+import type { CardAccount, Statement } from './portfolio';
+import type { AmountStatus } from './status';
+
+type StatementHolder = Pick<CardAccount, 'statements'>;
+
+export type DatedStatement = Statement & { period_end: IsoDate };
+
+export function isSupplementaryCard(card: Pick<CardAccount, 'parent_card_id'>): boolean {
+  return typeof card.parent_card_id === 'string' && card.parent_card_id !== '';
+}
+
+export function checkStatement(statement: Statement): void {
+  checkMoney(statement.statement_amount, 'statement_amount');
+  if (statement.minimum_amount !== null) checkMoney(statement.minimum_amount, 'minimum_amount');
+  if (statement.period_end !== null) parseIsoDate(statement.period_end);
+  if (statement.due_date !== null) parseIsoDate(statement.due_date);
+}
+
+function compareStatements(a: Statement, b: Statement): number {
+  return compareText(a.period_end ?? '', b.period_end ?? '') || compareText(a.id, b.id);
+}
+
+// One bad statement fails every statement operation of the card, so a figure
+// is never computed from a list that is only partly valid.
+export function checkCardStatements(card: StatementHolder): void {
+  card.statements.forEach(checkStatement);
+}
+
+export function sortedStatements(card: StatementHolder): Statement[] {
+  checkCardStatements(card);
+  return [...card.statements].sort(compareStatements);
+}
+
+function isDated(statement: Statement): statement is DatedStatement {
+  return statement.period_end !== null;
+}
+
+export function datedStatements(card: StatementHolder): DatedStatement[] {
+  return sortedStatements(card).filter(isDated);
+}
+
+export function latestStatement(card: StatementHolder): DatedStatement | undefined {
+  return datedStatements(card).at(-1);
+}
+
+export function latestUndatedStatement(card: StatementHolder): Statement | undefined {
+  return sortedStatements(card)
+    .filter((statement) => !isDated(statement))
+    .at(-1);
+}
+
+export function statementsInPeriod(card: StatementHolder, period: IsoMonth): DatedStatement[] {
+  return datedStatements(card).filter((statement) => monthOf(statement.period_end) === period);
+}
+
+// The statement a month without its own statement repeats.
+export function statementBefore(card: StatementHolder, period: IsoMonth): Statement | undefined {
+  const earlier = datedStatements(card).filter((statement) => monthOf(statement.period_end) < period);
+  return earlier.at(-1) ?? latestUndatedStatement(card);
+}
+
+export function cardPeriodItemId(sourceId: string, period: IsoMonth): ItemId {
+  return itemIdOf({ kind: 'card', source_id: sourceId, period });
+}
+
+// An undated statement cannot be tied to a period, so it is paid against its
+// own id.
+export function statementTargetId(card: Pick<CardAccount, 'source_id'>, statement: Statement): string {
+  return statement.period_end === null ? statement.id : cardPeriodItemId(card.source_id, monthOf(statement.period_end));
+}
+
+export function statementStatus(statement: Statement): AmountStatus {
+  return statement.entered_by === 'import' && statement.period_end === null ? 'unverified' : 'exact';
+}

@@ -1,0 +1,196 @@
+// How much of a card's limit is used. The best source is a current-debt
+// reading (a balance snapshot) less the payments made since; without one the
+// statement debt stands in, which never counts as exact, since spending after
+// the cut is not known.
+
+import type { CalcContext } from './context';
+import type { IsoDate } from './dates';
+import { addMonths, monthOf, parseIsoDate } from './dates';
+import type { BasisPoints, Money } from './money';
+import { checkMoney, divRound, sumMoney, toSafeNumber } from './money';
+import type { Payment } from './payments';
+import { checkPaymentAmount, dedupePayments } from './payments';
+import type { BalanceSnapshot, CardAccount } from './portfolio';
+import type { AmountStatus, TotalsStatus } from './status';
+import { cardPeriodItemId, isSupplementaryCard, latestStatement, statementTargetId } from './card-statements';
+import { cardDebt } from './card-debt';
+
+// The snapshot not older than the latest statement with the latest date
+// (the first of equal dates); an older reading predates debt the statement
+// already shows.
+export function latestCardSnapshot(card: CardAccount): BalanceSnapshot | undefined {
+  const snapshots = card.balance_snapshots ?? [];
+  for (const snapshot of snapshots) {
+    parseIsoDate(snapshot.as_of);
+    checkMoney(snapshot.amount, 'balance_snapshots.amount');
+  }
+  const since = latestStatement(card)?.period_end ?? '';
+  let kept: BalanceSnapshot | undefined;
+  for (const snapshot of snapshots) {
+    if (snapshot.as_of < since) continue;
+    if (kept === undefined || snapshot.as_of > kept.as_of) kept = snapshot;
+  }
+  return kept;
+}
+
+export type LimitBasis = 'current_debt' | 'statement' | 'supplementary' | 'none';
+
+export interface LimitUsage {
+  source_id: string;
+  limit: Money | null;
+  debt: Money | null;
+  available: Money | null;
+  over_limit: Money;
+  used_bp: BasisPoints | null;
+  status: AmountStatus;
+  basis: LimitBasis;
+  as_of: IsoDate | null;
+}
+
+interface DebtReading {
+  debt: Money | null;
+  status: AmountStatus;
+  basis: LimitBasis;
+  as_of: IsoDate | null;
+}
+
+// Every target a payment on this card may carry: its statements' targets and
+// the period items around today.
+function cardTargets(card: CardAccount, today: IsoDate): Set<string> {
+  const targets = new Set(card.statements.map((statement) => statementTargetId(card, statement)));
+  const month = monthOf(today);
+  for (let k = -1; k <= 2; k++) targets.add(cardPeriodItemId(card.source_id, addMonths(month, k)));
+  return targets;
+}
+
+// The snapshot less what was paid after it; null when a settlement without an
+// amount came after it, which makes the debt unknowable this way.
+function debtFromSnapshot(
+  card: CardAccount,
+  snapshot: BalanceSnapshot,
+  context: CalcContext,
+  payments: readonly Payment[],
+): Money | null {
+  const targets = cardTargets(card, context.today);
+  const onCard = dedupePayments(payments).filter((payment) => targets.has(payment.target_id));
+  const reversed = new Set(onCard.filter((payment) => payment.kind === 'reversal').map((payment) => payment.reverses));
+  const after = onCard.filter(
+    (payment) => payment.kind !== 'reversal' && !reversed.has(payment.id) && payment.paid_on > snapshot.as_of,
+  );
+  if (after.some((payment) => payment.kind === 'mark_paid')) return null;
+  // A stored amount that is not a positive whole number is skipped, as
+  // reconciliation skips it.
+  const amounts = after.flatMap((payment) => {
+    const check = checkPaymentAmount(payment.amount);
+    return check.ok ? [check.value] : [];
+  });
+  return Math.max(0, snapshot.amount - sumMoney(amounts));
+}
+
+function readDebt(card: CardAccount, context: CalcContext, payments: readonly Payment[]): DebtReading {
+  const snapshot = latestCardSnapshot(card);
+  if (snapshot) {
+    const debt = debtFromSnapshot(card, snapshot, context, payments);
+    if (debt !== null) return { debt, status: 'exact', basis: 'current_debt', as_of: snapshot.as_of };
+  }
+  const statementDebt = cardDebt(card, context, payments);
+  if (statementDebt.amount === null) return { debt: null, status: 'unknown', basis: 'none', as_of: null };
+  return {
+    debt: statementDebt.amount,
+    status: statementDebt.status === 'unverified' ? 'unverified' : 'estimated',
+    basis: 'statement',
+    as_of: null,
+  };
+}
+
+function usageOf(sourceId: string, limit: Money | null, reading: DebtReading): LimitUsage {
+  const { debt, basis, as_of } = reading;
+  if (limit === null || debt === null) {
+    return { source_id: sourceId, limit, debt, available: null, over_limit: 0, used_bp: null, status: 'unknown', basis, as_of };
+  }
+  return {
+    source_id: sourceId,
+    limit,
+    debt,
+    available: Math.max(0, limit - debt),
+    over_limit: Math.max(0, debt - limit),
+    used_bp: limit > 0 ? toSafeNumber(divRound(BigInt(debt) * 10000n, BigInt(limit))) : null,
+    status: reading.status,
+    basis,
+    as_of,
+  };
+}
+
+// `cards` is every card of the portfolio: a supplementary card shares its
+// main card's limit and reports that card's usage.
+export function cardLimitUsage(
+  card: CardAccount,
+  context: CalcContext,
+  payments: readonly Payment[],
+  cards: readonly CardAccount[] = [],
+): LimitUsage {
+  if (card.limit !== null) checkMoney(card.limit, 'limit');
+  if (isSupplementaryCard(card)) {
+    const main = cards.find((other) => !isSupplementaryCard(other) && other.source_id === card.parent_card_id);
+    if (!main) {
+      return usageOf(card.source_id, null, { debt: null, status: 'unknown', basis: 'supplementary', as_of: null });
+    }
+    return { ...cardLimitUsage(main, context, payments, cards), source_id: card.source_id, basis: 'supplementary' };
+  }
+  return usageOf(card.source_id, card.limit, readDebt(card, context, payments));
+}
+
+// ---- Limit summary ----
+
+export interface LimitSummary {
+  total_limit: Money;
+  total_debt: Money;
+  total_available: Money;
+  total_over_limit: Money;
+  used_bp: BasisPoints | null;
+  status: TotalsStatus;
+  missing_limit_count: number;
+  unknown_debt_count: number;
+  card_count: number;
+  cards: LimitUsage[];
+}
+
+export function cardsLimitSummary(
+  cards: readonly CardAccount[],
+  context: CalcContext,
+  payments: readonly Payment[],
+): LimitSummary {
+  const usages = cards
+    .filter((card) => !isSupplementaryCard(card))
+    .map((card) => cardLimitUsage(card, context, payments, cards));
+  let status: TotalsStatus = 'EXACT';
+  let missingLimit = 0;
+  let unknownDebt = 0;
+  const summed: LimitUsage[] = [];
+  for (const usage of usages) {
+    if (usage.limit === null) {
+      missingLimit += 1;
+    } else if (usage.debt === null) {
+      unknownDebt += 1;
+      status = 'INCOMPLETE';
+    } else {
+      summed.push(usage);
+      if (usage.status !== 'exact' && status === 'EXACT') status = 'ESTIMATED';
+    }
+  }
+  const total = (pick: (usage: LimitUsage) => Money | null) => sumMoney(summed.map(pick));
+  const totalLimit = total((usage) => usage.limit);
+  const totalDebt = total((usage) => usage.debt);
+  return {
+    total_limit: totalLimit,
+    total_debt: totalDebt,
+    total_available: total((usage) => usage.available),
+    total_over_limit: total((usage) => usage.over_limit),
+    used_bp: totalLimit > 0 ? toSafeNumber(divRound(BigInt(totalDebt) * 10000n, BigInt(totalLimit))) : null,
+    status,
+    missing_limit_count: missingLimit,
+    unknown_debt_count: unknownDebt,
+    card_count: summed.length,
+    cards: usages,
+  };
+}
