@@ -38,6 +38,18 @@ function lastStandingPaymentDate(records: readonly Payment[]): IsoDate {
   return last;
 }
 
+// A quick bound before the full reconciliation: the raw sum of the positive
+// amounts is never below what reconciliation counts (it drops copies,
+// reversed payments and invalid amounts), so when that sum does not exceed
+// the amount due nothing is overpaid.
+function mayExceed(records: readonly Payment[], due: Money): boolean {
+  let sum = 0n;
+  for (const record of records) {
+    if (typeof record.amount === 'number' && Number.isSafeInteger(record.amount) && record.amount > 0) sum += BigInt(record.amount);
+  }
+  return sum > BigInt(due);
+}
+
 // The first month after the statement's whose cut comes after the last
 // payment: a payment made after a cut can only be netted into the next one.
 function offsetPeriod(card: CreditCard, period: IsoMonth, lastPaidOn: IsoDate): IsoMonth | null {
@@ -54,13 +66,26 @@ export function overpaymentCredits(card: CreditCard, payments: readonly Payment[
   const statements = sortedStatements(card);
   const dated = datedStatements(card);
   // A settlement without an amount never creates a credit.
-  const amountPayments = payments.filter((payment) => payment.kind !== 'mark_paid');
+  const byTarget = new Map<string, Payment[]>();
+  for (const payment of payments) {
+    if (payment.kind === 'mark_paid') continue;
+    const held = byTarget.get(payment.target_id);
+    if (held) held.push(payment);
+    else byTarget.set(payment.target_id, [payment]);
+  }
+  // Statements cut in one month share its target; only the last of them
+  // stands for the month; the payments would otherwise be set against an
+  // earlier, superseded amount as well and show a credit nobody is owed.
+  const standing = new Map(dated.map((statement) => [monthOf(statement.period_end), statement]));
   const credits: OverpaymentCredit[] = [];
   for (const statement of statements) {
+    if (statement.period_end !== null && standing.get(monthOf(statement.period_end)) !== statement) continue;
     const target = statementTargetId(card, statement);
-    const { overpaid } = reconcilePayments(amountPayments, { target_id: target, due: statement.statement_amount });
+    const records = byTarget.get(target) ?? [];
+    if (!mayExceed(records, statement.statement_amount)) continue;
+    const { overpaid } = reconcilePayments(records, { target_id: target, due: statement.statement_amount });
     if (!overpaid) continue;
-    const lastPaidOn = lastStandingPaymentDate(paymentsForTarget(amountPayments, target));
+    const lastPaidOn = lastStandingPaymentDate(paymentsForTarget(records, target));
     const cut = statement.period_end;
     // An entered statement cut after the payment (and after the overpaid one)
     // already shows the bank's netting.

@@ -8,14 +8,13 @@ import type { CalcContext } from './context';
 import type { IsoDate, IsoMonth } from './dates';
 import { addMonths, monthOf, parseIsoMonth } from './dates';
 import type { ItemId } from './item-id';
-import { itemIdOf } from './item-id';
 import { formatItemRef } from './item-ref';
 import type { Money } from './money';
 import type { Payment } from './payments';
 import { reconcilePayments } from './payments';
 import type { CardAccount } from './portfolio';
 import type { AmountStatus, EnteredBy } from './status';
-import { isSupplementaryCard, statementBefore, statementsInPeriod } from './card-statements';
+import { cardPeriodItemId, isSupplementaryCard, statementBefore, statementsInPeriod } from './card-statements';
 import { dueDateFor, dueRuleForMonth, statementDateForMonth } from './card-dates';
 import { computedMinimum, minimumOptions } from './card-minimum';
 import { creditForPeriod } from './card-credits';
@@ -148,7 +147,7 @@ export function cardPeriodItem(
 ): CardPeriodItem {
   parseIsoMonth(period);
   const ref = { kind: 'card', source_id: card.source_id, period } as const;
-  const itemId = itemIdOf(ref);
+  const itemId = cardPeriodItemId(card.source_id, period);
   const figures = figuresOf(card, period, context, payments);
   const reconciled = reconcilePayments(payments, { target_id: itemId, due: figures.amount, minimum: figures.minimum });
   return {

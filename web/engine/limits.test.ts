@@ -1,0 +1,155 @@
+import { describe, expect, it } from 'vitest';
+import { MoneyError } from './errors';
+import { cardLimitUsage, cardsLimitSummary, latestCardSnapshot, type LimitUsage } from './limits';
+import type { BalanceSnapshot, CardAccount } from './portfolio';
+import { cardPeriodItemId } from './card-statements';
+import { card, context, payment, reversal, statement, terms } from './test-cards';
+
+const ctx = context('2025-06-10');
+const snap = (as_of: string, amount: number, entered_by: BalanceSnapshot['entered_by'] = 'user'): BalanceSnapshot => ({
+  as_of,
+  amount,
+  entered_by,
+});
+const may = statement('may', '2025-05-15', 10_000);
+
+describe('snapshot that counts', () => {
+  it('takes the latest reading not older than the latest statement, the first of equal dates', () => {
+    const k = card({
+      statements: [may],
+      balance_snapshots: [snap('2025-05-14', 1), snap('2025-05-15', 2), snap('2025-06-01', 3, 'bank'), snap('2025-06-01', 4)],
+    });
+    expect(latestCardSnapshot(k)).toEqual(snap('2025-06-01', 3, 'bank'));
+    expect(latestCardSnapshot({ ...k, balance_snapshots: [snap('2025-05-14', 1), snap('2025-05-15', 2)] })?.amount).toBe(2);
+    expect(latestCardSnapshot({ ...k, balance_snapshots: [snap('2025-05-14', 1)] })).toBeUndefined();
+    expect(latestCardSnapshot(card({ balance_snapshots: [snap('2020-01-01', 5)] }))?.amount).toBe(5);
+  });
+
+  it.each<[BalanceSnapshot, Error]>([
+    [snap('2025-06-31', 1), new RangeError('geçersiz tarih: 2025-06-31')],
+    [snap('2025-06-01', -1), new MoneyError('negative_amount', 'balance_snapshots.amount negatif olamaz')],
+  ])('refuses %j', (bad, error) => {
+    expect(() => latestCardSnapshot(card({ balance_snapshots: [snap('2025-06-02', 1), bad] }))).toThrow(error);
+  });
+});
+
+describe('limit usage', () => {
+  const withSnapshot = card({ limit: 100_000, terms: [terms(15)], statements: [may], balance_snapshots: [snap('2025-06-01', 30_000)] });
+  const usage = (figures: Partial<LimitUsage>): LimitUsage => ({
+    source_id: 'k1',
+    limit: 100_000,
+    debt: 25_000,
+    available: 75_000,
+    over_limit: 0,
+    used_bp: 2500,
+    status: 'exact',
+    basis: 'current_debt',
+    as_of: '2025-06-01',
+    ...figures,
+  });
+
+  it('takes the snapshot less the standing payments made after it', () => {
+    const reversed = payment('2025-06', 2_000, '2025-06-03');
+    const payments = [
+      payment('2025-06', 5_000, '2025-06-05'),
+      payment('2025-06', 1_000, '2025-06-01'), // on the snapshot day: already in it
+      reversed,
+      reversal(reversed, '2025-06-04'),
+      payment('2025-06', 0, '2025-06-06'), // a stored amount no payment can have
+      payment(cardPeriodItemId('other', '2025-06'), 9_000, '2025-06-06'),
+      payment('2025-04', 9_000, '2025-06-06'), // a month too far back to be this card's target
+    ];
+    expect(cardLimitUsage(withSnapshot, ctx, payments)).toEqual(usage({}));
+  });
+
+  it('counts payments to statement targets and to the months around today', () => {
+    const undated = statement('u', null, 1, { entered_by: 'import' });
+    const k = { ...withSnapshot, statements: [may, undated] };
+    const payments = ['2025-05', '2025-07', '2025-08', 'u'].map((target) => payment(target, 1_000, '2025-06-02'));
+    expect(cardLimitUsage(k, ctx, payments).debt).toBe(26_000);
+    expect(cardLimitUsage(k, ctx, [payment('2025-09', 1_000, '2025-06-02')]).debt).toBe(30_000);
+  });
+
+  it('falls back to the statement debt after a settlement without an amount', () => {
+    const payments = [payment('2025-06', null, '2025-06-05')];
+    expect(cardLimitUsage(withSnapshot, ctx, payments)).toEqual(
+      usage({ debt: 10_000, available: 90_000, used_bp: 1000, status: 'estimated', basis: 'statement', as_of: null }),
+    );
+  });
+
+  it('never counts a statement-based debt as exact', () => {
+    const fromStatement = card({ limit: 100_000, terms: [terms(15)], statements: [may] });
+    expect(cardLimitUsage(fromStatement, ctx, [])).toMatchObject({ debt: 10_000, status: 'estimated', basis: 'statement' });
+    expect(cardLimitUsage(fromStatement, context('2025-06-15'), [])).toMatchObject({ status: 'unverified', basis: 'statement' });
+    expect(cardLimitUsage(card({ limit: 100_000 }), ctx, [])).toEqual(
+      usage({ debt: null, available: null, used_bp: null, status: 'unknown', basis: 'none', as_of: null }),
+    );
+  });
+
+  it.each<[number | null, number, Partial<LimitUsage>]>([
+    [null, 300, { limit: null, debt: 300, available: null, over_limit: 0, used_bp: null, status: 'unknown' }],
+    [0, 100, { limit: 0, debt: 100, available: 0, over_limit: 100, used_bp: null }],
+    [10_000, 12_000, { available: 0, over_limit: 2_000, used_bp: 12000 }],
+    [3, 1, { available: 2, used_bp: 3333 }],
+    [3, 2, { available: 1, used_bp: 6667 }],
+  ])('limit %s with debt %i', (limit, debt, expected) => {
+    const k = card({ limit, balance_snapshots: [snap('2025-06-01', debt)] });
+    expect(cardLimitUsage(k, ctx, [])).toMatchObject(expected);
+  });
+
+  it('refuses a negative limit', () => {
+    expect(() => cardLimitUsage(card({ limit: -1 }), ctx, [])).toThrow(new MoneyError('negative_amount', 'limit negatif olamaz'));
+  });
+
+  it("reports a supplementary card with its main card's usage", () => {
+    const supplementary = card({ source_id: 'ek', limit: null, parent_card_id: 'k1' });
+    const cards: CardAccount[] = [supplementary, withSnapshot];
+    expect(cardLimitUsage(supplementary, ctx, [], cards)).toEqual(
+      usage({ source_id: 'ek', debt: 30_000, available: 70_000, used_bp: 3000, basis: 'supplementary' }),
+    );
+    expect(cardLimitUsage(supplementary, ctx, [])).toEqual({
+      source_id: 'ek',
+      limit: null,
+      debt: null,
+      available: null,
+      over_limit: 0,
+      used_bp: null,
+      status: 'unknown',
+      basis: 'supplementary',
+      as_of: null,
+    });
+  });
+});
+
+describe('limit summary', () => {
+  const exactCard = card({ source_id: 'a', limit: 100_000, balance_snapshots: [snap('2025-06-01', 20_000)] });
+  const estimatedCard = card({ source_id: 'b', limit: 50_000, terms: [terms(15)], statements: [statement('s', '2025-05-15', 10_000)] });
+  const noLimit = card({ source_id: 'c', limit: null, balance_snapshots: [snap('2025-06-01', 1)] });
+  const unknownDebt = card({ source_id: 'd', limit: 10_000 });
+  const supplementary = card({ source_id: 'e', limit: 7_000, parent_card_id: 'a' });
+
+  it('sums the cards with a limit and a known debt', () => {
+    const summary = cardsLimitSummary([exactCard, estimatedCard, noLimit, unknownDebt, supplementary], ctx, []);
+    expect({ ...summary, cards: summary.cards.map((u) => u.source_id) }).toEqual({
+      total_limit: 150_000,
+      total_debt: 30_000,
+      total_available: 120_000,
+      total_over_limit: 0,
+      used_bp: 2000,
+      status: 'INCOMPLETE',
+      missing_limit_count: 1,
+      unknown_debt_count: 1,
+      card_count: 2,
+      cards: ['a', 'b', 'c', 'd'],
+    });
+  });
+
+  it.each<[string, CardAccount[], string, number | null]>([
+    ['exact cards only', [exactCard], 'EXACT', 2000],
+    ['an estimated card', [exactCard, estimatedCard], 'ESTIMATED', 2000],
+    ['no limits at all', [noLimit], 'EXACT', null],
+    ['an unknown debt among estimated ones', [unknownDebt, estimatedCard], 'INCOMPLETE', 2000],
+  ])('%s', (_, cards, status, usedBp) => {
+    expect(cardsLimitSummary(cards, ctx, [])).toMatchObject({ status, used_bp: usedBp });
+  });
+});
