@@ -71,6 +71,7 @@ WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& as
 
 WebWindow::~WebWindow() {
   if (g_window_alive) *g_window_alive = false;
+  on_closed_ = nullptr;  // closing it here is not the user's doing
   if (window_) gtk_widget_destroy(window_);
   if (reply_context_) g_object_unref(reply_context_);
   if (content_) g_object_unref(content_);
