@@ -8,9 +8,6 @@ namespace pelko::host {
 
 inline constexpr std::string_view kProductName = "Pelko";
 inline constexpr std::string_view kVersion = PELKO_VERSION;
-inline constexpr std::string_view kIdentifier = "app.tesmaron.desktop";
-inline constexpr std::string_view kPackageName = "tesmaron-desktop";
-inline constexpr std::string_view kPackageDescription = "Pelko masaüstü kabuğu";
 
 // The page is served under a scheme of its own, registered as secure so that
 // Web Crypto and crypto.randomUUID are available.
