@@ -80,3 +80,50 @@ export type { LimitBasis, LimitSummary, LimitUsage } from './limits';
 export { rankCardsForSpending } from './due-finder';
 export type { DueExclusion, DueExclusionReason, DueFinderRequest, DueFinderResult, DueOption } from './due-finder';
 export { cardInstallmentSpec, cardLinkedObligations, effectiveCard, inferredTerms, supplementaryCards } from './effective-card';
+export type { Fraction } from './fraction';
+export type { DatedRate, RateSegment } from './rate-rows';
+export { rateOnDate, rateSegments } from './rate-rows';
+export {
+  chargeDateInMonth,
+  chargeDatesBetween,
+  chargeDatesInWindow,
+  checkOverdraftTerms,
+  defaultOverdraftTerms,
+  isChargeMonth,
+  previousChargeDate,
+} from './overdraft-terms';
+export type {
+  AccruedInterest,
+  BalanceOn,
+  ChargeInput,
+  OverdraftChargeResult,
+  OverdraftMonthCharge,
+  OverdraftMonthItem,
+} from './overdraft';
+export {
+  accruedOverdraftInterest,
+  overdraftBalanceOn,
+  overdraftCharge,
+  overdraftChargeItem,
+  overdraftMonthCharge,
+  overdraftMonthItem,
+} from './overdraft';
+export type { EarlyClose, EffectiveRate } from './annuity';
+export { annuityInstallment, deviatesOverOnePercent, earlyClose, effectiveRate, interestOnAmount } from './annuity';
+export type { ScheduleItem, ScheduleRequest } from './schedule';
+export { installmentSchedule, scheduleDate } from './schedule';
+export type { AmortizationRow, LoanSegment, LoanState, RemainingPrincipal } from './loans';
+export { loanSchedule, loanState, paidCountFromPayments, withPaidCount } from './loans';
+export type { Conversion } from './fx';
+export { convertToTry, firstRateAfter, fxRateOn, isForeignUnit, isFxStale } from './fx';
+export type { PersonalDebtItem, PersonalDebtView } from './personal-debts';
+export {
+  checkPersonalDebt,
+  personalDebtInstallmentAmounts,
+  personalDebtItems,
+  personalDebtState,
+  personalDebtView,
+} from './personal-debts';
+export type { Occurrence } from './obligations';
+export { obligationOccurrences, occurrenceCount } from './obligations';
+export { occurrenceRemaining, variablePaidAmount } from './variable-bills';
