@@ -1,23 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import type { CardEntry, Obligation } from '../engine';
 import { withoutArchived } from './archive';
 import type { Label } from './label';
 import { archiveList } from './settings-lists';
 import type { AppState } from './store';
+import { testCard as card, testObligation } from './test-fixtures';
 
-const card = (id: string, parent: string | null = null): CardEntry => ({
-  account: { source_id: id, limit: null, parent_card_id: parent, terms: [], statements: [] },
-});
-const obligation = (id: string, source_id: string | null): Obligation => ({
-  id,
-  kind: 'installment',
-  source_id,
-  amount: 1000,
-  first_date: '2026-01-01',
-  count: 3,
-  end_date: null,
-  billed_count: null,
-});
 
 function fixture(): AppState {
   return {
@@ -25,12 +12,12 @@ function fixture(): AppState {
       cards: [card('M'), card('S', 'M'), card('N')],
       overdrafts: [{ account: { source_id: 'K', tax_profile: 'individual', balance: 0, terms: [], rates: [] } }],
       obligations: [
-        obligation('o1', 'M'),
-        obligation('o2', 'S'),
-        obligation('o3', 'bank'),
-        obligation('o4', 'cash'),
-        obligation('o5', 'K'),
-        obligation('o6', null),
+        testObligation('o1', 'M'),
+        testObligation('o2', 'S'),
+        testObligation('o3', 'bank'),
+        testObligation('o4', 'cash'),
+        testObligation('o5', 'K'),
+        testObligation('o6', null),
       ],
     },
     labels: new Map<string, Label>(['M', 'S', 'N', 'K', 'o1', 'o2', 'o3', 'o4', 'o5', 'o6'].map((id) => [id, { name: id }])),

@@ -1,18 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { CardEntry } from '../engine';
 import { editCard, type CardEdit } from './card-edit';
 import type { AppState } from './store';
+import { testCard as card } from './test-fixtures';
 
 const T = '2026-11-14';
-const card = (id: string, parent: string | null = null): CardEntry => ({
-  account: {
-    source_id: id,
-    limit: 100_000,
-    parent_card_id: parent,
-    terms: [{ statement_day: 5, due_rule: 'offset_days', due_value: 10, valid_from: null }],
-    statements: [],
-  },
-});
 const state = (): AppState => ({ portfolio: { cards: [card('k'), card('ek', 'k')] }, labels: new Map([['k', { name: 'Kart' }]]) });
 
 describe('editCard', () => {

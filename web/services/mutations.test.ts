@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { CardEntry, Payment, Statement } from '../engine';
+import type { Payment, Statement } from '../engine';
 import {
   addDebtPayment,
   addPayment,
@@ -12,17 +12,9 @@ import {
   setGradient,
 } from './mutations';
 import type { AppState } from './store';
+import { testCard as card } from './test-fixtures';
 
 const T = '2026-11-14';
-const card = (id: string, parent: string | null = null): CardEntry => ({
-  account: {
-    source_id: id,
-    limit: 100_000,
-    parent_card_id: parent,
-    terms: [{ statement_day: 5, due_rule: 'offset_days', due_value: 10, valid_from: null }],
-    statements: [],
-  },
-});
 const pay = (id: string, extra: Partial<Payment> = {}): Payment => ({
   id,
   target_type: 'obligation_item',
