@@ -1,0 +1,82 @@
+#include "vault/backup/backup_export.h"
+
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "vault/backup/backup_header.h"
+#include "vault/crypto/aead.h"
+#include "vault/crypto/kdf.h"
+#include "vault/db/open_db.h"
+#include "vault/db/rekey_export.h"
+#include "vault/store/atomic_write.h"
+#include "vault/store/file_io.h"
+#include "vault/store/fs_faults.h"
+#include "vault/store/hex.h"
+#include "vault/store/timestamp.h"
+
+namespace pelko::vault {
+namespace {
+
+Result<std::string> header_text(const DbConnection& conn, const KeysFile& keys,
+                                std::span<const std::uint8_t> backup_salt) {
+  BackupHeader header;
+  header.created_at = utc_timestamp_millis();
+  const auto schema_version = read_user_version(conn);
+  if (!schema_version) return schema_version.error();
+  header.schema_version = static_cast<std::uint32_t>(*schema_version);
+  header.kdf = keys.recovery.kdf;
+  header.rk_salt = keys.recovery.salt;
+  header.amk_wrapped = keys.recovery.amk_wrapped;
+  header.backup_salt = hex_encode(backup_salt);
+  return serialize_backup_header(header);
+}
+
+Result<std::uint64_t> measured_size(const std::filesystem::path& path) {
+  struct stat st {};
+  if (fs_fault(FsStep::stat) || ::stat(path.c_str(), &st) != 0) return VaultError::io;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+}  // namespace
+
+Status export_backup(const DbConnection& conn, const SecretKey& amk, const KeysFile& keys,
+                     const std::filesystem::path& staging_dir, const std::filesystem::path& target) {
+  PELKO_TRY(create_private_dirs(staging_dir));
+  TempFileGuard staging(temp_sibling_path(staging_dir / kExportStagingName));
+  const SecretKey export_key = SecretKey::random();
+  PELKO_TRY(export_database_copy(conn, staging.path(), export_key.span()));
+  const auto plain = is_plaintext_sqlite(staging.path());
+  if (!plain) return plain.error();
+  if (*plain) return VaultError::db_plaintext;
+
+  const auto salt = random_salt();
+  const auto text = header_text(conn, keys, salt);
+  if (!text) return text.error();
+  std::vector<std::uint8_t> contents = backup_prefix(*text);
+
+  // Never report success for a file that every reader would refuse; measured
+  // before the copy is read, so an oversized one never fills memory.
+  const auto copy_size = measured_size(staging.path());
+  if (!copy_size) return copy_size.error();
+  if (contents.size() + SecretKey::kSize + *copy_size + kAeadOverhead > kBackupMaxFileSize) {
+    return VaultError::io;
+  }
+
+  auto copy = read_whole_file(staging.path());
+  if (!copy) return copy.error();
+  staging.reset();
+  SecretBytes plaintext(SecretKey::kSize + copy->size());
+  std::memcpy(plaintext.data(), export_key.span().data(), SecretKey::kSize);
+  if (!copy->empty()) std::memcpy(plaintext.data() + SecretKey::kSize, copy->data(), copy->size());
+  secure_zero(copy->data(), copy->capacity());
+
+  const auto backup_key = derive_backup_key(amk, salt);
+  if (!backup_key) return backup_key.error();
+  const auto sealed = aead_seal(*backup_key, contents, plaintext.span());
+  if (!sealed) return sealed.error();
+  contents.insert(contents.end(), sealed->begin(), sealed->end());
+  return write_file_atomic(target, contents);
+}
+
+}  // namespace pelko::vault

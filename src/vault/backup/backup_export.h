@@ -1,0 +1,34 @@
+// Writing a backup file of the open vault.
+#pragma once
+
+#include <filesystem>
+
+#include "vault/crypto/keys_file.h"
+#include "vault/db/db_connection.h"
+#include "vault/store/result.h"
+#include "vault/store/secret.h"
+
+namespace pelko::vault {
+
+// Name in the staging folder whose temporary siblings hold the database copy
+// while a backup is written.
+inline constexpr std::string_view kExportStagingName = "export.db";
+
+// Writes a complete backup of the database behind `conn` to `target`.
+//
+// The database is copied, encrypted under a fresh export key, through a
+// temporary sibling of `staging_dir`/export.db (the copy is never on disk
+// unencrypted); the file's payload is that export key followed by the copy,
+// sealed under a backup key derived from `amk` and a fresh salt, with the
+// header (a copy of `keys`' recovery wrap) as associated data. The target is
+// replaced atomically and touched by nothing else.
+//
+// Failures: `io` (staging folder, reading the copy, writing the target, and a
+// backup that would exceed the readers' 256 MiB limit), `db_plaintext` (the
+// copy came out unencrypted), `crypto`, and the codes of the database copy
+// and of reading its schema version. No staging file remains afterwards
+// (unless removing it failed), and every key and plaintext buffer is zeroed.
+Status export_backup(const DbConnection& conn, const SecretKey& amk, const KeysFile& keys,
+                     const std::filesystem::path& staging_dir, const std::filesystem::path& target);
+
+}  // namespace pelko::vault

@@ -1,0 +1,76 @@
+#include "vault/backup/backup_file.h"
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+#include "vault/store/file_io.h"
+#include "vault/store/fs_faults.h"
+
+namespace pelko::vault {
+namespace {
+
+using nlohmann::json;
+
+// One JSON value with at most kBackupMaxHeaderDepth levels of nesting and
+// nothing but white space after it. A byte-order mark is not JSON here
+// (headers are written without one).
+std::optional<json> parse_header_json(std::span<const std::uint8_t> text) {
+  if (text.size() >= 3 && text[0] == 0xef && text[1] == 0xbb && text[2] == 0xbf) return std::nullopt;
+  bool too_deep = false;
+  const json::parser_callback_t limit_depth = [&](int depth, json::parse_event_t event, json&) {
+    // `depth` counts the containers around the one that starts.
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kBackupMaxHeaderDepth) {
+      too_deep = true;
+      return false;
+    }
+    return true;
+  };
+  json value = json::parse(text.begin(), text.end(), limit_depth, /*allow_exceptions=*/false);
+  if (too_deep || value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+// A positive JSON integer written without fraction or exponent.
+bool is_positive_integer(const json* value) {
+  return value != nullptr && value->is_number_unsigned() && value->get<std::uint64_t>() > 0;
+}
+
+}  // namespace
+
+Result<BackupFile> parse_backup_file(std::vector<std::uint8_t> bytes) {
+  if (bytes.size() < kBackupFixedPrefixSize ||
+      !std::equal(kBackupMagic.begin(), kBackupMagic.end(), bytes.begin())) {
+    return VaultError::backup_corrupt;
+  }
+  std::uint32_t n = 0;
+  for (int i = 3; i >= 0; --i) n = (n << 8) | bytes[8 + static_cast<std::size_t>(i)];
+  if (n > kBackupMaxHeaderSize || bytes.size() < kBackupFixedPrefixSize + n) return VaultError::backup_corrupt;
+
+  const auto value = parse_header_json(std::span(bytes).subspan(kBackupFixedPrefixSize, n));
+  if (!value || !value->is_object()) return VaultError::backup_corrupt;
+  const auto format = value->find("format");
+  if (format == value->end() || !format->is_string() || format->get<std::string>() != kBackupFormat) {
+    return VaultError::backup_corrupt;
+  }
+  const auto version = value->find("format_version");
+  if (!is_positive_integer(version == value->end() ? nullptr : &*version)) return VaultError::backup_corrupt;
+  if (version->get<std::uint64_t>() != kBackupFormatVersion) return VaultError::backup_version;
+
+  auto header = deserialize_backup_header(*value);
+  if (!header) return VaultError::backup_corrupt;
+  if (!backup_kdf_within_bounds(header->kdf)) return VaultError::backup_version;
+  return BackupFile(std::move(*header), std::move(bytes), kBackupFixedPrefixSize + n);
+}
+
+Result<BackupFile> read_backup_file(const std::filesystem::path& path) {
+  struct stat st {};
+  if (fs_fault(FsStep::stat) || ::stat(path.c_str(), &st) != 0) return VaultError::io;
+  if (static_cast<std::uint64_t>(st.st_size) > kBackupMaxFileSize) return VaultError::backup_corrupt;
+  auto bytes = read_whole_file(path);
+  if (!bytes) return bytes.error();
+  return parse_backup_file(std::move(*bytes));
+}
+
+}  // namespace pelko::vault
