@@ -114,7 +114,7 @@ TEST_F(BackupExport, RecoveryKeyOpeningRefusals) {
        kBackupRecoveryKey, VaultError::backup_corrupt},
       {"short salt", header([](BackupHeader& h) { h.rk_salt = "00112233"; }), kBackupRecoveryKey,
        VaultError::backup_corrupt},
-      {"damaged amk_wrapped", header([](BackupHeader& h) { h.amk_wrapped[0] ^= 1; }), kBackupRecoveryKey,
+      {"damaged amk_wrapped", header([](BackupHeader& h) { h.amk_wrapped[0] = h.amk_wrapped[0] == '0' ? '1' : '0'; }), kBackupRecoveryKey,
        VaultError::recovery_key_wrong},
   };
   for (const auto& c : cases) {
