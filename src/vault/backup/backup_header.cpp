@@ -1,39 +1,14 @@
 #include "vault/backup/backup_header.h"
 
 #include <cstring>
-#include <limits>
 
 #include "vault/crypto/keys_file.h"
+#include "vault/store/json_members.h"
 
 namespace pelko::vault {
-namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
-
-const json* member(const json& object, std::string_view name) {
-  const auto it = object.find(name);
-  return it == object.end() ? nullptr : &*it;
-}
-
-bool read_text(const json& object, std::string_view name, std::string& out) {
-  const json* m = member(object, name);
-  if (m == nullptr || !m->is_string()) return false;
-  out = m->get<std::string>();
-  return true;
-}
-
-// A JSON integer (not 1.0, not 1e0) that fits 32 unsigned bits.
-bool read_u32(const json& object, std::string_view name, std::uint32_t& out) {
-  const json* m = member(object, name);
-  if (m == nullptr || !m->is_number_unsigned()) return false;
-  const auto v = m->get<std::uint64_t>();
-  if (v > std::numeric_limits<std::uint32_t>::max()) return false;
-  out = static_cast<std::uint32_t>(v);
-  return true;
-}
-
-}  // namespace
 
 Result<std::string> serialize_backup_header(const BackupHeader& header) {
   ordered_json j = ordered_json::object();
@@ -55,18 +30,18 @@ Result<std::string> serialize_backup_header(const BackupHeader& header) {
 std::optional<BackupHeader> deserialize_backup_header(const json& value) {
   if (!value.is_object()) return std::nullopt;
   BackupHeader header;
-  const json* kdf = member(value, "kdf");
+  const json* kdf = json_member(value, "kdf");
   if (kdf == nullptr) return std::nullopt;
   const auto params = kdf_params_from_json(*kdf);
   if (!params) return std::nullopt;
   header.kdf = *params;
-  if (!read_text(value, "format", header.format) ||
-      !read_u32(value, "format_version", header.format_version) ||
-      !read_text(value, "created_at", header.created_at) ||
-      !read_u32(value, "schema_version", header.schema_version) ||
-      !read_text(value, "rk_salt", header.rk_salt) ||
-      !read_text(value, "amk_wrapped", header.amk_wrapped) ||
-      !read_text(value, "backup_salt", header.backup_salt)) {
+  if (!read_json_text(value, "format", header.format) ||
+      !read_json_u32(value, "format_version", header.format_version) ||
+      !read_json_text(value, "created_at", header.created_at) ||
+      !read_json_u32(value, "schema_version", header.schema_version) ||
+      !read_json_text(value, "rk_salt", header.rk_salt) ||
+      !read_json_text(value, "amk_wrapped", header.amk_wrapped) ||
+      !read_json_text(value, "backup_salt", header.backup_salt)) {
     return std::nullopt;
   }
   return header;

@@ -1,12 +1,12 @@
 #include "vault/crypto/keys_file.h"
 
-#include <limits>
 #include <set>
 #include <vector>
 
 #include "vault/store/atomic_write.h"
 #include "vault/store/file_io.h"
 #include "vault/store/hex.h"
+#include "vault/store/json_members.h"
 
 namespace pelko::vault {
 namespace {
@@ -44,36 +44,14 @@ std::optional<json> parse_without_duplicates(std::span<const std::uint8_t> bytes
   return value;
 }
 
-const json* member(const json& object, std::string_view name) {
-  const auto it = object.find(name);
-  return it == object.end() ? nullptr : &*it;
-}
-
 const json* object_member(const json& object, std::string_view name) {
-  const json* m = member(object, name);
+  const json* m = json_member(object, name);
   return m != nullptr && m->is_object() ? m : nullptr;
-}
-
-// Only JSON integers count: 1.0 or 1e0 is not an unsigned integer here.
-bool read_u32(const json& object, std::string_view name, std::uint32_t& out) {
-  const json* m = member(object, name);
-  if (m == nullptr || !m->is_number_unsigned()) return false;
-  const auto v = m->get<std::uint64_t>();
-  if (v > std::numeric_limits<std::uint32_t>::max()) return false;
-  out = static_cast<std::uint32_t>(v);
-  return true;
-}
-
-bool read_text(const json& object, std::string_view name, std::string& out) {
-  const json* m = member(object, name);
-  if (m == nullptr || !m->is_string()) return false;
-  out = m->get<std::string>();
-  return true;
 }
 
 // Absent and null both mean absent.
 bool read_optional_text(const json& object, std::string_view name, std::optional<std::string>& out) {
-  const json* m = member(object, name);
+  const json* m = json_member(object, name);
   if (m == nullptr || m->is_null()) {
     out.reset();
     return true;
@@ -84,7 +62,7 @@ bool read_optional_text(const json& object, std::string_view name, std::optional
 }
 
 bool read_alg(const json& object) {
-  const json* m = member(object, "alg");
+  const json* m = json_member(object, "alg");
   if (m == nullptr) return false;
   if (m->is_string()) return m->get<std::string>() == kAlg;
   return m->is_object() && m->size() == 1 && m->begin().key() == kAlg && m->begin()->is_null();
@@ -94,7 +72,7 @@ bool is_hex(const std::string& text) { return hex_decode(text).has_value(); }
 bool is_hex(const std::optional<std::string>& text) { return !text || is_hex(*text); }
 
 bool read_device_wrap(const json& object, DeviceWrap& out) {
-  return read_text(object, "kind", out.kind) && read_text(object, "blob", out.blob);
+  return read_json_text(object, "kind", out.kind) && read_json_text(object, "blob", out.blob);
 }
 
 bool read_recovery_wrap(const json& object, RecoveryWrap& out) {
@@ -103,17 +81,17 @@ bool read_recovery_wrap(const json& object, RecoveryWrap& out) {
   const auto params = kdf_params_from_json(*kdf);
   if (!params) return false;
   out.kdf = *params;
-  return read_text(object, "salt", out.salt) && read_text(object, "amk_wrapped", out.amk_wrapped) &&
+  return read_json_text(object, "salt", out.salt) && read_json_text(object, "amk_wrapped", out.amk_wrapped) &&
          read_optional_text(object, "rk_text_wrapped", out.rk_text_wrapped) &&
-         read_text(object, "created_at", out.created_at);
+         read_json_text(object, "created_at", out.created_at);
 }
 
 bool read_keys(const json& object, KeysFile& out) {
   const json* device = object_member(object, "amk_device");
   const json* recovery = object_member(object, "recovery");
-  return read_u32(object, "version", out.version) && read_text(object, "created_at", out.created_at) &&
+  return read_json_u32(object, "version", out.version) && read_json_text(object, "created_at", out.created_at) &&
          device != nullptr && read_device_wrap(*device, out.amk_device) &&
-         read_text(object, "dbk_wrapped", out.dbk_wrapped) &&
+         read_json_text(object, "dbk_wrapped", out.dbk_wrapped) &&
          read_optional_text(object, "dbk_prev_wrapped", out.dbk_prev_wrapped) &&
          recovery != nullptr && read_recovery_wrap(*recovery, out.recovery);
 }
@@ -131,8 +109,8 @@ nlohmann::ordered_json kdf_params_json(const KdfParams& params) {
 
 std::optional<KdfParams> kdf_params_from_json(const nlohmann::json& value) {
   KdfParams params;
-  if (!value.is_object() || !read_alg(value) || !read_u32(value, "m_kib", params.m_kib) ||
-      !read_u32(value, "t", params.t) || !read_u32(value, "p", params.p)) {
+  if (!value.is_object() || !read_alg(value) || !read_json_u32(value, "m_kib", params.m_kib) ||
+      !read_json_u32(value, "t", params.t) || !read_json_u32(value, "p", params.p)) {
     return std::nullopt;
   }
   return params;
