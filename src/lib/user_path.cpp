@@ -8,47 +8,30 @@
 #include <optional>
 #include <system_error>
 
+#include "vault/store/utf8.h"
+
 namespace pelko::host {
 namespace {
 
 namespace fs = std::filesystem;
 using vault::VaultError;
 
-bool is_unicode_white_space(std::uint32_t cp) {
+bool is_unicode_white_space(char32_t cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
          (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
          cp == 0x3000;
 }
 
-// Decodes the UTF-8 sequence starting at `i`; sets `len` to its byte length.
-// A malformed byte counts as one character that is not white space.
-std::uint32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
-  const auto lead = static_cast<std::uint8_t>(s[i]);
-  std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) {
-    len = 1;
-    return 0xFFFD;
-  }
-  std::uint32_t cp = n == 1 ? lead : lead & (0xFFu >> (n + 1));
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto next = static_cast<std::uint8_t>(s[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      len = 1;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (next & 0x3Fu);
-  }
-  len = n;
-  return cp;
-}
-
 std::string_view trim_white_space(std::string_view s) {
   std::size_t begin = s.size();
   std::size_t end = 0;
-  for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
-    if (!is_unicode_white_space(decode_at(s, i, len))) {
-      begin = std::min(begin, i);
-      end = i + len;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    const auto cp = vault::next_scalar(s, i);
+    if (!cp) ++i;  // a malformed byte is a character that is not white space
+    if (!cp || !is_unicode_white_space(*cp)) {
+      begin = std::min(begin, at);
+      end = i;
     }
   }
   return begin < end ? s.substr(begin, end - begin) : std::string_view();
