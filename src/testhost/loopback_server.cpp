@@ -1,0 +1,109 @@
+#include "testhost/loopback_server.h"
+
+#include <future>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#ifdef PELKO_TEST_HOST_ASSETS
+#include "assets/asset_table.h"
+#include "assets/resolve_asset.h"
+#include "assets/security_policy.h"
+#endif
+
+namespace pelko::testhost {
+namespace {
+
+constexpr const char* kJson = "application/json";
+
+// Compares without stopping at the first difference, so the time taken does
+// not tell how much of a guessed token was right.
+bool same_secret(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::optional<std::string> header(const httplib::Request& req, const char* name) {
+  if (!req.has_header(name)) return std::nullopt;
+  return req.get_header_value(name);
+}
+
+void refuse(httplib::Response& res) {
+  res.status = 403;
+  res.set_content("", "text/plain");
+}
+
+}  // namespace
+
+LoopbackServer::LoopbackServer(host::CommandDispatcher& commands, std::string token)
+    : commands_(commands), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (from_own_origin(req.get_header_value("Host"), header(req, "Origin"))) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    refuse(res);
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  server_->Post("/ipc", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!same_secret(req.get_header_value("X-Pelko-Token"), token_)) return refuse(res);
+    auto body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
+    if (!body.is_object() || !body.contains("cmd") || !body["cmd"].is_string()) {
+      res.status = 400;
+      res.set_content(host::envelope_json(host::Reply::error(R"("the body must be {\"cmd\": <name>, \"args\": {…}}")")),
+                      kJson);
+      return;
+    }
+    const std::string args = body.contains("args") ? body["args"].dump() : "{}";
+    auto reply = std::make_shared<std::promise<host::Reply>>();
+    auto answer = reply->get_future();
+    host::Caller caller;
+    caller.origin = "http://127.0.0.1:" + std::to_string(port_);
+    commands_.dispatch(caller, body["cmd"].get<std::string>(), args,
+                       [reply](host::Reply r) { reply->set_value(std::move(r)); });
+    res.set_content(host::envelope_json(answer.get()), kJson);
+  });
+
+#ifdef PELKO_TEST_HOST_ASSETS
+  server_->Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
+    auto answer = assets::serve_asset(assets::embedded_assets(), req.path, assets::kContentSecurityPolicy);
+    res.status = answer.status;
+    std::string type = "application/octet-stream";
+    for (auto& [name, value] : answer.headers) {
+      if (name == "Content-Type") {
+        type = value;
+      } else {
+        res.set_header(name.c_str(), value);
+      }
+    }
+    res.set_content(std::move(answer.body), type.c_str());
+  });
+#endif
+}
+
+LoopbackServer::~LoopbackServer() { stop(); }
+
+bool LoopbackServer::from_own_origin(const std::string& host, const std::optional<std::string>& origin) const {
+  const std::string own_host = "127.0.0.1:" + std::to_string(port_);
+  return host == own_host && (!origin || *origin == "http://" + own_host);
+}
+
+std::optional<int> LoopbackServer::bind(int port) {
+  const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                              : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) return std::nullopt;
+  port_ = bound;
+  return bound;
+}
+
+std::string LoopbackServer::page_address() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
+}
+
+void LoopbackServer::serve() { server_->listen_after_bind(); }
+
+void LoopbackServer::stop() { server_->stop(); }
+
+}  // namespace pelko::testhost

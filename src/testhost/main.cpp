@@ -1,0 +1,88 @@
+// pelko-test-host [--port N]
+//
+// Serves the real command dispatcher over a loopback HTTP server for tests.
+// The data folder and the device secret come from XDG_DATA_HOME and
+// XDG_CONFIG_HOME as in the program, so each test runs in a home of its own.
+// When ready it prints exactly one line, the page's address with the access
+// token; SIGTERM or SIGINT ends it cleanly (the vault locked, the lock file
+// released). Command arguments and replies are never logged.
+#include <pthread.h>
+#include <signal.h>
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+#include "lib/app_commands.h"
+#include "testhost/loopback_server.h"
+#include "vault/store/hex.h"
+#include "vault/store/random.h"
+
+namespace {
+
+std::optional<int> parse_port(int argc, char** argv) {
+  int port = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg != "--port" || i + 1 >= argc) return std::nullopt;
+    const std::string_view value = argv[++i];
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+    if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) return std::nullopt;
+  }
+  return port;
+}
+
+std::string new_token() {
+  std::array<std::uint8_t, 32> bytes{};
+  pelko::vault::random_bytes(bytes);
+  return pelko::vault::hex_encode(bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto port = parse_port(argc, argv);
+  if (!port) {
+    std::fputs("usage: pelko-test-host [--port N]\n", stderr);
+    return 2;
+  }
+
+  // Every thread started from here on leaves these signals to the waiter below.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  const auto data_dir = pelko::host::resolve_data_folder();
+  if (data_dir.empty()) {
+    std::fputs("pelko-test-host: neither XDG_DATA_HOME nor HOME names a folder\n", stderr);
+    return 1;
+  }
+  auto commands = pelko::host::AppCommands::create(data_dir);
+  pelko::testhost::LoopbackServer server(*commands, new_token());
+  if (!server.bind(*port)) {
+    std::fprintf(stderr, "pelko-test-host: cannot listen on 127.0.0.1:%d\n", *port);
+    return 1;
+  }
+
+  std::thread waiter([&] {
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    server.stop();
+  });
+
+  std::printf("%s\n", server.page_address().c_str());
+  std::fflush(stdout);
+  server.serve();
+
+  commands->shutdown();
+  // Wakes the waiter when serving ended without a signal.
+  pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  return 0;
+}
