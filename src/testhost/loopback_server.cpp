@@ -1,6 +1,8 @@
 #include "testhost/loopback_server.h"
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -102,8 +104,20 @@ std::string LoopbackServer::page_address() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
 }
 
-void LoopbackServer::serve() { server_->listen_after_bind(); }
+void LoopbackServer::serve() {
+  serving_ = Serving::starting;
+  if (!stop_requested_) server_->listen_after_bind();
+  serving_ = Serving::ended;
+}
 
-void LoopbackServer::stop() { server_->stop(); }
+void LoopbackServer::stop() {
+  stop_requested_ = true;
+  // The server ignores a stop until its loop runs, and a signal may arrive
+  // between the address being printed and that moment: wait for the loop.
+  while (serving_ == Serving::starting && !server_->is_running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  server_->stop();
+}
 
 }  // namespace pelko::testhost

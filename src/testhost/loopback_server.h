@@ -10,6 +10,7 @@
 // right token is refused with 403 as well.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ class LoopbackServer {
   std::string token_;
   int port_ = 0;
   std::unique_ptr<httplib::Server> server_;
+  enum class Serving { not_yet, starting, ended };
+  std::atomic<Serving> serving_{Serving::not_yet};
+  std::atomic<bool> stop_requested_{false};
 };
 
 }  // namespace pelko::testhost

@@ -74,11 +74,19 @@ class TestHost {
     return true;
   }
 
-  // Sends SIGTERM; the exit status, and whatever else it printed.
+  // Sends SIGTERM; the exit status, and whatever else it printed. A host that
+  // has not ended after ten seconds is killed and reported as signalled.
   int terminate(std::string& more_output) {
     kill(pid_, SIGTERM);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    for (int waited = 0; waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 1000) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      usleep(10000);
+    }
     pid_ = -1;
     char buf[256];
     while (fgets(buf, sizeof buf, stdout_) != nullptr) more_output += buf;
