@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "../vault/base_temp_dir.h"
 
 namespace pelko::host {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::write_file;
+
+void write_file(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  vault::testing::write_text(p, text);
+}
+using vault::testing::TempDir;
 using vault::VaultError;
 
 // out/      a folder of the user's, with existing.tmb, a folder dir.tmb and links
@@ -29,7 +33,8 @@ class UserPathTest : public ::testing::Test {
     fs::create_symlink("../other.tmb", data() / "yedekler" / "to-other.tmb");
   }
 
-  fs::path base() const { return dir_.path(); }
+  // Canonical, as the checked paths are.
+  fs::path base() const { return fs::canonical(dir_.path()); }
   fs::path out() const { return base() / "out"; }
   fs::path data() const { return base() / "data"; }
 

@@ -14,18 +14,22 @@
 #include "call_helpers.h"
 #include "lib/app_commands.h"
 #include "lib/new_file.h"
-#include "temp_dir.h"
+#include "../vault/base_temp_dir.h"
 
 namespace pelko::host {
 namespace {
 
 namespace fs = std::filesystem;
+
+void write_file(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  vault::testing::write_text(p, text);
+}
 using nlohmann::json;
 using testing::call;
 using testing::error_code;
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using vault::testing::read_text;
+using vault::testing::TempDir;
 
 class VaultCommandsTest : public ::testing::Test {
  protected:
@@ -81,7 +85,7 @@ TEST_F(VaultCommandsTest, TemplateIsWrittenByteForByteUpToTheLimit) {
   ASSERT_EQ(text.size(), 65536u);
   const fs::path target = out() / "sablon.csv";
   EXPECT_EQ(call(*commands_, "sablon_kaydet", {{"path", " " + target.string()}, {"metin", text}}).json, "null");
-  EXPECT_EQ(read_file(target), text);  // no byte-order mark, line ends kept
+  EXPECT_EQ(read_text(target), text);  // no byte-order mark, line ends kept
   EXPECT_FALSE(fs::exists(data()));    // works on a locked vault and touches nothing of it
 }
 
@@ -112,7 +116,7 @@ TEST_F(VaultCommandsTest, TemplateNeverReplacesWhatIsThere) {
   for (const auto& c : cases) {
     EXPECT_EQ(error_code(call(*commands_, "sablon_kaydet", {{"path", c.path}, {"metin", "yeni"}})), c.code) << c.path;
   }
-  EXPECT_EQ(read_file(out() / "var.csv"), "eski");
+  EXPECT_EQ(read_text(out() / "var.csv"), "eski");
   EXPECT_FALSE(fs::exists(out() / "hedef.csv"));
   fs::create_directories(data() / "yedekler");
   EXPECT_EQ(error_code(call(*commands_, "sablon_kaydet", {{"path", (data() / "yedekler" / "a.csv").string()}, {"metin", "x"}})),
@@ -182,7 +186,7 @@ TEST_F(VaultCommandsTest, ParallelCallsEachGetOneReply) {
   EXPECT_EQ(replies.load(), kNames * kCallsPerName);
   EXPECT_EQ(written.load(), kNames);
   EXPECT_EQ(existed.load(), kNames * (kCallsPerName - 1));
-  for (int n = 0; n < kNames; ++n) EXPECT_EQ(read_file(out() / ("t" + std::to_string(n) + ".csv")), "a;b\r\n");
+  for (int n = 0; n < kNames; ++n) EXPECT_EQ(read_text(out() / ("t" + std::to_string(n) + ".csv")), "a;b\r\n");
 }
 
 TEST(DataFolder, FollowsTheUserDataHome) {
