@@ -73,17 +73,17 @@ std::string take_string(nlohmann::json* v) { return std::move(v->get_ref<std::st
 
 }  // namespace
 
-std::vector<RecordArg> read_records(CommandArgs& args, std::string_view key) {
+std::vector<vault::StoredRecord> read_records(CommandArgs& args, std::string_view key) {
   static constexpr std::array<std::string_view, 3> kFields = {"entity", "id", "data"};
-  return read_list<RecordArg>(args, key, "struct StoredRecord", kFields, [](auto& m) {
-    return RecordArg{take_string(m[0]), take_string(m[1]), std::move(*m[2])};
+  return read_list<vault::StoredRecord>(args, key, "struct StoredRecord", kFields, [](auto& m) {
+    return vault::StoredRecord{take_string(m[0]), take_string(m[1]), std::move(*m[2])};
   });
 }
 
-std::vector<RecordKeyArg> read_record_keys(CommandArgs& args, std::string_view key) {
+std::vector<vault::RecordKey> read_record_keys(CommandArgs& args, std::string_view key) {
   static constexpr std::array<std::string_view, 2> kFields = {"entity", "id"};
-  return read_list<RecordKeyArg>(args, key, "struct RecordKey", kFields, [](auto& m) {
-    return RecordKeyArg{take_string(m[0]), take_string(m[1])};
+  return read_list<vault::RecordKey>(args, key, "struct RecordKey", kFields, [](auto& m) {
+    return vault::RecordKey{take_string(m[0]), take_string(m[1])};
   });
 }
 

@@ -12,21 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/command_args.h"
+#include "vault/db/stored_record.h"
 
 namespace pelko::host {
 
-struct RecordArg {
-  std::string entity;
-  std::string id;
-  nlohmann::json data;
-};
-
-struct RecordKeyArg {
-  std::string entity;
-  std::string id;
-};
-
-std::vector<RecordArg> read_records(CommandArgs& args, std::string_view key);
-std::vector<RecordKeyArg> read_record_keys(CommandArgs& args, std::string_view key);
+std::vector<vault::StoredRecord> read_records(CommandArgs& args, std::string_view key);
+std::vector<vault::RecordKey> read_record_keys(CommandArgs& args, std::string_view key);
 
 }  // namespace pelko::host
