@@ -127,3 +127,15 @@ export {
 export type { Occurrence } from './obligations';
 export { obligationOccurrences, occurrenceCount } from './obligations';
 export { occurrenceRemaining, variablePaidAmount } from './variable-bills';
+export type { RecordData, RecordEntity, RecordTable, RecordTables } from './records';
+export {
+  keyedWithSuffix,
+  optionalNumber,
+  optionalText,
+  portfolioToTables,
+  recordEntities,
+  requireNumber,
+  requireText,
+  tablesToPortfolio,
+} from './records';
+export { cardOwner, defaultOwnerId, filterByOwner, ownerInherited, ownerOfItem } from './owners';

@@ -1,0 +1,378 @@
+import { describe, expect, it } from 'vitest';
+import { itemIdOf } from './item-id';
+import { withPaidCount } from './loans';
+import { defaultOwnerId } from './owners';
+import type { Payment } from './payments';
+import type { CardEntry, Loan, PersonalDebtEntry, Portfolio } from './portfolio';
+import type { RecordData, RecordTables } from './records';
+import { keyedWithSuffix, portfolioToTables, tablesToPortfolio } from './records';
+
+// What the vault keeps of a record: its data as canonical JSON (keys sorted,
+// absent members dropped).
+function canonical(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map((item) => (item === undefined ? null : canonical(item)));
+  if (value !== null && typeof value === 'object') {
+    const entries = Object.entries(value)
+      .filter(([, member]) => member !== undefined)
+      .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+    return Object.fromEntries(entries.map(([key, member]) => [key, canonical(member)]));
+  }
+  return value;
+}
+
+const text = (value: unknown): string => JSON.stringify(canonical(value));
+
+// The records as the vault stores them, keyed "entity id"; payment records
+// are keyed by payment id, as the vault keys them.
+function stored(records: RecordTables): Map<string, string> {
+  const out = new Map<string, string>();
+  for (const [entity, table] of records.tables) for (const [id, data] of table) out.set(`${entity} ${id}`, text(data));
+  for (const payment of records.payments) out.set(`payments ${payment.id}`, text(payment));
+  return out;
+}
+
+// Written, stored, listed and read back.
+function reload(records: RecordTables): Portfolio {
+  const tables = new Map<string, Map<string, RecordData>>();
+  const payments = new Map<string, Payment>();
+  for (const [key, json] of stored(records)) {
+    const [entity, id] = [key.slice(0, key.indexOf(' ')), key.slice(key.indexOf(' ') + 1)];
+    const data = JSON.parse(json) as RecordData;
+    if (entity === 'payments') payments.set(id, data as unknown as Payment);
+    else {
+      if (!tables.has(entity)) tables.set(entity, new Map());
+      tables.get(entity)!.set(id, data);
+    }
+  }
+  return tablesToPortfolio({ tables, payments: [...payments.values()] });
+}
+
+const mainCard: CardEntry = {
+  owner_id: 'sahip-2',
+  account: {
+    source_id: 'k1',
+    limit: 5_000_000,
+    tax_profile: 'individual',
+    min_payment_bp: 2_500,
+    terms: [
+      { statement_day: 12, due_rule: 'offset_days', due_value: 10, valid_from: '2026-02-01' },
+      { statement_day: 5, due_rule: 'fixed_day', due_value: 15, valid_from: null },
+    ],
+    statements: [
+      { id: 'st-mart', period_start: '2026-02-13', period_end: '2026-03-12', statement_amount: 812_300, minimum_amount: 203_075, due_date: '2026-03-22', entered_by: 'user' },
+      { id: 'st-import', period_start: null, period_end: null, statement_amount: 250_000, minimum_amount: null, due_date: null, entered_by: 'import' },
+    ],
+    installments: [{ obligation_id: 'tk-tv', installment_amount: 125_000, count: 6, first_date: '2026-01-12', billed_count: 2 }],
+    balance_snapshots: [{ as_of: '2026-03-20', amount: 640_000, entered_by: 'bank' }],
+  },
+  rates: [{ rate_monthly_bp: 425, valid_from: null }],
+};
+
+// Optional members left out entirely, as a form may leave them.
+const supplementaryCard = { account: { source_id: 'k2', limit: null, parent_card_id: 'k1', terms: [], statements: [] } } as CardEntry;
+
+const loan: Loan = {
+  id: 'L',
+  owner_id: 'sahip-1',
+  principal: 9_000_000,
+  installment_amount: 850_000,
+  count: 12,
+  first_date: '2026-01-15',
+  drawn_on: '2025-12-15',
+  rates: [{ rate_monthly_bp: 250, valid_from: '2025-12-15', installment_amount: null }],
+  balance_snapshots: [{ as_of: '2026-02-20', amount: 7_600_000, entered_by: 'bank' }],
+  early_close_fee_bp: 200,
+  paid_count: 3,
+};
+
+const dollarDebt: PersonalDebtEntry = {
+  debt: { id: 'usd', unit: 'USD', principal: 150_000, open_ended: true, interest_rate_bp: 150, counterparty: 'Ahmet' },
+  payments: [{ id: 'up-1', paid_on: '2026-02-02', amount: 20_000 }],
+};
+
+const installmentDebt: PersonalDebtEntry = {
+  owner_id: 'sahip-1',
+  debt: { id: 'D', unit: 'TRY', principal: 1_400_000, open_ended: false, installment_amount: 500_000, count: 3, first_date: '2026-01-10', frequency: 'monthly' },
+  payments: [
+    { paid_on: '2026-03-01', amount: 500 },
+    { id: 'dp-2', paid_on: '2026-02-10', amount: 500_000, item_number: 1 },
+  ],
+};
+
+const cardPayment: Payment = {
+  id: 'pay-1',
+  target_type: 'statement',
+  target_id: itemIdOf({ kind: 'card', source_id: 'k1', period: '2026-03' }),
+  paid_on: '2026-03-18',
+  kind: 'partial',
+  amount: 300_000,
+};
+
+const everything: Portfolio = {
+  owners: [
+    { id: 'sahip-1', name: 'Ayşe', color: '#0a7' },
+    { id: 'sahip-2', name: 'Şirket', color: null, archived: true },
+  ],
+  cards: [mainCard, supplementaryCard],
+  overdrafts: [
+    {
+      account: {
+        source_id: 'kmh',
+        tax_profile: 'commercial',
+        balance: 1_000_000,
+        terms: [{ charge_frequency: 'quarterly', charge_day: 31, anchor_month: 3, valid_from: '2025-01-01' }],
+        balance_snapshots: [{ as_of: '2026-02-11', amount: 1_500_000, entered_by: 'user' }],
+        rates: [{ rate_monthly_bp: 500, valid_from: '2025-01-01' }],
+        charges: [{ charge_date: '2025-12-31', computed_amount: 12_000, charged_amount: 12_100, capitalized: true, paid_from: null }],
+      },
+      periods: [{ charge_date: '2026-03-31', period_start: '2025-12-31', days: null }],
+    },
+  ],
+  loans: [loan],
+  obligations: [
+    { id: 'ev', kind: 'installment', name: 'Mobilya', source_id: 'bank', amount: 250_000, first_date: '2026-01-20', count: 10, end_date: null, billed_count: null },
+    { id: 'kira', owner_id: 'sahip-2', kind: 'recurring', name: 'Kira', source_id: null, amount: 1_800_000, first_date: null, count: null, end_date: null, billed_count: null },
+    { id: 'cek', kind: 'cheque', source_id: null, amount: 4_000_000, first_date: '2026-05-05', frequency: 'monthly', count: null, end_date: null, billed_count: null },
+    { id: 'senet', kind: 'note', source_id: null, amount: null, first_date: '2026-06-30', count: 1, end_date: null, billed_count: null },
+    { id: 'telefon', kind: 'installment', source_id: 'k1', amount: 90_000, first_date: null, count: 12, end_date: null, billed_count: 4 },
+  ],
+  personal_debts: [installmentDebt, dollarDebt],
+  payments: [cardPayment],
+  fx_rates: [
+    { unit: 'USD', rate_try: 3_850, as_of: '2026-03-02', source: 'user' },
+    { unit: 'USD', rate_try: 3_860, as_of: '2026-03-02', source: 'user', source_ref: 'elle' },
+  ],
+  custom_holidays: [{ date: '2026-04-10', name: 'Şirket tatili', closes_banks: true }, { date: '2026-04-11' }],
+};
+
+describe('records round trip', () => {
+  it('starts from a portfolio that fills every entity', () => {
+    expect([...portfolioToTables(everything).tables].filter(([, table]) => table.size === 0)).toEqual([]);
+  });
+
+  it('writes the same records again after a load, derived payments included', () => {
+    const first = portfolioToTables(everything);
+    const second = portfolioToTables(reload(first));
+    expect(stored(second)).toEqual(stored(first));
+    expect(stored(portfolioToTables(reload(second)))).toEqual(stored(first));
+  });
+
+  it('repeats a debt payment already listed only as an identical copy', () => {
+    const { payments } = portfolioToTables(reload(portfolioToTables(everything)));
+    const byId = new Map<string, string[]>();
+    for (const payment of payments) byId.set(payment.id, [...(byId.get(payment.id) ?? []), text(payment)]);
+    expect(byId.get('D|pay|debt|2026-03-01|500')).toHaveLength(2);
+    for (const copies of byId.values()) expect(new Set(copies).size).toBe(1);
+  });
+
+  it('leaves the portfolio it writes unchanged', () => {
+    const before = JSON.stringify(everything);
+    portfolioToTables(everything);
+    expect(JSON.stringify(everything)).toBe(before);
+  });
+});
+
+describe('writing', () => {
+  const { tables, payments } = portfolioToTables(everything);
+  const ids = (entity: string) => [...(tables.get(entity)?.keys() ?? [])];
+
+  it('suffixes repeated keys within one list', () => {
+    expect(ids('fx_rates')).toEqual(['USD|2026-03-02|user', 'USD|2026-03-02|user|1']);
+    const three = [{ k: 'a' }, { k: 'b' }, { k: 'a' }, { k: 'a' }];
+    expect(keyedWithSuffix(three, (row) => row.k).map((row) => row.id)).toEqual(['a', 'b', 'a|1', 'a|2']);
+  });
+
+  it('names detail records after their item', () => {
+    expect(ids('card_terms')).toEqual(['k1|terms|2026-02-01', 'k1|terms|start']);
+    expect(ids('rates')).toEqual(['k1|rate|contract|start', 'kmh|rate|overdraft|2025-01-01', 'L|rate|contract|2025-12-15']);
+    expect(ids('balance_snapshots')).toEqual(['k1|snap|2026-03-20', 'kmh|snap|2026-02-11', 'L|snap|2026-02-20']);
+    expect(ids('overdraft_charges')).toEqual(['kmh|charge|2025-12-31']);
+    expect(ids('overdraft_periods')).toEqual(['kmh|period|2026-03-31']);
+    expect(ids('holidays')).toEqual(['custom|2026-04-10', 'custom|2026-04-11']);
+  });
+
+  it('stores a card installment as a plan paid by the card, with no owner', () => {
+    expect(tables.get('obligations')!.get('tk-tv')).toEqual({
+      kind: 'installment',
+      name: null,
+      source_id: 'k1',
+      unit: 'TRY',
+      installment_amount: 125_000,
+      first_date: '2026-01-12',
+      frequency: 'monthly',
+      count: 6,
+      end_date: null,
+      billed_count: 2,
+    });
+  });
+
+  it('sets owners on sources and obligations, positions on owners', () => {
+    expect(tables.get('sources')!.get('k1')!.owner_id).toBe('sahip-2');
+    expect(tables.get('sources')!.get('k2')).toEqual({
+      type: 'card',
+      limit: null,
+      parent_card_id: 'k1',
+      tax_profile: null,
+      min_payment_bp: null,
+      inactive: false,
+    });
+    expect(tables.get('obligations')!.get('L')!.owner_id).toBe('sahip-1');
+    expect(tables.get('obligations')!.get('kira')!.owner_id).toBe('sahip-2');
+    expect(tables.get('owners')!.get('sahip-2')).toEqual({ name: 'Şirket', color: null, archived: true, position: 1 });
+  });
+
+  it('derives a settled-installment record per paid loan installment and a record per debt payment', () => {
+    expect(payments.map((payment) => payment.id)).toEqual([
+      'pay-1',
+      'L|paid|1',
+      'L|paid|2',
+      'L|paid|3',
+      'D|pay|debt|2026-03-01|500',
+      'dp-2',
+      'up-1',
+    ]);
+    expect(payments[3]).toEqual({
+      id: 'L|paid|3',
+      target_type: 'obligation_item',
+      target_id: itemIdOf({ kind: 'installment', obligation_id: 'L', number: 3 }),
+      paid_on: '2026-01-15',
+      kind: 'mark_paid',
+      amount: null,
+    });
+    expect(Object.keys(payments[5]!)).toEqual(['id', 'target_type', 'target_id', 'paid_on', 'kind', 'amount']);
+    expect(payments[4]).toMatchObject({ target_id: 'D', kind: 'other', amount: 500 });
+    expect(payments[5]!.target_id).toBe(itemIdOf({ kind: 'installment', obligation_id: 'D', number: 1 }));
+
+    const undated = portfolioToTables({ loans: [{ ...loan, first_date: null, paid_count: 1 }] }).payments;
+    expect(undated[0]!.paid_on).toBe('1900-01-01');
+  });
+
+  it('suffixes debt payments that share a key', () => {
+    const twice: PersonalDebtEntry = { ...installmentDebt, payments: [{ paid_on: '2026-03-01', amount: 500 }, { paid_on: '2026-03-01', amount: 500 }] };
+    expect(portfolioToTables({ personal_debts: [twice] }).payments.map((payment) => payment.id)).toEqual([
+      'D|pay|debt|2026-03-01|500',
+      'D|pay|debt|2026-03-01|500|1',
+    ]);
+  });
+
+  it.each<[string, Portfolio, string]>([
+    ['a loan paid into without a valid first date', { loans: [{ ...loan, first_date: '2026-13-01' }] }, 'geçersiz tarih: 2026-13-01'],
+    [
+      'a debt payment for installment 0',
+      { personal_debts: [{ ...installmentDebt, payments: [{ paid_on: '2026-03-01', amount: 5, item_number: 0 }] }] },
+      "taksit sırası 1'den başlar",
+    ],
+  ])('fails on %s', (_, portfolio, message) => {
+    expect(() => portfolioToTables(portfolio)).toThrow(new RangeError(message));
+  });
+});
+
+describe('reading', () => {
+  const loaded = reload(portfolioToTables(everything));
+
+  it('puts card terms in id order, the undated row after the dated ones', () => {
+    expect(loaded.cards![0]!.account.terms.map((row) => row.valid_from)).toEqual(['2026-02-01', null]);
+  });
+
+  it('brings card installments back as plans paid by the card', () => {
+    expect(loaded.cards![0]!.account.installments).toBeUndefined();
+    expect(loaded.obligations!.find((obligation) => obligation.id === 'tk-tv')).toMatchObject({
+      kind: 'installment',
+      source_id: 'k1',
+      amount: 125_000,
+      frequency: 'monthly',
+      billed_count: 2,
+    });
+  });
+
+  it('derives the loan paid count again from its records', () => {
+    const read = loaded.loans![0]!;
+    expect(read.paid_count).toBeUndefined();
+    expect(withPaidCount(read, loaded.payments!).paid_count).toBe(3);
+  });
+
+  it("gives a debt payment back both in the payment list and in the debt's payments", () => {
+    const debt = loaded.personal_debts!.find((entry) => entry.debt.id === 'D')!;
+    expect(debt.payments).toEqual(
+      expect.arrayContaining([
+        { id: 'D|pay|debt|2026-03-01|500', paid_on: '2026-03-01', amount: 500 },
+        { id: 'dp-2', paid_on: '2026-02-10', amount: 500_000, item_number: 1 },
+      ]),
+    );
+    expect(loaded.payments!.some((payment) => payment.id === 'D|pay|debt|2026-03-01|500')).toBe(true);
+  });
+
+  it("leaves a reversed debt payment out of the debt's payments, not out of the list", () => {
+    const reversal: Payment = {
+      id: 'rev-1',
+      target_type: 'obligation_item',
+      target_id: 'usd',
+      paid_on: '2026-02-03',
+      kind: 'reversal',
+      amount: null,
+      reverses: 'up-1',
+    };
+    const records = portfolioToTables({ ...everything, payments: [cardPayment, reversal] });
+    const read = tablesToPortfolio(records);
+    expect(read.personal_debts!.find((entry) => entry.debt.id === 'usd')!.payments).toEqual([]);
+    expect(read.payments).toBe(records.payments);
+  });
+
+  it('reads the stored fields into the model', () => {
+    expect(loaded.owners).toEqual([
+      { id: 'sahip-1', name: 'Ayşe', color: '#0a7' },
+      { id: 'sahip-2', name: 'Şirket', color: null, archived: true },
+    ]);
+    expect(loaded.overdrafts![0]!.account.charges).toEqual(everything.overdrafts![0]!.account.charges);
+    expect(loaded.personal_debts!.find((entry) => entry.debt.id === 'usd')!.debt).toEqual(dollarDebt.debt);
+    expect(loaded.fx_rates).toEqual(everything.fx_rates);
+    expect(loaded.custom_holidays).toEqual([
+      { date: '2026-04-10', name: 'Şirket tatili', closes_banks: true },
+      { date: '2026-04-11', closes_banks: false },
+    ]);
+  });
+
+  const tables = (entries: Record<string, Record<string, RecordData>>): RecordTables => ({
+    tables: new Map(Object.entries(entries).map(([entity, rows]) => [entity, new Map(Object.entries(rows))])),
+    payments: [],
+  });
+
+  it('orders owners by position and skips bank accounts', () => {
+    const read = tablesToPortfolio(
+      tables({
+        owners: { a: { name: 'A', position: 2 }, b: { name: 'B', position: 0 }, c: { name: 'C', position: 1 } },
+        sources: { h: { type: 'bank_account' } },
+      }),
+    );
+    expect(read.owners!.map((owner) => owner.id)).toEqual(['b', 'c', 'a']);
+    expect(read.cards).toEqual([]);
+    const none = tablesToPortfolio(tables({}));
+    expect(none.owners).toBeUndefined();
+    expect(defaultOwnerId(none)).toBeNull();
+  });
+
+  const card = { type: 'card', limit: null };
+  it.each<[string, Record<string, Record<string, RecordData>>, string]>([
+    ['a source of an unknown type', { sources: { x: { type: 'wallet' } } }, 'bilinmeyen kaynak türü: wallet'],
+    ['a source without a type', { sources: { x: {} } }, 'type metin olmalı'],
+    ['an obligation of an unknown kind', { obligations: { x: { kind: 'lease' } } }, 'bilinmeyen yükümlülük türü: lease'],
+    ['a statement without entered_by', { sources: { k: card }, statements: { s: { source_id: 'k', statement_amount: 5 } } }, 'entered_by metin olmalı'],
+    ['a statement without an amount', { sources: { k: card }, statements: { s: { source_id: 'k', entered_by: 'user' } } }, 'statement_amount sayı olmalı'],
+    ['a limit given as text', { sources: { k: { type: 'card', limit: '5000' } } }, 'limit sayı olmalı'],
+    ['a loan without a count', { obligations: { l: { kind: 'loan' } } }, 'count sayı olmalı'],
+    [
+      'a loan rate without valid_from',
+      { obligations: { l: { kind: 'loan', count: 3 } }, rates: { r: { target_type: 'obligation', target_id: 'l', rate_monthly_bp: 200 } } },
+      'valid_from metin olmalı',
+    ],
+    ['an overdraft without a balance', { sources: { o: { type: 'overdraft', tax_profile: 'individual' } } }, 'balance sayı olmalı'],
+    ['an owner without a name', { owners: { a: { position: 0 } } }, 'name metin olmalı'],
+    ['two owners, one without a position', { owners: { a: { name: 'A', position: 0 }, b: { name: 'B' } } }, 'position sayı olmalı'],
+  ])('fails on %s', (_, entries, message) => {
+    expect(() => tablesToPortfolio(tables(entries))).toThrow(new RangeError(message));
+  });
+
+  it('accepts a single owner without a position', () => {
+    expect(tablesToPortfolio(tables({ owners: { a: { name: 'A' } } })).owners).toEqual([{ id: 'a', name: 'A', color: null }]);
+  });
+});

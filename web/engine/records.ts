@@ -1,0 +1,704 @@
+// The stored form of the portfolio. The vault keeps flat records {entity, id,
+// data}; these two functions map the in-memory portfolio to them before every
+// save and back after every load, so the shapes written here are the program's
+// stored format.
+//
+// Writing is deterministic: the same portfolio always gives the same records,
+// and a portfolio read back from records gives those records again. The bridge
+// sends only records whose data changed, and the vault refuses any change to a
+// stored payment, so a derived payment that came out different on a later
+// save would make every save from then on fail. Fields that may be null are
+// therefore always written (null when the portfolio lacks them), and every
+// boolean is written as a boolean.
+//
+// Tables are Maps: record ids come from imports and other devices, and in a
+// Map an id such as "__proto__" or "12" is just another key kept in order.
+
+import type { CustomHoliday } from './business-days';
+import { compareText } from './dates';
+import { itemIdOf } from './item-id';
+import type { Payment } from './payments';
+import { makeMarkPaid } from './payments';
+import type {
+  BalanceSnapshot,
+  CardAccount,
+  CardEntry,
+  CardInstallment,
+  CardTerms,
+  DebtPayment,
+  FxRate,
+  Loan,
+  LoanRateRow,
+  Obligation,
+  OverdraftAccount,
+  OverdraftCharge,
+  OverdraftEntry,
+  OverdraftPeriod,
+  OverdraftTerms,
+  Owner,
+  PersonalDebt,
+  PersonalDebtEntry,
+  Portfolio,
+  RateRow,
+  Statement,
+} from './portfolio';
+import type { TaxProfile } from './rules';
+
+export type RecordData = Record<string, unknown>;
+export type RecordTable = Map<string, RecordData>;
+
+export interface RecordTables {
+  tables: Map<string, RecordTable>;
+  payments: readonly Payment[];
+}
+
+// Entities in the order the writer first fills them.
+export const recordEntities = [
+  'sources',
+  'card_terms',
+  'statements',
+  'obligations',
+  'balance_snapshots',
+  'rates',
+  'overdraft_terms',
+  'overdraft_charges',
+  'overdraft_periods',
+  'owners',
+  'fx_rates',
+  'holidays',
+] as const;
+
+export type RecordEntity = (typeof recordEntities)[number];
+
+// A loan without a first date dates its settled installments here.
+const UNDATED_PAYMENT_DAY = '1900-01-01';
+
+// Within one list the first row with a key keeps it; each later row with the
+// same key gets "|1", "|2", ... in list order.
+export function keyedWithSuffix<T>(list: readonly T[], keyOf: (item: T) => string): { item: T; id: string }[] {
+  const seen = new Map<string, number>();
+  return list.map((item) => {
+    const key = keyOf(item);
+    const earlier = seen.get(key) ?? 0;
+    seen.set(key, earlier + 1);
+    return { item, id: earlier === 0 ? key : `${key}|${earlier}` };
+  });
+}
+
+function nonEmpty(text: string | null | undefined): text is string {
+  return typeof text === 'string' && text !== '';
+}
+
+// ---- Writing ----
+
+class TableWriter {
+  readonly tables = new Map<string, RecordTable>(recordEntities.map((entity) => [entity, new Map()]));
+
+  // A later row with the same id replaces the earlier one.
+  put(entity: RecordEntity, id: string, data: RecordData): void {
+    this.tables.get(entity)!.set(id, data);
+  }
+
+  setOwner(entity: RecordEntity, id: string, ownerId: string | undefined): void {
+    if (!nonEmpty(ownerId)) return;
+    const data = this.tables.get(entity)!.get(id);
+    if (data) data.owner_id = ownerId;
+  }
+}
+
+type TargetType = 'source' | 'obligation';
+
+function writeSnapshots(out: TableWriter, targetType: TargetType, targetId: string, list: readonly BalanceSnapshot[]): void {
+  for (const { item, id } of keyedWithSuffix(list, (snapshot) => `${targetId}|snap|${snapshot.as_of}`)) {
+    out.put('balance_snapshots', id, {
+      target_type: targetType,
+      target_id: targetId,
+      as_of: item.as_of,
+      amount: item.amount,
+      entered_by: item.entered_by,
+    });
+  }
+}
+
+function writeRates(out: TableWriter, targetType: TargetType, targetId: string, kind: string, list: readonly RateRow[]): void {
+  for (const { item, id } of keyedWithSuffix(list, (row) => `${targetId}|rate|${kind}|${row.valid_from ?? 'start'}`)) {
+    out.put('rates', id, {
+      target_type: targetType,
+      target_id: targetId,
+      kind,
+      rate_monthly_bp: item.rate_monthly_bp,
+      valid_from: item.valid_from ?? null,
+    });
+  }
+}
+
+function obligationData(obligation: Obligation): RecordData {
+  return {
+    kind: obligation.kind,
+    name: obligation.name ?? null,
+    source_id: obligation.source_id ?? null,
+    unit: 'TRY',
+    installment_amount: obligation.amount ?? null,
+    first_date: obligation.first_date ?? null,
+    frequency: obligation.frequency ?? 'monthly',
+    count: obligation.count ?? null,
+    end_date: obligation.end_date ?? null,
+    billed_count: obligation.billed_count ?? null,
+  };
+}
+
+// An installment purchase kept on the card is stored as an installment plan
+// paid by that card.
+function cardInstallmentData(cardId: string, installment: CardInstallment): RecordData {
+  return obligationData({
+    id: installment.obligation_id,
+    kind: 'installment',
+    source_id: cardId,
+    amount: installment.installment_amount,
+    first_date: installment.first_date,
+    frequency: 'monthly',
+    count: installment.count,
+    end_date: null,
+    billed_count: installment.billed_count,
+  });
+}
+
+function writeCard(out: TableWriter, entry: CardEntry): void {
+  const account = entry.account;
+  const id = account.source_id;
+  out.put('sources', id, {
+    type: 'card',
+    limit: account.limit ?? null,
+    parent_card_id: account.parent_card_id ?? null,
+    tax_profile: account.tax_profile ?? null,
+    min_payment_bp: account.min_payment_bp ?? null,
+    inactive: account.inactive === true,
+  });
+  for (const { item, id: termsId } of keyedWithSuffix(account.terms, (row) => `${id}|terms|${row.valid_from ?? 'start'}`)) {
+    out.put('card_terms', termsId, {
+      source_id: id,
+      statement_day: item.statement_day,
+      due_rule: item.due_rule ?? null,
+      due_value: item.due_value ?? null,
+      valid_from: item.valid_from ?? null,
+    });
+  }
+  for (const statement of account.statements) {
+    out.put('statements', statement.id, {
+      source_id: id,
+      period_start: statement.period_start ?? null,
+      period_end: statement.period_end ?? null,
+      statement_amount: statement.statement_amount,
+      minimum_amount: statement.minimum_amount ?? null,
+      due_date: statement.due_date ?? null,
+      entered_by: statement.entered_by,
+    });
+  }
+  for (const installment of account.installments ?? []) {
+    out.put('obligations', installment.obligation_id, cardInstallmentData(id, installment));
+  }
+  writeSnapshots(out, 'source', id, account.balance_snapshots ?? []);
+  writeRates(out, 'source', id, 'contract', entry.rates ?? []);
+}
+
+function writeOverdraft(out: TableWriter, entry: OverdraftEntry): void {
+  const account = entry.account;
+  const id = account.source_id;
+  out.put('sources', id, { type: 'overdraft', tax_profile: account.tax_profile, balance: account.balance });
+  for (const { item, id: termsId } of keyedWithSuffix(account.terms, (row) => `${id}|terms|${row.valid_from}`)) {
+    out.put('overdraft_terms', termsId, {
+      source_id: id,
+      charge_frequency: item.charge_frequency,
+      charge_day: item.charge_day,
+      anchor_month: item.anchor_month ?? null,
+      valid_from: item.valid_from,
+    });
+  }
+  writeSnapshots(out, 'source', id, account.balance_snapshots ?? []);
+  for (const charge of account.charges ?? []) {
+    out.put('overdraft_charges', `${id}|charge|${charge.charge_date}`, {
+      source_id: id,
+      charge_date: charge.charge_date,
+      computed_amount: charge.computed_amount ?? null,
+      charged_amount: charge.charged_amount ?? null,
+      capitalized: charge.capitalized === true,
+      paid_from: charge.paid_from ?? null,
+    });
+  }
+  for (const period of entry.periods ?? []) {
+    out.put('overdraft_periods', `${id}|period|${period.charge_date}`, {
+      source_id: id,
+      charge_date: period.charge_date,
+      period_start: period.period_start ?? null,
+      days: period.days ?? null,
+    });
+  }
+  writeRates(out, 'source', id, 'overdraft', account.rates);
+}
+
+// Installments 1 to paid_count as settled without an amount: the paid count
+// lives only in memory and is derived again from these after a load.
+function loanPaidRecords(loan: Loan): Payment[] {
+  const records: Payment[] = [];
+  for (let n = 1; n <= (loan.paid_count ?? 0); n++) {
+    records.push(
+      makeMarkPaid({
+        id: `${loan.id}|paid|${n}`,
+        target_type: 'obligation_item',
+        target_id: itemIdOf({ kind: 'installment', obligation_id: loan.id, number: n }),
+        paid_on: loan.first_date ?? UNDATED_PAYMENT_DAY,
+      }),
+    );
+  }
+  return records;
+}
+
+function writeLoan(out: TableWriter, loan: Loan): void {
+  const id = loan.id;
+  out.put('obligations', id, {
+    kind: 'loan',
+    source_id: null,
+    unit: 'TRY',
+    principal: loan.principal ?? null,
+    installment_amount: loan.installment_amount ?? null,
+    count: loan.count,
+    first_date: loan.first_date ?? null,
+    frequency: loan.frequency ?? 'monthly',
+    drawn_on: loan.drawn_on ?? null,
+    tax_profile: loan.tax_profile ?? 'individual',
+    early_close_fee_bp: loan.early_close_fee_bp ?? null,
+  });
+  for (const { item, id: rateId } of keyedWithSuffix(loan.rates, (row) => `${id}|rate|contract|${row.valid_from}`)) {
+    out.put('rates', rateId, {
+      target_type: 'obligation',
+      target_id: id,
+      kind: 'contract',
+      rate_monthly_bp: item.rate_monthly_bp,
+      valid_from: item.valid_from,
+      installment_amount: item.installment_amount ?? null,
+    });
+  }
+  writeSnapshots(out, 'obligation', id, loan.balance_snapshots);
+}
+
+function writePersonalDebt(out: TableWriter, debt: PersonalDebt): void {
+  out.put('obligations', debt.id, {
+    kind: 'personal_debt',
+    source_id: null,
+    unit: debt.unit,
+    principal: debt.principal,
+    open_ended: debt.open_ended === true,
+    installment_amount: debt.installment_amount ?? null,
+    count: debt.count ?? null,
+    first_date: debt.first_date ?? null,
+    frequency: debt.frequency ?? null,
+    interest_rate: debt.interest_rate_bp ?? null,
+    counterparty: debt.counterparty ?? null,
+  });
+}
+
+// One payment record per debt payment, exactly these six fields: a payment
+// entered without an id gets one made of its own figures, so it comes out the
+// same on every save.
+function debtPaymentRecords(entry: PersonalDebtEntry): Payment[] {
+  const debtId = entry.debt.id;
+  const keyOf = (payment: DebtPayment): string =>
+    nonEmpty(payment.id) ? payment.id : `${debtId}|pay|${payment.item_number ?? 'debt'}|${payment.paid_on}|${payment.amount}`;
+  return keyedWithSuffix(entry.payments, keyOf).map(({ item, id }) => ({
+    id,
+    target_type: 'obligation_item',
+    target_id:
+      item.item_number == null ? debtId : itemIdOf({ kind: 'installment', obligation_id: debtId, number: item.item_number }),
+    paid_on: item.paid_on,
+    kind: 'other',
+    amount: item.amount,
+  }));
+}
+
+export function portfolioToTables(portfolio: Portfolio): RecordTables {
+  const out = new TableWriter();
+  const payments: Payment[] = [...(portfolio.payments ?? [])];
+  const cards = portfolio.cards ?? [];
+  const overdrafts = portfolio.overdrafts ?? [];
+  const loans = portfolio.loans ?? [];
+  const obligations = portfolio.obligations ?? [];
+  const debts = portfolio.personal_debts ?? [];
+
+  for (const entry of cards) writeCard(out, entry);
+  for (const entry of overdrafts) writeOverdraft(out, entry);
+  for (const loan of loans) {
+    writeLoan(out, loan);
+    payments.push(...loanPaidRecords(loan));
+  }
+  for (const obligation of obligations) out.put('obligations', obligation.id, obligationData(obligation));
+  for (const entry of debts) {
+    writePersonalDebt(out, entry.debt);
+    payments.push(...debtPaymentRecords(entry));
+  }
+
+  if (portfolio.owners) {
+    portfolio.owners.forEach((owner, position) => {
+      out.put('owners', owner.id, { name: owner.name, color: owner.color ?? null, archived: owner.archived === true, position });
+    });
+  }
+  for (const entry of cards) out.setOwner('sources', entry.account.source_id, entry.owner_id);
+  for (const entry of overdrafts) out.setOwner('sources', entry.account.source_id, entry.owner_id);
+  for (const loan of loans) out.setOwner('obligations', loan.id, loan.owner_id);
+  for (const obligation of obligations) out.setOwner('obligations', obligation.id, obligation.owner_id);
+  for (const entry of debts) out.setOwner('obligations', entry.debt.id, entry.owner_id);
+
+  for (const { item, id } of keyedWithSuffix(portfolio.fx_rates ?? [], (rate) => `${rate.unit}|${rate.as_of}|${rate.source}`)) {
+    out.put('fx_rates', id, {
+      unit: item.unit,
+      rate_try: item.rate_try,
+      as_of: item.as_of,
+      source: item.source,
+      source_ref: item.source_ref ?? null,
+    });
+  }
+  for (const { item, id } of keyedWithSuffix(portfolio.custom_holidays ?? [], (holiday) => `custom|${holiday.date}`)) {
+    out.put('holidays', id, {
+      date: item.date,
+      name: item.name ?? null,
+      kind: 'custom',
+      half_day: false,
+      closes_banks: item.closes_banks === true,
+    });
+  }
+  return { tables: out.tables, payments };
+}
+
+// ---- Reading ----
+
+// Only the record's own members count: a stored object is plain data.
+function member(data: RecordData, field: string): unknown {
+  return Object.hasOwn(data, field) ? data[field] : undefined;
+}
+
+export function requireText(data: RecordData, field: string): string {
+  const value = member(data, field);
+  if (typeof value !== 'string') throw new RangeError(`${field} metin olmalı`);
+  return value;
+}
+
+export function optionalText(data: RecordData, field: string): string | null {
+  const value = member(data, field);
+  return value === null || value === undefined ? null : requireText(data, field);
+}
+
+export function requireNumber(data: RecordData, field: string): number {
+  const value = member(data, field);
+  if (typeof value !== 'number') throw new RangeError(`${field} sayı olmalı`);
+  return value;
+}
+
+export function optionalNumber(data: RecordData, field: string): number | null {
+  const value = member(data, field);
+  return value === null || value === undefined ? null : requireNumber(data, field);
+}
+
+type Row = [id: string, data: RecordData];
+
+function rowsOf(tables: RecordTables['tables'], entity: RecordEntity): Row[] {
+  const table = tables.get(entity);
+  return table ? [...table.entries()].sort(([a], [b]) => compareText(a, b)) : [];
+}
+
+// The rows of an entity grouped by the item they belong to, each group in id
+// order.
+function groupBy(rows: readonly Row[], keyOf: (data: RecordData) => unknown): Map<unknown, Row[]> {
+  const groups = new Map<unknown, Row[]>();
+  for (const row of rows) {
+    const key = keyOf(row[1]);
+    const group = groups.get(key);
+    if (group) group.push(row);
+    else groups.set(key, [row]);
+  }
+  return groups;
+}
+
+const bySource = (data: RecordData): unknown => member(data, 'source_id');
+
+function targetKey(targetType: unknown, targetId: unknown): string {
+  return `${String(targetType)}\u0000${String(targetId)}`;
+}
+
+const byTarget = (data: RecordData): string => targetKey(member(data, 'target_type'), member(data, 'target_id'));
+
+interface DetailRows {
+  cardTerms: Map<unknown, Row[]>;
+  statements: Map<unknown, Row[]>;
+  snapshots: Map<unknown, Row[]>;
+  rates: Map<unknown, Row[]>;
+  overdraftTerms: Map<unknown, Row[]>;
+  charges: Map<unknown, Row[]>;
+  periods: Map<unknown, Row[]>;
+}
+
+function readSnapshots(rows: readonly Row[]): BalanceSnapshot[] {
+  return rows.map(([, data]) => ({
+    as_of: requireText(data, 'as_of'),
+    amount: requireNumber(data, 'amount'),
+    entered_by: requireText(data, 'entered_by') as BalanceSnapshot['entered_by'],
+  }));
+}
+
+// The rate's kind is not consulted: the target's own rates are all of one kind.
+function readRates(rows: readonly Row[]): RateRow[] {
+  return rows.map(([, data]) => ({
+    rate_monthly_bp: requireNumber(data, 'rate_monthly_bp'),
+    valid_from: optionalText(data, 'valid_from'),
+  }));
+}
+
+function readCardTerms(rows: readonly Row[]): CardTerms[] {
+  return rows.map(([, data]) => ({
+    statement_day: requireNumber(data, 'statement_day'),
+    due_rule: optionalText(data, 'due_rule') as CardTerms['due_rule'],
+    due_value: optionalNumber(data, 'due_value'),
+    valid_from: optionalText(data, 'valid_from'),
+  }));
+}
+
+function readStatements(rows: readonly Row[]): Statement[] {
+  return rows.map(([id, data]) => ({
+    id,
+    period_start: optionalText(data, 'period_start'),
+    period_end: optionalText(data, 'period_end'),
+    due_date: optionalText(data, 'due_date'),
+    statement_amount: requireNumber(data, 'statement_amount'),
+    minimum_amount: optionalNumber(data, 'minimum_amount'),
+    entered_by: requireText(data, 'entered_by') as Statement['entered_by'],
+  }));
+}
+
+function withOwner<T extends { owner_id?: string }>(item: T, data: RecordData): T {
+  const ownerId = optionalText(data, 'owner_id');
+  if (ownerId !== null) item.owner_id = ownerId;
+  return item;
+}
+
+function readCard(id: string, data: RecordData, details: DetailRows): CardEntry {
+  const account: CardAccount = {
+    source_id: id,
+    limit: optionalNumber(data, 'limit'),
+    parent_card_id: optionalText(data, 'parent_card_id'),
+    terms: readCardTerms(details.cardTerms.get(id) ?? []),
+    statements: readStatements(details.statements.get(id) ?? []),
+  };
+  const taxProfile = optionalText(data, 'tax_profile');
+  if (taxProfile !== null) account.tax_profile = taxProfile as TaxProfile;
+  const minPayment = optionalNumber(data, 'min_payment_bp');
+  if (minPayment !== null) account.min_payment_bp = minPayment;
+  if (member(data, 'inactive') === true) account.inactive = true;
+  const snapshots = readSnapshots(details.snapshots.get(targetKey('source', id)) ?? []);
+  if (snapshots.length > 0) account.balance_snapshots = snapshots;
+  const rates = readRates(details.rates.get(targetKey('source', id)) ?? []);
+  return withOwner<CardEntry>({ account, rates }, data);
+}
+
+function readOverdraft(id: string, data: RecordData, details: DetailRows): OverdraftEntry {
+  const terms: OverdraftTerms[] = (details.overdraftTerms.get(id) ?? []).map(([, row]) => ({
+    charge_frequency: requireText(row, 'charge_frequency') as OverdraftTerms['charge_frequency'],
+    charge_day: requireNumber(row, 'charge_day'),
+    anchor_month: optionalNumber(row, 'anchor_month'),
+    valid_from: requireText(row, 'valid_from'),
+  }));
+  const charges: OverdraftCharge[] = (details.charges.get(id) ?? []).map(([, row]) => ({
+    charge_date: requireText(row, 'charge_date'),
+    computed_amount: optionalNumber(row, 'computed_amount'),
+    charged_amount: optionalNumber(row, 'charged_amount'),
+    capitalized: member(row, 'capitalized') === true,
+    paid_from: optionalText(row, 'paid_from'),
+  }));
+  const periods: OverdraftPeriod[] = (details.periods.get(id) ?? []).map(([, row]) => ({
+    charge_date: requireText(row, 'charge_date'),
+    period_start: optionalText(row, 'period_start'),
+    days: optionalNumber(row, 'days'),
+  }));
+  const account: OverdraftAccount = {
+    source_id: id,
+    tax_profile: requireText(data, 'tax_profile') as TaxProfile,
+    balance: requireNumber(data, 'balance'),
+    terms,
+    balance_snapshots: readSnapshots(details.snapshots.get(targetKey('source', id)) ?? []),
+    rates: readRates(details.rates.get(targetKey('source', id)) ?? []),
+    charges,
+  };
+  return withOwner<OverdraftEntry>({ account, periods }, data);
+}
+
+function readLoan(id: string, data: RecordData, details: DetailRows): Loan {
+  const rates: LoanRateRow[] = (details.rates.get(targetKey('obligation', id)) ?? []).map(([, row]) => ({
+    rate_monthly_bp: requireNumber(row, 'rate_monthly_bp'),
+    valid_from: requireText(row, 'valid_from'),
+    installment_amount: optionalNumber(row, 'installment_amount'),
+  }));
+  const loan: Loan = {
+    id,
+    principal: optionalNumber(data, 'principal'),
+    installment_amount: optionalNumber(data, 'installment_amount'),
+    count: requireNumber(data, 'count'),
+    first_date: optionalText(data, 'first_date'),
+    frequency: (optionalText(data, 'frequency') ?? 'monthly') as Loan['frequency'],
+    drawn_on: optionalText(data, 'drawn_on'),
+    tax_profile: (optionalText(data, 'tax_profile') ?? 'individual') as TaxProfile,
+    rates,
+    balance_snapshots: readSnapshots(details.snapshots.get(targetKey('obligation', id)) ?? []),
+    early_close_fee_bp: optionalNumber(data, 'early_close_fee_bp'),
+  };
+  return withOwner(loan, data);
+}
+
+function readObligation(id: string, kind: Obligation['kind'], data: RecordData): Obligation {
+  const obligation: Obligation = { id, kind, source_id: null, amount: null, first_date: null, count: null, end_date: null, billed_count: null };
+  const name = optionalText(data, 'name');
+  if (name !== null) obligation.name = name;
+  obligation.source_id = optionalText(data, 'source_id');
+  obligation.amount = optionalNumber(data, 'installment_amount');
+  obligation.first_date = optionalText(data, 'first_date');
+  obligation.frequency = (optionalText(data, 'frequency') ?? 'monthly') as Obligation['frequency'];
+  obligation.count = optionalNumber(data, 'count');
+  obligation.end_date = optionalText(data, 'end_date');
+  obligation.billed_count = optionalNumber(data, 'billed_count');
+  return withOwner(obligation, data);
+}
+
+function readPersonalDebt(id: string, data: RecordData): PersonalDebtEntry {
+  const debt: PersonalDebt = {
+    id,
+    unit: requireText(data, 'unit') as PersonalDebt['unit'],
+    principal: requireNumber(data, 'principal'),
+    open_ended: member(data, 'open_ended') === true,
+  };
+  const installmentAmount = optionalNumber(data, 'installment_amount');
+  if (installmentAmount !== null) debt.installment_amount = installmentAmount;
+  const count = optionalNumber(data, 'count');
+  if (count !== null) debt.count = count;
+  const interest = optionalNumber(data, 'interest_rate');
+  if (interest !== null) debt.interest_rate_bp = interest;
+  const firstDate = optionalText(data, 'first_date');
+  if (firstDate !== null) debt.first_date = firstDate;
+  if (member(data, 'frequency') === 'monthly') debt.frequency = 'monthly';
+  const counterparty = optionalText(data, 'counterparty');
+  if (counterparty !== null) debt.counterparty = counterparty;
+  return withOwner<PersonalDebtEntry>({ debt, payments: [] }, data);
+}
+
+// Each debt's payments come back from the payment list: the payments with an
+// amount that no reversal cancels, aimed at the debt itself or at one of its
+// installments, in list order.
+function attachDebtPayments(entries: readonly PersonalDebtEntry[], payments: readonly Payment[]): void {
+  const targets = new Map<string, { list: DebtPayment[]; item_number: number | null }>();
+  for (const entry of entries) {
+    const list = entry.payments as DebtPayment[];
+    const debtId = entry.debt.id;
+    if (!targets.has(debtId)) targets.set(debtId, { list, item_number: null });
+    for (let n = 1; n <= (entry.debt.count ?? 0); n++) {
+      const target = itemIdOf({ kind: 'installment', obligation_id: debtId, number: n });
+      if (!targets.has(target)) targets.set(target, { list, item_number: n });
+    }
+  }
+  if (targets.size === 0) return;
+  const reversed = new Set<string>();
+  for (const payment of payments) {
+    if (payment.kind === 'reversal' && typeof payment.reverses === 'string') reversed.add(payment.reverses);
+  }
+  for (const payment of payments) {
+    if (payment.amount === null || payment.amount === undefined || reversed.has(payment.id)) continue;
+    const target = targets.get(payment.target_id);
+    if (!target) continue;
+    const debtPayment: DebtPayment = { id: payment.id, paid_on: payment.paid_on, amount: payment.amount };
+    if (target.item_number !== null) debtPayment.item_number = target.item_number;
+    target.list.push(debtPayment);
+  }
+}
+
+// One owner stored without a position is fine; among several the position
+// decides their order.
+function readOwners(rows: readonly Row[]): Owner[] {
+  const positioned = rows.map(([id, data]) => {
+    const owner: Owner = { id, name: requireText(data, 'name'), color: optionalText(data, 'color') };
+    if (member(data, 'archived') === true) owner.archived = true;
+    const position = rows.length > 1 ? requireNumber(data, 'position') : (optionalNumber(data, 'position') ?? 0);
+    return { owner, position };
+  });
+  return positioned.sort((a, b) => a.position - b.position).map((entry) => entry.owner);
+}
+
+function readFxRate(data: RecordData): FxRate {
+  const rate: FxRate = {
+    unit: requireText(data, 'unit') as FxRate['unit'],
+    rate_try: requireNumber(data, 'rate_try'),
+    as_of: requireText(data, 'as_of'),
+    source: requireText(data, 'source') as FxRate['source'],
+  };
+  const sourceRef = optionalText(data, 'source_ref');
+  if (sourceRef !== null) rate.source_ref = sourceRef;
+  return rate;
+}
+
+function readHoliday(data: RecordData): CustomHoliday {
+  const holiday: CustomHoliday = { date: requireText(data, 'date') };
+  const name = optionalText(data, 'name');
+  if (name !== null) holiday.name = name;
+  holiday.closes_banks = member(data, 'closes_banks') === true;
+  return holiday;
+}
+
+const OBLIGATION_KINDS = new Set<string>(['installment', 'recurring', 'cheque', 'note']);
+
+// Fails on the first bad field, with the field's name; nothing partial comes
+// back.
+export function tablesToPortfolio(records: RecordTables): Portfolio {
+  const { tables } = records;
+  const details: DetailRows = {
+    cardTerms: groupBy(rowsOf(tables, 'card_terms'), bySource),
+    statements: groupBy(rowsOf(tables, 'statements'), bySource),
+    snapshots: groupBy(rowsOf(tables, 'balance_snapshots'), byTarget),
+    rates: groupBy(rowsOf(tables, 'rates'), byTarget),
+    overdraftTerms: groupBy(rowsOf(tables, 'overdraft_terms'), bySource),
+    charges: groupBy(rowsOf(tables, 'overdraft_charges'), bySource),
+    periods: groupBy(rowsOf(tables, 'overdraft_periods'), bySource),
+  };
+
+  const cards: CardEntry[] = [];
+  const overdrafts: OverdraftEntry[] = [];
+  for (const [id, data] of rowsOf(tables, 'sources')) {
+    const type = requireText(data, 'type');
+    if (type === 'card') cards.push(readCard(id, data, details));
+    else if (type === 'overdraft') overdrafts.push(readOverdraft(id, data, details));
+    else if (type !== 'bank_account') throw new RangeError(`bilinmeyen kaynak türü: ${type}`);
+  }
+
+  const loans: Loan[] = [];
+  const obligations: Obligation[] = [];
+  const personalDebts: PersonalDebtEntry[] = [];
+  for (const [id, data] of rowsOf(tables, 'obligations')) {
+    const kind = requireText(data, 'kind');
+    if (kind === 'loan') loans.push(readLoan(id, data, details));
+    else if (kind === 'personal_debt') personalDebts.push(readPersonalDebt(id, data));
+    else if (OBLIGATION_KINDS.has(kind)) obligations.push(readObligation(id, kind as Obligation['kind'], data));
+    else throw new RangeError(`bilinmeyen yükümlülük türü: ${kind}`);
+  }
+  attachDebtPayments(personalDebts, records.payments);
+
+  const fxRates = rowsOf(tables, 'fx_rates').map(([, data]) => readFxRate(data));
+  const holidays = rowsOf(tables, 'holidays')
+    .filter(([, data]) => member(data, 'kind') === 'custom')
+    .map(([, data]) => readHoliday(data));
+  const ownerRows = rowsOf(tables, 'owners');
+
+  const portfolio: Portfolio = {};
+  if (ownerRows.length > 0) portfolio.owners = readOwners(ownerRows);
+  return Object.assign(portfolio, {
+    cards,
+    overdrafts,
+    loans,
+    obligations,
+    personal_debts: personalDebts,
+    payments: records.payments,
+    fx_rates: fxRates,
+    custom_holidays: holidays,
+  });
+}
