@@ -37,6 +37,21 @@ Status copy_into_attached(sqlite3* db, const DbConnection& conn) {
   return db_detail::exec(db, set_version.c_str());
 }
 
+// Reads the schema of the connection's database file through a connection
+// of its own under `key`: `db` unless the file on disk opens with that key.
+Status file_opens_with(const DbConnection& conn, DbKey key) {
+  const char* path = sqlite3_db_filename(conn.get(), "main");
+  if (path == nullptr || *path == '\0') return VaultError::db;
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(path, &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                                 nullptr);
+  const DbConnection check(handle);
+  if (rc != SQLITE_OK) return VaultError::db;
+  const SecretBytes sql = keyed_statement("PRAGMA key = ", key, ";");
+  if (db_detail::run_single(handle, sql.text()) != SQLITE_OK) return VaultError::db;
+  return db_detail::count_schema_entries(handle).ok() ? Status() : Status(VaultError::db);
+}
+
 }  // namespace
 
 Status rekey_database(const DbConnection& conn, DbKey new_key) {
@@ -44,7 +59,10 @@ Status rekey_database(const DbConnection& conn, DbKey new_key) {
   if (const int rc = db_detail::run_single(conn.get(), sql.text()); rc != SQLITE_OK) return map_sqlite_error(rc);
   auto count = db_detail::count_schema_entries(conn.get());
   if (!count.ok()) return count.error();
-  return {};
+  // The engine answers a rekey with success even when it could not rewrite
+  // every page: it rolls the change back and this connection goes on reading
+  // under the old key. Only the file itself tells whether the new key holds.
+  return file_opens_with(conn, new_key);
 }
 
 Status export_database_copy(const DbConnection& conn, const std::filesystem::path& destination,

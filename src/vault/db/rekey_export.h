@@ -9,7 +9,10 @@
 
 namespace pelko::vault {
 
-// Re-encrypts the whole database under `new_key` and reads it back.
+// Re-encrypts the whole database under `new_key` and reads it back, from
+// the file itself, under the new key. A rewrite that did not complete (the
+// engine then keeps the old key) is `db`; the connection must then be closed,
+// since it may hold the new key for writing while the file is under the old.
 Status rekey_database(const DbConnection& conn, DbKey new_key);
 
 // Writes a complete copy of the database, encrypted under `export_key` and

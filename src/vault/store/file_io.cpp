@@ -66,4 +66,13 @@ Status rename_file(const std::filesystem::path& from, const std::filesystem::pat
   return Status::Ok();
 }
 
+Status rename_file_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (fs_fault(FsStep::rename)) return VaultError::io;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    return errno == EEXIST ? VaultError::already_exists : VaultError::io;
+  }
+  sync_folder(to.parent_path());
+  return Status::Ok();
+}
+
 }  // namespace pelko::vault

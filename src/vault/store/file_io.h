@@ -27,6 +27,11 @@ Status create_private_dirs(const std::filesystem::path& dir);
 // reported: the rename itself has happened).
 Status rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Renames `from` to `to` only when nothing exists at `to` (not even a
+// dangling link): `already_exists` when something does, `io` for any other
+// failure. The folder of `to` is flushed as with rename_file.
+Status rename_file_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Flushes a folder's entries to disk; false when that fails.
 bool sync_folder(const std::filesystem::path& dir);
 

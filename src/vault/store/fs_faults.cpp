@@ -15,6 +15,10 @@ bool fs_fault(FsStep step) {
 ScopedFsFault::ScopedFsFault(std::size_t nth, std::optional<FsStep> only)
     : nth_(nth), only_(only), previous_(g_fault.exchange(this)) {}
 
+ScopedFsFault::ScopedFsFault(std::size_t nth, std::optional<FsStep> only,
+                             std::function<void(FsStep)> on_fire)
+    : nth_(nth), only_(only), on_fire_(std::move(on_fire)), previous_(g_fault.exchange(this)) {}
+
 ScopedFsFault::~ScopedFsFault() { g_fault.store(previous_); }
 
 bool ScopedFsFault::consider(FsStep step) {
@@ -22,6 +26,7 @@ bool ScopedFsFault::consider(FsStep step) {
   const std::size_t n = ++seen_;
   if (n != nth_) return false;
   fired_ = true;
+  if (on_fire_) on_fire_(step);
   return true;
 }
 

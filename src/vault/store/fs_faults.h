@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace pelko::vault {
@@ -44,6 +45,9 @@ class ScopedFsFault {
   // only counts. With `only`, steps of other kinds are neither counted nor
   // failed.
   explicit ScopedFsFault(std::size_t nth, std::optional<FsStep> only = std::nullopt);
+  // As above; `on_fire` runs when the fault fires, before the step fails
+  // (a crash test ends the process there).
+  ScopedFsFault(std::size_t nth, std::optional<FsStep> only, std::function<void(FsStep)> on_fire);
   ~ScopedFsFault();
   ScopedFsFault(const ScopedFsFault&) = delete;
   ScopedFsFault& operator=(const ScopedFsFault&) = delete;
@@ -57,6 +61,7 @@ class ScopedFsFault {
 
   std::size_t nth_;
   std::optional<FsStep> only_;
+  std::function<void(FsStep)> on_fire_;
   std::atomic<std::size_t> seen_{0};
   std::atomic<bool> fired_{false};
   ScopedFsFault* previous_;

@@ -1,0 +1,54 @@
+// The vault's operations with the recovery key: opening with it instead of
+// this Linux user account, showing it until the user confirms having saved
+// it, and renewing it (a whole new key set, the database rekeyed).
+#pragma once
+
+#include <string_view>
+
+#include "vault/store/result.h"
+#include "vault/store/secret.h"
+#include "vault/store/vault_error.h"
+#include "vault/store/vault_store.h"
+
+namespace pelko::vault {
+
+// The name prefix of the backup taken after a renewal.
+inline constexpr std::string_view kRenewalBackupPrefix = "rk-yenileme-sonrasi-";
+
+// recovery_open, with the key as the user typed it. An open vault is locked
+// first, so after any failure the vault is locked (the instance lock stays
+// held once taken). Takes the lock, settles a pending key file, loads the key
+// set, opens the master key with the recovery key (`recovery_key_invalid`
+// before any key derivation, `recovery_key_wrong`), opens the database, then
+// wraps the master key anew for this Linux user account and writes keys.json,
+// so that the next open needs no recovery key. If the account cannot wrap it,
+// the vault opens anyway and the previous device wrap stays (a warning is
+// logged). Unlocking takes the day's automatic backup.
+Status open_with_recovery_key(VaultStore& store, std::string_view typed_key);
+
+// recovery_reveal: the recovery key in display form ("XXXX-XXXX-…", 29
+// characters). `locked`; `recovery_key_hidden` once the user confirmed
+// having saved it; `keys_corrupt`.
+Result<SecretBytes> reveal_recovery(const VaultStore& store);
+
+// recovery_confirm_saved: rewrites keys.json without the stored copy of the
+// recovery key, also when it is already gone. `locked`; the writer's code,
+// with the key set left unchanged.
+Status confirm_recovery_saved(VaultStore& store);
+
+// recovery_renew: a new master key, database key and recovery key.
+//   1. the new key set, still holding the current database key as the
+//      previous one, is written to keys.json; on failure nothing has changed;
+//   2. the database is rekeyed to the new key; on failure the vault is locked
+//      (instance lock released) and the code returned: keys.json opens the
+//      database whichever key it carries, and the next open completes;
+//   3. keys.json is rewritten without the previous key (a failure is only
+//      logged; the next open drops it);
+//   4. the vault continues under the new keys and a backup is taken under
+//      kRenewalBackupPrefix; its failure is logged and reported as
+//      backup_saved false.
+// `locked`, `keys_corrupt`, `crypto`, `device_key_failed`, `io`, and the
+// database's codes.
+Result<RenewResult> renew_recovery(VaultStore& store);
+
+}  // namespace pelko::vault

@@ -1,0 +1,23 @@
+// The warning records of the vault store: failures that do not stop an
+// operation. They go to the log under kStoreLogTarget (log.h) and never reach
+// the page.
+#pragma once
+
+#include <string_view>
+
+namespace pelko::vault {
+
+// keys.json could not be rewritten without the previous database key after
+// the database is under the current one; the next open tries again.
+inline constexpr std::string_view kWarnPrevKeyNotDropped =
+    "onceki veritabani anahtari sarmali silinemedi; sonraki acilista silinecek";
+
+// After an open with the recovery key, this Linux user account could not
+// wrap the master key anew; the previous device wrap stays in keys.json.
+inline constexpr std::string_view kWarnDeviceWrapKept =
+    "cihaz anahtari sarmali yenilenemedi; onceki sarmal korundu";
+
+// Followed by the code's name: the backup after a recovery-key renewal.
+inline constexpr std::string_view kWarnRenewalBackupFailed = "yenileme sonrasi yedek alinamadi: ";
+
+}  // namespace pelko::vault

@@ -1,0 +1,66 @@
+#include "vault/store/vault_create.h"
+
+#include "vault/crypto/key_hierarchy.h"
+#include "vault/db/open_db.h"
+#include "vault/db/records.h"
+#include "vault/store/atomic_write.h"
+#include "vault/store/file_io.h"
+#include "vault/store/vault_open.h"
+
+namespace pelko::vault {
+namespace {
+
+// Metadata that cannot be read might hide a vault: refused as `io` rather
+// than taken for an empty folder.
+Status check_no_vault(const VaultStore& store) {
+  auto exists = vault_paths_status(store.data_dir, UnreadablePath::io);
+  if (!exists.ok()) return exists.error();
+  if (*exists) return VaultError::already_exists;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status create_vault(VaultStore& store) {
+  PELKO_TRY(check_no_vault(store));
+  PELKO_TRY(acquire_instance_lock(store));
+  // Another instance may have created a vault before this one got the lock.
+  PELKO_TRY(check_no_vault(store));
+  PELKO_TRY(settle_pending_keys(store));
+  const SecretKey amk = SecretKey::random();
+  auto material = new_key_material(amk);
+  if (!material.ok()) return material.error();
+  return create_database(store, amk, std::move(material->wrap), {});
+}
+
+Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap recovery,
+                       const std::vector<StoredRecord>& records) {
+  const VaultPaths paths = store.paths();
+  PELKO_TRY(create_private_dirs(paths.dir));
+  const SecretKey dbk = SecretKey::random();
+  auto keys = wrap_dbk(amk, dbk, std::move(recovery));
+  if (!keys.ok()) return keys.error();
+
+  // Removes the temporary database on every path; once renamed into place it
+  // is no longer under that name and the removal finds nothing.
+  TempFileGuard temp(temp_sibling_path(paths.db()));
+  bool db_in_place = false;
+  auto build = [&]() -> Status {
+    auto conn = open_encrypted_db(temp.path(), dbk.span(), true);
+    if (!conn.ok()) return conn.error();
+    if (!records.empty()) PELKO_TRY(replace_all_records(*conn, records));
+    conn->close();
+    PELKO_TRY(write_keys_file(*keys, paths.pending_keys()));
+    PELKO_TRY(rename_file_no_replace(temp.path(), paths.db()));
+    db_in_place = true;
+    return rename_file_no_replace(paths.pending_keys(), paths.keys());
+  };
+  const Status built = build();
+  // A pending key file beside the new database stays, so that the next settle
+  // completes the creation; without it the file would pair with nothing (or
+  // with a database that is not its own).
+  if (!built.ok() && !db_in_place) (void)remove_file_if_exists(paths.pending_keys());
+  return built;
+}
+
+}  // namespace pelko::vault

@@ -1,0 +1,51 @@
+#include "vault/store/vault_files.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vault/store/fs_faults.h"
+
+namespace pelko::vault {
+
+Presence probe_path(const std::filesystem::path& path) {
+  if (fs_fault(FsStep::stat)) return Presence::unknown;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return Presence::present;
+  return errno == ENOENT || errno == ENOTDIR ? Presence::absent : Presence::unknown;
+}
+
+Status remove_file_if_exists(const std::filesystem::path& path) {
+  if (fs_fault(FsStep::remove)) return VaultError::io;
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return Status::Ok();
+  return VaultError::io;
+}
+
+Status remove_dir_if_exists(const std::filesystem::path& path) {
+  if (fs_fault(FsStep::remove)) return VaultError::io;
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  return ec ? Status(VaultError::io) : Status::Ok();
+}
+
+Result<bool> vault_paths_status(const std::filesystem::path& data_dir, UnreadablePath unreadable) {
+  const VaultPaths paths(data_dir);
+  bool failed = false;
+  auto exists = [&](const std::filesystem::path& p) {
+    const Presence presence = probe_path(p);
+    if (presence == Presence::unknown && unreadable == UnreadablePath::io) failed = true;
+    return presence == Presence::present;
+  };
+  const bool db = exists(paths.db());
+  const bool keys = exists(paths.keys());
+  const bool pending = !keys && db && exists(paths.pending_keys());
+  if (failed) return VaultError::io;
+  if (keys) return true;
+  if (!db) return false;
+  if (pending) return true;
+  return VaultError::keys_missing;
+}
+
+}  // namespace pelko::vault

@@ -1,0 +1,69 @@
+// The files and folders of the data folder, and the small steps the vault
+// takes on them: telling whether one is there and removing it.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "vault/store/result.h"
+
+namespace pelko::vault {
+
+inline constexpr std::string_view kDbFileName = "tesmaron.db";
+inline constexpr std::string_view kKeysFileName = "keys.json";
+inline constexpr std::string_view kPendingKeysFileName = "keys.json.pending";
+inline constexpr std::string_view kLockFileName = "tesmaron.lock";
+inline constexpr std::string_view kStagingDirName = "tmp";
+inline constexpr std::string_view kBackupDirName = "yedekler";
+inline constexpr std::string_view kQuarantinePrefix = "bozuk-";
+// The database engine's side files, named after the database.
+inline constexpr std::string_view kDbSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Where each of the vault's files lives in one data folder.
+struct VaultPaths {
+  explicit VaultPaths(std::filesystem::path data_dir) : dir(std::move(data_dir)) {}
+
+  std::filesystem::path db() const { return dir / kDbFileName; }
+  std::filesystem::path keys() const { return dir / kKeysFileName; }
+  std::filesystem::path pending_keys() const { return dir / kPendingKeysFileName; }
+  std::filesystem::path lock() const { return dir / kLockFileName; }
+  std::filesystem::path staging() const { return dir / kStagingDirName; }
+  std::filesystem::path backups() const { return dir / kBackupDirName; }
+
+  std::filesystem::path dir;
+};
+
+enum class Presence { present, absent, unknown };
+
+// Whether the file system returns metadata for `path`: `absent` when the
+// path or a folder on it does not exist, `unknown` for any other failure
+// (access refused, an input/output error).
+Presence probe_path(const std::filesystem::path& path);
+
+// The path exists when its metadata can be read; every failure counts as
+// absent.
+inline bool path_exists(const std::filesystem::path& path) {
+  return probe_path(path) == Presence::present;
+}
+
+// Removes a file; success also when there is none. Any other failure: `io`.
+Status remove_file_if_exists(const std::filesystem::path& path);
+
+// Removes a folder with all it holds (links inside are removed, never
+// followed); success also when there is none. Any other failure: `io`.
+Status remove_dir_if_exists(const std::filesystem::path& path);
+
+// How vault_paths_status treats a path whose metadata cannot be read.
+enum class UnreadablePath {
+  absent,  // counts as not there
+  io,      // stops the answer with `io`
+};
+
+// Whether a vault exists in `data_dir`: true with "keys.json", or with
+// "tesmaron.db" beside "keys.json.pending"; false with neither key file nor
+// database; `keys_missing` for a database without any key file. Never takes
+// the instance lock, never creates or changes anything.
+Result<bool> vault_paths_status(const std::filesystem::path& data_dir,
+                                UnreadablePath unreadable = UnreadablePath::absent);
+
+}  // namespace pelko::vault

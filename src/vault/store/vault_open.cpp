@@ -1,0 +1,84 @@
+#include "vault/store/vault_open.h"
+
+#include "vault/crypto/key_hierarchy.h"
+#include "vault/db/open_db.h"
+#include "vault/db/rekey_export.h"
+#include "vault/store/file_io.h"
+#include "vault/store/log.h"
+#include "vault/store/store_warnings.h"
+
+namespace pelko::vault {
+
+Status settle_pending_keys(VaultStore& store) {
+  const VaultPaths paths = store.paths();
+  if (!path_exists(paths.pending_keys())) return Status::Ok();
+  if (path_exists(paths.keys())) return Status::Ok();
+  if (!path_exists(paths.db())) return remove_file_if_exists(paths.pending_keys());
+  // A key file that appeared meanwhile is never replaced: the pending one
+  // then stays beside it, as above.
+  const Status moved = rename_file_no_replace(paths.pending_keys(), paths.keys());
+  if (!moved.ok() && moved.error() == VaultError::already_exists) return Status::Ok();
+  return moved;
+}
+
+Result<KeysFile> load_keys_file(const VaultStore& store) {
+  auto keys = read_keys_file(store.paths().keys());
+  if (!keys.ok() && keys.error() == VaultError::not_initialized && path_exists(store.paths().db())) {
+    return VaultError::keys_missing;
+  }
+  return keys;
+}
+
+namespace {
+
+// The database under the previous key, rekeyed to `dbk`.
+Result<DbConnection> finish_interrupted_renewal(const VaultStore& store, const KeysFile& keys,
+                                                const SecretKey& amk, const SecretKey& dbk) {
+  auto previous = unwrap_prev_dbk(keys, amk);
+  if (!previous.ok()) return previous.error();
+  if (!*previous) return VaultError::db_key_wrong;
+  auto conn = open_encrypted_db(store.paths().db(), (*previous)->span(), false);
+  if (!conn.ok()) return conn.error();
+  PELKO_TRY(rekey_database(*conn, dbk.span()));
+  return conn;
+}
+
+}  // namespace
+
+Result<DbConnection> open_database(const VaultStore& store, KeysFile& keys, const SecretKey& amk) {
+  auto dbk = unwrap_dbk(keys, amk);
+  if (!dbk.ok()) return dbk.error();
+  auto conn = open_encrypted_db(store.paths().db(), dbk->span(), false);
+  if (!conn.ok() && conn.error() == VaultError::db_key_wrong) {
+    conn = finish_interrupted_renewal(store, keys, amk, *dbk);
+  }
+  if (!conn.ok()) return conn.error();
+
+  if (keys.dbk_prev_wrapped) {
+    KeysFile settled = keys;
+    settled.dbk_prev_wrapped.reset();
+    if (!write_keys_file(settled, store.paths().keys()).ok()) {
+      log_warning(kStoreLogTarget, kWarnPrevKeyNotDropped);
+    }
+    // The database is under the current key either way: the previous key
+    // has no use left in memory.
+    keys = std::move(settled);
+  }
+  return conn;
+}
+
+Status open_with_device_key(VaultStore& store) {
+  if (store.unlocked) return Status::Ok();
+  PELKO_TRY(acquire_instance_lock(store));
+  PELKO_TRY(settle_pending_keys(store));
+  auto keys = load_keys_file(store);
+  if (!keys.ok()) return keys.error();
+  auto amk = unwrap_amk_device(*keys);
+  if (!amk.ok()) return amk.error();
+  auto conn = open_database(store, *keys, *amk);
+  if (!conn.ok()) return conn.error();
+  set_unlocked(store, std::move(*amk), std::move(*keys), std::move(*conn));
+  return Status::Ok();
+}
+
+}  // namespace pelko::vault

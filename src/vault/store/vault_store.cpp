@@ -1,0 +1,34 @@
+#include "vault/store/vault_store.h"
+
+#include "vault/store/file_io.h"
+
+namespace pelko::vault {
+
+VaultState vault_state(const VaultStore& store) {
+  if (store.unlocked) return VaultState::open;
+  return store.lock_file ? VaultState::held : VaultState::idle;
+}
+
+Status acquire_instance_lock(VaultStore& store) {
+  if (store.lock_file) return Status::Ok();
+  PELKO_TRY(create_private_dirs(store.data_dir));
+  auto lock = InstanceLock::take(store.paths().lock());
+  if (!lock.ok()) return lock.error();
+  store.lock_file.emplace(std::move(*lock));
+  return Status::Ok();
+}
+
+void end_unlocked(VaultStore& store) { store.unlocked.reset(); }
+
+void set_unlocked(VaultStore& store, SecretKey amk, KeysFile keys, DbConnection conn) {
+  end_unlocked(store);
+  store.unlocked.emplace(UnlockedVault{std::move(keys), std::move(conn), std::move(amk)});
+  if (store.backups.auto_backup) store.backups.auto_backup(store);
+}
+
+void lock_vault(VaultStore& store) {
+  end_unlocked(store);
+  store.lock_file.reset();  // closing the file releases the lock
+}
+
+}  // namespace pelko::vault

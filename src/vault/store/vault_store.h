@@ -1,0 +1,88 @@
+// The vault's one in-memory state and its lifecycle.
+//
+// The program keeps exactly one VaultStore behind the vault mutex; every
+// operation here is called with that mutex held. The store is made locked,
+// without the instance lock, and touches no file until an operation needs the
+// vault files. Whether a vault exists on disk is read from the data folder
+// each time (vault_files.h), never cached.
+//
+//   state  instance lock  unlocked
+//   Idle   no             no        at start-up, and after lock_vault
+//   Held   yes            no        after create, wipe, or a failed open
+//   Open   yes            yes       after a successful open
+//
+// The instance lock, once taken, is kept until lock_vault or the end of the
+// process; a wipe keeps it, so the same window can create a new vault at once
+// while another instance still gets `in_use`.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "vault/crypto/keys_file.h"
+#include "vault/db/db_connection.h"
+#include "vault/store/instance_lock.h"
+#include "vault/store/result.h"
+#include "vault/store/secret.h"
+#include "vault/store/vault_files.h"
+
+namespace pelko::vault {
+
+// The open vault. `conn` was opened with the database key that `keys` yields
+// under `amk`; that key itself is never kept. The master key zeroes itself
+// when the unlocked state is released.
+struct UnlockedVault {
+  KeysFile keys;  // as loaded, and as last written
+  DbConnection conn;
+  SecretKey amk;
+};
+
+struct VaultStore;
+
+// The backups that hang off the lifecycle. Both are optional: a store without
+// them takes no backups (and reports a renewal's backup as not saved).
+struct BackupHooks {
+  // The day's automatic backup: after every unlock and every successful
+  // record write. It logs its own failure and never reports it.
+  std::function<void(VaultStore&)> auto_backup;
+  // One backup of the open vault under the given name prefix.
+  std::function<Status(VaultStore&, std::string_view prefix)> make_backup;
+};
+
+struct VaultStore {
+  explicit VaultStore(std::filesystem::path dir) : data_dir(std::move(dir)) {}
+
+  VaultPaths paths() const { return VaultPaths(data_dir); }
+
+  // The data folder, fixed at start-up.
+  std::filesystem::path data_dir;
+  // Held while this process has the instance lock.
+  std::optional<InstanceLock> lock_file;
+  // Present while the vault is open; implies `lock_file`.
+  std::optional<UnlockedVault> unlocked;
+  BackupHooks backups;
+};
+
+enum class VaultState { idle, held, open };
+VaultState vault_state(const VaultStore& store);
+
+// Takes the instance lock once and keeps it: creates the data folder (with
+// its parents) and "tesmaron.lock" when missing. `in_use` when another
+// process holds it, `io` for any other failure.
+Status acquire_instance_lock(VaultStore& store);
+
+// Ends the unlocked state, if any: the master key is zeroed, the key set
+// dropped, the database closed. The instance lock stays.
+void end_unlocked(VaultStore& store);
+
+// Enters the unlocked state with the given keys and connection (ending a
+// previous one first), then runs the day's automatic backup. Never fails.
+void set_unlocked(VaultStore& store, SecretKey amk, KeysFile keys, DbConnection conn);
+
+// Ends the unlocked state and releases the instance lock. Never fails; on an
+// idle store it does nothing.
+void lock_vault(VaultStore& store);
+
+}  // namespace pelko::vault
