@@ -1,0 +1,126 @@
+// The product's wording of dates, amounts, rates and exchange rates. Every
+// screen builds its texts from these, so the wording and rounding here are the
+// wording everywhere.
+
+import {
+  addDays,
+  daysBetween,
+  formatMoney,
+  fxRateOn,
+  monthOf,
+  parseIsoDate,
+  weekdayOf,
+  type AmountStatus,
+  type IsoDate,
+  type Portfolio,
+  type Totals,
+  type Unit,
+} from '../engine';
+
+export const monthNames = [
+  'Ocak',
+  'Şubat',
+  'Mart',
+  'Nisan',
+  'Mayıs',
+  'Haziran',
+  'Temmuz',
+  'Ağustos',
+  'Eylül',
+  'Ekim',
+  'Kasım',
+  'Aralık',
+] as const;
+
+export const monthShortNames = ['Oca', 'Şub', 'Mar', 'Nis', 'May', 'Haz', 'Tem', 'Ağu', 'Eyl', 'Eki', 'Kas', 'Ara'] as const;
+
+/** Sunday first, as weekdayOf counts. */
+export const weekdayNames = ['Pazar', 'Pazartesi', 'Salı', 'Çarşamba', 'Perşembe', 'Cuma', 'Cumartesi'] as const;
+
+export const weekdayShortNames = ['Paz', 'Pzt', 'Sal', 'Çar', 'Per', 'Cum', 'Cmt'] as const;
+
+const FREQUENCY_NAMES = new Map([
+  ['weekly', 'Haftalık'],
+  ['monthly', 'Aylık'],
+  ['quarterly', '3 ayda bir'],
+  ['yearly', 'Yıllık'],
+]);
+
+/** The frequency's name; an unknown frequency is shown as its own word. */
+export function frequencyName(frequency: string): string {
+  return FREQUENCY_NAMES.get(frequency) ?? frequency;
+}
+
+/** "Cumartesi, 14 Kasım" */
+export function longDateText(date: IsoDate): string {
+  const { m, d } = parseIsoDate(date);
+  return `${weekdayNames[weekdayOf(date)]}, ${d} ${monthNames[m - 1]}`;
+}
+
+/** "14 Kas" */
+export function shortDateText(date: IsoDate): string {
+  const { m, d } = parseIsoDate(date);
+  return `${d} ${monthShortNames[m - 1]}`;
+}
+
+export function weekdayShort(date: IsoDate): string {
+  return weekdayShortNames[weekdayOf(date)]!;
+}
+
+/** The short month name of a month ("2026-11") or a date ("2026-11-14"). */
+export function monthShort(monthOrDate: string): string {
+  return monthShortNames[Number(monthOf(monthOrDate).slice(5, 7)) - 1] ?? '';
+}
+
+/** "Bugün", "Yarın", or the whole days from `from` to `to` ("-3 gün" for the past). */
+export function daysUntilText(from: IsoDate, to: IsoDate): string {
+  if (to === from) return 'Bugün';
+  if (to === addDays(from, 1)) return 'Yarın';
+  return `${daysBetween(from, to)} gün`;
+}
+
+function isEstimated(status: AmountStatus): boolean {
+  return status === 'estimated' || status === 'unverified';
+}
+
+/** A list or card amount: compact, with the estimate mark; "Tutar eksik" when unknown. */
+export function amountText(amount: number | null, status: AmountStatus): string {
+  if (amount === null) return 'Tutar eksik';
+  return formatMoney(amount, { style: 'compact', estimated: isEstimated(status) });
+}
+
+/** An amount in a total: whole lira, with the estimate mark. */
+export function summaryAmountText(amount: number, status: AmountStatus): string {
+  return formatMoney(amount, { style: 'summary', estimated: isEstimated(status) });
+}
+
+export function totalText(totals: Totals): string {
+  return formatMoney(totals.total, { style: 'summary', estimated: totals.estimated_part > 0 });
+}
+
+/** An amount in its own unit, the unit written after the number ("12 gr", "500 USD"). */
+export function unitAmountText(amount: number, unit: Unit): string {
+  return formatMoney(amount, { unit, style: 'summary', symbol: 'suffix' });
+}
+
+const percentFormat = new Intl.NumberFormat('tr-TR', { maximumFractionDigits: 2 });
+
+/** "%4,25", "%10" */
+export function ratePercentText(bp: number): string {
+  return `%${percentFormat.format(bp / 100)}`;
+}
+
+const FX_PREFIXES = new Map<string, string>([
+  ['USD', '1 USD'],
+  ['EUR', '1 EUR'],
+  ['XAU_G', '1 gr altın'],
+]);
+
+/** "1 USD = ₺41,50 · 13 Kas", or null for lira or when no rate is in force on that date. */
+export function fxRateText(portfolio: Portfolio, unit: Unit, date: IsoDate): string | null {
+  if (unit === 'TRY') return null;
+  const rate = fxRateOn(portfolio.fx_rates ?? [], unit, date);
+  if (!rate) return null;
+  const prefix = FX_PREFIXES.get(unit) ?? `1 ${unit}`;
+  return `${prefix} = ${formatMoney(rate.rate_try, { style: 'full' })} · ${shortDateText(rate.as_of)}`;
+}
