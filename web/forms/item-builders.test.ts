@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Label } from '../services/label';
 import type { AppState } from '../services/store';
+import { testLoanDraft } from '../services/test-fixtures';
 import {
   addCard,
   addChequeOrNote,
@@ -116,17 +117,7 @@ describe('other builders', () => {
     ['the first date', null, 250, [{ rate_monthly_bp: 250, valid_from: '2026-02-10', installment_amount: null }]],
     ['no row without a rate', null, null, []],
   ])('loan rate row from %s', (_, drawn_on, rate_bp, rates) => {
-    const loan = addLoan(empty, {
-      id: 'l1',
-      banka: null,
-      name: 'Kredi',
-      installment_amount: 100_000,
-      first_date: '2026-02-10',
-      count: 12,
-      rate_bp,
-      principal: null,
-      drawn_on,
-    }).portfolio.loans![0]!;
+    const loan = addLoan(empty, { ...testLoanDraft, rate_bp, drawn_on }).portfolio.loans![0]!;
     expect(loan).toMatchObject({ frequency: 'monthly', tax_profile: 'individual', balance_snapshots: [], rates });
   });
 

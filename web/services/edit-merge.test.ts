@@ -4,11 +4,11 @@ import {
   addLoan,
   addOverdraft,
   addPersonalDebt,
-  type LoanDraft,
   type OverdraftDraft,
 } from '../forms/item-builders';
 import { applyEdit, asEdit, mergeRates } from './edit-merge';
 import type { AppState } from './store';
+import { testLoanDraft } from './test-fixtures';
 
 const D = '2026-03-05';
 const row = (rate_monthly_bp: number, valid_from: string | null) => ({ rate_monthly_bp, valid_from });
@@ -99,17 +99,7 @@ describe('editing an overdraft account', () => {
   });
 });
 
-const loan: LoanDraft = {
-  id: 'l1',
-  banka: null,
-  name: 'Kredi',
-  installment_amount: 100_000,
-  first_date: '2026-02-10',
-  count: 12,
-  rate_bp: 250,
-  principal: 1_000_000,
-  drawn_on: '2026-01-10',
-};
+const loan = testLoanDraft;
 
 describe('editing other items', () => {
   it('a loan keeps later rate changes, snapshots and paid count; the first rate follows the form', () => {

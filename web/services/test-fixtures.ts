@@ -1,6 +1,7 @@
 // Small portfolio entries for the services' tests.
 
 import type { CardEntry, Obligation } from '../engine';
+import type { LoanDraft } from '../forms/item-builders';
 
 /** A card with a limit of ₺1.000, cut on the 5th and due 10 days later, owned as given. */
 export function testCard(id: string, parent: string | null = null, owner_id?: string): CardEntry {
@@ -35,3 +36,16 @@ export function testObligation(
     billed_count: null,
   };
 }
+
+/** A twelve-month loan of ₺10.000 at 2,5 % a month, drawn on 2026-01-10. */
+export const testLoanDraft: LoanDraft = {
+  id: 'l1',
+  banka: null,
+  name: 'Kredi',
+  installment_amount: 100_000,
+  first_date: '2026-02-10',
+  count: 12,
+  rate_bp: 250,
+  principal: 1_000_000,
+  drawn_on: '2026-01-10',
+};
