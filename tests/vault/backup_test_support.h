@@ -12,6 +12,7 @@
 
 #include "base_temp_dir.h"
 #include "db_test_support.h"
+#include "store_test_support.h"
 #include "vault/backup/backup_file.h"
 #include "vault/backup/backup_header.h"
 #include "vault/crypto/aead.h"
@@ -23,8 +24,6 @@ namespace pelko::vault::testing {
 
 inline constexpr std::string_view kBackupRecoveryKey = "000G40R40M30E209185GR38E";
 inline constexpr std::string_view kWrongRecoveryKey = "ZZZZZZZZZZZZZZZZZZZZZZZZ";
-// Cheap derivation keeps every recovery-key test fast.
-inline constexpr KdfParams kCheapKdf{8, 1, 1};
 
 // What export_backup needs of an unlocked vault, with three records stored.
 struct OpenVault {

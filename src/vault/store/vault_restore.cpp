@@ -1,0 +1,98 @@
+#include "vault/store/vault_restore.h"
+
+#include "vault/backup/backup_open.h"
+#include "vault/crypto/key_hierarchy.h"
+#include "vault/crypto/recovery_key.h"
+#include "vault/db/records.h"
+#include "vault/store/hex.h"
+#include "vault/store/quarantine.h"
+#include "vault/store/recovery_ops.h"
+#include "vault/store/vault_backups.h"
+#include "vault/store/vault_create.h"
+#include "vault/store/vault_files.h"
+#include "vault/store/vault_open.h"
+
+namespace pelko::vault {
+namespace {
+
+enum class Reached { open, rebuilt };
+
+// Brings a locked vault to the open state for a restore, or rebuilds it from
+// the backup when that is all that is left.
+Result<Reached> reach_vault(VaultStore& store, const BackupFile& file,
+                            std::optional<std::string_view> recovery_key) {
+  const auto exists = vault_paths_status(store.data_dir);
+  PELKO_TRY(acquire_instance_lock(store));
+  if (exists.ok() && !*exists) {
+    PELKO_TRY(rebuild_from_backup(store, file, recovery_key, /*quarantine=*/false));
+    return Reached::rebuilt;
+  }
+  const Status device = open_with_device_key(store);
+  if (device.ok()) return Reached::open;
+  // A vault written by a newer program is left exactly as it is.
+  if (device.error() == VaultError::db_too_new) return VaultError::db_too_new;
+  if (recovery_key) {
+    const Status recovered = open_with_recovery_key(store, *recovery_key);
+    if (recovered.ok()) return Reached::open;
+    if (recovered.error() == VaultError::db_too_new) return VaultError::db_too_new;
+  }
+  PELKO_TRY(rebuild_from_backup(store, file, recovery_key, /*quarantine=*/true));
+  return Reached::rebuilt;
+}
+
+// The backup's records, opened with the recovery key from its header when
+// given, else with the open vault's own master key.
+Result<std::vector<StoredRecord>> backup_records(const VaultStore& store, const BackupFile& file,
+                                                 std::optional<std::string_view> recovery_key) {
+  const auto staging = store.paths().staging();
+  if (!recovery_key) {
+    return verify_backup_payload(file, store.unlocked->amk, staging, VaultError::backup_needs_recovery_key);
+  }
+  const auto amk = open_amk_with_recovery_key(file.header(), *recovery_key);
+  if (!amk) return amk.error();
+  return verify_backup_payload(file, *amk, staging, VaultError::backup_corrupt);
+}
+
+}  // namespace
+
+Status restore_backup(VaultStore& store, const std::filesystem::path& path,
+                      std::optional<std::string_view> recovery_key) {
+  const auto file = read_backup_file(path);
+  if (!file) return file.error();
+  if (!store.unlocked) {
+    const auto reached = reach_vault(store, *file, recovery_key);
+    if (!reached) return reached.error();
+    if (*reached == Reached::rebuilt) return Status::Ok();
+  }
+  const auto records = backup_records(store, *file, recovery_key);
+  if (!records) return records.error();
+  PELKO_TRY(make_backup(store, kRestoreSafetyPrefix));
+  return replace_all_records(store.unlocked->conn, *records);
+}
+
+Status rebuild_from_backup(VaultStore& store, const BackupFile& file,
+                           std::optional<std::string_view> recovery_key, bool quarantine) {
+  if (!recovery_key) return VaultError::backup_needs_recovery_key;
+  const auto amk = open_amk_with_recovery_key(file.header(), *recovery_key);
+  if (!amk) return amk.error();
+  const auto records = verify_backup_payload(file, *amk, store.paths().staging(), VaultError::backup_corrupt);
+  if (!records) return records.error();
+
+  // The same recovery key, salt and parameters give the same key-encryption
+  // key, so every backup of this vault keeps opening with the new one's keys.
+  const auto canonical = parse_recovery_key(*recovery_key);
+  if (!canonical) return canonical.error();
+  const auto salt = hex_decode(file.header().rk_salt);
+  if (!salt) return VaultError::backup_corrupt;
+  auto wrap = build_recovery_wrap(*amk, canonical->text(), *salt, file.header().kdf);
+  if (!wrap) return wrap.error();
+
+  if (quarantine) {
+    const auto folder = quarantine_vault_files(store);
+    if (!folder) return folder.error();
+  }
+  PELKO_TRY(create_database(store, *amk, std::move(*wrap), *records));
+  return open_with_device_key(store);
+}
+
+}  // namespace pelko::vault

@@ -1,0 +1,137 @@
+// The backup folder: names of new backups, the day's automatic backup and
+// the rotation of each kind.
+#include <gtest/gtest.h>
+
+#include "backup_store_support.h"
+#include "vault/backup/backup_file.h"
+#include "vault/store/backup_rotation.h"
+#include "vault/store/fs_faults.h"
+#include "vault/store/log.h"
+
+namespace pelko::vault {
+namespace {
+
+using namespace testing;
+using namespace std::chrono;
+
+constexpr sys_days kLeapDay{year{2024} / 2 / 29};
+
+TEST_F(BackupStoreTest, NamesCarryKindAndStampAndCountOnAClash) {
+  clock_.set(utc(kLeapDay, hours{23} + minutes{59} + seconds{59}));
+  open_sample_vault();  // the day's automatic backup
+  ASSERT_TRUE(make_backup(store_, "otomatik-").ok());
+  ASSERT_TRUE(make_backup(store_, "otomatik-").ok());
+  ASSERT_TRUE(make_backup(store_, "geri-yukleme-oncesi-").ok());
+  EXPECT_EQ(backup_names(), (std::vector<std::string>{
+                                "geri-yukleme-oncesi-20240229-235959.tmb",
+                                "otomatik-20240229-235959-2.tmb",
+                                "otomatik-20240229-235959-3.tmb",
+                                "otomatik-20240229-235959.tmb",
+                            }));
+  // Each is a whole backup of the vault.
+  EXPECT_TRUE(read_backup_file(backups() / "otomatik-20240229-235959-3.tmb").ok());
+}
+
+TEST_F(BackupStoreTest, MakingABackupOfALockedVaultIsRefused) {
+  use_sample_vault();
+  EXPECT_EQ(make_backup(store_, "otomatik-").error(), VaultError::locked);
+  EXPECT_TRUE(std::filesystem::is_directory(backups()));
+  EXPECT_TRUE(backup_names().empty());
+}
+
+TEST_F(BackupStoreTest, OneAutomaticBackupPerUtcDay) {
+  open_sample_vault();
+  lock_vault(store_);
+  ASSERT_TRUE(open_with_device_key(store_).ok());
+  auto_backup(store_);
+  EXPECT_EQ(backup_names(), (std::vector<std::string>{"otomatik-20240229-230000.tmb"}));
+
+  // Five past midnight UTC starts a new day, whatever the local date is.
+  clock_.set(utc(kLeapDay + days{1}, minutes{5}));
+  lock_vault(store_);
+  ASSERT_TRUE(open_with_device_key(store_).ok());
+  EXPECT_EQ(backup_names(), (std::vector<std::string>{"otomatik-20240229-230000.tmb", "otomatik-20240301-000500.tmb"}));
+}
+
+TEST_F(BackupStoreTest, AnyEntryNamedForTodayStopsTheAutomaticBackup) {
+  use_sample_vault();
+  ASSERT_TRUE(open_with_device_key(store_).ok());
+  for (const char* entry : {"otomatik-20240229-folder", "otomatik-20240229.txt"}) {
+    std::filesystem::remove_all(backups());
+    std::filesystem::create_directories(backups());
+    if (std::string_view(entry).ends_with(".txt")) {
+      write_text(backups() / entry, "x");
+    } else {
+      std::filesystem::create_directory(backups() / entry);
+    }
+    auto_backup(store_);
+    EXPECT_EQ(backup_names(), std::vector<std::string>{entry});
+  }
+}
+
+TEST_F(BackupStoreTest, AFailedAutomaticBackupIsOnlyAWarning) {
+  use_sample_vault();
+  std::filesystem::create_directories(data());
+  write_text(backups(), "a file where the folder belongs");
+  ScopedLogCapture log;
+  ASSERT_TRUE(open_with_device_key(store_).ok());
+  EXPECT_TRUE(store_.unlocked.has_value());
+  const auto records = log.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, "warning");
+  EXPECT_EQ(records[0].target, "tesmaron_desktop_lib::vault::store");
+  EXPECT_EQ(records[0].message, "otomatik yedek alinamadi: io");
+}
+
+TEST_F(BackupStoreTest, ARotationThatCannotListStillLeavesTheNewBackup) {
+  open_sample_vault();
+  ScopedFsFault fault(1, FsStep::list);
+  EXPECT_EQ(make_backup(store_, "rk-yenileme-sonrasi-").error(), VaultError::io);
+  EXPECT_EQ(backup_names().size(), 2u);
+}
+
+// Rotation over a folder of empty files with chosen last-write times.
+class Rotation : public ::testing::Test {
+ protected:
+  void add(const std::string& name, int minute) {
+    write_text(dir / name, "");
+    std::filesystem::last_write_time(dir / name, std::filesystem::file_time_type{} + hours{500000} + minutes{minute});
+  }
+  TempDir dir;
+};
+
+TEST_F(Rotation, KeepsTheNewestOfEachKind) {
+  for (int i = 0; i < 15; ++i) add("otomatik-" + std::to_string(100 + i) + ".tmb", 100 - i);  // newest name, oldest time
+  for (int i = 0; i < 4; ++i) add("rk-yenileme-sonrasi-" + std::to_string(i) + ".tmb", i);
+  add("geri-yukleme-oncesi-1.tmb", 0);
+  add("otomatik-upper.TMB", 0);
+  add("otomatik-note.txt", 0);
+
+  ASSERT_TRUE(prune_backups(dir.path(), "otomatik-", backups_to_keep("otomatik-")).ok());
+  ASSERT_TRUE(prune_backups(dir.path(), "rk-yenileme-sonrasi-", backups_to_keep("rk-yenileme-sonrasi-")).ok());
+  const auto names = dir.entries();
+  // The oldest automatic one is the one with the highest number.
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](auto& n) { return n.ends_with(".tmb") && n.starts_with("otomatik-"); }), 14);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "otomatik-114.tmb"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "rk-yenileme-sonrasi-0.tmb"), 0);
+  for (const char* kept : {"rk-yenileme-sonrasi-1.tmb", "geri-yukleme-oncesi-1.tmb", "otomatik-upper.TMB", "otomatik-note.txt"}) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept;
+  }
+}
+
+TEST_F(Rotation, EqualTimesGoInByteOrderOfTheirNames) {
+  for (const char* name : {"otomatik-b.tmb", "otomatik-B.tmb", "otomatik-a.tmb", "otomatik-c.tmb"}) add(name, 0);
+  ASSERT_TRUE(prune_backups(dir.path(), "otomatik-", 2).ok());
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"otomatik-b.tmb", "otomatik-c.tmb"}));
+}
+
+TEST_F(Rotation, AFailedRemovalDoesNotStopTheOthers) {
+  for (int i = 0; i < 4; ++i) add("otomatik-" + std::to_string(i) + ".tmb", i);
+  ScopedFsFault fault(1, FsStep::remove);
+  ASSERT_TRUE(prune_backups(dir.path(), "otomatik-", 1).ok());
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"otomatik-0.tmb", "otomatik-3.tmb"}));
+  EXPECT_EQ(prune_backups(dir / "missing", "otomatik-", 1).error(), VaultError::io);
+}
+
+}  // namespace
+}  // namespace pelko::vault

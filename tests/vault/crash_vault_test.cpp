@@ -1,0 +1,266 @@
+// Crashes in the middle of the vault's operations: the process ends abruptly
+// at a chosen file-system step or database write (crash_harness.h), and a
+// fresh store must then open the vault, or restore it again, with every
+// record that was committed before the crash.
+#include <gtest/gtest.h>
+
+#include "backup_store_support.h"
+#include "backup_test_support.h"
+#include "crash_harness.h"
+#include "store_test_support.h"
+#include "vault/backup/backup_export.h"
+#include "vault/backup/backup_open.h"
+#include "vault/store/recovery_ops.h"
+#include "vault/store/vault_backups.h"
+#include "vault/store/vault_restore.h"
+
+namespace pelko::vault {
+namespace {
+
+using namespace testing;
+
+// Where a child is made to crash: at file-system steps of one kind (any kind
+// when none is given), or at the database engine's writes.
+struct CrashPoints {
+  bool database = false;
+  std::optional<FsStep> only;
+};
+
+constexpr CrashPoints kEveryFsStep{};
+constexpr CrashPoints kEveryDbWrite{true, std::nullopt};
+
+class CrashTest : public ::testing::Test {
+ protected:
+  CrashTest() { DbWriteFault::install_db_write_counter(); }
+
+  std::filesystem::path data() const { return dir_ / "data"; }
+
+  // For every crash point in turn: `prepare` sets the data folder up, a child
+  // runs `work` and dies at the point, `check` looks at what is left. Ends
+  // when the work runs to its end without reaching the point.
+  void at_every_crash_point(CrashPoints points, const std::function<void()>& prepare,
+                            const std::function<bool()>& work, const std::function<void(std::size_t)>& check) {
+    for (std::size_t n = 1; n < 10000; ++n) {
+      prepare();
+      const int end = run_in_child([&] {
+        std::optional<CrashAtFsStep> fs_crash;
+        std::optional<DbWriteFault> db_crash;
+        if (points.database) {
+          db_crash.emplace(n, DbWriteFault::Action::crash);
+        } else {
+          fs_crash.emplace(n, points.only);
+        }
+        if (!work()) ::_exit(3);
+      });
+      ASSERT_TRUE(end == kCrashedExit || end == kFinishedExit) << "exit " << end << " at point " << n;
+      check(n);
+      if (end == kFinishedExit) return;
+    }
+    FAIL() << "the work never finished";
+  }
+
+  void fresh_sample_vault() {
+    std::filesystem::remove_all(data());
+    copy_sample_vault(data());
+  }
+
+  // The records after opening the data folder with a fresh store.
+  std::vector<std::string> reopened_records(std::size_t n) {
+    VaultStore store(data());
+    const Status opened = open_with_device_key(store);
+    EXPECT_TRUE(opened.ok()) << "point " << n << ": " << (opened.ok() ? "" : error_code_name(opened.error()));
+    return opened.ok() ? record_lines(store.unlocked->conn) : std::vector<std::string>{};
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(CrashTest, CreationLeavesNoVaultOrAWholeOne) {
+  const SecretKey amk = SecretKey::random();
+  const std::vector<std::uint8_t> salt(16, 3);
+  const RecoveryWrap wrap = *build_recovery_wrap(amk, kBackupRecoveryKey, salt, kCheapKdf);
+  auto create = [&] {
+    VaultStore store(data());
+    return create_database(store, amk, wrap, sample_records()).ok();
+  };
+  for (CrashPoints points : {kEveryFsStep, kEveryDbWrite}) {
+    at_every_crash_point(points, [&] { std::filesystem::remove_all(data()); }, create, [&](std::size_t n) {
+      const auto exists = vault_paths_status(data());
+      ASSERT_TRUE(exists.ok()) << "point " << n;
+      if (!*exists) {
+        ASSERT_TRUE(create()) << "point " << n;
+      }
+      EXPECT_EQ(reopened_records(n), sample_vault().records);
+    });
+  }
+}
+
+TEST_F(CrashTest, KeyFileRewriteKeepsTheOldOrTheNewFile) {
+  auto confirm = [&] {
+    VaultStore store(data());
+    return open_with_device_key(store).ok() && confirm_recovery_saved(store).ok();
+  };
+  at_every_crash_point(kEveryFsStep, [&] { fresh_sample_vault(); }, confirm, [&](std::size_t n) {
+    EXPECT_TRUE(read_keys_file(data() / "keys.json").ok()) << "point " << n;
+    EXPECT_EQ(reopened_records(n), sample_vault().records);
+  });
+}
+
+// Before, during and after the rekey: the key file is written, the database
+// rekeyed page by page, the key file written again.
+TEST_F(CrashTest, RenewalAlwaysLeavesAVaultThatOpens) {
+  auto renew = [&] {
+    VaultStore store(data());
+    return open_with_device_key(store).ok() && renew_recovery(store).ok();
+  };
+  for (CrashPoints points : {CrashPoints{false, FsStep::rename}, CrashPoints{false, FsStep::sync_dir}, kEveryDbWrite}) {
+    at_every_crash_point(points, [&] { fresh_sample_vault(); }, renew, [&](std::size_t n) {
+      EXPECT_EQ(reopened_records(n), sample_vault().records);
+      EXPECT_FALSE(keys_on_disk(data()).dbk_prev_wrapped.has_value()) << "point " << n;
+    });
+  }
+}
+
+TEST_F(CrashTest, ARecordWriteIsAllOrNothing) {
+  std::vector<StoredRecord> upserts = {{"owners", "o1", {{"ad", "Ayşe Yılmaz"}}}};
+  for (int i = 0; i < 200; ++i) upserts.push_back({"obligations", "b" + std::to_string(i), {{"amount", i * 1000}}});
+  const std::vector<RecordKey> deletes = {{"sources", "kart-1"}};
+  std::vector<std::string> written;
+  {
+    fresh_sample_vault();
+    VaultStore store(data());
+    ASSERT_TRUE(open_with_device_key(store).ok());
+    ASSERT_TRUE(write_records(store.unlocked->conn, upserts, deletes).ok());
+    written = record_lines(store.unlocked->conn);
+  }
+  at_every_crash_point(kEveryDbWrite, [&] { fresh_sample_vault(); },
+                       [&] {
+                         VaultStore store(data());
+                         return open_with_device_key(store).ok() &&
+                                write_records(store.unlocked->conn, upserts, deletes).ok();
+                       },
+                       [&](std::size_t n) {
+                         const auto now = reopened_records(n);
+                         EXPECT_TRUE(now == sample_vault().records || now == written) << "point " << n;
+                       });
+}
+
+class CrashWithBackups : public CrashTest {
+ protected:
+  // A backup of the sample vault, and one of another vault with its key.
+  void SetUp() override {
+    copy_sample_vault(dir_ / "sample");
+    export_from(dir_ / "sample", sample_backup());
+    other_key_ = make_vault(dir_ / "other", other_records());
+    export_from(dir_ / "other", other_backup());
+  }
+
+  static const std::vector<StoredRecord>& other_records() {
+    static const std::vector<StoredRecord> records = {{"owners", "o9", {{"ad", "Mehmet"}}}};
+    return records;
+  }
+  static std::vector<std::string> other_lines() { return {R"(owners/o9={"ad":"Mehmet"})"}; }
+
+  std::filesystem::path sample_backup() const { return dir_ / "sample.tmb"; }
+  std::filesystem::path other_backup() const { return dir_ / "other.tmb"; }
+
+  static void export_from(const std::filesystem::path& vault_dir, const std::filesystem::path& target) {
+    VaultStore store(vault_dir);
+    ASSERT_TRUE(open_with_device_key(store).ok());
+    ASSERT_TRUE(export_backup(store.unlocked->conn, store.unlocked->amk, store.unlocked->keys, vault_dir / "tmp",
+                              target).ok());
+  }
+
+  std::string other_key_;
+};
+
+TEST_F(CrashWithBackups, AnInterruptedExportLeavesOnlyWholeBackups) {
+  auto back_up = [&] {
+    VaultStore store(data());
+    return open_with_device_key(store).ok() && make_backup(store, kAutoBackupPrefix).ok();
+  };
+  for (CrashPoints points : {kEveryFsStep, kEveryDbWrite}) {
+    at_every_crash_point(points, [&] { fresh_sample_vault(); }, back_up, [&](std::size_t n) {
+      VaultStore store(data());
+      ASSERT_TRUE(open_with_device_key(store).ok()) << "point " << n;
+      EXPECT_EQ(record_lines(store.unlocked->conn), sample_vault().records);
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(data() / "yedekler", ec)) {
+        if (e.path().extension() != ".tmb") continue;
+        const auto file = read_backup_file(e.path());
+        ASSERT_TRUE(file.ok()) << e.path() << " at point " << n;
+        EXPECT_TRUE(verify_backup_payload(*file, store.unlocked->amk, data() / "tmp", VaultError::backup_corrupt).ok());
+      }
+    });
+  }
+}
+
+TEST_F(CrashWithBackups, AnInterruptedRestoreIntoTheOpenVaultCanBeRepeated) {
+  auto restore = [&] {
+    VaultStore store(data());
+    connect_backups(store);
+    return open_with_device_key(store).ok() && restore_backup(store, other_backup(), other_key_).ok();
+  };
+  for (CrashPoints points : {kEveryFsStep, kEveryDbWrite}) {
+    at_every_crash_point(points, [&] { fresh_sample_vault(); }, restore, [&](std::size_t n) {
+      const auto now = reopened_records(n);
+      EXPECT_TRUE(now == sample_vault().records || now == other_lines()) << "point " << n;
+      VaultStore store(data());
+      ASSERT_TRUE(restore_backup(store, other_backup(), other_key_).ok()) << "point " << n;
+      EXPECT_EQ(record_lines(store.unlocked->conn), other_lines());
+    });
+  }
+}
+
+// A rebuild moves the unreadable files aside and creates the vault anew;
+// cut anywhere, restoring the same backup again completes it.
+TEST_F(CrashWithBackups, AnInterruptedRebuildCanBeRepeated) {
+  const std::string key = sample_vault().recovery_key;
+  auto rebuild = [&] {
+    VaultStore store(data());
+    return restore_backup(store, sample_backup(), key).ok();
+  };
+  const std::function<void()> broken_vault = [&] {
+    fresh_sample_vault();
+    write_text(data() / "keys.json", "{");
+  };
+  const std::function<void()> no_vault = [&] { std::filesystem::remove_all(data()); };
+  for (const auto& prepare : {broken_vault, no_vault}) {
+    for (CrashPoints points : {kEveryFsStep, kEveryDbWrite}) {
+      at_every_crash_point(points, prepare, rebuild, [&](std::size_t n) {
+        VaultStore store(data());
+        const Status again = restore_backup(store, sample_backup(), key);
+        ASSERT_TRUE(again.ok()) << "point " << n << ": " << error_code_name(again.error());
+        EXPECT_EQ(record_lines(store.unlocked->conn), sample_vault().records);
+      });
+    }
+  }
+}
+
+// A write cut off mid-commit leaves a rollback journal beside the database.
+// When that vault is then rebuilt, the journal must leave with the old
+// database: left behind, it belongs to no database the vault can open, and
+// the engine could roll it back into the new one.
+TEST_F(CrashWithBackups, ARebuildTakesALeftoverJournalAlong) {
+  std::vector<StoredRecord> upserts;
+  for (int i = 0; i < 100; ++i) upserts.push_back({"obligations", "b" + std::to_string(i), {{"n", std::string(300, 'x')}}});
+  auto write = [&] {
+    VaultStore store(data());
+    return open_with_device_key(store).ok() && write_records(store.unlocked->conn, upserts, {}).ok();
+  };
+  std::size_t journals = 0;
+  at_every_crash_point(kEveryDbWrite, [&] { fresh_sample_vault(); }, write, [&](std::size_t n) {
+    if (!std::filesystem::exists(data() / "tesmaron.db-journal")) return;
+    ++journals;
+    write_text(data() / "keys.json", "{");
+    VaultStore store(data());
+    ASSERT_TRUE(restore_backup(store, other_backup(), other_key_).ok()) << "point " << n;
+    lock_vault(store);
+    EXPECT_FALSE(std::filesystem::exists(data() / "tesmaron.db-journal"));
+    EXPECT_EQ(reopened_records(n), other_lines()) << "point " << n;
+  });
+  EXPECT_GT(journals, 0u);
+}
+
+}  // namespace
+}  // namespace pelko::vault
