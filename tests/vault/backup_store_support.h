@@ -16,12 +16,6 @@ inline UtcTime utc(std::chrono::sys_days day, std::chrono::seconds in_day) {
   return std::chrono::time_point_cast<std::chrono::system_clock::duration>(day + in_day);
 }
 
-// The vault's own backups, as the program connects them.
-inline void connect_backups(VaultStore& store) {
-  store.backups.auto_backup = [](VaultStore& s) { auto_backup(s); };
-  store.backups.make_backup = [](VaultStore& s, std::string_view prefix) { return make_backup(s, prefix); };
-}
-
 class BackupStoreTest : public StoreTest {
  protected:
   BackupStoreTest() { connect_backups(store_); }

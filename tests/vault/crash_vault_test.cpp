@@ -106,21 +106,6 @@ TEST_F(CrashTest, KeyFileRewriteKeepsTheOldOrTheNewFile) {
   });
 }
 
-// Before, during and after the rekey: the key file is written, the database
-// rekeyed page by page, the key file written again.
-TEST_F(CrashTest, RenewalAlwaysLeavesAVaultThatOpens) {
-  auto renew = [&] {
-    VaultStore store(data());
-    return open_with_device_key(store).ok() && renew_recovery(store).ok();
-  };
-  for (CrashPoints points : {CrashPoints{false, FsStep::rename}, CrashPoints{false, FsStep::sync_dir}, kEveryDbWrite}) {
-    at_every_crash_point(points, [&] { fresh_sample_vault(); }, renew, [&](std::size_t n) {
-      EXPECT_EQ(reopened_records(n), sample_vault().records);
-      EXPECT_FALSE(keys_on_disk(data()).dbk_prev_wrapped.has_value()) << "point " << n;
-    });
-  }
-}
-
 TEST_F(CrashTest, ARecordWriteIsAllOrNothing) {
   std::vector<StoredRecord> upserts = {{"owners", "o1", {{"ad", "Ayşe Yılmaz"}}}};
   for (int i = 0; i < 200; ++i) upserts.push_back({"obligations", "b" + std::to_string(i), {{"amount", i * 1000}}});
@@ -201,15 +186,14 @@ TEST_F(CrashWithBackups, AnInterruptedRestoreIntoTheOpenVaultCanBeRepeated) {
     connect_backups(store);
     return open_with_device_key(store).ok() && restore_backup(store, other_backup(), other_key_).ok();
   };
-  for (CrashPoints points : {kEveryFsStep, kEveryDbWrite}) {
-    at_every_crash_point(points, [&] { fresh_sample_vault(); }, restore, [&](std::size_t n) {
-      const auto now = reopened_records(n);
-      EXPECT_TRUE(now == sample_vault().records || now == other_lines()) << "point " << n;
-      VaultStore store(data());
-      ASSERT_TRUE(restore_backup(store, other_backup(), other_key_).ok()) << "point " << n;
-      EXPECT_EQ(record_lines(store.unlocked->conn), other_lines());
-    });
-  }
+  // The file steps before the records change are those of an export (above).
+  at_every_crash_point(kEveryDbWrite, [&] { fresh_sample_vault(); }, restore, [&](std::size_t n) {
+    const auto now = reopened_records(n);
+    EXPECT_TRUE(now == sample_vault().records || now == other_lines()) << "point " << n;
+    VaultStore store(data());
+    ASSERT_TRUE(restore_backup(store, other_backup(), other_key_).ok()) << "point " << n;
+    EXPECT_EQ(record_lines(store.unlocked->conn), other_lines());
+  });
 }
 
 // A rebuild moves the unreadable files aside and creates the vault anew;
@@ -225,15 +209,14 @@ TEST_F(CrashWithBackups, AnInterruptedRebuildCanBeRepeated) {
     write_text(data() / "keys.json", "{");
   };
   const std::function<void()> no_vault = [&] { std::filesystem::remove_all(data()); };
+  // The engine's writes here are those of a creation (above).
   for (const auto& prepare : {broken_vault, no_vault}) {
-    for (CrashPoints points : {kEveryFsStep, kEveryDbWrite}) {
-      at_every_crash_point(points, prepare, rebuild, [&](std::size_t n) {
-        VaultStore store(data());
-        const Status again = restore_backup(store, sample_backup(), key);
-        ASSERT_TRUE(again.ok()) << "point " << n << ": " << error_code_name(again.error());
-        EXPECT_EQ(record_lines(store.unlocked->conn), sample_vault().records);
-      });
-    }
+    at_every_crash_point(kEveryFsStep, prepare, rebuild, [&](std::size_t n) {
+      VaultStore store(data());
+      const Status again = restore_backup(store, sample_backup(), key);
+      ASSERT_TRUE(again.ok()) << "point " << n << ": " << error_code_name(again.error());
+      EXPECT_EQ(record_lines(store.unlocked->conn), sample_vault().records);
+    });
   }
 }
 

@@ -58,4 +58,9 @@ void auto_backup(VaultStore& store) {
   }
 }
 
+void connect_backups(VaultStore& store) {
+  store.backups.auto_backup = [](VaultStore& s) { auto_backup(s); };
+  store.backups.make_backup = [](VaultStore& s, std::string_view prefix) { return make_backup(s, prefix); };
+}
+
 }  // namespace pelko::vault

@@ -30,4 +30,9 @@ Status make_backup(VaultStore& store, std::string_view prefix);
 // warning; the unlock or write that triggered it goes on.
 void auto_backup(VaultStore& store);
 
+// Hands the two operations above to the store's lifecycle: the day's backup
+// after every unlock and every successful write, and the backup after a
+// recovery-key renewal. The program does this for its one store.
+void connect_backups(VaultStore& store);
+
 }  // namespace pelko::vault
