@@ -11,6 +11,7 @@ import {
   parseIsoDate,
   weekdayOf,
   type AmountStatus,
+  type Frequency,
   type IsoDate,
   type Portfolio,
   type Totals,
@@ -39,16 +40,16 @@ export const weekdayNames = ['Pazar', 'Pazartesi', 'Salı', 'Çarşamba', 'Perş
 
 export const weekdayShortNames = ['Paz', 'Pzt', 'Sal', 'Çar', 'Per', 'Cum', 'Cmt'] as const;
 
-const FREQUENCY_NAMES = new Map([
-  ['weekly', 'Haftalık'],
-  ['monthly', 'Aylık'],
-  ['quarterly', '3 ayda bir'],
-  ['yearly', 'Yıllık'],
-]);
+export const frequencyNames: Readonly<Record<Frequency, string>> = Object.freeze({
+  weekly: 'Haftalık',
+  monthly: 'Aylık',
+  quarterly: '3 ayda bir',
+  yearly: 'Yıllık',
+});
 
 /** The frequency's name; an unknown frequency is shown as its own word. */
 export function frequencyName(frequency: string): string {
-  return FREQUENCY_NAMES.get(frequency) ?? frequency;
+  return Object.hasOwn(frequencyNames, frequency) ? frequencyNames[frequency as Frequency] : frequency;
 }
 
 /** "Cumartesi, 14 Kasım" */
