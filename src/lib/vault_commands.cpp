@@ -7,7 +7,12 @@
 #include "lib/new_file.h"
 #include "lib/record_args.h"
 #include "lib/user_path.h"
+#include "vault/db/records.h"
+#include "vault/store/recovery_ops.h"
+#include "vault/store/vault_create.h"
 #include "vault/store/vault_error.h"
+#include "vault/store/vault_open.h"
+#include "vault/store/vault_wipe.h"
 
 namespace pelko::host {
 namespace {
@@ -19,6 +24,19 @@ Reply null_reply() { return Reply::value("null"); }
 Reply error_reply(VaultError e) { return Reply::error(vault::serialize_error(e).dump()); }
 
 Reply status_reply(const vault::Status& s) { return s.ok() ? null_reply() : error_reply(s.error()); }
+
+// Runs `work` on the vault store with the vault mutex held.
+template <class Work>
+Reply under_mutex(SharedVault& vault, Work&& work) {
+  std::lock_guard hold(vault.mutex);
+  return work(vault.store);
+}
+
+// A command without arguments that runs one store operation.
+template <class Work>
+CommandEntry store_command(SharedVault& vault, std::string name, Work work) {
+  return {std::move(name), [&vault, work](CommandArgs&) { return under_mutex(vault, work); }};
+}
 
 // A command whose vault operation this build does not have yet. Its arguments
 // are read and refused like every other command's; a well-formed call gets
@@ -70,16 +88,69 @@ Reply restore_backup_command(SharedVault& vault, CommandArgs& args) {
   return reply;
 }
 
-Reply open_with_recovery_key_command(SharedVault&, CommandArgs& args) {
-  std::string recovery_key = args.text("recoveryKey");
-  if (!args.ok()) return argument_refusal(args);
-  wipe(recovery_key);
-  return not_connected("recovery_open");
+Reply vault_status(vault::VaultStore& store) {
+  auto exists = vault::vault_paths_status(store.data_dir);
+  if (!exists) return error_reply(exists.error());
+  return Reply::value(vault::serialize_vault_status(*exists).dump());
 }
 
-// A command without arguments whose vault operation is not here yet.
-CommandEntry unconnected(std::string name) {
-  return {name, [name](CommandArgs&) { return not_connected(name); }};
+Reply wipe_command(SharedVault& vault, CommandArgs& args) {
+  const bool backups = args.boolean("backups");
+  if (!args.ok()) return argument_refusal(args);
+  return under_mutex(vault, [&](vault::VaultStore& store) { return status_reply(wipe_vault(store, backups)); });
+}
+
+Reply list_records_command(vault::VaultStore& store) {
+  if (!store.unlocked) return error_reply(VaultError::locked);
+  auto records = vault::list_records(store.unlocked->conn);
+  if (!records) return error_reply(records.error());
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& record : *records) list.push_back(vault::serialize_stored_record(record));
+  return Reply::value(list.dump());
+}
+
+Reply write_records_command(SharedVault& vault, CommandArgs& args) {
+  const auto upserts = read_records(args, "upserts");
+  const auto deletes = read_record_keys(args, "deletes");
+  if (!args.ok()) return argument_refusal(args);
+  return under_mutex(vault, [&](vault::VaultStore& store) {
+    if (!store.unlocked) return error_reply(VaultError::locked);
+    const vault::Status written = vault::write_records(store.unlocked->conn, upserts, deletes);
+    // The backup reports nothing: the write already succeeded.
+    if (written) vault::run_auto_backup(store);
+    return status_reply(written);
+  });
+}
+
+Reply open_with_recovery_key_command(SharedVault& vault, CommandArgs& args) {
+  std::string recovery_key = args.text("recoveryKey");
+  if (!args.ok()) return argument_refusal(args);
+  Reply reply = under_mutex(vault, [&](vault::VaultStore& store) {
+    return status_reply(open_with_recovery_key(store, recovery_key));
+  });
+  wipe(recovery_key);
+  return reply;
+}
+
+Reply reveal_recovery_command(vault::VaultStore& store) {
+  const auto shown = vault::reveal_recovery(store);
+  if (!shown) return error_reply(shown.error());
+  // The display form is letters, digits and "-": a JSON string as it stands,
+  // written straight into the reply without a copy that would outlive it.
+  std::string json;
+  json.reserve(shown->size() + 2);
+  json.push_back('"');
+  json.append(shown->text());
+  json.push_back('"');
+  return Reply::value(std::move(json));
+}
+
+Reply renew_recovery_command(vault::VaultStore& store) {
+  auto renewed = vault::renew_recovery(store);
+  if (!renewed) return error_reply(renewed.error());
+  Reply reply = Reply::value(vault::serialize_renew_result(*renewed));
+  wipe(renewed->recovery_key);
+  return reply;
 }
 
 }  // namespace
@@ -88,25 +159,24 @@ std::vector<CommandEntry> vault_commands(SharedVault& vault) {
   auto with = [&vault](Reply (*run)(SharedVault&, CommandArgs&)) {
     return [&vault, run](CommandArgs& args) { return run(vault, args); };
   };
+  auto status_of = [](vault::Status (*operation)(vault::VaultStore&)) {
+    return [operation](vault::VaultStore& store) { return status_reply(operation(store)); };
+  };
   std::vector<CommandEntry> table;
-  table.push_back(unconnected("vault_status"));
-  table.push_back(unconnected("vault_create"));
-  table.push_back(unconnected("vault_open"));
-  table.push_back(unconnected("vault_lock"));
-  table.push_back({"vault_wipe", [](CommandArgs& args) {
-                     args.boolean("backups");
-                     return args.ok() ? not_connected("vault_wipe") : argument_refusal(args);
-                   }});
-  table.push_back(unconnected("records_list"));
-  table.push_back({"records_write", [](CommandArgs& args) {
-                     auto upserts = read_records(args, "upserts");
-                     auto deletes = read_record_keys(args, "deletes");
-                     return args.ok() ? not_connected("records_write") : argument_refusal(args);
-                   }});
+  table.push_back(store_command(vault, "vault_status", vault_status));
+  table.push_back(store_command(vault, "vault_create", status_of(vault::create_vault)));
+  table.push_back(store_command(vault, "vault_open", status_of(vault::open_with_device_key)));
+  table.push_back(store_command(vault, "vault_lock", [](vault::VaultStore& store) {
+    vault::lock_vault(store);
+    return null_reply();
+  }));
+  table.push_back({"vault_wipe", with(wipe_command)});
+  table.push_back(store_command(vault, "records_list", list_records_command));
+  table.push_back({"records_write", with(write_records_command)});
   table.push_back({"recovery_open", with(open_with_recovery_key_command)});
-  table.push_back(unconnected("recovery_reveal"));
-  table.push_back(unconnected("recovery_confirm_saved"));
-  table.push_back(unconnected("recovery_renew"));
+  table.push_back(store_command(vault, "recovery_reveal", reveal_recovery_command));
+  table.push_back(store_command(vault, "recovery_confirm_saved", status_of(vault::confirm_recovery_saved)));
+  table.push_back(store_command(vault, "recovery_renew", renew_recovery_command));
   table.push_back({"backup_export", with(export_backup_command)});
   table.push_back({"backup_restore", with(restore_backup_command)});
   table.push_back({"sablon_kaydet", with(save_template)});
@@ -115,7 +185,7 @@ std::vector<CommandEntry> vault_commands(SharedVault& vault) {
 
 void close_vault(SharedVault& vault) {
   std::lock_guard hold(vault.mutex);
-  // Nothing is held open until the vault lifecycle is connected.
+  vault::lock_vault(vault.store);
 }
 
 }  // namespace pelko::host

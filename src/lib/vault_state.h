@@ -7,10 +7,12 @@
 #include <mutex>
 #include <utility>
 
+#include "vault/store/vault_store.h"
+
 namespace pelko::host {
 
 struct SharedVault {
-  explicit SharedVault(std::filesystem::path dir) : data_dir(std::move(dir)) {}
+  explicit SharedVault(std::filesystem::path dir) : data_dir(std::move(dir)), store(data_dir) {}
 
   // Held by every command for its whole run, so vault operations never
   // overlap. A command that fails abnormally releases it through its scoped
@@ -19,6 +21,10 @@ struct SharedVault {
 
   // The data folder, fixed at start-up.
   const std::filesystem::path data_dir;
+
+  // The vault itself: locked, without the instance lock, until a command
+  // opens it. Used only while `mutex` is held.
+  vault::VaultStore store;
 };
 
 }  // namespace pelko::host

@@ -23,6 +23,10 @@ void end_unlocked(VaultStore& store) { store.unlocked.reset(); }
 void set_unlocked(VaultStore& store, SecretKey amk, KeysFile keys, DbConnection conn) {
   end_unlocked(store);
   store.unlocked.emplace(UnlockedVault{std::move(keys), std::move(conn), std::move(amk)});
+  run_auto_backup(store);
+}
+
+void run_auto_backup(VaultStore& store) {
   if (store.backups.auto_backup) store.backups.auto_backup(store);
 }
 

@@ -81,6 +81,10 @@ void end_unlocked(VaultStore& store);
 // previous one first), then runs the day's automatic backup. Never fails.
 void set_unlocked(VaultStore& store, SecretKey amk, KeysFile keys, DbConnection conn);
 
+// The day's automatic backup through the store's hook, if it has one: after
+// an unlock and after every successful record write.
+void run_auto_backup(VaultStore& store);
+
 // Ends the unlocked state and releases the instance lock. Never fails; on an
 // idle store it does nothing.
 void lock_vault(VaultStore& store);

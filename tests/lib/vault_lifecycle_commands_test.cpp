@@ -1,0 +1,123 @@
+// The vault and recovery commands through the dispatcher, as the page calls
+// them: replies, error objects and the order of the lifecycle.
+#include <gtest/gtest.h>
+
+#include "../vault/base_temp_dir.h"
+#include "call_helpers.h"
+#include "lib/app_commands.h"
+#include "vault/crypto/device_protection.h"
+#include "vault/store/vault_error.h"
+
+namespace pelko::host {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::call;
+using testing::error_code;
+using vault::VaultError;
+
+std::string error_json(VaultError e) { return vault::serialize_error(e).dump(); }
+
+class VaultLifecycleCommands : public ::testing::Test {
+ protected:
+  fs::path data() const { return dir_.path() / "data"; }
+  std::unique_ptr<AppCommands> instance() { return AppCommands::create(data(), 2); }
+
+  vault::testing::TempDir dir_;
+  // The device secret of this test's user account stays in its own folder.
+  vault::ScopedDeviceSecretPath device_secret_{dir_.path() / "config" / "device.key"};
+  std::unique_ptr<AppCommands> commands_ = instance();
+};
+
+// Records in the member order records_list writes them.
+using ordered = nlohmann::ordered_json;
+const ordered kOwner = {{"entity", "owners"}, {"id", "o1"}, {"data", {{"ad", "Ayşe"}}}};
+const ordered kPayment = {{"entity", "payments"}, {"id", "p1"}, {"data", {{"amount", 100}}}};
+
+TEST_F(VaultLifecycleCommands, CreateOpenWriteListLockWipe) {
+  auto& c = *commands_;
+  int backups = 0;
+  c.vault().store.backups.auto_backup = [&](vault::VaultStore&) { ++backups; };
+
+  EXPECT_EQ(call(c, "vault_status").json, R"("new")");
+  EXPECT_FALSE(fs::exists(data()));
+  EXPECT_EQ(call(c, "vault_create").json, "null");
+  EXPECT_EQ(call(c, "vault_status").json, R"("ready")");
+  EXPECT_EQ(call(c, "vault_create").json, error_json(VaultError::already_exists));
+  EXPECT_EQ(call(c, "records_list").json, error_json(VaultError::locked));  // create leaves it locked
+
+  EXPECT_EQ(call(c, "vault_open").json, "null");
+  EXPECT_EQ(call(c, "vault_open").json, "null");
+  EXPECT_EQ(backups, 1);
+  EXPECT_EQ(call(c, "records_write", {{"upserts", json::array({json(kPayment), json(kOwner)})}, {"deletes", json::array()}}).json, "null");
+  EXPECT_EQ(backups, 2);
+  EXPECT_EQ(call(c, "records_write", {{"upserts", json::array()}, {"deletes", {{{"entity", "payments"}, {"id", "p1"}}}}}).json,
+            error_json(VaultError::payments_delete_forbidden));
+  EXPECT_EQ(backups, 2);  // no backup after a refused write
+  EXPECT_EQ(call(c, "records_write", {{"upserts", json::array()}, {"deletes", json::array()}}).json, "null");
+  EXPECT_EQ(backups, 3);  // an empty write still gives the day's backup its chance
+  const Reply listed = call(c, "records_list");
+  EXPECT_EQ(listed.json, ordered({kOwner, kPayment}).dump());
+
+  EXPECT_EQ(call(c, "vault_lock").json, "null");
+  EXPECT_EQ(call(c, "vault_lock").json, "null");
+  EXPECT_EQ(call(c, "records_list").json, error_json(VaultError::locked));
+  EXPECT_EQ(call(c, "records_write", {{"upserts", json::array({json(kOwner)})}, {"deletes", json::array()}}).json,
+            error_json(VaultError::locked));
+
+  EXPECT_EQ(call(c, "vault_open").json, "null");
+  EXPECT_EQ(call(c, "vault_wipe", {{"backups", false}}).json, "null");
+  EXPECT_EQ(call(c, "records_list").json, error_json(VaultError::locked));
+  EXPECT_EQ(call(c, "vault_status").json, R"("new")");
+  EXPECT_EQ(call(c, "vault_create").json, "null");
+}
+
+TEST_F(VaultLifecycleCommands, RecoveryKeyCommands) {
+  auto& c = *commands_;
+  for (const char* name : {"recovery_reveal", "recovery_confirm_saved", "recovery_renew"}) {
+    EXPECT_EQ(call(c, name).json, error_json(VaultError::locked)) << name;
+  }
+  ASSERT_EQ(call(c, "vault_create").json, "null");
+  ASSERT_EQ(call(c, "vault_open").json, "null");
+  ASSERT_EQ(call(c, "records_write", {{"upserts", json::array({json(kOwner)})}, {"deletes", json::array()}}).json, "null");
+
+  const Reply shown = call(c, "recovery_reveal");
+  ASSERT_TRUE(shown.ok);
+  const std::string first_key = json::parse(shown.json).get<std::string>();
+  EXPECT_EQ(first_key.size(), 29u);
+  EXPECT_EQ(call(c, "recovery_reveal").json, shown.json);
+  EXPECT_EQ(call(c, "recovery_confirm_saved").json, "null");
+  EXPECT_EQ(call(c, "recovery_reveal").json, error_json(VaultError::recovery_key_hidden));
+
+  const Reply renewed = call(c, "recovery_renew");
+  ASSERT_TRUE(renewed.ok);
+  const json result = json::parse(renewed.json);
+  const std::string new_key = result["recoveryKey"];
+  EXPECT_EQ(renewed.json, R"({"recoveryKey":")" + new_key + R"(","backupSaved":false})");
+  EXPECT_NE(new_key, first_key);
+  EXPECT_EQ(call(c, "recovery_reveal").json, json(new_key).dump());
+
+  EXPECT_EQ(call(c, "recovery_open", {{"recoveryKey", "kısa"}}).json, error_json(VaultError::recovery_key_invalid));
+  EXPECT_EQ(call(c, "recovery_open", {{"recoveryKey", first_key}}).json, error_json(VaultError::recovery_key_wrong));
+  EXPECT_EQ(call(c, "records_list").json, error_json(VaultError::locked));
+  EXPECT_EQ(call(c, "recovery_open", {{"recoveryKey", new_key}}).json, "null");
+  EXPECT_EQ(call(c, "records_list").json, ordered::array({kOwner}).dump());
+}
+
+TEST_F(VaultLifecycleCommands, SecondInstanceWaitsForTheFirst) {
+  ASSERT_EQ(call(*commands_, "vault_create").json, "null");
+  ASSERT_EQ(call(*commands_, "vault_open").json, "null");
+  auto second = instance();
+  EXPECT_EQ(call(*second, "vault_status").json, R"("ready")");
+  EXPECT_EQ(error_code(call(*second, "vault_open")), "in_use");
+  EXPECT_EQ(error_code(call(*second, "vault_wipe", {{"backups", true}})), "in_use");
+
+  // The end of the first instance frees the vault for the second.
+  commands_->shutdown();
+  EXPECT_EQ(call(*second, "vault_open").json, "null");
+  EXPECT_EQ(call(*second, "records_list").json, "[]");
+}
+
+}  // namespace
+}  // namespace pelko::host
