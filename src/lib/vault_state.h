@@ -7,12 +7,15 @@
 #include <mutex>
 #include <utility>
 
+#include "vault/store/vault_backups.h"
 #include "vault/store/vault_store.h"
 
 namespace pelko::host {
 
 struct SharedVault {
-  explicit SharedVault(std::filesystem::path dir) : data_dir(std::move(dir)), store(data_dir) {}
+  explicit SharedVault(std::filesystem::path dir) : data_dir(std::move(dir)), store(data_dir) {
+    vault::connect_backups(store);
+  }
 
   // Held by every command for its whole run, so vault operations never
   // overlap. A command that fails abnormally releases it through its scoped
@@ -23,7 +26,7 @@ struct SharedVault {
   const std::filesystem::path data_dir;
 
   // The vault itself: locked, without the instance lock, until a command
-  // opens it. Used only while `mutex` is held.
+  // opens it; it takes its own backups. Used only while `mutex` is held.
   vault::VaultStore store;
 };
 

@@ -1,5 +1,7 @@
 // The vault and recovery commands through the dispatcher, as the page calls
 // them: replies, error objects and the order of the lifecycle.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "../vault/base_temp_dir.h"
@@ -94,7 +96,13 @@ TEST_F(VaultLifecycleCommands, RecoveryKeyCommands) {
   ASSERT_TRUE(renewed.ok);
   const json result = json::parse(renewed.json);
   const std::string new_key = result["recoveryKey"];
-  EXPECT_EQ(renewed.json, R"({"recoveryKey":")" + new_key + R"(","backupSaved":false})");
+  EXPECT_EQ(renewed.json, R"({"recoveryKey":")" + new_key + R"(","backupSaved":true})");
+  std::vector<std::string> backups;
+  for (const auto& e : fs::directory_iterator(data() / "yedekler")) backups.push_back(e.path().filename());
+  std::sort(backups.begin(), backups.end());
+  ASSERT_EQ(backups.size(), 2u);
+  EXPECT_TRUE(backups[0].starts_with("otomatik-")) << backups[0];
+  EXPECT_TRUE(backups[1].starts_with("rk-yenileme-sonrasi-")) << backups[1];
   EXPECT_NE(new_key, first_key);
   EXPECT_EQ(call(c, "recovery_reveal").json, json(new_key).dump());
 
