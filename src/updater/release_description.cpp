@@ -1,0 +1,47 @@
+#include "updater/release_description.h"
+
+#include "updater/update_texts.h"
+
+namespace pelko::updater {
+namespace {
+
+Failure fail(std::string_view text) { return {std::string(text)}; }
+
+std::optional<std::string> optional_text(const nlohmann::json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+Outcome<std::optional<Release>> read_release_description(std::string_view body, const SemVer& running,
+                                                         const std::string& platform) {
+  nlohmann::json doc = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return fail(texts::bad_description);
+  auto version_text = optional_text(doc, "version");
+  if (!version_text) return fail(texts::bad_description);
+  auto version = parse_semver(*version_text);
+  if (!version) return fail(texts::bad_version);
+  if (!is_newer(*version, running)) return std::optional<Release>{};
+
+  auto platforms = doc.find("platforms");
+  if (platforms == doc.end() || !platforms->is_object()) return fail(texts::bad_description);
+  auto entry = platforms->find(platform);
+  if (entry == platforms->end()) return fail(texts::no_linux_package);
+  if (!entry->is_object()) return fail(texts::bad_description);
+  auto url = optional_text(*entry, "url");
+  auto signature = optional_text(*entry, "signature");
+  if (!url || !signature) return fail(texts::bad_description);
+
+  Release release;
+  release.version = *version_text;
+  release.notes = optional_text(doc, "notes");
+  release.pub_date = optional_text(doc, "pub_date");
+  release.url = std::move(*url);
+  release.signature = std::move(*signature);
+  release.raw = std::move(doc);
+  return std::optional<Release>(std::move(release));
+}
+
+}  // namespace pelko::updater

@@ -1,0 +1,34 @@
+#include "updater/updater_settings.h"
+
+#ifndef PELKO_UPDATE_ENDPOINT
+#error "PELKO_UPDATE_ENDPOINT must be set by the build"
+#endif
+#ifndef PELKO_UPDATE_PUBKEY
+#error "PELKO_UPDATE_PUBKEY must be set by the build"
+#endif
+#ifndef PELKO_UPDATER_VERSION
+#error "PELKO_UPDATER_VERSION must be set by the build"
+#endif
+
+namespace pelko::updater {
+
+std::string build_platform() {
+#if defined(__x86_64__)
+  return "linux-x86_64";
+#elif defined(__aarch64__)
+  return "linux-aarch64";
+#else
+#error "no update platform name for this processor"
+#endif
+}
+
+UpdaterSettings compiled_updater_settings() {
+  UpdaterSettings s;
+  s.endpoint = PELKO_UPDATE_ENDPOINT;
+  s.public_key = PELKO_UPDATE_PUBKEY;
+  s.current_version = PELKO_UPDATER_VERSION;
+  s.platform = build_platform();
+  return s;
+}
+
+}  // namespace pelko::updater
