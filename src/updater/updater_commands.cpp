@@ -62,7 +62,10 @@ struct UpdaterCommands::PendingUpdate {
   std::atomic<bool> busy{false};
 };
 
-UpdaterCommands::UpdaterCommands(UpdaterSettings settings) : settings_(std::move(settings)) {}
+// The program's file is found before anything can replace it: once an update
+// has been renamed over it, the running process's link names a deleted file.
+UpdaterCommands::UpdaterCommands(UpdaterSettings settings)
+    : settings_(std::move(settings)), install_target_(resolve_install_target(settings_.install_target)) {}
 
 UpdaterCommands::~UpdaterCommands() {
   stopping_ = true;
@@ -200,9 +203,9 @@ Reply UpdaterCommands::download_and_install(const PendingUpdate& update, const h
                                             std::uint32_t channel) {
   auto key = parse_public_key_setting(settings_.public_key);
   if (!key.ok()) return failure_reply(key.message());
-  auto target = resolve_install_target(settings_.install_target);
-  if (!target.ok()) return failure_reply(target.message());
-  if (auto writable = check_replaceable(target.value()); !writable.ok()) return failure_reply(writable.message());
+  if (!install_target_.ok()) return failure_reply(install_target_.message());
+  const std::filesystem::path& target = install_target_.value();
+  if (auto writable = check_replaceable(target); !writable.ok()) return failure_reply(writable.message());
 
   HttpsGetOptions options = transfer_options();
   options.max_bytes = settings_.max_package_bytes;
@@ -228,7 +231,7 @@ Reply UpdaterCommands::download_and_install(const PendingUpdate& update, const h
   if (stopping_) return failure_reply(texts::stopped);
 
   std::lock_guard lock(install_mutex_);
-  if (auto installed = replace_program_file(target.value(), bytes); !installed.ok())
+  if (auto installed = replace_program_file(target, bytes); !installed.ok())
     return failure_reply(installed.message());
   return Reply::value("null");
 }

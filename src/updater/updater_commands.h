@@ -24,6 +24,7 @@
 
 #include "lib/command_channel.h"
 #include "updater/https_get.h"
+#include "updater/update_result.h"
 #include "updater/updater_settings.h"
 
 namespace pelko::updater {
@@ -57,6 +58,7 @@ class UpdaterCommands {
   bool run_in_background(std::function<host::Reply()> work, host::ReplyFn reply);
 
   const UpdaterSettings settings_;
+  const Outcome<std::filesystem::path> install_target_;
   std::atomic<bool> stopping_{false};
 
   std::mutex handles_mutex_;

@@ -9,16 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/temp_folder.h"
+#include "vault/base_temp_dir.h"
 #include "updater/update_texts.h"
 
 namespace pelko::updater {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using testing::TempFolder;
-using testing::write_file;
+using vault::testing::read_text;
+using vault::testing::TempDir;
+using vault::testing::write_text;
 
 std::span<const std::uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -32,30 +32,30 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 TEST(ProgramInstall, ReplacesTheFileWholeWithAnExecutable) {
-  TempFolder tmp;
+  TempDir tmp;
   fs::path target = tmp.path() / "pelko";
-  write_file(target, "old program");
+  write_text(target, "old program");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
 
   const std::string fresh(300000, 'n');
   ASSERT_TRUE(replace_program_file(target, bytes_of(fresh)).ok());
-  EXPECT_EQ(read_file(target), fresh);
+  EXPECT_EQ(read_text(target), fresh);
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, static_cast<fs::perms>(0755));
-  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"pelko"});
+  EXPECT_EQ(tmp.entries(), std::vector<std::string>{"pelko"});
 }
 
 TEST(ProgramInstall, ResolvesTheRealFileBehindALink) {
-  TempFolder tmp;
+  TempDir tmp;
   fs::create_directories(tmp.path() / "opt");
   fs::create_directories(tmp.path() / "bin");
-  write_file(tmp.path() / "opt" / "pelko", "old");
+  write_text(tmp.path() / "opt" / "pelko", "old");
   fs::create_symlink("../opt/pelko", tmp.path() / "bin" / "pelko");
 
   auto target = resolve_install_target(tmp.path() / "bin" / "pelko");
   ASSERT_TRUE(target.ok());
   ASSERT_TRUE(replace_program_file(target.value(), bytes_of("new")).ok());
   EXPECT_TRUE(fs::is_symlink(tmp.path() / "bin" / "pelko"));
-  EXPECT_EQ(read_file(tmp.path() / "bin" / "pelko"), "new");
+  EXPECT_EQ(read_text(tmp.path() / "bin" / "pelko"), "new");
 
   auto missing = resolve_install_target(tmp.path() / "bin" / "none");
   ASSERT_FALSE(missing.ok());
@@ -101,19 +101,19 @@ TEST(ProgramInstall, RefusesAFileThisUserCannotReplaceAndLeavesItAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder tmp;
+    TempDir tmp;
     fs::permissions(tmp.path(), static_cast<fs::perms>(0755));
     fs::path folder = tmp.path() / "bin";
     fs::create_directories(folder);
     fs::path target = folder / "pelko";
-    write_file(target, "installed by the package manager");
+    write_text(target, "installed by the package manager");
     fs::permissions(target, c.file_mode);
     fs::permissions(folder, c.folder_mode);
 
     std::string message = replace_as_unprivileged_user(target, "new program");
     EXPECT_EQ(message, std::string(texts::not_writable) + target.string() + "). " +
                            std::string(texts::not_writable_hint));
-    EXPECT_EQ(read_file(target), "installed by the package manager");
+    EXPECT_EQ(read_text(target), "installed by the package manager");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"pelko"});
     fs::permissions(folder, fs::perms::all);
   }

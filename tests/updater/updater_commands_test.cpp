@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "support/loopback_servers.h"
-#include "support/temp_folder.h"
+#include "vault/base_temp_dir.h"
 #include "support/test_signer.h"
 #include "support/test_tls.h"
 #include "updater/update_texts.h"
@@ -19,7 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::LoopbackServer;
-using testing::TempFolder;
+using vault::testing::read_text;
+using vault::testing::TempDir;
+using vault::testing::write_text;
 using testing::TestSigner;
 
 struct Event {
@@ -76,7 +78,7 @@ class UpdaterCommandsTest : public ::testing::Test {
 
     fs::create_directories(tmp_.path() / "kurulu");
     target_ = tmp_.path() / "kurulu" / "pelko";
-    testing::write_file(target_, "old program");
+    write_text(target_, "old program");
     fs::permissions(target_, static_cast<fs::perms>(0755));
 
     package_ = random_bytes(200 * 1024);
@@ -108,11 +110,11 @@ class UpdaterCommandsTest : public ::testing::Test {
   }
 
   void expect_target_untouched() const {
-    EXPECT_EQ(testing::read_file(target_), "old program");
+    EXPECT_EQ(read_text(target_), "old program");
     EXPECT_EQ(std::distance(fs::directory_iterator(target_.parent_path()), fs::directory_iterator()), 1);
   }
 
-  TempFolder tmp_;
+  TempDir tmp_;
   testing::TestTls tls_;
   std::unique_ptr<LoopbackServer> server_;
   TestSigner signer_;
@@ -136,7 +138,7 @@ TEST_F(UpdaterCommandsTest, FindsTheUpdateDownloadsWithProgressAndInstalls) {
   auto installed = call(updater, "plugin:updater|download_and_install", {{"rid", update["rid"]}, {"onEvent", 7}});
   ASSERT_TRUE(installed.reply.ok) << installed.reply.json;
   EXPECT_EQ(installed.reply.json, "null");
-  EXPECT_EQ(testing::read_file(target_), package_);
+  EXPECT_EQ(read_text(target_), package_);
   EXPECT_EQ(fs::status(target_).permissions() & fs::perms::mask, static_cast<fs::perms>(0755));
 
   const auto& events = installed.events;
