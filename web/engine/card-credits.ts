@@ -8,8 +8,8 @@ import type { Money } from './money';
 import { sumMoney, toSafeNumber } from './money';
 import type { Payment } from './payments';
 import { paymentsForTarget, reconcilePayments } from './payments';
-import type { CardAccount } from './portfolio';
-import { datedStatements, sortedStatements, statementBefore, statementTargetId } from './card-statements';
+import type { CardAccount, Statement } from './portfolio';
+import { datedStatements, isPreparedStatements, sortedStatements, statementBefore, statementTargetId } from './card-statements';
 import { statementDateForMonth } from './card-dates';
 
 type CreditCard = Pick<CardAccount, 'source_id' | 'terms' | 'statements'>;
@@ -62,7 +62,26 @@ function offsetPeriod(card: CreditCard, period: IsoMonth, lastPaidOn: IsoDate): 
   return null;
 }
 
-export function overpaymentCredits(card: CreditCard, payments: readonly Payment[]): OverpaymentCredit[] {
+// The credits of a prepared statement list over a frozen payment list cannot
+// change, and a projection asks for them in every month: they are kept.
+const keptCredits = new WeakMap<readonly Statement[], WeakMap<readonly Payment[], readonly OverpaymentCredit[]>>();
+
+export function overpaymentCredits(card: CreditCard, payments: readonly Payment[]): readonly OverpaymentCredit[] {
+  if (!isPreparedStatements(card.statements) || !Object.isFrozen(payments)) return computeCredits(card, payments);
+  let byPayments = keptCredits.get(card.statements);
+  if (!byPayments) {
+    byPayments = new WeakMap();
+    keptCredits.set(card.statements, byPayments);
+  }
+  let credits = byPayments.get(payments);
+  if (!credits) {
+    credits = Object.freeze(computeCredits(card, payments));
+    byPayments.set(payments, credits);
+  }
+  return credits;
+}
+
+function computeCredits(card: CreditCard, payments: readonly Payment[]): OverpaymentCredit[] {
   const statements = sortedStatements(card);
   const dated = datedStatements(card);
   // A settlement without an amount never creates a credit.

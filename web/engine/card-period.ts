@@ -187,18 +187,21 @@ export interface MinimumDue {
 // month asked.
 const LOOKBACK_MONTHS = 3;
 
+// `itemOf` lets a caller that asks for many months in a row hand in period
+// items it keeps, so each period is worked out once.
 export function minimumDueInMonth(
   card: CardAccount,
   month: IsoMonth,
   context: CalcContext,
   payments: readonly Payment[],
+  itemOf: (period: IsoMonth) => CardPeriodItem = (period) => cardPeriodItem(card, period, context, payments),
 ): MinimumDue[] {
   parseIsoMonth(month);
   if (isSupplementaryCard(card)) return [];
   const hasStatements = card.statements.length > 0;
   const dues: MinimumDue[] = [];
   for (let back = LOOKBACK_MONTHS; back >= 0; back--) {
-    const item = cardPeriodItem(card, addMonths(month, -back), context, payments);
+    const item = itemOf(addMonths(month, -back));
     if (item.basis === 'none' && hasStatements) continue;
     let amount: Money | null;
     let status: AmountStatus;

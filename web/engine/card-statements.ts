@@ -33,23 +33,43 @@ function compareStatements(a: Statement, b: Statement): number {
   return compareText(a.period_end ?? '', b.period_end ?? '') || compareText(a.id, b.id);
 }
 
-// One bad statement fails every statement operation of the card, so a figure
-// is never computed from a list that is only partly valid.
-export function checkCardStatements(card: StatementHolder): void {
-  card.statements.forEach(checkStatement);
-}
-
-export function sortedStatements(card: StatementHolder): Statement[] {
-  checkCardStatements(card);
-  return [...card.statements].sort(compareStatements);
-}
-
 function isDated(statement: Statement): statement is DatedStatement {
   return statement.period_end !== null;
 }
 
-export function datedStatements(card: StatementHolder): DatedStatement[] {
-  return sortedStatements(card).filter(isDated);
+// Statement lists already checked and in order, known by identity: a caller
+// that asks about the same card month after month (a projection) prepares the
+// card's list once instead of checking and sorting it on every question. The
+// lists are frozen, so what was checked cannot change.
+const preparedLists = new WeakMap<readonly Statement[], { sorted: readonly Statement[]; dated: readonly DatedStatement[] }>();
+
+// One bad statement fails every statement operation of the card, so a figure
+// is never computed from a list that is only partly valid.
+export function checkCardStatements(card: StatementHolder): void {
+  if (!preparedLists.has(card.statements)) card.statements.forEach(checkStatement);
+}
+
+export function sortedStatements(card: StatementHolder): readonly Statement[] {
+  const prepared = preparedLists.get(card.statements);
+  if (prepared) return prepared.sorted;
+  checkCardStatements(card);
+  return [...card.statements].sort(compareStatements);
+}
+
+export function datedStatements(card: StatementHolder): readonly DatedStatement[] {
+  return preparedLists.get(card.statements)?.dated ?? sortedStatements(card).filter(isDated);
+}
+
+export function isPreparedStatements(list: readonly Statement[]): boolean {
+  return preparedLists.has(list);
+}
+
+// The card's statements checked and sorted, to stand in for its list.
+export function preparedStatements(card: StatementHolder): readonly Statement[] {
+  if (preparedLists.has(card.statements)) return card.statements;
+  const sorted = Object.freeze([...sortedStatements(card)]);
+  preparedLists.set(sorted, { sorted, dated: Object.freeze(sorted.filter(isDated)) });
+  return sorted;
 }
 
 export function latestStatement(card: StatementHolder): DatedStatement | undefined {

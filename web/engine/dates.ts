@@ -17,7 +17,6 @@ export interface YearMonth {
   m: number;
 }
 
-const ISO_DATE = /^([0-9]{4})-([0-9]{2})-([0-9]{2})$/;
 const ISO_MONTH = /^([0-9]{4})-([0-9]{2})$/;
 
 function isLeapYear(y: number): boolean {
@@ -33,13 +32,25 @@ export function daysInMonth(y: number, m: number): number {
   return length;
 }
 
+// The value of `count` ASCII digits from `from`, or -1 when any is not a digit.
+function digitsAt(text: string, from: number, count: number): number {
+  let value = 0;
+  for (let i = from; i < from + count; i++) {
+    const digit = text.charCodeAt(i) - 48;
+    if (digit < 0 || digit > 9) return -1;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// Read by character codes rather than a pattern: every date computation
+// parses its dates, many times over in a projection.
 export function parseIsoDate(text: IsoDate): YearMonthDay {
-  const match = typeof text === 'string' ? ISO_DATE.exec(text) : null;
-  if (match) {
-    const y = Number(match[1]);
-    const m = Number(match[2]);
-    const d = Number(match[3]);
-    if (m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m)) return { y, m, d };
+  if (typeof text === 'string' && text.length === 10 && text.charCodeAt(4) === 45 && text.charCodeAt(7) === 45) {
+    const y = digitsAt(text, 0, 4);
+    const m = digitsAt(text, 5, 2);
+    const d = digitsAt(text, 8, 2);
+    if (y >= 0 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m)) return { y, m, d };
   }
   throw new RangeError(`geçersiz tarih: ${String(text)}`);
 }

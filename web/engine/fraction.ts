@@ -32,9 +32,11 @@ export function multiply(a: Fraction, b: Fraction): Fraction {
   return reduce({ num: a.num * b.num, den: a.den * b.den });
 }
 
-// a·(1 + r): one period of growth at rate r.
+// a·(1 + r): one period of growth at rate r. Not reduced: a balance carried
+// through hundreds of periods would spend far more time in the common
+// divisor than it saves; pass the rate reduced to keep the terms small.
 export function grow(a: Fraction, rate: Fraction): Fraction {
-  return multiply(a, { num: rate.den + rate.num, den: rate.den });
+  return { num: a.num * (rate.den + rate.num), den: a.den * rate.den };
 }
 
 export function minusInteger(a: Fraction, n: bigint): Fraction {

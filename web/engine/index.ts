@@ -139,3 +139,22 @@ export {
   tablesToPortfolio,
 } from './records';
 export { cardOwner, defaultOwnerId, filterByOwner, ownerInherited, ownerOfItem } from './owners';
+export { calcContext, isCardSource, paymentsOf } from './calc-context';
+export type { MonthPart, MonthPartKind, PartNote } from './month-parts';
+export {
+  cardMonthParts,
+  loanMonthParts,
+  obligationMonthParts,
+  overdraftMonthPart,
+  personalDebtMonthParts,
+} from './month-parts';
+export type { MonthTotals } from './month-totals';
+export { monthTotals } from './month-totals';
+export type { CurrentDebt, DebtPart } from './current-debt';
+export { currentDebtTotals } from './current-debt';
+export type { CostEntry, CostKind, CostRanking, CostReason } from './cost-ranking';
+export { costItems, costRanking } from './cost-ranking';
+export type { Projection, ProjectionAssumption, ProjectionOptions } from './projection';
+export { projectMonths } from './projection';
+export type { DueAndGaps, DueItem, StatementGap } from './due-gaps';
+export { dueAndGaps } from './due-gaps';

@@ -29,8 +29,22 @@ export function uuidV5(name: string, namespace: string): string {
   return `${text.slice(0, 8)}-${text.slice(8, 12)}-${text.slice(12, 16)}-${text.slice(16, 20)}-${text.slice(20)}`;
 }
 
+// The same few hundred items are looked up on every recompute (each month of
+// a projection reconciles every installment and occurrence again), so ids are
+// kept by their reference text. The cache starts over when it grows past the
+// bound.
+const knownIds = new Map<string, ItemId>();
+const ID_CACHE_LIMIT = 20_000;
+
 export function itemIdOf(ref: ItemRef): ItemId {
-  return uuidV5(formatItemRef(ref), itemIdNamespace);
+  const text = formatItemRef(ref);
+  let id = knownIds.get(text);
+  if (id === undefined) {
+    id = uuidV5(text, itemIdNamespace);
+    if (knownIds.size >= ID_CACHE_LIMIT) knownIds.clear();
+    knownIds.set(text, id);
+  }
+  return id;
 }
 
 export function targetTypeOf(ref: ItemRef): TargetType {

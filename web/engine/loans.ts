@@ -10,7 +10,7 @@ import type { CustomHoliday } from './business-days';
 import type { AppContext } from './context';
 import type { IsoDate } from './dates';
 import type { Fraction } from './fraction';
-import { atLeastZero, fraction, grow, minusInteger, roundFraction } from './fraction';
+import { atLeastZero, fraction, grow, minusInteger, reduce, roundFraction } from './fraction';
 import { itemIdOf } from './item-id';
 import type { BasisPoints, Money } from './money';
 import { checkMoney } from './money';
@@ -201,7 +201,8 @@ export function loanSchedule(loan: Loan, context: LoanContext, customHolidays?: 
       balance = null;
       continue;
     }
-    const rate = segment.effective.rate;
+    // Reduced, so the balances' denominators grow as slowly as they can.
+    const rate = reduce(segment.effective.rate);
     const paid = BigInt(segment.installment);
     if (computedBalance !== null) computedBalance = atLeastZero(minusInteger(grow(computedBalance, rate), paid));
     if (balance !== null && opening !== null) {

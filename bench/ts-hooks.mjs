@@ -1,0 +1,28 @@
+// Module hooks that let Node 20 run the TypeScript sources as they are:
+// extensionless relative imports resolve to ".ts" files, and ".ts" files are
+// stripped of their types by the TypeScript compiler the front end already
+// depends on. Nothing is type-checked here; `npm run typecheck` does that.
+
+import { readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+
+const ts = createRequire(new URL('../web/package.json', import.meta.url))('typescript');
+
+export async function resolve(specifier, context, nextResolve) {
+  try {
+    return await nextResolve(specifier, context);
+  } catch (error) {
+    if (error?.code !== 'ERR_MODULE_NOT_FOUND' || !/^\.{1,2}\//.test(specifier)) throw error;
+    return nextResolve(`${specifier}.ts`, context);
+  }
+}
+
+export async function load(url, context, nextLoad) {
+  if (!url.startsWith('file:') || !url.endsWith('.ts')) return nextLoad(url, context);
+  const source = await readFile(new URL(url), 'utf8');
+  const { outputText } = ts.transpileModule(source, {
+    fileName: url,
+    compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022, verbatimModuleSyntax: true },
+  });
+  return { format: 'module', source: outputText, shortCircuit: true };
+}

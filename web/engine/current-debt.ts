@@ -1,0 +1,133 @@
+// What is owed today, item by item: each card's debt, each overdraft's drawn
+// balance, each loan's remaining principal, what is left of installment plans,
+// cheques and notes, and each personal debt at today's rate. Recurring bills
+// owe nothing until they fall due, and a plan charged to a card is inside the
+// card's debt.
+
+import type { AppContext } from './context';
+import type { IsoDate } from './dates';
+import { itemIdOf } from './item-id';
+import type { Money } from './money';
+import type { MonthPartKind } from './month-parts';
+import { sumByRef, totalsItem } from './month-totals';
+import { obligationOccurrences, occurrenceCount } from './obligations';
+import { overdraftBalanceOn } from './overdraft';
+import type { CardEntry, Obligation, Portfolio } from './portfolio';
+import type { Recompute } from './recompute';
+import { recomputeFor } from './recompute';
+import type { AmountStatus, EnteredBy } from './status';
+import type { Totals } from './totals';
+import { aggregateTotals } from './totals';
+import { occurrenceRemaining } from './variable-bills';
+import { latestStatement } from './card-statements';
+import { cardDebt, remainingInstallments } from './card-debt';
+import { cardLinkedObligations } from './effective-card';
+
+export interface DebtPart {
+  ref: string;
+  kind: MonthPartKind;
+  amount: Money | null;
+  status: AmountStatus;
+  verified_by: EnteredBy | null;
+  counted: boolean; // part of the total
+}
+
+export interface CurrentDebt {
+  total: Totals; // over the counted parts, with parts
+  parts: DebtPart[];
+  by_ref: Map<string, Money | null>;
+}
+
+// Every occurrence there will ever be.
+const END_OF_TIME: IsoDate = '9999-12-31';
+
+const UNKNOWN = { amount: null, status: 'unknown', verified_by: null } as const;
+
+// A plan on the card whose amount or count is missing cannot be folded into
+// the card's debt; it stands beside it, unknown, unless what is known of it
+// shows that nothing is left to bill.
+function unknownPlanParts(run: Recompute, entry: CardEntry): DebtPart[] {
+  const card = run.effectiveCard(entry);
+  const asOf = latestStatement(card)?.period_end ?? run.context.today;
+  return cardLinkedObligations(run.portfolio, card.source_id)
+    .filter((plan) => plan.kind === 'installment' && (plan.amount === null || plan.count === null))
+    .filter((plan) => {
+      if (plan.count === null || (plan.first_date === null && plan.billed_count == null)) return true;
+      const spec = {
+        obligation_id: plan.id,
+        installment_amount: 0,
+        count: plan.count,
+        first_date: plan.first_date ?? asOf, // only read without a billed count
+        billed_count: plan.billed_count ?? null,
+      };
+      return remainingInstallments(spec, asOf) > 0;
+    })
+    .map((plan) => ({ ref: plan.id, kind: 'installment', ...UNKNOWN, counted: true }));
+}
+
+function cardDebtParts(run: Recompute, entry: CardEntry): DebtPart[] {
+  const card = run.effectiveCard(entry);
+  const debt = cardDebt(card, run.context, run.cardStatementPayments(card));
+  const counted = debt.basis !== 'supplementary';
+  const part: DebtPart = { ref: card.source_id, kind: 'card', amount: debt.amount, status: debt.status, verified_by: debt.verified_by, counted };
+  return counted ? [part, ...unknownPlanParts(run, entry)] : [part];
+}
+
+// What is left of a plan, cheque or note: every occurrence's unpaid amount.
+function obligationDebtPart(run: Recompute, obligation: Obligation): DebtPart {
+  if (obligation.first_date == null) throw new RangeError(`ilk vade gerekli: ${obligation.id}`);
+  if (occurrenceCount(obligation) === null && obligation.end_date == null) {
+    throw new RangeError(`taksitte sayı ya da bitiş gerekli: ${obligation.id}`);
+  }
+  const occurrences = obligationOccurrences(obligation, END_OF_TIME, run.context, run.context.custom_holidays);
+  const totals = aggregateTotals(
+    occurrences.map((occurrence) => ({
+      amount: occurrenceRemaining(occurrence, occurrence.key === null ? [] : run.paymentsFor(itemIdOf(occurrence.key))),
+      status: occurrence.status,
+    })),
+  );
+  const known = totals.unknown_count === 0;
+  return {
+    ref: obligation.id,
+    kind: obligation.kind,
+    ...(known ? { amount: totals.total, status: 'exact', verified_by: 'user' } : UNKNOWN),
+    counted: true,
+  };
+}
+
+export function currentDebtOf(run: Recompute): CurrentDebt {
+  const { portfolio } = run;
+  const today = run.context.today;
+  const parts: DebtPart[] = [
+    ...(portfolio.cards ?? []).flatMap((entry) => cardDebtParts(run, entry)),
+    ...(portfolio.overdrafts ?? []).map((entry): DebtPart => {
+      const balance = overdraftBalanceOn(entry.account, today);
+      return { ref: entry.account.source_id, kind: 'overdraft', amount: balance.amount, status: 'exact', verified_by: balance.verified_by, counted: true };
+    }),
+    ...(portfolio.loans ?? []).map((loan): DebtPart => {
+      const remaining = run.loan(loan).state.remaining_principal;
+      const verifiedBy = remaining.source === 'bank' ? 'bank' : null;
+      return { ref: loan.id, kind: 'loan', amount: remaining.amount, status: remaining.status, verified_by: verifiedBy, counted: true };
+    }),
+    ...(portfolio.obligations ?? [])
+      .filter((obligation) => obligation.kind !== 'recurring' && !run.isCardSource(obligation.source_id))
+      .map((obligation) => obligationDebtPart(run, obligation)),
+    ...(portfolio.personal_debts ?? []).map((entry): DebtPart => {
+      const view = run.debtView(entry);
+      return { ref: entry.debt.id, kind: 'personal_debt', amount: view.try_value, status: view.status, verified_by: null, counted: true };
+    }),
+  ];
+  const counted = parts.filter((part) => part.counted);
+  return {
+    total: aggregateTotals(
+      counted.map((part) => totalsItem(part.amount, part)),
+      { withParts: true },
+    ),
+    parts,
+    by_ref: sumByRef(counted),
+  };
+}
+
+export function currentDebtTotals(portfolio: Portfolio, app: AppContext): CurrentDebt {
+  return currentDebtOf(recomputeFor(portfolio, app));
+}

@@ -1,0 +1,57 @@
+// The months ahead: what falls due in each, the least that must be paid, the
+// months that stand out, and the assumptions the figures rest on.
+
+import type { AppContext } from './context';
+import type { IsoMonth } from './dates';
+import { addMonths, monthOf } from './dates';
+import type { Money } from './money';
+import type { MonthTotals } from './month-totals';
+import { monthTotalsOf } from './month-totals';
+import type { Portfolio } from './portfolio';
+import { recomputeFor } from './recompute';
+import type { HeavyMonthsResult } from './totals';
+import { heavyMonths } from './totals';
+import { isSupplementaryCard } from './card-statements';
+import { inferredTerms } from './effective-card';
+
+export type ProjectionAssumption =
+  | 'card_last_statement_repeats'
+  | 'card_terms_inferred'
+  | 'overdraft_balance_constant'
+  | 'incomplete_months';
+
+export interface ProjectionOptions {
+  months?: number; // default 12
+  from?: IsoMonth; // default the month after today's
+  threshold_x100?: number | null;
+}
+
+export interface Projection {
+  months: MonthTotals[];
+  minimums: Money[]; // each month's gross total
+  heavy: HeavyMonthsResult;
+  assumptions: ProjectionAssumption[];
+}
+
+function assumptionsOf(portfolio: Portfolio, months: readonly MonthTotals[]): ProjectionAssumption[] {
+  const mainCards = (portfolio.cards ?? []).map((entry) => entry.account).filter((card) => !isSupplementaryCard(card));
+  const assumptions: ProjectionAssumption[] = [];
+  if (mainCards.some((card) => card.statements.length > 0)) assumptions.push('card_last_statement_repeats');
+  if (mainCards.some((card) => inferredTerms(card) !== null)) assumptions.push('card_terms_inferred');
+  if ((portfolio.overdrafts ?? []).length > 0) assumptions.push('overdraft_balance_constant');
+  if (months.some((month) => month.gross.status === 'INCOMPLETE')) assumptions.push('incomplete_months');
+  return assumptions;
+}
+
+export function projectMonths(portfolio: Portfolio, app: AppContext, options: ProjectionOptions = {}): Projection {
+  const count = options.months ?? 12;
+  if (!Number.isSafeInteger(count) || count < 1) throw new RangeError(`ay sayısı pozitif tam sayı olmalı: ${String(count)}`);
+  const from = options.from ?? addMonths(monthOf(app.today), 1);
+  const labels = Array.from({ length: count }, (_, k) => addMonths(from, k));
+  const run = recomputeFor(portfolio, app, labels[count - 1]!);
+  const months = labels.map((month) => monthTotalsOf(run, month));
+  // Unknown parts add nothing: a minimum is what is known to be due.
+  const minimums = months.map((month) => month.gross.total);
+  const heavy = heavyMonths({ minimums, months: labels, threshold_x100: options.threshold_x100 ?? null }, app.rules);
+  return { months, minimums, heavy, assumptions: assumptionsOf(portfolio, months) };
+}
