@@ -8,9 +8,9 @@
 // or from the root: node bench/run-ts.mjs bench/engine-bench.ts
 //
 // Prints milliseconds per recompute (the median of timed batches after a
-// warm-up, and the very first recompute, which fills the item-id cache) and
-// the ratio of the two sizes; targets: realistic ≤ 5 ms, 20× ≤ 100 ms,
-// ratio ≤ 25.
+// warm-up, the best batch, and the very first recompute, which also fills the
+// item-id cache) and the ratio of the two sizes; targets: realistic ≤ 5 ms,
+// 20× ≤ 100 ms, ratio ≤ 25.
 
 import {
   addMonths,
@@ -185,7 +185,7 @@ function fxRates(): FxRate[] {
 }
 
 // `copies` copies of every item, each with its own ids and payments.
-export function benchPortfolio(copies: number): Portfolio {
+function benchPortfolio(copies: number): Portfolio {
   const portfolio: Required<Omit<Portfolio, 'owners'>> = {
     cards: [],
     overdrafts: [],
@@ -226,23 +226,37 @@ function timeOnce(portfolio: Portfolio): number {
   return performance.now() - start;
 }
 
-// The median of batches of recomputes after a warm-up.
-function measure(portfolio: Portfolio): { first: number; perRecompute: number } {
-  const first = timeOnce(portfolio);
-  for (let i = 0; i < 5; i++) recompute(portfolio);
-  const batches: number[] = [];
-  const deadline = performance.now() + 3_000;
-  while (batches.length < 7 || (performance.now() < deadline && batches.length < 41)) {
-    const runs = 5;
-    const start = performance.now();
-    for (let i = 0; i < runs; i++) recompute(portfolio);
-    batches.push((performance.now() - start) / runs);
-  }
-  batches.sort((a, b) => a - b);
-  return { first, perRecompute: batches[batches.length >> 1]! };
+// Batches of recomputes after a warm-up that lets the compiler settle. The
+// two portfolios take turns, batch by batch, so a change in the machine's
+// load falls on both alike; the median batch is the figure, the best one
+// shows what a quiet machine gives.
+interface Figures {
+  first: number;
+  median: number;
+  best: number;
 }
 
-function describe(portfolio: Portfolio): string {
+function measure(portfolios: readonly Portfolio[]): Figures[] {
+  const firsts = portfolios.map(timeOnce);
+  const warmUntil = performance.now() + 1_500;
+  for (let runs = 0; runs < 20 || performance.now() < warmUntil; runs++) portfolios.forEach(recompute);
+  const perBatch = portfolios.map((portfolio) => Math.max(1, Math.round(50 / timeOnce(portfolio))));
+  const batches: number[][] = portfolios.map(() => []);
+  const deadline = performance.now() + 8_000;
+  while (batches[0]!.length < 9 || (performance.now() < deadline && batches[0]!.length < 99)) {
+    portfolios.forEach((portfolio, k) => {
+      const start = performance.now();
+      for (let i = 0; i < perBatch[k]!; i++) recompute(portfolio);
+      batches[k]!.push((performance.now() - start) / perBatch[k]!);
+    });
+  }
+  return batches.map((list, k) => {
+    list.sort((x, y) => x - y);
+    return { first: firsts[k]!, median: list[list.length >> 1]!, best: list[0]! };
+  });
+}
+
+function sizeOf(portfolio: Portfolio): string {
   const items =
     (portfolio.cards?.length ?? 0) +
     (portfolio.overdrafts?.length ?? 0) +
@@ -252,15 +266,13 @@ function describe(portfolio: Portfolio): string {
   return `${items} items, ${portfolio.payments?.length ?? 0} payments`;
 }
 
-if (!process.env.ET_NO_MAIN) main();
-function main(): void {
 const realistic = benchPortfolio(1);
 const scaled = benchPortfolio(20);
-const a = measure(realistic);
-const b = measure(scaled);
+const [a, b] = measure([realistic, scaled]) as [Figures, Figures];
 const ms = (value: number) => value.toFixed(2).padStart(7);
-console.log(`engine recompute (month totals, 12-month projection, cost ranking, current debt), today ${TODAY}`);
-console.log(`(a) realistic  ${describe(realistic).padEnd(26)} ${ms(a.perRecompute)} ms/recompute  (first ${ms(a.first)} ms)  target ≤ 5`);
-console.log(`(b) 20×        ${describe(scaled).padEnd(26)} ${ms(b.perRecompute)} ms/recompute  (first ${ms(b.first)} ms)  target ≤ 100`);
-console.log(`ratio (b)/(a)  ${(b.perRecompute / a.perRecompute).toFixed(1)}  target ≤ 25`);
-}
+const line = (label: string, portfolio: Portfolio, figures: Figures, target: number) =>
+  `${label} ${sizeOf(portfolio).padEnd(25)} ${ms(figures.median)} ms/recompute  (best ${ms(figures.best)}, first ${ms(figures.first)})  target ≤ ${target}`;
+console.log(`engine recompute: this month's totals, 12-month projection, cost ranking, current debt; today ${TODAY}`);
+console.log(line('(a) realistic', realistic, a, 5));
+console.log(line('(b) 20×      ', scaled, b, 100));
+console.log(`ratio (b)/(a)  ${(b.median / a.median).toFixed(1)} (best ${(b.best / a.best).toFixed(1)})  target ≤ 25`);

@@ -17,7 +17,6 @@ export interface YearMonth {
   m: number;
 }
 
-const ISO_MONTH = /^([0-9]{4})-([0-9]{2})$/;
 
 function isLeapYear(y: number): boolean {
   return (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
@@ -43,8 +42,8 @@ function digitsAt(text: string, from: number, count: number): number {
   return value;
 }
 
-// Read by character codes rather than a pattern: every date computation
-// parses its dates, many times over in a projection.
+// Dates and months are read by character codes rather than a pattern: every
+// date computation parses its dates, many times over in a projection.
 export function parseIsoDate(text: IsoDate): YearMonthDay {
   if (typeof text === 'string' && text.length === 10 && text.charCodeAt(4) === 45 && text.charCodeAt(7) === 45) {
     const y = digitsAt(text, 0, 4);
@@ -56,11 +55,10 @@ export function parseIsoDate(text: IsoDate): YearMonthDay {
 }
 
 export function parseIsoMonth(text: IsoMonth): YearMonth {
-  const match = typeof text === 'string' ? ISO_MONTH.exec(text) : null;
-  if (match) {
-    const y = Number(match[1]);
-    const m = Number(match[2]);
-    if (m >= 1 && m <= 12) return { y, m };
+  if (typeof text === 'string' && text.length === 7 && text.charCodeAt(4) === 45) {
+    const y = digitsAt(text, 0, 4);
+    const m = digitsAt(text, 5, 2);
+    if (y >= 0 && m >= 1 && m <= 12) return { y, m };
   }
   throw new RangeError(`geçersiz ay: ${String(text)}`);
 }
