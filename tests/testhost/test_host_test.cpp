@@ -167,12 +167,7 @@ TEST_F(TestHostTest, AnswersInTheSameEnvelopeAsTheWindow) {
 }
 
 TEST_F(TestHostTest, DrivesTheRealVault) {
-  const json status = call("vault_status");
-  if (status.value("error", json()).is_string() &&
-      status["error"].get<std::string>().find("not connected") != std::string::npos) {
-    GTEST_SKIP() << "the vault commands are not connected in this build";
-  }
-  EXPECT_EQ(status, json::parse(R"({"ok":true,"value":"new"})"));
+  EXPECT_EQ(call("vault_status"), json::parse(R"({"ok":true,"value":"new"})"));
   EXPECT_EQ(call("vault_create"), json::parse(R"({"ok":true,"value":null})"));
   EXPECT_EQ(call("vault_open"), json::parse(R"({"ok":true,"value":null})"));
   const json record = {{"entity", "owners"}, {"id", "o1"}, {"data", {{"ad", "Ayşe"}}}};
