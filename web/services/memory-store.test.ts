@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { monthOf } from '../engine';
+import { monthOf, monthTotals } from '../engine';
+import { defaultRules } from '../engine/tr-rules';
 import { createMemoryStore } from './memory-store';
 import { sampleLabels, samplePortfolio, sampleToday } from './sample-data';
 
@@ -43,10 +44,11 @@ describe('sample portfolio', () => {
     expect(paid('elektrik')[0]).toMatchObject({ paid_on: '2025-11-18', amount: 160_000, target_type: 'obligation_item' });
   });
 
-  it('on the sample day the internet bill is due and unpaid, and the bonus card has neither statement nor limit', () => {
-    const internet = samplePortfolio.obligations!.find((o) => o.id === 'internet')!;
-    expect(internet.first_date! < sampleToday).toBe(true);
-    expect(samplePortfolio.payments!.some((p) => p.id.startsWith('ornek-internet'))).toBe(false);
+  it('on the sample day the internet bill is overdue, the plan on the card is reflected, the bonus card is bare', () => {
+    const parts = monthTotals(samplePortfolio, '2026-11', { today: sampleToday, rules: defaultRules }).parts;
+    const internet = parts.find((p) => p.ref === 'internet')!;
+    expect(internet.due_date! < sampleToday && internet.remaining === 65_000).toBe(true);
+    expect(parts.find((p) => p.ref === 'telefonTaksit')!.note).toBe('reflected_on_card');
     const bonus = samplePortfolio.cards!.find((c) => c.account.source_id === 'bonus')!;
     expect([bonus.account.limit, bonus.account.statements.length]).toEqual([null, 0]);
   });
