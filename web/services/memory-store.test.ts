@@ -42,6 +42,9 @@ describe('sample portfolio', () => {
     expect(months('su')).toHaveLength(13);
     expect(paid('su').at(-1)).toMatchObject({ id: 'ornek-su-12', paid_on: '2026-11-09', amount: 121_000, kind: 'other' });
     expect(paid('elektrik')[0]).toMatchObject({ paid_on: '2025-11-18', amount: 160_000, target_type: 'obligation_item' });
+    // The water bill's rise: 1210 against a mean of 568 over the six months before, 380 a year earlier.
+    const water = paid('su').map((p) => p.amount! / 100);
+    expect([water.at(-1), Math.round(water.slice(-7, -1).reduce((a, b) => a + b) / 6), water[0]]).toEqual([1210, 568, 380]);
   });
 
   it('on the sample day the internet bill is overdue, the plan on the card is reflected, the bonus card is bare', () => {
