@@ -11,51 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "vault/db/open_db.h"
 #include "vault/db/records.h"
 
 namespace {
 
 using namespace pelko::vault;
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A record about the size of a stored statement or obligation.
-StoredRecord sample(const std::string& entity, int i) {
-  char id[48];
-  std::snprintf(id, sizeof id, "4f1c2a9e-0000-4000-8000-%012d", i);
-  nlohmann::json data = {
-      {"id", id},
-      {"card_id", "9b2e7c41-1111-4000-8000-000000000001"},
-      {"period", "2024-05"},
-      {"statement_date", "2024-05-12"},
-      {"due_date", "2024-05-22"},
-      {"amount", 1234567 + i},
-      {"minimum", 246913},
-      {"status", "exact"},
-      {"note", "Mayıs ekstresi"},
-      {"rates", {{"purchase_bp", 425}, {"cash_bp", 450}}},
-  };
-  return StoredRecord{entity, id, std::move(data)};
-}
-
-struct Figure {
-  double best = 1e9;
-  double sum = 0;
-  int runs = 0;
-  void add(double ms) {
-    best = std::min(best, ms);
-    sum += ms;
-    ++runs;
-  }
-};
-
-void print(const char* what, const Figure& f, double limit) {
-  std::printf("%-34s best %8.2f ms  mean %8.2f ms  (limit %.0f ms)\n", what, f.best, f.sum / f.runs, limit);
-}
+using pelko::bench::Clock;
+using pelko::bench::Figure;
+using pelko::bench::ms_since;
+using pelko::bench::print_figure;
+using pelko::bench::sample_record;
 
 }  // namespace
 
@@ -80,7 +47,7 @@ int main(int argc, char** argv) {
   Figure bulk;
   for (int call = 0; call < 10; ++call) {
     std::vector<StoredRecord> upserts;
-    for (int i = 0; i < 1000; ++i) upserts.push_back(sample(entities[(call * 1000 + i) % 5], call * 1000 + i));
+    for (int i = 0; i < 1000; ++i) upserts.push_back(sample_record(entities[(call * 1000 + i) % 5], call * 1000 + i));
     const auto start = Clock::now();
     if (!write_records(*conn, upserts, {}).ok()) return 1;
     bulk.add(ms_since(start));
@@ -98,7 +65,7 @@ int main(int argc, char** argv) {
 
   Figure single;
   for (int run = 0; run < 50; ++run) {
-    auto record = sample("statements", 100000 + run % 5);
+    auto record = sample_record("statements", 100000 + run % 5);
     record.data["amount"] = run;
     const auto start = Clock::now();
     if (!write_records(*conn, {record}, {}).ok()) return 1;
@@ -106,9 +73,9 @@ int main(int argc, char** argv) {
   }
 
   std::printf("records database (%zu records listed, folder %s)\n", listed, dir.c_str());
-  print("list 10,000 records", list, 100);
-  print("one write of 1,000 upserts", bulk, 150);
-  print("single upsert", single, 15);
+  print_figure("list 10,000 records", list, 100);
+  print_figure("one write of 1,000 upserts", bulk, 150);
+  print_figure("single upsert", single, 15);
 
   conn->close();
   if (argc <= 1) std::filesystem::remove_all(dir);
