@@ -7,11 +7,13 @@
 #include "lib/new_file.h"
 #include "lib/record_args.h"
 #include "lib/user_path.h"
+#include "vault/backup/backup_export.h"
 #include "vault/db/records.h"
 #include "vault/store/recovery_ops.h"
 #include "vault/store/vault_create.h"
 #include "vault/store/vault_error.h"
 #include "vault/store/vault_open.h"
+#include "vault/store/vault_restore.h"
 #include "vault/store/vault_wipe.h"
 
 namespace pelko::host {
@@ -38,15 +40,6 @@ CommandEntry store_command(SharedVault& vault, std::string name, Work work) {
   return {std::move(name), [&vault, work](CommandArgs&) { return under_mutex(vault, work); }};
 }
 
-// A command whose vault operation this build does not have yet. Its arguments
-// are read and refused like every other command's; a well-formed call gets
-// this framework text, never a vault answer it did not compute.
-Reply not_connected(std::string_view name) {
-  std::string text = "command `";
-  text.append(name).append("` is not connected to the vault in this build");
-  return Reply::error(json_text(text));
-}
-
 // Overwrites the whole buffer of a text that held a recovery key.
 void wipe(std::string& secret) {
   explicit_bzero(secret.data(), secret.capacity());
@@ -68,22 +61,26 @@ Reply save_template(SharedVault& vault, CommandArgs& args) {
 Reply export_backup_command(SharedVault& vault, CommandArgs& args) {
   std::string path = args.text("path");
   if (!args.ok()) return argument_refusal(args);
-  std::lock_guard hold(vault.mutex);
-  auto target = check_user_path(path, vault.data_dir, PathMode::writing, "tmb");
-  if (!target) return error_reply(target.error());
-  return not_connected("backup_export");
+  return under_mutex(vault, [&](vault::VaultStore& store) {
+    auto target = check_user_path(path, vault.data_dir, PathMode::writing, "tmb");
+    if (!target) return error_reply(target.error());
+    if (!store.unlocked) return error_reply(VaultError::locked);
+    const vault::UnlockedVault& open = *store.unlocked;
+    return status_reply(vault::export_backup(open.conn, open.amk, open.keys, store.paths().staging(), *target));
+  });
 }
 
 Reply restore_backup_command(SharedVault& vault, CommandArgs& args) {
   std::string path = args.text("path");
   std::optional<std::string> recovery_key = args.optional_text("recoveryKey");
   if (!args.ok()) return argument_refusal(args);
-  Reply reply = [&] {
-    std::lock_guard hold(vault.mutex);
+  Reply reply = under_mutex(vault, [&](vault::VaultStore& store) {
     auto source = check_user_path(path, vault.data_dir, PathMode::reading, "tmb");
     if (!source) return error_reply(source.error());
-    return not_connected("backup_restore");
-  }();
+    std::optional<std::string_view> key;
+    if (recovery_key) key = *recovery_key;
+    return status_reply(vault::restore_backup(store, *source, key));
+  });
   if (recovery_key) wipe(*recovery_key);
   return reply;
 }
