@@ -1,0 +1,26 @@
+import { describe, expect, it } from 'vitest';
+import { canonicalJson, canonicalText } from './canonical-json';
+
+describe('canonicalJson', () => {
+  it.each([
+    ['sorts keys at every depth', { b: 1, a: { d: [{ z: 1, y: 2 }], c: null } }, '{"a":{"c":null,"d":[{"y":2,"z":1}]},"b":1}'],
+    ['drops absent members', { a: 1, b: undefined, c: { d: undefined } }, '{"a":1,"c":{}}'],
+    ['writes absent list items as null', [1, undefined, 'x'], '[1,null,"x"]'],
+    ['keeps list order', [3, 1, 2], '[3,1,2]'],
+    ['orders by code unit, not locale', { b: 1, B: 2, ç: 3, c: 4 }, '{"B":2,"b":1,"c":4,"ç":3}'],
+    ['leaves scalars alone', 'metin', '"metin"'],
+    ['keeps null', null, 'null'],
+  ])('%s', (_name, value, text) => expect(canonicalText(value)).toBe(text));
+
+  it('treats reordered keys, added absent members and absent items as no change', () => {
+    const stored = canonicalText({ id: 'a', list: [null, 2], extra: null });
+    expect(canonicalText({ list: [undefined, 2], extra: null, id: 'a', gone: undefined })).toBe(stored);
+  });
+
+  it('keeps a "__proto__" key as an ordinary member', () => {
+    const value = JSON.parse('{"__proto__":{"x":1},"a":2}');
+    const canonical = canonicalJson(value) as Record<string, unknown>;
+    expect(Object.getPrototypeOf(canonical)).toBe(Object.prototype);
+    expect(JSON.stringify(canonical)).toBe('{"__proto__":{"x":1},"a":2}');
+  });
+});
