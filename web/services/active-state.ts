@@ -1,0 +1,19 @@
+// What the screens show: the visible state without archived items and, for one
+// chosen profile, only that profile's items.
+
+import { filterByOwner } from '../engine';
+import { withoutArchivedState } from './archive';
+import { defaultOwner } from './owners';
+import type { AppState } from './store';
+
+/** The owner filter's value for every profile at once. */
+export const allOwners = 'tumu';
+
+export function activeState(data: AppState, sahip: string): AppState {
+  const shown = withoutArchivedState(data);
+  if (sahip === allOwners) return shown;
+  // Before any profile exists every item belongs to the default one: its
+  // items are those with no owner at all.
+  const owner = sahip === defaultOwner.id && !data.portfolio.owners?.length ? null : sahip;
+  return { ...shown, portfolio: filterByOwner(shown.portfolio, owner) };
+}

@@ -1,0 +1,194 @@
+// The one application state of the page. It is loaded from the store once,
+// every change is shown at once and then saved; a failed save shows a banner
+// and brings back what the vault holds. Navigation (tab, profile filter, open
+// layer, calendar day) lives here too, in memory only.
+
+import type { ComponentChildren } from 'preact';
+import { createContext } from 'preact';
+import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import type { AppContext } from '../engine';
+import { defaultRules } from '../engine/tr-rules';
+import { activeState, allOwners } from './active-state';
+import { failureText } from './failure-text';
+import type { Layer } from './layer';
+import { OpenFailureScreen } from './open-failure-screen';
+import { visibleOwners } from './owners';
+import { sampleToday } from './sample-data';
+import type { AppState, Store } from './store';
+import { todayInIstanbul } from './today';
+import { purgeExpiredTrash } from './trash';
+import { visibleState } from './visible-state';
+
+/** Given the current and the proposed raw state: a refusal text, or null to allow. */
+export type WriteCheck = (current: AppState, next: AppState) => string | null | undefined;
+
+export interface UpdateOptions {
+  /** Skip the write check. */
+  denetimsiz?: boolean;
+}
+
+export interface AppContextValue {
+  data: AppState;
+  ham: AppState;
+  aktif: AppState;
+  sahip: string;
+  setSahip(sahip: string): void;
+  yeniSahip: string;
+  ctx: AppContext;
+  store: Store;
+  sekme: string;
+  setSekme(sekme: string): void;
+  takvimGun: string | null;
+  takvimdeAc(day: string | null): void;
+  katman: Layer | null;
+  open(layer: Layer): void;
+  close(): void;
+  update(change: (state: AppState) => AppState, options?: UpdateOptions): Promise<boolean>;
+  setYazmaDenetimi(check: WriteCheck | null): void;
+}
+
+const AppCtx = createContext<AppContextValue | null>(null);
+
+export function useApp(): AppContextValue {
+  const value = useContext(AppCtx);
+  if (!value) throw new Error('useApp AppProvider dışında');
+  return value;
+}
+
+type Loading = { status: 'loading' } | { status: 'failed'; hata: unknown } | { status: 'loaded' };
+
+export function AppProvider({ store, children }: { store: Store; children?: ComponentChildren }) {
+  const [loading, setLoading] = useState<Loading>({ status: 'loading' });
+  const [ham, setHam] = useState<AppState | null>(null);
+  const [banner, setBanner] = useState<string | null>(null);
+  const [sahip, setSahip] = useState(allOwners);
+  const [sekme, setSekme] = useState('bugun');
+  const [takvimGun, setTakvimGun] = useState<string | null>(null);
+  const [katman, setKatman] = useState<Layer | null>(null);
+
+  // The newest raw state, ahead of rendering: changes issued back to back
+  // build on each other.
+  const current = useRef<AppState | null>(null);
+  // Counts the changes made current, so a reload can tell whether a newer
+  // change arrived while it ran.
+  const changes = useRef(0);
+  const writeCheck = useRef<WriteCheck | null>(null);
+  const purged = useRef(false);
+
+  const adopt = (state: AppState) => {
+    current.current = state;
+    setHam(state);
+  };
+
+  useEffect(() => {
+    let stale = false;
+    current.current = null;
+    purged.current = false;
+    setLoading({ status: 'loading' });
+    store.load().then(
+      (state) => {
+        if (stale) return;
+        adopt(state);
+        setLoading({ status: 'loaded' });
+      },
+      (failure: unknown) => {
+        if (!stale) setLoading({ status: 'failed', hata: failure ?? 'bilinmeyen hata' });
+      },
+    );
+    return () => {
+      stale = true;
+    };
+  }, [store]);
+
+  const update = useCallback(
+    async (change: (state: AppState) => AppState, options: UpdateOptions = {}): Promise<boolean> => {
+      const before = current.current;
+      if (!before) return false;
+      const next = change(before);
+      if (next === before) return true;
+      if (!options.denetimsiz && writeCheck.current) {
+        const refusal = writeCheck.current(before, next);
+        if (refusal) {
+          setBanner(refusal);
+          return false;
+        }
+      }
+      changes.current += 1;
+      adopt(next);
+      try {
+        await store.save(next);
+        return true;
+      } catch (failure) {
+        setBanner(failureText(failure));
+        const reloadFrom = changes.current;
+        try {
+          const reloaded = await store.load();
+          // A change made while the reload ran is newer than what it read:
+          // adopting the reload would drop that change from the screens, and
+          // the next save would delete it from the vault.
+          if (changes.current === reloadFrom) adopt(reloaded);
+        } catch {
+          // The optimistic state stays.
+        }
+        return false;
+      }
+    },
+    [store],
+  );
+
+  const today = store.kind === 'memory' ? sampleToday : todayInIstanbul();
+  const ctx = useMemo<AppContext>(() => ({ today, rules: defaultRules }), [today]);
+
+  useEffect(() => {
+    if (loading.status !== 'loaded' || purged.current) return;
+    purged.current = true;
+    void update((state) => purgeExpiredTrash(state, ctx.today), { denetimsiz: true });
+  }, [loading.status, update, ctx.today]);
+
+  const data = useMemo(() => (ham ? visibleState(ham) : null), [ham]);
+  const aktif = useMemo(() => (data ? activeState(data, sahip) : null), [data, sahip]);
+
+  const value = useMemo<AppContextValue | null>(() => {
+    if (!ham || !data || !aktif) return null;
+    return {
+      data,
+      ham,
+      aktif,
+      sahip,
+      setSahip,
+      yeniSahip: sahip !== allOwners ? sahip : visibleOwners(data.portfolio)[0]!.id,
+      ctx,
+      store,
+      sekme,
+      setSekme,
+      takvimGun,
+      takvimdeAc: (day) => {
+        setTakvimGun(day);
+        if (day !== null) setSekme('takvim');
+      },
+      katman,
+      open: setKatman,
+      close: () => setKatman((open) => open?.geri ?? null),
+      update,
+      setYazmaDenetimi: (check) => {
+        writeCheck.current = check;
+      },
+    };
+  }, [ham, data, aktif, sahip, ctx, store, sekme, takvimGun, katman, update]);
+
+  if (loading.status === 'failed') return <OpenFailureScreen hata={loading.hata} />;
+  if (loading.status === 'loading' || !value) return <div class="loading" aria-busy="true" />;
+  return (
+    <AppCtx.Provider value={value}>
+      {children}
+      {banner !== null && (
+        <div class="kayit-hatasi" role="alert">
+          Son değişiklik kaydedilemedi: {banner}
+          <button type="button" class="ghost" onClick={() => setBanner(null)}>
+            Kapat
+          </button>
+        </div>
+      )}
+    </AppCtx.Provider>
+  );
+}
