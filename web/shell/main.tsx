@@ -1,29 +1,26 @@
+// Page boot: the stored theme before anything is drawn, then the store, then
+// the component tree into #root.
+
 import { render } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
-import { hasHostChannel, invoke } from '../services/host-invoke';
+import { AppProvider } from '../services/app-state';
+import { applyTheme, storedTheme } from '../services/theme';
+import { AppShell } from './app-shell';
+import { chooseStore } from './choose-store';
+import { ErrorBoundary } from './error-boundary';
 
-// Opens the vault the way the application does at start: create it when
-// there is none, unlock it with the device key, then read its records.
-async function openVault(): Promise<number> {
-  if ((await invoke<string>('vault_status')) === 'new') await invoke('vault_create');
-  await invoke('vault_open');
-  return (await invoke<unknown[]>('records_list')).length;
+applyTheme(storedTheme());
+const store = chooseStore();
+
+const root = document.getElementById('root');
+if (root) {
+  render(
+    <ErrorBoundary>
+      <AppProvider store={store}>
+        <ErrorBoundary>
+          <AppShell />
+        </ErrorBoundary>
+      </AppProvider>
+    </ErrorBoundary>,
+    root,
+  );
 }
-
-function Boot() {
-  const [state, setState] = useState('Açılıyor…');
-  useEffect(() => {
-    if (!hasHostChannel()) {
-      setState('Komut kanalı yok');
-      return;
-    }
-    openVault().then(
-      (count) => setState(`Kasa açık: ${count} kayıt`),
-      (error: unknown) => setState(`Kasa açılamadı: ${JSON.stringify(error)}`),
-    );
-  }, []);
-  return <main data-state={state}>Pelko — {state}</main>;
-}
-
-const root = document.getElementById('app');
-if (root) render(<Boot />, root);
