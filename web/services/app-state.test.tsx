@@ -7,16 +7,8 @@ import { AppProvider, useApp } from './app-state';
 import type { Label } from './label';
 import type { AppState, Store } from './store';
 import { VaultError } from './vault-error';
+import { deferred } from './test-deferred';
 
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const named = (...names: string[]): AppState => ({
   portfolio: {},

@@ -1,15 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createSerialQueue } from './serial-queue';
+import { deferred } from './test-deferred';
 
-function deferred<T = void>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 describe('serial queue', () => {
   it('starts each job only after the one before has settled, in order', async () => {
