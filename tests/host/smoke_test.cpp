@@ -12,14 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "lib/app_commands.h"
 
 #include "temp_dir.h"
 
@@ -98,18 +95,9 @@ std::set<std::string> names_below(const fs::path& dir) {
   return names;
 }
 
-// True when the vault commands behind the channel are connected in this build.
-bool vault_commands_answer(const fs::path& scratch) {
-  auto commands = pelko::host::AppCommands::create(scratch / "probe", 1);
-  std::promise<pelko::host::Reply> reply;
-  commands->dispatch(pelko::host::Caller{}, "vault_status", "{}", [&](pelko::host::Reply r) { reply.set_value(r); });
-  return reply.get_future().get().ok;
-}
-
 TEST(Smoke, PageOpensTheVaultThroughTheWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   TempDir tmp("pelko-smoke");
-  if (!vault_commands_answer(tmp.path)) GTEST_SKIP() << "the vault commands are not connected in this build";
   for (const char* d : {"home", "data", "cache", "config"}) fs::create_directories(tmp.path / d);
 
   Program program(env_for(tmp.path), tmp.path / "stderr.txt");
