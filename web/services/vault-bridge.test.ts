@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Payment, RecordData } from '../engine';
 import { canonicalJson } from './canonical-json';
+import { createMemoryStore } from './memory-store';
 import type { Label } from './label';
 import { recordsFromState } from './state-records';
 import type { AppState } from './store';
@@ -125,6 +126,14 @@ describe('vault bridge: loading', () => {
 describe('vault bridge: saving', () => {
   it('sends nothing when the state is saved as it was loaded', async () => {
     const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    await vault.store.save(await vault.store.load());
+    expect(host.writes()).toEqual([]);
+  });
+
+  it('sends nothing for the sample data saved right after it was loaded', async () => {
+    const sample = createMemoryStore();
+    const host = fakeHost(storedState(await sample.load()));
     const vault = createVault(host.call);
     await vault.store.save(await vault.store.load());
     expect(host.writes()).toEqual([]);
