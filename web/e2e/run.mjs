@@ -255,7 +255,14 @@ async function main() {
     console.error(`e2e: ${hostProgram} is missing; build first (./dev.sh test builds it)`);
     return 1;
   }
-  const server = await chromium.launchServer({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
+  let server;
+  try {
+    server = await chromium.launchServer({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
+  } catch (error) {
+    console.error(error instanceof Error ? error.message : String(error));
+    console.log(`e2e: 0 passed, ${tests.length} failed (${chromiumPath} did not start)`);
+    return 1;
+  }
   const stopBrowser = async () => {
     await server.close().catch(() => server.kill());
   };
