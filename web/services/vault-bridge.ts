@@ -36,17 +36,18 @@ export interface Vault {
   pickBackupFile(): Promise<string | null>;
 }
 
+async function callVaultWith<T>(call: HostCall, cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return (await call(cmd, args)) as T;
+  } catch (failure) {
+    throw toVaultError(failure);
+  }
+}
+
 export function createVault(call: HostCall): Vault {
   const enqueue = createSerialQueue();
   let cache: StoredRecord[] = [];
-
-  async function callVault<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-    try {
-      return (await call(cmd, args)) as T;
-    } catch (failure) {
-      throw toVaultError(failure);
-    }
-  }
+  const callVault = <T>(cmd: string, args?: Record<string, unknown>) => callVaultWith<T>(call, cmd, args);
 
   // Runs inside a queued job, never queued itself.
   async function reloadRecords(): Promise<AppState> {
@@ -138,6 +139,9 @@ function page(): Vault {
 }
 
 export const createVaultBridge = (): VaultBridge => page().store;
+/** A host command by name; any failure comes back as a VaultError. */
+export const callVault = <T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> =>
+  callVaultWith<T>(invoke, cmd, args);
 export const revealRecoveryKey = (): Promise<string> => page().revealRecoveryKey();
 export const confirmRecoverySaved = (): Promise<void> => page().confirmRecoverySaved();
 export const openWithRecoveryKey = (key: string): Promise<AppState> => page().openWithRecoveryKey(key);
