@@ -17,6 +17,7 @@ export interface Owner {
   name: string;
   color: string | null;
   archived?: boolean;
+  silindi?: IsoDate; // day the profile was deleted into the trash
 }
 
 // A contract interest rate; `valid_from` null applies from the start.

@@ -111,7 +111,7 @@ const cardPayment: Payment = {
 const everything: Portfolio = {
   owners: [
     { id: 'sahip-1', name: 'Ayşe', color: '#0a7' },
-    { id: 'sahip-2', name: 'Şirket', color: null, archived: true },
+    { id: 'sahip-2', name: 'Şirket', color: null, archived: true, silindi: '2026-03-01' },
   ],
   cards: [mainCard, supplementaryCard],
   overdrafts: [
@@ -218,7 +218,8 @@ describe('writing', () => {
     });
     expect(tables.get('obligations')!.get('L')!.owner_id).toBe('sahip-1');
     expect(tables.get('obligations')!.get('kira')!.owner_id).toBe('sahip-2');
-    expect(tables.get('owners')!.get('sahip-2')).toEqual({ name: 'Şirket', color: null, archived: true, position: 1 });
+    expect(tables.get('owners')!.get('sahip-1')).toEqual({ name: 'Ayşe', color: '#0a7', archived: false, position: 0 });
+    expect(tables.get('owners')!.get('sahip-2')).toEqual({ name: 'Şirket', color: null, archived: true, silindi: '2026-03-01', position: 1 });
   });
 
   it('derives a settled-installment record per paid loan installment and a record per debt payment', () => {
@@ -321,7 +322,7 @@ describe('reading', () => {
   it('reads the stored fields into the model', () => {
     expect(loaded.owners).toEqual([
       { id: 'sahip-1', name: 'Ayşe', color: '#0a7' },
-      { id: 'sahip-2', name: 'Şirket', color: null, archived: true },
+      { id: 'sahip-2', name: 'Şirket', color: null, archived: true, silindi: '2026-03-01' },
     ]);
     expect(loaded.overdrafts![0]!.account.charges).toEqual(everything.overdrafts![0]!.account.charges);
     expect(loaded.personal_debts!.find((entry) => entry.debt.id === 'usd')!.debt).toEqual(dollarDebt.debt);

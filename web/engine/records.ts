@@ -338,7 +338,10 @@ export function portfolioToTables(portfolio: Portfolio): RecordTables {
 
   if (portfolio.owners) {
     portfolio.owners.forEach((owner, position) => {
-      out.put('owners', owner.id, { name: owner.name, color: owner.color ?? null, archived: owner.archived === true, position });
+      const data: RecordData = { name: owner.name, color: owner.color ?? null, archived: owner.archived === true, position };
+      // Written only when set, so that the records of live profiles stay as they were.
+      if (nonEmpty(owner.silindi)) data.silindi = owner.silindi;
+      out.put('owners', owner.id, data);
     });
   }
   for (const entry of cards) out.setOwner('sources', entry.account.source_id, entry.owner_id);
@@ -620,6 +623,8 @@ function readOwners(rows: readonly Row[]): Owner[] {
   const positioned = rows.map(([id, data]) => {
     const owner: Owner = { id, name: requireText(data, 'name'), color: optionalText(data, 'color') };
     if (member(data, 'archived') === true) owner.archived = true;
+    const deleted = optionalText(data, 'silindi');
+    if (deleted !== null) owner.silindi = deleted;
     const position = rows.length > 1 ? requireNumber(data, 'position') : (optionalNumber(data, 'position') ?? 0);
     return { owner, position };
   });

@@ -1,14 +1,9 @@
 // Profiles (owners): which profile an item belongs to, the profile list the
 // screens show and the profile operations of the settings screen.
 
-import { ownerInherited, ownerOfItem, type IsoDate, type Owner, type Portfolio } from '../engine';
+import { ownerInherited, ownerOfItem, type Owner, type Portfolio } from '../engine';
 import { ITEM_LISTS, itemKey, itemList } from './item-lists';
 import type { AppState } from './store';
-
-/** An owner row; `silindi` marks a profile deleted into the trash. */
-export interface OwnerRow extends Owner {
-  silindi?: IsoDate;
-}
 
 export const defaultOwner: Owner = { id: 'kisisel', name: 'Kişisel', color: '#19b5a8' };
 

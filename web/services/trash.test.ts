@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Payment, Portfolio } from '../engine';
 import type { Label } from './label';
-import type { OwnerRow } from './owners';
+import { recordsFromState, stateFromRecords } from './state-records';
 import type { AppState } from './store';
 import { testCard as card, testObligation } from './test-fixtures';
 import { childItemsOf, emptyTrash, moveToTrash, purgeExpiredTrash, purgeItem, restoreFromTrash, trashList } from './trash';
@@ -76,7 +76,7 @@ describe('trash', () => {
 describe('deleted profiles', () => {
   function profileState(): AppState {
     const s = fixture();
-    const firma: OwnerRow = { id: 'firma', name: 'Firma', color: null, archived: true, silindi: '2026-03-01' };
+    const firma = { id: 'firma', name: 'Firma', color: null, archived: true, silindi: '2026-03-01' };
     const portfolio: Portfolio = {
       ...s.portfolio,
       owners: [...s.portfolio.owners!, firma],
@@ -86,15 +86,23 @@ describe('deleted profiles', () => {
     return moveToTrash(moveToTrash({ portfolio, labels }, 'f1', '2026-03-01'), 'f2', '2026-03-01');
   }
 
-  it('purging the last item of a deleted profile removes the profile', () => {
-    const once = purgeItem(profileState(), 'f1');
-    expect(once.portfolio.owners?.map((o) => o.id)).toEqual(['kisisel', 'firma']);
-    expect(purgeItem(once, 'f2').portfolio.owners?.map((o) => o.id)).toEqual(['kisisel']);
-  });
+  // The deleted mark must outlive a reload, or the profile stays archived for good.
+  const reloaded = (s: AppState) => stateFromRecords(recordsFromState(s));
 
-  it('restoring one item brings the profile back', () => {
-    const owner = restoreFromTrash(profileState(), 'f1', '2026-03-02').portfolio.owners![1]!;
-    expect(owner).toEqual({ id: 'firma', name: 'Firma', color: null, archived: false });
+  describe.each([
+    ['in memory', (s: AppState) => s],
+    ['after a reload', reloaded],
+  ])('%s', (_, load) => {
+    it('purging the last item of a deleted profile removes the profile', () => {
+      const once = purgeItem(load(profileState()), 'f1');
+      expect(once.portfolio.owners?.map((o) => o.id)).toEqual(['kisisel', 'firma']);
+      expect(purgeItem(once, 'f2').portfolio.owners?.map((o) => o.id)).toEqual(['kisisel']);
+    });
+
+    it('restoring one item brings the profile back', () => {
+      const owner = restoreFromTrash(load(profileState()), 'f1', '2026-03-02').portfolio.owners![1]!;
+      expect(owner).toEqual({ id: 'firma', name: 'Firma', color: null, archived: false });
+    });
   });
 });
 

@@ -4,7 +4,6 @@
 
 import { daysBetween, ownerOfItem, type IsoDate, type Portfolio } from '../engine';
 import { filterItems, itemIds } from './item-lists';
-import type { OwnerRow } from './owners';
 import type { Label, Labels } from './label';
 import { collator, descending, itemKindNames } from './settings-lists';
 import type { AppState } from './store';
@@ -69,7 +68,7 @@ export function restoreFromTrash(state: AppState, id: string, date: IsoDate): Ap
   }
   // Restoring an item brings its deleted profile back.
   const ownerId = ownerOfItem(state.portfolio, id);
-  const owners = state.portfolio.owners as readonly OwnerRow[] | undefined;
+  const owners = state.portfolio.owners;
   const portfolio =
     ownerId && owners?.some((o) => o.id === ownerId && o.silindi)
       ? {
@@ -141,7 +140,7 @@ export function withoutTrashed(state: AppState): Portfolio {
 }
 
 function dropEmptyDeletedOwners(state: AppState): AppState {
-  const owners = state.portfolio.owners as readonly OwnerRow[] | undefined;
+  const owners = state.portfolio.owners;
   if (!owners?.some((o) => o.silindi)) return state;
   const owning = new Set<string>();
   for (const id of itemIds(state.portfolio)) {
