@@ -128,23 +128,26 @@ export interface PersonalDebtDraft {
 /** The card face backgrounds new cards without a bank colour walk through. */
 export const GRADIENT_CSS_LIST: readonly string[] = bankGradients.map((g) => g.css);
 
+const BANK_FIELDS = ['bank_id', 'bank', 'color'] as const;
+
 /**
- * The label fields a builder owns. An edit replaces them as a group, so that a
- * bank or category the user removed does not come back from the old label.
+ * The label fields each builder writes, by the kind of item it builds. An edit
+ * replaces them as a group, so that a bank, category or number the user
+ * removed does not come back from the old label; fields another kind's form
+ * writes (an installment's category, say) are not the edit's to remove.
  */
-export const BUILDER_LABEL_FIELDS = [
-  'name',
-  'bank_id',
-  'bank',
-  'color',
-  'last4',
-  'program',
-  'network',
-  'kmh_limit',
-  'category',
-  'degisken',
-  'number',
-] as const satisfies readonly (keyof Label)[];
+export const BUILDER_LABEL_FIELDS = {
+  card: ['name', ...BANK_FIELDS, 'last4', 'program', 'network', 'gradient'],
+  overdraft: ['name', ...BANK_FIELDS, 'kmh_limit'],
+  loan: ['name', ...BANK_FIELDS],
+  cheque: ['name', ...BANK_FIELDS, 'number'],
+  note: ['name', ...BANK_FIELDS, 'number'],
+  installment: ['name'],
+  recurring: ['name', 'category', 'degisken'],
+  personal_debt: ['name'],
+} as const satisfies Record<string, readonly (keyof Label)[]>;
+
+export type BuiltKind = keyof typeof BUILDER_LABEL_FIELDS;
 
 export function appendItems(state: AppState, id: string, label: Label, entries: NewEntries): AppState {
   const portfolio: Portfolio = { ...state.portfolio };

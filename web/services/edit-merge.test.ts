@@ -1,11 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import {
   addChequeOrNote,
+  addInstallment,
   addLoan,
   addOverdraft,
   addPersonalDebt,
+  addRecurring,
+  type ChequeOrNoteDraft,
+  type InstallmentDraft,
   type OverdraftDraft,
+  type RecurringDraft,
 } from '../forms/item-builders';
+import type { Label } from './label';
 import { applyEdit, asEdit, mergeRates } from './edit-merge';
 import type { AppState } from './store';
 import { testLoanDraft } from './test-fixtures';
@@ -150,5 +156,64 @@ describe('editing other items', () => {
   it('an operation that appends nothing to the list leaves the state as it was', () => {
     const s = addLoan({ portfolio: {}, labels: new Map() }, loan);
     expect(applyEdit(s, 'l1', (t) => t, D)).toBe(s);
+  });
+});
+
+describe('the edited label', () => {
+  const cheque: ChequeOrNoteDraft = { id: 'c1', kind: 'cheque', amount: 100, due: '2026-04-01', counterparty: 'A', banka: null, number: '111' };
+  const plan: InstallmentDraft = { id: 'i1', name: 'Mobilya', amount: 100, count: 3, first_date: '2026-04-01', source_id: 'bank' };
+  const bill: RecurringDraft = {
+    id: 'r1',
+    name: 'Su',
+    amount: 100,
+    frequency: 'monthly',
+    first_date: '2026-04-01',
+    end_date: null,
+    source_id: 'cash',
+    category: 'Su',
+    degisken: true,
+  };
+  const base = addRecurring(addInstallment(addChequeOrNote(addLoan({ portfolio: {}, labels: new Map() }, loan), cheque), plan), bill);
+  const akbank = { id: 'akbank', name: 'Akbank', chip: 'Akbank', color: '#DC0005' };
+
+  it.each<[string, string, Label, (t: AppState) => AppState, Label]>([
+    [
+      'an installment keeps a category its form does not show',
+      'i1',
+      { name: 'Mobilya', category: 'Alışveriş' },
+      (t) => addInstallment(t, { ...plan, name: 'Koltuk' }),
+      { name: 'Koltuk', category: 'Alışveriş' },
+    ],
+    [
+      'a loan loses a bank the user removed, keeps its archive mark',
+      'l1',
+      { name: 'Kredi', bank_id: 'akbank', bank: 'Akbank', color: '#DC0005', archived: true },
+      (t) => addLoan(t, loan),
+      { name: 'Kredi', archived: true },
+    ],
+    [
+      'a cheque takes a new bank and number',
+      'c1',
+      { name: 'A', number: '111' },
+      (t) => addChequeOrNote(t, { ...cheque, banka: akbank, number: '222' }),
+      { name: 'A', bank_id: 'akbank', bank: 'Akbank', color: '#DC0005', number: '222' },
+    ],
+    [
+      'a cheque loses a number the user cleared',
+      'c1',
+      { name: 'A', number: '111' },
+      (t) => addChequeOrNote(t, { ...cheque, number: null }),
+      { name: 'A' },
+    ],
+    [
+      'a bill loses a removed category, keeps its card colour',
+      'r1',
+      { name: 'Su', category: 'Su', degisken: true, gradient: 'var(--g)' },
+      (t) => addRecurring(t, { ...bill, category: null, degisken: false }),
+      { name: 'Su', degisken: false, gradient: 'var(--g)' },
+    ],
+  ])('%s', (_, id, before, add, after) => {
+    const s = { ...base, labels: new Map(base.labels).set(id, before) };
+    expect(applyEdit(s, id, add, D).labels.get(id)).toEqual({ ...after, updated_at: D });
   });
 });

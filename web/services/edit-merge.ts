@@ -12,7 +12,7 @@ import type {
   OverdraftTerms,
   PersonalDebtEntry,
 } from '../engine';
-import { BUILDER_LABEL_FIELDS } from '../forms/item-builders';
+import { BUILDER_LABEL_FIELDS, type BuiltKind } from '../forms/item-builders';
 import { findItemSlot, itemList, type ItemEntry, type ItemListName } from './item-lists';
 import type { Label } from './label';
 import type { AppState } from './store';
@@ -154,7 +154,7 @@ export function applyEdit(state: AppState, id: string, add: StateOperation, date
   const nextList = [...rest.slice(0, index), merged, ...rest.slice(index)];
 
   const labels = new Map(added.labels);
-  labels.set(id, editedLabel(state.labels.get(id), added.labels.get(id), date));
+  labels.set(id, editedLabel(state.labels.get(id), added.labels.get(id), builtKind(list, merged), date));
   return { portfolio: { ...added.portfolio, [list]: nextList }, labels };
 }
 
@@ -163,13 +163,28 @@ export function asEdit(id: string | null | undefined, add: StateOperation, date:
 }
 
 /**
- * The old label with what the builder wrote laid over it. Fields the builder
- * owns are replaced as a group (a bank or category the user removed stays
- * removed); all others (archive and trash marks, gradient, statement history)
- * keep their old values.
+ * The old label with what the builder wrote laid over it. The fields that
+ * builder owns are replaced as a group (a bank or category the user removed
+ * stays removed); all others (archive and trash marks, statement history,
+ * fields other forms set) keep their old values.
  */
-function editedLabel(oldLabel: Label | undefined, newLabel: Label | undefined, date: IsoDate): Label {
+function editedLabel(oldLabel: Label | undefined, newLabel: Label | undefined, kind: BuiltKind, date: IsoDate): Label {
   const kept: Partial<Label> = { ...oldLabel };
-  if (newLabel) for (const field of BUILDER_LABEL_FIELDS) delete kept[field];
+  if (newLabel) for (const field of BUILDER_LABEL_FIELDS[kind]) delete kept[field];
   return { ...kept, ...newLabel, name: newLabel?.name ?? oldLabel?.name ?? '', updated_at: date };
+}
+
+function builtKind(list: ItemListName, entry: ItemEntry): BuiltKind {
+  switch (list) {
+    case 'cards':
+      return 'card';
+    case 'overdrafts':
+      return 'overdraft';
+    case 'loans':
+      return 'loan';
+    case 'obligations':
+      return (entry as Obligation).kind;
+    case 'personal_debts':
+      return 'personal_debt';
+  }
 }
