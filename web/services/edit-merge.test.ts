@@ -52,6 +52,7 @@ function withHistory(): AppState {
   const [entry] = s.portfolio.overdrafts!;
   const account = {
     ...entry!.account,
+    tax_profile: 'commercial' as const,
     balance_snapshots: [{ as_of: '2026-02-10', amount: 250_000, entered_by: 'bank' as const }],
     charges: [{ charge_date: '2026-01-31', computed_amount: 1000, charged_amount: 1100, capitalized: false, paid_from: null }],
   };
@@ -75,6 +76,7 @@ describe('editing an overdraft account', () => {
     expect(entry.periods).toEqual(before.portfolio.overdrafts![0]!.periods);
     expect(entry.account.charges).toEqual(before.portfolio.overdrafts![0]!.account.charges);
     expect(entry.account.terms).toEqual([{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2026-01-01' }]);
+    expect(entry.account.tax_profile).toBe('commercial');
     expect(entry.account.rates).toEqual([row(400, null)]);
     expect(entry.account.balance_snapshots).toEqual([{ as_of: '2026-02-10', amount: 250_000, entered_by: 'bank' }]);
   });
@@ -108,10 +110,13 @@ describe('editing an overdraft account', () => {
 const loan = testLoanDraft;
 
 describe('editing other items', () => {
-  it('a loan keeps later rate changes, snapshots and paid count; the first rate follows the form', () => {
+  it('a loan keeps later rate changes, snapshots, paid count and the terms its form lacks; the first rate follows the form', () => {
     const s = addLoan({ portfolio: {}, labels: new Map() }, loan);
     const stored = {
       ...s.portfolio.loans![0]!,
+      frequency: 'quarterly' as const,
+      tax_profile: 'commercial' as const,
+      early_close_fee_bp: 200,
       rates: [...s.portfolio.loans![0]!.rates, { rate_monthly_bp: 300, valid_from: '2026-06-01', installment_amount: 110_000 }],
       balance_snapshots: [{ as_of: '2026-05-01', amount: 700_000, entered_by: 'bank' as const }],
       paid_count: 3,

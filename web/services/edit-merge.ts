@@ -59,6 +59,8 @@ export function mergeEdit(list: ItemListName, oldEntry: ItemEntry, newEntry: Ite
 function mergeOverdraft(o: OverdraftEntry, n: OverdraftEntry, date: IsoDate): OverdraftEntry {
   const account = {
     ...n.account,
+    // The form does not offer the tax profile; an edit leaves it as it was.
+    tax_profile: o.account.tax_profile,
     terms: mergeOverdraftTerms(o.account.terms, n.account.terms, date),
     rates: mergeRates(o.account.rates, n.account.rates, date),
     balance_snapshots: mergeBalance(o.account.balance_snapshots ?? [], o.account.balance, n.account.balance, date),
@@ -111,10 +113,14 @@ function mergeBalance(
 }
 
 function mergeLoan(o: Loan, n: Loan): Loan {
-  // The form edits the initial rate only; later rate changes survive.
+  // The form edits the initial rate only; later rate changes survive. It does
+  // not offer the frequency, tax profile or early-closing fee either.
   const first = n.rates[0];
   const merged: Loan = {
     ...n,
+    frequency: o.frequency ?? n.frequency,
+    tax_profile: o.tax_profile ?? n.tax_profile,
+    early_close_fee_bp: o.early_close_fee_bp,
     rates: first === undefined ? o.rates : [first, ...o.rates.slice(1)],
     balance_snapshots: o.balance_snapshots,
   };
