@@ -303,6 +303,17 @@ describe('reading', () => {
     expect(loaded.payments!.some((payment) => payment.id === 'D|pay|debt|2026-03-01|500')).toBe(true);
   });
 
+  it("takes a payment listed twice into the debt's payments once", () => {
+    // The writer lists a debt payment a load already placed in the payment
+    // list twice; read back as it is, the debt must not count it twice, nor
+    // may the next save store the copy under an id of its own.
+    const written = portfolioToTables(loaded);
+    const read = tablesToPortfolio(written);
+    const debt = read.personal_debts!.find((entry) => entry.debt.id === 'D')!;
+    expect(debt.payments.map((payment) => payment.id).sort()).toEqual(['D|pay|debt|2026-03-01|500', 'dp-2']);
+    expect(stored(portfolioToTables(read))).toEqual(stored(written));
+  });
+
   it("leaves a reversed debt payment out of the debt's payments, not out of the list", () => {
     const reversal: Payment = {
       id: 'rev-1',

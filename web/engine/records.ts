@@ -18,7 +18,7 @@ import type { CustomHoliday } from './business-days';
 import { compareText } from './dates';
 import { itemIdOf } from './item-id';
 import type { Payment } from './payments';
-import { makeMarkPaid } from './payments';
+import { dedupePayments, makeMarkPaid } from './payments';
 import type {
   BalanceSnapshot,
   CardAccount,
@@ -590,7 +590,10 @@ function readPersonalDebt(id: string, data: RecordData): PersonalDebtEntry {
 
 // Each debt's payments come back from the payment list: the payments with an
 // amount that no reversal cancels, aimed at the debt itself or at one of its
-// installments, in list order.
+// installments, in list order. The list may hold a payment more than once (the
+// writer repeats the debt payments a load already placed in it; sync may bring
+// a record twice): a debt takes each id once, as every payment reader does, or
+// it would count the payment twice and store the copy under a new id.
 function attachDebtPayments(entries: readonly PersonalDebtEntry[], payments: readonly Payment[]): void {
   const targets = new Map<string, { list: DebtPayment[]; item_number: number | null }>();
   for (const entry of entries) {
@@ -607,7 +610,11 @@ function attachDebtPayments(entries: readonly PersonalDebtEntry[], payments: rea
   for (const payment of payments) {
     if (payment.kind === 'reversal' && typeof payment.reverses === 'string') reversed.add(payment.reverses);
   }
-  for (const payment of payments) {
+  const copies = new Map(dedupePayments(payments).map((payment) => [payment.id, payment]));
+  for (const listed of payments) {
+    const payment = copies.get(listed.id);
+    if (payment === undefined) continue;
+    copies.delete(listed.id);
     if (payment.amount === null || payment.amount === undefined || reversed.has(payment.id)) continue;
     const target = targets.get(payment.target_id);
     if (!target) continue;
