@@ -248,6 +248,14 @@ describe('writing', () => {
     expect(undated[0]!.paid_on).toBe('1900-01-01');
   });
 
+  it('keeps a stored settled-installment record when the loan is written again after its first date changed', () => {
+    const stored = portfolioToTables({ loans: [{ ...loan, paid_count: 1 }] }).payments;
+    const edited = portfolioToTables({ loans: [{ ...loan, first_date: '2026-02-20', paid_count: 2 }], payments: stored }).payments;
+    expect(edited.map((payment) => payment.id)).toEqual(['L|paid|1', 'L|paid|2']);
+    expect(edited[0]).toEqual(stored[0]);
+    expect(edited[1]!.paid_on).toBe('2026-02-20');
+  });
+
   it('suffixes debt payments that share a key', () => {
     const twice: PersonalDebtEntry = { ...installmentDebt, payments: [{ paid_on: '2026-03-01', amount: 500 }, { paid_on: '2026-03-01', amount: 500 }] };
     expect(portfolioToTables({ personal_debts: [twice] }).payments.map((payment) => payment.id)).toEqual([

@@ -326,9 +326,14 @@ export function portfolioToTables(portfolio: Portfolio): RecordTables {
 
   for (const entry of cards) writeCard(out, entry);
   for (const entry of overdrafts) writeOverdraft(out, entry);
+  // A settled-installment record already in the payment list was stored
+  // before and is never derived again: payments are append-only, and one
+  // re-derived under a since-edited first date would differ from the stored
+  // copy, which the vault refuses to change.
+  const storedIds = new Set(payments.map((p) => p.id));
   for (const loan of loans) {
     writeLoan(out, loan);
-    payments.push(...loanPaidRecords(loan));
+    for (const record of loanPaidRecords(loan)) if (!storedIds.has(record.id)) payments.push(record);
   }
   for (const obligation of obligations) out.put('obligations', obligation.id, obligationData(obligation));
   for (const entry of debts) {
