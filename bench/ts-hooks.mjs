@@ -1,5 +1,6 @@
 // Module hooks that let Node 20 run the TypeScript sources as they are:
-// extensionless relative imports resolve to ".ts" files, and ".ts" files are
+// extensionless relative imports resolve to ".ts" files (a folder to its
+// "index.ts"), and ".ts" files are
 // stripped of their types by the TypeScript compiler the front end already
 // depends on. Nothing is type-checked here; `npm run typecheck` does that.
 
@@ -12,8 +13,10 @@ export async function resolve(specifier, context, nextResolve) {
   try {
     return await nextResolve(specifier, context);
   } catch (error) {
-    if (error?.code !== 'ERR_MODULE_NOT_FOUND' || !/^\.{1,2}\//.test(specifier)) throw error;
-    return nextResolve(`${specifier}.ts`, context);
+    if (!/^\.{1,2}\//.test(specifier)) throw error;
+    if (error?.code === 'ERR_MODULE_NOT_FOUND') return nextResolve(`${specifier}.ts`, context);
+    if (error?.code === 'ERR_UNSUPPORTED_DIR_IMPORT') return nextResolve(`${specifier}/index.ts`, context);
+    throw error;
   }
 }
 

@@ -1,0 +1,280 @@
+// Payment rows: one scheduled payment of one item in one month, with its
+// amount, how certain that amount is and one status to show. Every list of
+// payments by day (Payments, Calendar, Today, the quick sheet) is built from
+// these rows.
+
+import {
+  addMonths,
+  dueDateByRule,
+  dueRuleForMonth,
+  monthOf,
+  obligationOccurrences,
+  statementsInPeriod,
+  type AmountStatus,
+  type AppContext,
+  type CardAccount,
+  type IsoDate,
+  type IsoMonth,
+  type MonthPart,
+  type Money,
+  type Payment,
+} from '../engine';
+import { itemIdOf } from '../engine/item-id';
+import { reconcilePayments } from '../engine/payments';
+import { formatItemRef, parseItemRef } from '../engine/item-ref';
+import type { PaymentsFor } from '../engine/month-parts';
+import { occurrenceHorizon } from '../engine/month-parts';
+import type { Recompute } from '../engine/recompute';
+import type { Label } from './label';
+import { payKindLabels } from './pay-target';
+import type { AppState } from './store';
+import { variableStatus } from './variable-amounts';
+import { labelName, monthTotalsIn, recomputeOf } from './view-context';
+
+export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
+
+/** The order of a day's status dots. */
+export const statusOrder: readonly RowStatus[] = ['overdue', 'exact', 'estimated', 'missing', 'paid'];
+
+/** The kind word of a row; the pay dialogs use the same words. */
+export const rowKindLabels = payKindLabels;
+
+export const disclaimerText =
+  'Rakamlar tahminidir. Pelko fikir vermek için hesaplar; faiz, asgari ve vade gibi kesin tutarları bankan ve alacaklın verir.';
+
+export interface DayRow {
+  key: string;
+  /** The item's id. */
+  ref: string;
+  /** What a payment of the row is aimed at; null once paid and on rows reflected on a card. */
+  item_ref: string | null;
+  kind: string;
+  /** The due date after any move off a closed day; null when unknown. */
+  date: IsoDate | null;
+  name: string;
+  typeLabel: string;
+  /** Unpaid: what is left; paid: the scheduled amount. */
+  amount: Money | null;
+  amountStatus: AmountStatus;
+  durum: RowStatus;
+  minimum?: { amount: Money | null; status: AmountStatus };
+  /** The date before a weekend or holiday moved it. */
+  shiftedFrom?: IsoDate;
+  /** On rows charged to a card: the card's name. */
+  reflectedOn?: string;
+  label?: Label;
+}
+
+export function kindLabel(kind: string): string {
+  return Object.hasOwn(rowKindLabels, kind) ? rowKindLabels[kind]! : kind;
+}
+
+export function rowStatus(
+  paid: boolean,
+  date: IsoDate | null,
+  kind: string,
+  amount: Money | null,
+  amountStatus: AmountStatus,
+  today: IsoDate,
+): RowStatus {
+  if (paid) return 'paid';
+  const past = date !== null && date < today;
+  // The bank takes overdraft interest on its own: it is never late.
+  if (kind === 'overdraft' && past) return amount === null ? 'missing' : 'estimated';
+  // A card period without an amount is an awaited statement, not a debt.
+  if (past && !(kind === 'card' && amount === null)) return 'overdue';
+  if (amount === null) return 'missing';
+  return amountStatus === 'estimated' || amountStatus === 'unverified' ? 'estimated' : 'exact';
+}
+
+function partPaid(part: MonthPart, paymentsFor: PaymentsFor): boolean {
+  if (part.remaining === 0) return true;
+  if (part.item_ref === null) return false;
+  try {
+    const target = itemIdOf(parseItemRef(part.item_ref));
+    return reconcilePayments(paymentsFor(target), { target_id: target, due: part.amount }).paid;
+  } catch {
+    // A part the reconciliation cannot read is shown as still to pay.
+    return false;
+  }
+}
+
+export function isPartPaid(part: MonthPart, payments: readonly Payment[]): boolean {
+  return partPaid(part, () => payments);
+}
+
+/** The paid test over the payments indexed by the state's pass. */
+export function partPaidIn(run: Recompute, part: MonthPart): boolean {
+  return partPaid(part, run.paymentsFor);
+}
+
+export function isReflected(row: DayRow): boolean {
+  return row.reflectedOn !== undefined;
+}
+
+/** The card's last four digits, on card rows whose label has them. */
+export function rowLast4(row: DayRow): string | null {
+  return row.kind === 'card' ? row.label?.last4 || null : null;
+}
+
+/**
+ * The due date a card period had before it was moved off a closed day: the
+ * date printed on the period's own statement, else the one the due rule
+ * gives from the cut.
+ */
+export function unshiftedCardDueDate(card: CardAccount, period: IsoMonth, cut: IsoDate | null): IsoDate | null {
+  const printed = statementsInPeriod(card, period).at(-1)?.due_date;
+  if (printed) return printed;
+  const rule = dueRuleForMonth(card, period);
+  return rule === null || cut === null ? null : dueDateByRule(rule, { statement_date: cut });
+}
+
+const kept = new WeakMap<Recompute, WeakMap<AppState['labels'], Map<IsoMonth, readonly DayRow[]>>>();
+
+/** The rows of a month, worked out once per state, day and month. Callers never change them. */
+export function monthRowsOf(state: AppState, context: AppContext, month: IsoMonth): readonly DayRow[] {
+  const run = recomputeOf(state.portfolio, context);
+  let byLabels = kept.get(run);
+  if (!byLabels) {
+    byLabels = new WeakMap();
+    kept.set(run, byLabels);
+  }
+  let byMonth = byLabels.get(state.labels);
+  if (!byMonth) {
+    byMonth = new Map();
+    byLabels.set(state.labels, byMonth);
+  }
+  let rows = byMonth.get(month);
+  if (!rows) {
+    rows = Object.freeze(buildMonthRows(state, run, month));
+    byMonth.set(month, rows);
+  }
+  return rows;
+}
+
+export function monthRows(state: AppState, context: AppContext, month: IsoMonth): DayRow[] {
+  return [...monthRowsOf(state, context, month)];
+}
+
+function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): DayRow[] {
+  const { portfolio, labels } = state;
+  const today = run.context.today;
+  const withLabel = (id: string) => {
+    const label = labels.get(id);
+    return label ? { label } : {};
+  };
+
+  // The dates installments had before a closed day moved them.
+  const unshifted = new Map<string, IsoDate>();
+  const counts = new Map<string, number | null>();
+  for (const loan of portfolio.loans ?? []) {
+    counts.set(loan.id, loan.count);
+    for (const item of run.loan(loan).state.items) unshifted.set(item.id, item.original_date);
+  }
+  const reflected: DayRow[] = [];
+  for (const obligation of portfolio.obligations ?? []) {
+    counts.set(obligation.id, obligation.count);
+    if (obligation.first_date == null) continue;
+    if (!run.isCardSource(obligation.source_id)) {
+      for (const occurrence of run.occurrencesIn(obligation, month)) {
+        if (occurrence.key !== null && occurrence.original_date !== null) {
+          unshifted.set(formatItemRef(occurrence.key), occurrence.original_date);
+        }
+      }
+      continue;
+    }
+    const card = (portfolio.cards ?? []).find((entry) => entry.account.source_id === obligation.source_id)!;
+    const occurrences = obligationOccurrences(obligation, occurrenceHorizon(month), run.context, run.context.custom_holidays);
+    for (const occurrence of occurrences) {
+      if (occurrence.month !== month) continue;
+      reflected.push({
+        key: `yansir|${obligation.id}|${occurrence.number}`,
+        ref: obligation.id,
+        item_ref: null,
+        kind: obligation.kind,
+        date: occurrence.due_date,
+        name: labelName(labels, obligation.id, obligation.name || obligation.id),
+        typeLabel: kindLabel(obligation.kind),
+        amount: occurrence.amount,
+        amountStatus: occurrence.status,
+        durum: occurrence.amount === null ? 'missing' : 'exact',
+        reflectedOn: labelName(labels, card.account.source_id),
+        ...withLabel(obligation.id),
+      });
+    }
+  }
+
+  const rows: DayRow[] = [...reflected];
+  for (const part of monthTotalsIn(run, month).parts) {
+    if (part.note === 'reflected_on_card') continue;
+    if (part.kind === 'card' && part.item_ref !== null) {
+      const row = cardRow(state, run, part.ref, parseItemRef(part.item_ref) as { period: IsoMonth });
+      if (row) rows.push(row);
+      continue;
+    }
+    const paid = partPaidIn(run, part);
+    const amountStatus = paid ? part.status : variableStatus(labels, part.kind, part.ref, part.status);
+    const amount = paid ? part.amount : part.remaining;
+    const number = part.item_ref === null ? null : installmentNumber(part.item_ref);
+    const count = counts.get(part.ref);
+    const numbered = (part.kind === 'loan' || part.kind === 'installment') && number !== null && count != null;
+    const original = part.item_ref === null ? undefined : unshifted.get(part.item_ref);
+    rows.push({
+      key: part.item_ref ?? `${part.kind}|${part.ref}|${month}`,
+      ref: part.ref,
+      item_ref: paid ? null : part.item_ref,
+      kind: part.kind,
+      date: part.due_date,
+      name: labelName(labels, part.ref),
+      typeLabel: numbered ? `Taksit ${number}/${count}` : kindLabel(part.kind),
+      amount,
+      amountStatus,
+      durum: rowStatus(paid, part.due_date, part.kind, amount, amountStatus, today),
+      ...(original !== undefined && original !== part.due_date ? { shiftedFrom: original } : {}),
+      ...withLabel(part.ref),
+    });
+  }
+  return rows;
+}
+
+function cardRow(state: AppState, run: Recompute, cardId: string, ref: { period: IsoMonth }): DayRow | null {
+  const entry = (state.portfolio.cards ?? []).find((c) => c.account.source_id === cardId);
+  if (!entry) return null;
+  const card = run.effectiveCard(entry);
+  const item = run.periodItem(card, ref.period);
+  const amount = item.paid ? item.amount : item.remaining;
+  const original = item.due_date === null ? null : unshiftedCardDueDate(card, item.period, item.statement_date);
+  const label = state.labels.get(cardId);
+  return {
+    key: item.item_ref,
+    ref: cardId,
+    item_ref: item.paid ? null : item.item_ref,
+    kind: 'card',
+    date: item.due_date,
+    name: labelName(state.labels, cardId),
+    typeLabel: 'Dönem borcu',
+    amount,
+    amountStatus: item.status,
+    durum: rowStatus(item.paid, item.due_date, 'card', amount, item.status, run.context.today),
+    ...(item.paid ? {} : { minimum: { amount: item.minimum_remaining, status: item.minimum_status } }),
+    ...(original !== null && original !== item.due_date ? { shiftedFrom: original } : {}),
+    ...(label ? { label } : {}),
+  };
+}
+
+function installmentNumber(itemRef: string): number | null {
+  const [kind, , key] = itemRef.split('|');
+  return kind === 'installment' && key !== undefined && /^[0-9]+$/.test(key) ? Number(key) : null;
+}
+
+/** Months from `from` through `to`, in order. */
+export function monthsBetween(from: IsoMonth, to: IsoMonth): IsoMonth[] {
+  const months: IsoMonth[] = [];
+  for (let month = from; month <= to; month = addMonths(month, 1)) months.push(month);
+  return months;
+}
+
+/** The month of a date, moved by `n` months. */
+export function monthFrom(date: IsoDate, n: number): IsoMonth {
+  return addMonths(monthOf(date), n);
+}
