@@ -4,6 +4,13 @@
 // portfolio twenty times over, items and payments alike. The cost of a
 // recompute should grow no faster than the portfolio.
 //
+// The second part times the view models the screens recompute after every
+// change (the overview, the next sixty days of payment rows, this week's
+// summary, this month's calendar, the upcoming summary and the quick sheet's
+// payables, on the state with variable bills at their mean) on the demo
+// store's sample portfolio and on the two portfolios above; target for the
+// sample ≤ 10 ms.
+//
 // Run from web/:   npm run bench
 // or from the root: node bench/run-ts.mjs bench/engine-bench.ts
 //
@@ -34,8 +41,19 @@ import {
   type Statement,
 } from '../web/engine/index';
 import { addMonthsToDate } from '../web/engine/dates';
+import { migrateLabelGradients } from '../web/engine/gradients';
 import { itemIdOf } from '../web/engine/item-id';
 import { trRules } from '../web/engine/tr-rules';
+import { periodSummary, upcomingDays } from '../web/services/agenda';
+import { withVariableAmounts } from '../web/services/bill-history';
+import { calendarMonth } from '../web/services/calendar';
+import type { Label, Labels } from '../web/services/label';
+import { overviewModel } from '../web/services/overview';
+import { payableItems } from '../web/services/payables';
+import { sampleLabels, samplePortfolio, sampleToday } from '../web/services/sample-data';
+import type { AppState } from '../web/services/store';
+import { upcomingSummary } from '../web/services/upcoming';
+import { viewProjection } from '../web/services/view-context';
 
 const TODAY: IsoDate = '2026-05-20';
 const app: AppContext = { today: TODAY, rules: trRules };
@@ -220,9 +238,9 @@ function recompute(portfolio: Portfolio): number {
   return month.parts.length + projection.minimums.length + ranking.ranking.length + debt.parts.length;
 }
 
-function timeOnce(portfolio: Portfolio): number {
+function timeOnce<T>(subject: T, run: (subject: T) => unknown): number {
   const start = performance.now();
-  recompute(portfolio);
+  run(subject);
   return performance.now() - start;
 }
 
@@ -236,17 +254,17 @@ interface Figures {
   best: number;
 }
 
-function measure(portfolios: readonly Portfolio[]): Figures[] {
-  const firsts = portfolios.map(timeOnce);
+function measure<T>(subjects: readonly T[], run: (subject: T) => unknown): Figures[] {
+  const firsts = subjects.map((subject) => timeOnce(subject, run));
   const warmUntil = performance.now() + 1_500;
-  for (let runs = 0; runs < 20 || performance.now() < warmUntil; runs++) portfolios.forEach(recompute);
-  const perBatch = portfolios.map((portfolio) => Math.max(1, Math.round(50 / timeOnce(portfolio))));
-  const batches: number[][] = portfolios.map(() => []);
+  for (let runs = 0; runs < 20 || performance.now() < warmUntil; runs++) subjects.forEach(run);
+  const perBatch = subjects.map((subject) => Math.max(1, Math.round(50 / timeOnce(subject, run))));
+  const batches: number[][] = subjects.map(() => []);
   const deadline = performance.now() + 8_000;
   while (batches[0]!.length < 9 || (performance.now() < deadline && batches[0]!.length < 99)) {
-    portfolios.forEach((portfolio, k) => {
+    subjects.forEach((subject, k) => {
       const start = performance.now();
-      for (let i = 0; i < perBatch[k]!; i++) recompute(portfolio);
+      for (let i = 0; i < perBatch[k]!; i++) run(subject);
       batches[k]!.push((performance.now() - start) / perBatch[k]!);
     });
   }
@@ -268,7 +286,7 @@ function sizeOf(portfolio: Portfolio): string {
 
 const realistic = benchPortfolio(1);
 const scaled = benchPortfolio(20);
-const [a, b] = measure([realistic, scaled]) as [Figures, Figures];
+const [a, b] = measure([realistic, scaled], recompute) as [Figures, Figures];
 const ms = (value: number) => value.toFixed(2).padStart(7);
 const line = (label: string, portfolio: Portfolio, figures: Figures, target: number) =>
   `${label} ${sizeOf(portfolio).padEnd(25)} ${ms(figures.median)} ms/recompute  (best ${ms(figures.best)}, first ${ms(figures.first)})  target ≤ ${target}`;
@@ -276,3 +294,54 @@ console.log(`engine recompute: this month's totals, 12-month projection, cost ra
 console.log(line('(a) realistic', realistic, a, 5));
 console.log(line('(b) 20×      ', scaled, b, 100));
 console.log(`ratio (b)/(a)  ${(b.median / a.median).toFixed(1)} (best ${(b.best / a.best).toFixed(1)})  target ≤ 25`);
+
+// ---- View models ----
+
+// Every item named after its id; cards with a bank and last digits, the
+// electricity bill marked variable.
+function benchLabels(portfolio: Portfolio): Labels {
+  const labels = new Map<string, Label>();
+  for (const entry of portfolio.cards ?? []) {
+    const id = entry.account.source_id;
+    labels.set(id, { name: id, bank_id: 'garanti', bank: 'Garanti BBVA', last4: id.slice(-4).padStart(4, '0') });
+  }
+  for (const entry of portfolio.overdrafts ?? []) labels.set(entry.account.source_id, { name: entry.account.source_id });
+  for (const loan of portfolio.loans ?? []) labels.set(loan.id, { name: loan.id });
+  for (const o of portfolio.obligations ?? []) labels.set(o.id, { name: o.id, degisken: o.id.startsWith('elektrik') });
+  for (const entry of portfolio.personal_debts ?? []) labels.set(entry.debt.id, { name: entry.debt.id });
+  return labels;
+}
+
+interface ViewCase {
+  state: AppState;
+  app: AppContext;
+}
+
+// A change hands the screens a new state, so nothing worked out for the last
+// one is reused; the items that did not change keep their identity.
+function viewModels({ state, app }: ViewCase): number {
+  const raw: AppState = { portfolio: { ...state.portfolio }, labels: state.labels };
+  const shown = withVariableAmounts(raw, app, raw);
+  const overview = overviewModel(shown, app);
+  const days = upcomingDays(shown, app);
+  const week = periodSummary(shown, app, 'hafta');
+  const calendar = calendarMonth(shown, app, monthOf(app.today), viewProjection(shown.portfolio, app));
+  const summary = upcomingSummary(shown.portfolio, app);
+  const payables = payableItems(shown, app);
+  return overview.cards.length + days.days.length + week.adet + calendar.count + summary.week.items.length + payables.length;
+}
+
+const viewCases: ViewCase[] = [
+  { state: { portfolio: samplePortfolio, labels: migrateLabelGradients(sampleLabels) }, app: { today: sampleToday, rules: trRules } },
+  { state: { portfolio: realistic, labels: benchLabels(realistic) }, app },
+  { state: { portfolio: scaled, labels: benchLabels(scaled) }, app },
+];
+const [vs, va, vb] = measure(viewCases, viewModels) as [Figures, Figures, Figures];
+const viewLine = (label: string, portfolio: Portfolio, figures: Figures, target: string) =>
+  `${label} ${sizeOf(portfolio).padEnd(25)} ${ms(figures.median)} ms/change     (best ${ms(figures.best)}, first ${ms(figures.first)})  ${target}`;
+console.log('');
+console.log('view models after a change: overview, 60 days of rows, week summary, calendar month, upcoming summary, payables');
+console.log(viewLine(`(s) sample    `, samplePortfolio, vs, `target ≤ 10 (today ${sampleToday})`));
+console.log(viewLine('(a) realistic', realistic, va, 'target ≤ 10'));
+console.log(viewLine('(b) 20×      ', scaled, vb, ''));
+console.log(`ratio (b)/(a)  ${(vb.median / va.median).toFixed(1)} (best ${(vb.best / va.best).toFixed(1)})`);

@@ -20,7 +20,7 @@ import { occurrenceHorizon } from '../engine/month-parts';
 import { reconcilePayments } from '../engine/payments';
 import type { AppState } from './store';
 import { isVariableAmount } from './variable-amounts';
-import { labelName, unarchivedPortfolio } from './view-context';
+import { labelName, paymentIndex, unarchivedPortfolio } from './view-context';
 
 export interface BillMonth {
   /** The bill has an occurrence in the month. */
@@ -32,22 +32,6 @@ export interface BillMonth {
 }
 
 const NOTHING: BillMonth = Object.freeze({ planli: false, tutar: null, tahmini: false });
-
-const indexes = new WeakMap<readonly Payment[], Map<string, Payment[]>>();
-
-function paymentsByTarget(payments: readonly Payment[]): Map<string, Payment[]> {
-  let index = indexes.get(payments);
-  if (!index) {
-    index = new Map();
-    for (const payment of payments) {
-      const list = index.get(payment.target_id);
-      if (list) list.push(payment);
-      else index.set(payment.target_id, [payment]);
-    }
-    indexes.set(payments, index);
-  }
-  return index;
-}
 
 /** Whether an ordinary payment, not cancelled by a reversal, stands against the target. */
 function hasOrdinaryPayment(records: readonly Payment[]): boolean {
@@ -61,7 +45,7 @@ function billMonths(bill: Obligation, months: readonly IsoMonth[], context: AppC
   const last = months.reduce((a, b) => (a > b ? a : b));
   const holidays = portfolio.custom_holidays ?? [];
   const occurrences = obligationOccurrences(bill, occurrenceHorizon(last), context, holidays);
-  const index = paymentsByTarget(portfolio.payments ?? []);
+  const index = paymentIndex(portfolio.payments ?? []);
   return months.map((month) => {
     const own = occurrences.filter((occurrence) => occurrence.month === month && occurrence.key !== null);
     if (own.length === 0) return NOTHING;

@@ -41,7 +41,7 @@ import { ownerNameOf } from './owners';
 import type { AppState } from './store';
 import { upcomingSummaryOf } from './upcoming';
 import { isVariableAmount, variableStatus } from './variable-amounts';
-import { labelName, monthTotalsIn, recomputeOf } from './view-context';
+import { cardPaymentsOf, labelName, monthTotalsIn, recomputeOf } from './view-context';
 
 export const paymentKindTexts: Readonly<Record<string, string>> = Object.freeze({
   full: 'Tamamı ödendi',
@@ -277,7 +277,7 @@ const limitNotes: Readonly<Record<string, string>> = {
 function limitPanel(state: AppState, entry: CardEntry, context: AppContext): LimitPanel {
   const run = recomputeOf(state.portfolio, context);
   const cards = (state.portfolio.cards ?? []).map((e) => run.effectiveCard(e));
-  const usage = cardLimitUsage(run.effectiveCard(entry), run.context, run.payments, cards);
+  const usage = cardLimitUsage(run.effectiveCard(entry), run.context, cardPaymentsOf(run), cards);
   const estimated = usage.status !== 'exact';
   const note =
     usage.basis === 'current_debt'

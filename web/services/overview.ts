@@ -11,7 +11,6 @@ import {
   cardInstallmentSpec,
   cardLimitUsage,
   cardsLimitSummary,
-  currentDebtTotals,
   isSupplementaryCard,
   latestStatement,
   monthOf,
@@ -56,7 +55,17 @@ import { ownerNameOf } from './owners';
 import type { AppState } from './store';
 import { overdraftSummary, upcomingSummaryOf } from './upcoming';
 import { remainingTotal, variableStatus } from './variable-amounts';
-import { labelName, monthTotalsIn, recomputeOf, unarchivedPortfolio, viewContext, viewProjection } from './view-context';
+import {
+  cardPaymentsOf,
+  labelName,
+  monthTotalsIn,
+  paymentIndex,
+  recomputeOf,
+  unarchivedPortfolio,
+  viewContext,
+  viewCurrentDebt,
+  viewProjection,
+} from './view-context';
 
 export interface CardRow {
   ref: string;
@@ -163,10 +172,11 @@ export function remainingInstallmentCount(
 ): number | null {
   const card = cardOf(portfolio, obligation.source_id);
   if (!card) {
+    const index = paymentIndex(payments);
     return occurrences.filter((occurrence) => {
       if (occurrence.key === null) return true;
       const target = itemIdOf(occurrence.key);
-      return !reconcilePayments(payments, { target_id: target, due: occurrence.amount }).paid;
+      return !reconcilePayments(index.get(target) ?? [], { target_id: target, due: occurrence.amount }).paid;
     }).length;
   }
   if (obligation.count === null) return null;
@@ -229,7 +239,7 @@ function cardRows(f: Figures, summary: ReturnType<typeof upcomingSummaryOf>): Ca
     const late = summary.overdue.find((row) => row.ref === id);
     const period = late ? parseItemRef(late.item_ref) : null;
     const item = currentCardItem(portfolio, entry, context, period?.kind === 'card' ? period.period : (gap?.period ?? null));
-    const usage = cardLimitUsage(card, run.context, run.payments, cards);
+    const usage = cardLimitUsage(card, run.context, cardPaymentsOf(run), cards);
     const supplementary = isSupplementaryCard(card);
     const label = labels.get(id);
     return {
@@ -255,7 +265,7 @@ function cardRows(f: Figures, summary: ReturnType<typeof upcomingSummaryOf>): Ca
 
 function limitSummary(f: Figures): CardLimitSummary | null {
   const cards = (f.portfolio.cards ?? []).map((entry) => f.run.effectiveCard(entry));
-  const summary = cardsLimitSummary(cards, f.run.context, f.run.payments);
+  const summary = cardsLimitSummary(cards, f.run.context, cardPaymentsOf(f.run));
   if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
   const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
   return {
@@ -307,8 +317,7 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
   const onCard = f.run.isCardSource(o.source_id);
   const cardMark = onCard ? { tag: 'Karta yansır', muted: true } : {};
   const name = labelName(labels, o.id);
-  const occurrences =
-    o.first_date == null ? [] : obligationOccurrences(o, addDays(context.today, 3700), f.run.context, f.run.context.custom_holidays);
+  const occurrences = o.first_date == null ? [] : occurrencesAhead(f.run, o);
   const base = { ref: o.id, ...cardMark, ...lateMark(f, o.id) };
   switch (o.kind) {
     case 'cheque':
@@ -349,6 +358,19 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
       };
     }
   }
+}
+
+/**
+ * The obligation's occurrences up to ten years ahead. An open-ended bill is
+ * first looked at a year and a month ahead, which holds its next occurrence
+ * whatever its frequency; only when that holds none are the ten years made.
+ */
+function occurrencesAhead(run: Recompute, o: Obligation): Occurrence[] {
+  const { context } = run;
+  const make = (days: number) => obligationOccurrences(o, addDays(context.today, days), context, context.custom_holidays);
+  if (o.kind !== 'recurring') return make(3700);
+  const near = make(400);
+  return near.some((occurrence) => occurrence.due_date !== null && occurrence.due_date >= context.today) ? near : make(3700);
 }
 
 function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
@@ -402,7 +424,7 @@ export function overviewModel(state: AppState, app: AppContext): OverviewModel {
   const run = recomputeOf(portfolio, context);
   const { labels } = state;
   const summary = upcomingSummaryOf(portfolio, context);
-  const debt = currentDebtTotals(portfolio, context);
+  const debt = viewCurrentDebt(portfolio, context);
   const projection = viewProjection(portfolio, context);
   const thisMonth = monthTotalsIn(run, monthOf(context.today));
   const f: Figures = {

@@ -7,7 +7,6 @@ import {
   addDays,
   aggregateTotals,
   compareText,
-  currentDebtTotals,
   dueAndGaps,
   monthOf,
   overdraftBalanceOn,
@@ -22,7 +21,7 @@ import {
   type Totals,
 } from '../engine';
 import { monthFrom, monthsBetween } from './day-rows';
-import { monthTotalsIn, recomputeOf, viewContext } from './view-context';
+import { monthTotalsIn, recomputeOf, viewContext, viewCurrentDebt } from './view-context';
 
 export interface UpcomingSummary {
   today: IsoDate;
@@ -77,7 +76,7 @@ export function upcomingSummaryOf(portfolio: Portfolio, app: AppContext): Upcomi
     overdue,
     statement_gaps: statementGaps,
     month_minimum: monthTotalsIn(recomputeOf(portfolio, context), monthOf(today)).remaining,
-    total_debt: currentDebtTotals(portfolio, context).total,
+    total_debt: viewCurrentDebt(portfolio, context).total,
     attention_count: overdue.length + statementGaps.length,
   };
   kept.set(context, summary);

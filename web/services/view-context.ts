@@ -7,12 +7,19 @@
 // States are never changed in place, so what is kept by identity stays right.
 
 import {
+  addMonths,
   calcContext,
+  cardPeriodItemId,
+  currentDebtTotals,
+  monthOf,
   projectMonths,
+  statementTargetId,
   type AppContext,
   type CalcContext,
+  type CurrentDebt,
   type IsoMonth,
   type MonthTotals,
+  type Payment,
   type Portfolio,
   type Projection,
 } from '../engine';
@@ -75,6 +82,62 @@ export function viewProjection(portfolio: Portfolio, app: AppContext): Projectio
     for (const month of projection.months) monthTotalsKept.get(run)!.set(month.month, month);
   }
   return projection;
+}
+
+const debts = new WeakMap<CalcContext, CurrentDebt>();
+
+/** What is owed today, worked out once per portfolio and day. */
+export function viewCurrentDebt(portfolio: Portfolio, app: AppContext): CurrentDebt {
+  const context = viewContext(portfolio, app);
+  let debt = debts.get(context);
+  if (!debt) {
+    debt = currentDebtTotals(portfolio, context);
+    debts.set(context, debt);
+  }
+  return debt;
+}
+
+const indexes = new WeakMap<readonly Payment[], Map<string, readonly Payment[]>>();
+
+/** The payments by the target they are aimed at, indexed once per list. */
+export function paymentIndex(payments: readonly Payment[]): ReadonlyMap<string, readonly Payment[]> {
+  let index = indexes.get(payments);
+  if (!index) {
+    const byTarget = new Map<string, Payment[]>();
+    for (const payment of payments) {
+      const list = byTarget.get(payment.target_id);
+      if (list) list.push(payment);
+      else byTarget.set(payment.target_id, [payment]);
+    }
+    index = byTarget;
+    indexes.set(payments, index);
+  }
+  return index;
+}
+
+const cardPayments = new WeakMap<Recompute, readonly Payment[]>();
+
+/**
+ * The payments the cards' debts and limits are read from: those aimed at
+ * their statements and at their periods from last month to two months ahead.
+ * The list is frozen and kept, so the engine works each card's overpayment
+ * credits out once for it, instead of once for every question over all the
+ * payments of the portfolio.
+ */
+export function cardPaymentsOf(run: Recompute): readonly Payment[] {
+  let list = cardPayments.get(run);
+  if (!list) {
+    const month = monthOf(run.context.today);
+    const targets = new Set<string>();
+    for (const entry of run.portfolio.cards ?? []) {
+      const card = run.effectiveCard(entry);
+      for (const statement of card.statements) targets.add(statementTargetId(card, statement));
+      for (let k = -1; k <= 2; k++) targets.add(cardPeriodItemId(card.source_id, addMonths(month, k)));
+    }
+    list = Object.freeze([...targets].flatMap((target) => run.paymentsFor(target)));
+    cardPayments.set(run, list);
+  }
+  return list;
 }
 
 const shownPortfolios = new WeakMap<AppState, Portfolio>();
