@@ -448,7 +448,15 @@ export function overviewModel(state: AppState, app: AppContext): OverviewModel {
     ...groupOf(f, 'kisi', 'Kişiye borç', (portfolio.personal_debts ?? []).map((entry) => personalDebtRow(f, entry))),
     ...(bills.length === 0
       ? []
-      : [{ id: 'duzenli', title: 'Düzenli ödemeler', rows: bills.map((o) => obligationRow(f, o)), total: recurringTotal(f, bills), totalNote: 'aylık' } as const]),
+      : [
+          {
+            id: 'duzenli',
+            title: 'Düzenli ödemeler',
+            rows: bills.map((o) => obligationRow(f, o)),
+            total: recurringTotal(f, bills),
+            totalNote: 'aylık',
+          } as const,
+        ]),
   ];
 
   const cards = cardRows(f, summary);

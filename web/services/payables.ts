@@ -142,7 +142,8 @@ export function payableItems(state: AppState, context: AppContext, days = 185): 
     const remaining = run.debtView(entry).remaining_unit;
     if (remaining <= 0) return [];
     const name = labelName(labels, debt.id, debt.counterparty || debt.id);
-    return [balance('kisi', debt.id, name, remaining, 'Kişiye borç · vadesiz, istediğin zaman öde', [name, debt.counterparty, 'kisiye borc vadesiz'])];
+    const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
+    return [balance('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'])];
   });
   return [...scheduled, ...overdrafts, ...people];
 }
@@ -222,7 +223,9 @@ export function statementCardChoices(state: AppState, context: AppContext): Stat
       return {
         ref: row.ref,
         ad: row.name,
-        alt: [chip !== row.name ? chip : '', label?.last4 ? `•••• ${label.last4}` : '', row.owner].filter((part) => part !== '').join(' · '),
+        alt: [chip !== row.name ? chip : '', label?.last4 ? `•••• ${label.last4}` : '', row.owner]
+          .filter((part) => part !== '')
+          .join(' · '),
         gradient: row.gradient,
         bekliyor: row.waiting,
         not: row.waiting ? 'Kesim geçti, ekstre bekleniyor' : row.due ? `Son ödeme ${row.due}` : 'Ekstre girilmedi',
@@ -234,11 +237,17 @@ export function statementCardChoices(state: AppState, context: AppContext): Stat
     });
   return choices
     .map((choice, index) => ({ choice, index }))
-    .sort((a, b) => Number(b.choice.bekliyor) - Number(a.choice.bekliyor) || Number(a.choice.pasif) - Number(b.choice.pasif) || a.index - b.index)
+    .sort(
+      (a, b) =>
+        Number(b.choice.bekliyor) - Number(a.choice.bekliyor) || Number(a.choice.pasif) - Number(b.choice.pasif) || a.index - b.index,
+    )
     .map((entry) => entry.choice);
 }
 
-export function filterStatementCards(list: readonly StatementCardChoice[], filter: { q?: string; sahip?: string | null }): StatementCardChoice[] {
+export function filterStatementCards(
+  list: readonly StatementCardChoice[],
+  filter: { q?: string; sahip?: string | null },
+): StatementCardChoice[] {
   const words = queryWords(filter.q ?? '');
   return list.filter((choice) => holdsEvery(choice.metin, words) && (!filter.sahip || choice.sahip === filter.sahip));
 }

@@ -3,11 +3,11 @@
 // archivings.
 
 import { dedupePayments } from '../engine/payments';
-import type { AppContext, IsoDate, RateRow } from '../engine';
+import type { AppContext, IsoDate, PersonalDebtEntry, RateRow } from '../engine';
 import { paymentKindText, reversedIds } from './detail';
 import { ratePercentText, shortDateText } from './display-texts';
 import { debtUnitText, foundItemOf, fullMoneyText, itemTargetIds } from './item-info';
-import { ITEM_LISTS, itemKey, itemList } from './item-lists';
+import { ITEM_LISTS, itemKey, itemList, type ItemEntry, type ItemListName } from './item-lists';
 import type { AppState } from './store';
 import { labelName } from './view-context';
 
@@ -37,15 +37,27 @@ export const transactionTypes: readonly { id: TransactionType; title: string }[]
 
 const rateText = (bp: number) => `Faiz oranı aylık ${ratePercentText(bp)}`;
 
+/** What an item is called in the list: its label's name, a person's name, else its id. */
+function nameOf(state: AppState, list: ItemListName, entry: ItemEntry, id: string): string {
+  const person = list === 'personal_debts' ? (entry as PersonalDebtEntry).debt.counterparty : undefined;
+  return labelName(state.labels, id, person || id);
+}
+
 export function transactionsList(state: AppState, context: AppContext): Transaction[] {
-  const { portfolio, labels } = state;
+  const { portfolio } = state;
   const events: Transaction[] = [];
-  const add = (ref: string, name: string, entry: Omit<Transaction, 'ref' | 'name' | 'dateText'>) =>
-    events.push({ ...entry, ref, name, dateText: shortDateText(entry.date) });
-  const named = (id: string) => labelName(labels, id);
+  const names = new Map<string, string>();
+  for (const list of ITEM_LISTS) {
+    for (const entry of itemList(portfolio, list) ?? []) {
+      const id = itemKey(list, entry);
+      names.set(id, nameOf(state, list, entry, id));
+    }
+  }
+  const add = (ref: string, id: string, date: IsoDate, type: TransactionType, label: string, amount: string | null, muted = false) =>
+    events.push({ id, date, dateText: shortDateText(date), ref, name: names.get(ref) ?? ref, type, label, amount, muted });
   const rates = (ref: string, prefix: string, rows: readonly RateRow[]) => {
     for (const row of rows) {
-      if (row.valid_from) add(ref, named(ref), { id: `${prefix}-${ref}-${row.valid_from}`, date: row.valid_from, type: 'oran', label: rateText(row.rate_monthly_bp), amount: null, muted: false });
+      if (row.valid_from) add(ref, `${prefix}-${ref}-${row.valid_from}`, row.valid_from, 'oran', rateText(row.rate_monthly_bp), null);
     }
   };
 
@@ -63,21 +75,17 @@ export function transactionsList(state: AppState, context: AppContext): Transact
   for (const p of payments) {
     const ref = owners.get(p.target_id);
     if (ref === undefined) continue;
-    const reversal = p.kind === 'reversal';
-    add(ref, named(ref), {
-      id: `pay-${p.id}`,
-      date: p.paid_on,
-      type: reversal ? 'geri' : 'odeme',
-      label: reversal ? 'Ödeme geri alındı' : paymentKindText(p.kind) + (reversed.has(p.id) ? ' · sonra geri alındı' : ''),
-      amount: p.amount === null ? null : fullMoneyText(p.amount),
-      muted: reversal || reversed.has(p.id),
-    });
+    const amount = p.amount === null ? null : fullMoneyText(p.amount);
+    if (p.kind === 'reversal') add(ref, `pay-${p.id}`, p.paid_on, 'geri', 'Ödeme geri alındı', amount, true);
+    else if (reversed.has(p.id)) {
+      add(ref, `pay-${p.id}`, p.paid_on, 'odeme', `${paymentKindText(p.kind)} · sonra geri alındı`, amount, true);
+    }
+    else add(ref, `pay-${p.id}`, p.paid_on, 'odeme', paymentKindText(p.kind), amount);
   }
 
   for (const { debt, payments: paid } of portfolio.personal_debts ?? []) {
-    const name = labelName(labels, debt.id, debt.counterparty || debt.id);
     paid.forEach((p, index) =>
-      add(debt.id, name, { id: `pd-${debt.id}-${p.id ?? index}`, date: p.paid_on, type: 'odeme', label: 'Ödeme', amount: debtUnitText(p.amount, debt.unit), muted: false }),
+      add(debt.id, `pd-${debt.id}-${p.id ?? index}`, p.paid_on, 'odeme', 'Ödeme', debtUnitText(p.amount, debt.unit)),
     );
   }
 
@@ -86,41 +94,33 @@ export function transactionsList(state: AppState, context: AppContext): Transact
     for (const s of entry.account.statements) {
       if (!s.period_end) continue;
       const label = s.entered_by === 'import' ? "Ekstre (Excel'den)" : 'Ekstre girildi';
-      add(id, named(id), { id: `st-${s.id}`, date: s.period_end, type: 'ekstre', label, amount: fullMoneyText(s.statement_amount), muted: false });
+      add(id, `st-${s.id}`, s.period_end, 'ekstre', label, fullMoneyText(s.statement_amount));
     }
     for (const b of entry.account.balance_snapshots ?? []) {
-      add(id, named(id), { id: `cb-${id}-${b.as_of}`, date: b.as_of, type: 'bakiye', label: 'Güncel borç girildi', amount: fullMoneyText(b.amount), muted: false });
+      add(id, `cb-${id}-${b.as_of}`, b.as_of, 'bakiye', 'Güncel borç girildi', fullMoneyText(b.amount));
     }
     rates(id, 'cr', entry.rates ?? []);
   }
 
   for (const { account } of portfolio.overdrafts ?? []) {
     const id = account.source_id;
-    for (const b of account.balance_snapshots ?? []) {
-      add(id, named(id), { id: `ob-${id}-${b.as_of}`, date: b.as_of, type: 'bakiye', label: 'Bakiye girildi', amount: fullMoneyText(b.amount), muted: false });
-    }
+    for (const b of account.balance_snapshots ?? []) add(id, `ob-${id}-${b.as_of}`, b.as_of, 'bakiye', 'Bakiye girildi', fullMoneyText(b.amount));
     rates(id, 'or', account.rates);
   }
 
   for (const loan of portfolio.loans ?? []) {
-    for (const b of loan.balance_snapshots) {
-      add(loan.id, named(loan.id), { id: `lb-${loan.id}-${b.as_of}`, date: b.as_of, type: 'bakiye', label: 'Kalan borç girildi', amount: fullMoneyText(b.amount), muted: false });
-    }
+    const id = loan.id;
+    for (const b of loan.balance_snapshots) add(id, `lb-${id}-${b.as_of}`, b.as_of, 'bakiye', 'Kalan borç girildi', fullMoneyText(b.amount));
     // The first row is the rate the loan was drawn at, not a change.
     for (const row of loan.rates.slice(1)) {
       const amount = row.installment_amount === null ? null : `taksit ${fullMoneyText(row.installment_amount)}`;
-      add(loan.id, named(loan.id), { id: `lr-${loan.id}-${row.valid_from}`, date: row.valid_from, type: 'oran', label: rateText(row.rate_monthly_bp), amount, muted: false });
+      add(id, `lr-${id}-${row.valid_from}`, row.valid_from, 'oran', rateText(row.rate_monthly_bp), amount);
     }
   }
 
-  for (const list of ITEM_LISTS) {
-    for (const entry of itemList(portfolio, list) ?? []) {
-      const id = itemKey(list, entry);
-      const label = labels.get(id);
-      if (label?.archived !== true || !label.updated_at) continue;
-      const name = list === 'personal_debts' ? labelName(labels, id, (entry as { debt: { counterparty?: string } }).debt.counterparty || id) : named(id);
-      add(id, name, { id: `ar-${id}`, date: label.updated_at, type: 'arsiv', label: 'Arşivlendi', amount: null, muted: true });
-    }
+  for (const id of names.keys()) {
+    const label = state.labels.get(id);
+    if (label?.archived === true && label.updated_at) add(id, `ar-${id}`, label.updated_at, 'arsiv', 'Arşivlendi', null, true);
   }
 
   return events
