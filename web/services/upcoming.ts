@@ -21,7 +21,7 @@ import {
   type Totals,
 } from '../engine';
 import { monthFrom, monthsBetween } from './day-rows';
-import { monthTotalsIn, recomputeOf, viewContext, viewCurrentDebt } from './view-context';
+import { keptPerDay, monthTotalsIn, recomputeOf, viewCurrentDebt } from './view-context';
 
 export interface UpcomingSummary {
   today: IsoDate;
@@ -43,13 +43,8 @@ export function upcomingSummary(portfolio: Portfolio, app: AppContext): Upcoming
   };
 }
 
-const kept = new WeakMap<object, UpcomingSummary>();
-
 /** The summary worked out once per portfolio and day, for the view models that read it; never changed. */
-export function upcomingSummaryOf(portfolio: Portfolio, app: AppContext): UpcomingSummary {
-  const context = viewContext(portfolio, app);
-  const held = kept.get(context);
-  if (held) return held;
+export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummary => {
   const { today } = context;
   const end = addDays(today, 6);
   const months = monthsBetween(monthFrom(today, -2), monthOf(end));
@@ -79,9 +74,8 @@ export function upcomingSummaryOf(portfolio: Portfolio, app: AppContext): Upcomi
     total_debt: viewCurrentDebt(portfolio, context).total,
     attention_count: overdue.length + statementGaps.length,
   };
-  kept.set(context, summary);
   return summary;
-}
+});
 
 export interface OverdraftSummary {
   /** The balance today. */

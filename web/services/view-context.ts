@@ -68,34 +68,30 @@ export function monthTotalsIn(run: Recompute, month: IsoMonth): MonthTotals {
   return totals;
 }
 
-const projections = new WeakMap<CalcContext, Projection>();
+/**
+ * A figure of a portfolio on a day, worked out by `make` once and then kept
+ * with the portfolio's calculation context.
+ */
+export function keptPerDay<T>(make: (portfolio: Portfolio, context: CalcContext) => T): (portfolio: Portfolio, app: AppContext) => T {
+  const kept = new WeakMap<CalcContext, T>();
+  return (portfolio, app) => {
+    const context = viewContext(portfolio, app);
+    if (!kept.has(context)) kept.set(context, make(portfolio, context));
+    return kept.get(context)!;
+  };
+}
 
-/** The twelve months from next month, worked out once per portfolio and day. */
-export function viewProjection(portfolio: Portfolio, app: AppContext): Projection {
-  const context = viewContext(portfolio, app);
-  let projection = projections.get(context);
-  if (!projection) {
-    projection = projectMonths(portfolio, context);
-    projections.set(context, projection);
-    const run = recomputeFor(portfolio, context);
-    if (!monthTotalsKept.has(run)) monthTotalsKept.set(run, new Map());
-    for (const month of projection.months) monthTotalsKept.get(run)!.set(month.month, month);
-  }
+/** The twelve months from next month; their month totals are kept for the other views too. */
+export const viewProjection = keptPerDay((portfolio, context): Projection => {
+  const projection = projectMonths(portfolio, context);
+  const run = recomputeFor(portfolio, context);
+  if (!monthTotalsKept.has(run)) monthTotalsKept.set(run, new Map());
+  for (const month of projection.months) monthTotalsKept.get(run)!.set(month.month, month);
   return projection;
-}
+});
 
-const debts = new WeakMap<CalcContext, CurrentDebt>();
-
-/** What is owed today, worked out once per portfolio and day. */
-export function viewCurrentDebt(portfolio: Portfolio, app: AppContext): CurrentDebt {
-  const context = viewContext(portfolio, app);
-  let debt = debts.get(context);
-  if (!debt) {
-    debt = currentDebtTotals(portfolio, context);
-    debts.set(context, debt);
-  }
-  return debt;
-}
+/** What is owed today. */
+export const viewCurrentDebt = keptPerDay((portfolio, context): CurrentDebt => currentDebtTotals(portfolio, context));
 
 const indexes = new WeakMap<readonly Payment[], Map<string, readonly Payment[]>>();
 
