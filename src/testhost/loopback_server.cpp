@@ -7,11 +7,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#ifdef PELKO_TEST_HOST_ASSETS
-#include "assets/asset_table.h"
 #include "assets/resolve_asset.h"
 #include "assets/security_policy.h"
-#endif
 
 namespace pelko::testhost {
 namespace {
@@ -32,6 +29,11 @@ std::optional<std::string> header(const httplib::Request& req, const char* name)
   return req.get_header_value(name);
 }
 
+// The path of the request line as the client sent it. The server's own
+// `path` is already percent-decoded, and the asset look-up decodes once more:
+// a name with a literal "%" followed by hex digits would then miss.
+std::string raw_path(const httplib::Request& req) { return req.target.substr(0, req.target.find('?')); }
+
 void refuse(httplib::Response& res) {
   res.status = 403;
   res.set_content("", "text/plain");
@@ -39,7 +41,8 @@ void refuse(httplib::Response& res) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(host::CommandDispatcher& commands, std::string token)
+LoopbackServer::LoopbackServer(host::CommandDispatcher& commands, std::string token,
+                               const assets::AssetTable* page)
     : commands_(commands), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (from_own_origin(req.get_header_value("Host"), header(req, "Origin"))) {
@@ -68,9 +71,9 @@ LoopbackServer::LoopbackServer(host::CommandDispatcher& commands, std::string to
     res.set_content(host::envelope_json(answer.get()), kJson);
   });
 
-#ifdef PELKO_TEST_HOST_ASSETS
-  server_->Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
-    auto answer = assets::serve_asset(assets::embedded_assets(), req.path, assets::kContentSecurityPolicy);
+  if (page == nullptr) return;
+  server_->Get(R"(/.*)", [page](const httplib::Request& req, httplib::Response& res) {
+    auto answer = assets::serve_asset(*page, raw_path(req), assets::kContentSecurityPolicy);
     res.status = answer.status;
     std::string type = "application/octet-stream";
     for (auto& [name, value] : answer.headers) {
@@ -82,7 +85,6 @@ LoopbackServer::LoopbackServer(host::CommandDispatcher& commands, std::string to
     }
     res.set_content(std::move(answer.body), type.c_str());
   });
-#endif
 }
 
 LoopbackServer::~LoopbackServer() { stop(); }

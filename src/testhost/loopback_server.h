@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "assets/asset_table.h"
 #include "lib/command_channel.h"
 
 namespace httplib {
@@ -25,7 +26,9 @@ namespace pelko::testhost {
 
 class LoopbackServer {
  public:
-  LoopbackServer(host::CommandDispatcher& commands, std::string token);
+  // Serves the page's files from `page` when given; `commands` and `page`
+  // must outlive the server.
+  LoopbackServer(host::CommandDispatcher& commands, std::string token, const assets::AssetTable* page = nullptr);
   ~LoopbackServer();
 
   // Listens on 127.0.0.1:`port` (0: any free port). The bound port, or nothing.

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "assets/asset_table.h"
 #include "lib/app_commands.h"
 #include "testhost/loopback_server.h"
 #include "vault/store/hex.h"
@@ -64,7 +65,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto commands = pelko::host::AppCommands::create(data_dir);
-  pelko::testhost::LoopbackServer server(*commands, new_token());
+#ifdef PELKO_TEST_HOST_ASSETS
+  const pelko::assets::AssetTable* page = &pelko::assets::embedded_assets();
+#else
+  const pelko::assets::AssetTable* page = nullptr;
+#endif
+  pelko::testhost::LoopbackServer server(*commands, new_token(), page);
   if (!server.bind(*port)) {
     std::fprintf(stderr, "pelko-test-host: cannot listen on 127.0.0.1:%d\n", *port);
     return 1;
