@@ -1,6 +1,10 @@
 // The vault and recovery commands through the dispatcher, as the page calls
 // them: replies, error objects and the order of the lifecycle.
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,44 @@ TEST_F(VaultLifecycleCommands, RecoveryKeyCommands) {
   EXPECT_EQ(call(c, "records_list").json, error_json(VaultError::locked));
   EXPECT_EQ(call(c, "recovery_open", {{"recoveryKey", new_key}}).json, "null");
   EXPECT_EQ(call(c, "records_list").json, ordered::array({kOwner}).dump());
+}
+
+// Writers and readers race through the dispatcher: every call gets one reply,
+// and no write is lost.
+TEST_F(VaultLifecycleCommands, ParallelWritesAndListsEachGetOneReply) {
+  auto& c = *commands_;
+  ASSERT_EQ(call(c, "vault_create").json, "null");
+  ASSERT_EQ(call(c, "vault_open").json, "null");
+
+  constexpr int kSenders = 6;
+  constexpr int kWritesEach = 10;
+  constexpr int kCalls = kSenders * kWritesEach * 2;  // each write followed by a list
+  std::atomic<int> replies{0};
+  std::atomic<int> failures{0};
+  std::promise<void> all_replied;
+  auto count = [&](Reply r) {
+    if (!r.ok) failures++;
+    if (++replies == kCalls) all_replied.set_value();
+  };
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t) {
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < kWritesEach; ++i) {
+        const json record = {{"entity", "owners"}, {"id", std::to_string(t) + "-" + std::to_string(i)}, {"data", json::object()}};
+        c.dispatch(Caller{}, "records_write", json{{"upserts", {record}}, {"deletes", json::array()}}.dump(), count);
+        c.dispatch(Caller{}, "records_list", "{}", count);
+      }
+    });
+  }
+  for (auto& s : senders) s.join();
+  ASSERT_EQ(all_replied.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(failures.load(), 0);
+
+  std::set<std::string> ids;
+  for (const auto& r : json::parse(call(c, "records_list").json)) ids.insert(r["id"].get<std::string>());
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(kSenders * kWritesEach));
+  commands_->shutdown();
+  EXPECT_EQ(replies.load(), kCalls);  // nothing replied a second time
 }
 
 TEST_F(VaultLifecycleCommands, SecondInstanceWaitsForTheFirst) {
