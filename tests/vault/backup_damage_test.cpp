@@ -6,6 +6,7 @@
 #include "vault/backup/backup_export.h"
 #include "vault/backup/backup_open.h"
 #include "vault/store/file_io.h"
+#include "vault/store/random.h"
 
 namespace pelko::vault {
 namespace {
@@ -17,6 +18,12 @@ constexpr VaultError kCaller = VaultError::backup_needs_recovery_key;
 class DamagedBackup : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every random byte of the file is a letter, so the byte right after the
+    // header (the nonce's first) is never white space: a header length one
+    // too long then always swallows a character the header may not end with.
+    ScopedRandomSource letters([next = 0](std::span<std::uint8_t> out) mutable {
+      for (auto& b : out) b = static_cast<std::uint8_t>('A' + next++ % 26);
+    });
     ASSERT_TRUE(export_backup(vault.conn, vault.amk, vault.keys, dir / "tmp", dir / "good.tmb").ok());
     good = *read_whole_file(dir / "good.tmb");
     header_end = 12 + (good[8] | good[9] << 8);
