@@ -151,6 +151,15 @@ TEST_F(Restore, WithoutAVaultBuildsOneFromTheBackup) {
   EXPECT_TRUE(verify_backup_payload(*file, store_.unlocked->amk, data() / "tmp", VaultError::backup_corrupt).ok());
 }
 
+TEST_F(Restore, WithoutAVaultIgnoresSideFilesOfARemovedDatabase) {
+  const auto backup = sample_backup();
+  leave_side_file_of_a_removed_database(data(), /*wal=*/false);
+  ASSERT_TRUE(restore_backup(store_, backup, sample_vault().recovery_key).ok());
+  EXPECT_EQ(records(), sample_vault().records);
+  lock_vault(store_);
+  EXPECT_EQ(records_after_reopen(), sample_vault().records);
+}
+
 TEST_F(Restore, AVaultThatCannotBeOpenedIsQuarantinedAndRebuilt) {
   const auto backup = sample_backup();
   use_sample_vault();

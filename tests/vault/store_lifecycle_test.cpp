@@ -48,6 +48,23 @@ TEST_F(VaultLifecycle, CreateMakesALockedVaultThatOpens) {
   lock_vault(store_);  // locking a locked vault is no error
 }
 
+TEST_F(VaultLifecycle, CreateIgnoresSideFilesOfARemovedDatabase) {
+  for (const bool wal : {false, true}) {
+    SCOPED_TRACE(wal ? "write-ahead log" : "rollback journal");
+    ASSERT_TRUE(wipe_vault(store_, true).ok());
+    testing::leave_side_file_of_a_removed_database(data(), wal);
+    ASSERT_EQ(vault_paths_status(data()).value(), false);
+
+    ASSERT_TRUE(create_vault(store_).ok());
+    const Status opened = open_with_device_key(store_);
+    ASSERT_TRUE(opened.ok()) << error_code_name(opened.error());
+    EXPECT_TRUE(records().empty());
+    ASSERT_TRUE(write_records(store_.unlocked->conn, {{"owners", "o1", {{"ad", "Ayşe"}}}}, {}).ok());
+    lock_vault(store_);
+    EXPECT_EQ(records_after_reopen(), std::vector<std::string>{R"(owners/o1={"ad":"Ayşe"})"});
+  }
+}
+
 TEST_F(VaultLifecycle, DatabaseWithoutKeyFileIsKeysMissingEverywhere) {
   use_sample_vault();
   fs::remove(data() / "keys.json");

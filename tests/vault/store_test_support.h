@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base_temp_dir.h"
+#include "db_test_support.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/crypto/keys_file.h"
 #include "vault/crypto/recovery_key.h"
@@ -84,6 +85,31 @@ inline void copy_sample_vault(const std::filesystem::path& dir) {
     std::filesystem::copy_file(sample.folder.path() / name, dir / name,
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+// Leaves in `dir` what a database removed by hand, or by a wipe cut short,
+// leaves behind: "tesmaron.db-journal", the rollback journal of a write that
+// had begun to change the database, or with `wal` "tesmaron.db-wal", the log
+// of a database in write-ahead mode. The engine would apply either to the
+// next database named "tesmaron.db".
+inline void leave_side_file_of_a_removed_database(const std::filesystem::path& dir, bool wal) {
+  std::filesystem::create_directories(dir);
+  const auto old_db = dir / "removed.db";
+  const std::string suffix = wal ? "-wal" : "-journal";
+  {
+    DbConnection conn = create_db(old_db, test_key(9));
+    // A tiny page cache makes the engine sync the journal and write to the
+    // database itself while the transaction is still open.
+    query(conn, wal ? "PRAGMA journal_mode = WAL" : "PRAGMA cache_size = 1");
+    if (!wal) query(conn, "BEGIN");
+    for (int i = 0; i < 100; ++i) {
+      query(conn, "INSERT INTO records VALUES ('owners', 'o" + std::to_string(i) + "', '{\"ad\":\"" +
+                      std::string(300, 'x') + "\"}', '2024-02-29T00:00:00.000Z')");
+    }
+    std::filesystem::copy_file(old_db.string() + suffix, dir / (std::string(kDbFileName) + suffix));
+    if (!wal) query(conn, "ROLLBACK");
+  }
+  std::filesystem::remove(old_db);
 }
 
 inline KeysFile keys_on_disk(const std::filesystem::path& dir) {

@@ -19,6 +19,25 @@ Status check_no_vault(const VaultStore& store) {
   return Status::Ok();
 }
 
+// Side files of a database that is no longer there (removed by hand, or by
+// a wipe cut short) would be taken for the new database's own: the engine
+// rolls an old journal, or applies an old log, onto whatever database next
+// takes the name, and the new vault would not open. They are removed only
+// when no database is there; beside an existing one they stay, and the
+// rename that follows refuses to replace it.
+Status remove_orphan_side_files(const VaultPaths& paths) {
+  switch (probe_path(paths.db())) {
+    case Presence::present:
+      return Status::Ok();
+    case Presence::unknown:
+      return VaultError::io;
+    case Presence::absent:
+      break;
+  }
+  for (std::string_view suffix : kDbSideSuffixes) PELKO_TRY(remove_file_if_exists(paths.db_side(suffix)));
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status create_vault(VaultStore& store) {
@@ -51,6 +70,7 @@ Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap rec
     if (!records.empty()) PELKO_TRY(replace_all_records(*conn, records));
     conn->close();
     PELKO_TRY(write_keys_file(*keys, paths.pending_keys()));
+    PELKO_TRY(remove_orphan_side_files(paths));
     PELKO_TRY(rename_file_no_replace(temp.path(), paths.db()));
     db_in_place = true;
     return rename_file_no_replace(paths.pending_keys(), paths.keys());

@@ -29,7 +29,9 @@ Status create_vault(VaultStore& store);
 //   3. the database renamed to "tesmaron.db", 4. the key file renamed to
 //   "keys.json".
 // Neither rename ever replaces what is there (`already_exists`), so an
-// existing vault is never overwritten. On failure the temporary database is
+// existing vault is never overwritten. Side files ("-journal", "-wal",
+// "-shm") of a database that is no longer there are removed before the new
+// database takes its name, so the engine cannot apply them to it. On failure the temporary database is
 // removed, and so is the pending key file unless the new database is already
 // in place. A record with an invalid key is `backup_corrupt`.
 Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap recovery,

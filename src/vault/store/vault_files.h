@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "vault/store/result.h"
@@ -24,6 +25,10 @@ struct VaultPaths {
   explicit VaultPaths(std::filesystem::path data_dir) : dir(std::move(data_dir)) {}
 
   std::filesystem::path db() const { return dir / kDbFileName; }
+  // The engine's side file of the database with the given suffix.
+  std::filesystem::path db_side(std::string_view suffix) const {
+    return dir / (std::string(kDbFileName) + std::string(suffix));
+  }
   std::filesystem::path keys() const { return dir / kKeysFileName; }
   std::filesystem::path pending_keys() const { return dir / kPendingKeysFileName; }
   std::filesystem::path lock() const { return dir / kLockFileName; }

@@ -37,7 +37,7 @@ Status wipe_vault(VaultStore& store, bool remove_backups) {
   const VaultPaths paths = store.paths();
   PELKO_TRY(remove_file_if_exists(paths.db()));
   for (std::string_view suffix : kDbSideSuffixes) {
-    PELKO_TRY(remove_file_if_exists(paths.dir / (std::string(kDbFileName) + std::string(suffix))));
+    PELKO_TRY(remove_file_if_exists(paths.db_side(suffix)));
   }
   PELKO_TRY(remove_dir_if_exists(paths.staging()));
   PELKO_TRY(remove_leftovers(paths.dir));
