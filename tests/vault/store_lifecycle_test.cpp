@@ -26,7 +26,10 @@ TEST_F(VaultLifecycle, CreateMakesALockedVaultThatOpens) {
   ASSERT_FALSE(fs::exists(data()));
   ASSERT_TRUE(create_vault(store_).ok());
   EXPECT_EQ(vault_state(store_), VaultState::held);
-  for (const char* name : {"tesmaron.lock", "tesmaron.db", "keys.json"}) EXPECT_TRUE(fs::exists(data() / name)) << name;
+  for (const char* name : {"tesmaron.lock", "tesmaron.db", "keys.json"}) {
+    // Owner-only: no other account may read a vault file.
+    EXPECT_EQ(fs::status(data() / name).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
+  }
   EXPECT_FALSE(fs::exists(data() / "keys.json.pending"));
   EXPECT_EQ(read_text(data() / "tesmaron.lock"), "");
   EXPECT_EQ(create_vault(store_).error(), VaultError::already_exists);

@@ -1,13 +1,11 @@
 #include "vault/db/rekey_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 
 #include "vault/db/open_db.h"
 #include "vault/db/sqlite_support.h"
+#include "vault/store/file_io.h"
 #include "vault/store/utf8.h"
 
 namespace pelko::vault {
@@ -16,12 +14,6 @@ namespace {
 using db_detail::map_sqlite_error;
 
 constexpr std::string_view kAttachPrefix = "ATTACH DATABASE ?1 AS tmexport KEY ";
-
-bool create_new_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  return ::close(fd) == 0;
-}
 
 // Steps after a successful ATTACH; the caller detaches whatever happens.
 Status copy_into_attached(sqlite3* db, const DbConnection& conn) {
@@ -70,7 +62,7 @@ Status export_database_copy(const DbConnection& conn, const std::filesystem::pat
   const std::string& dest = destination.native();
   if (!is_valid_utf8(dest)) return VaultError::io;
   const SecretBytes attach = keyed_statement(kAttachPrefix, export_key, "");
-  if (!create_new_file(destination)) return VaultError::io;
+  PELKO_TRY(create_empty_file(destination));
 
   sqlite3* db = conn.get();
   {

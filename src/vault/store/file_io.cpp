@@ -36,6 +36,13 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& p
   return out;
 }
 
+Status create_empty_file(const std::filesystem::path& path) {
+  if (fs_fault(FsStep::create)) return VaultError::io;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return VaultError::io;
+  return ::close(fd) == 0 ? Status::Ok() : Status(VaultError::io);
+}
+
 Status create_private_dirs(const std::filesystem::path& dir) {
   if (dir.empty()) return VaultError::io;
   struct stat st {};

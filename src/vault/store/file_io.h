@@ -18,6 +18,10 @@ namespace pelko::vault {
 Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path,
                                                    VaultError if_missing = VaultError::io);
 
+// Creates an empty file at `path` with owner-only access, only when nothing
+// is there yet (not even a dangling link); `io` otherwise.
+Status create_empty_file(const std::filesystem::path& path);
+
 // Creates `dir` and every missing parent with mode 0700 (existing folders
 // keep their mode). Succeeds when `dir` already is a folder.
 Status create_private_dirs(const std::filesystem::path& dir);

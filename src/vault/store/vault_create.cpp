@@ -65,6 +65,8 @@ Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap rec
   TempFileGuard temp(temp_sibling_path(paths.db()));
   bool db_in_place = false;
   auto build = [&]() -> Status {
+    // Made here, owner-only, rather than by the engine with its wider default.
+    PELKO_TRY(create_empty_file(temp.path()));
     auto conn = open_encrypted_db(temp.path(), dbk.span(), true);
     if (!conn.ok()) return conn.error();
     if (!records.empty()) PELKO_TRY(replace_all_records(*conn, records));
