@@ -51,6 +51,19 @@ TEST_F(VaultLifecycle, CreateMakesALockedVaultThatOpens) {
   lock_vault(store_);  // locking a locked vault is no error
 }
 
+// The files of an open vault removed by hand: the new vault must not go on
+// writing through the old connection into a file that no longer has a name.
+TEST_F(VaultLifecycle, CreateLocksAVaultWhoseFilesAreGone) {
+  use_sample_vault();
+  ASSERT_TRUE(open_with_device_key(store_).ok());
+  fs::remove(data() / "tesmaron.db");
+  fs::remove(data() / "keys.json");
+  ASSERT_TRUE(create_vault(store_).ok());
+  EXPECT_EQ(vault_state(store_), VaultState::held);
+  ASSERT_TRUE(open_with_device_key(store_).ok());
+  EXPECT_TRUE(records().empty());
+}
+
 TEST_F(VaultLifecycle, CreateIgnoresSideFilesOfARemovedDatabase) {
   for (const bool wal : {false, true}) {
     SCOPED_TRACE(wal ? "write-ahead log" : "rollback journal");

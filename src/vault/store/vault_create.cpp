@@ -45,6 +45,9 @@ Status create_vault(VaultStore& store) {
   PELKO_TRY(acquire_instance_lock(store));
   // Another instance may have created a vault before this one got the lock.
   PELKO_TRY(check_no_vault(store));
+  // A vault still open here has lost its files: its connection must not
+  // outlive them, and the new vault starts locked.
+  end_unlocked(store);
   PELKO_TRY(settle_pending_keys(store));
   const SecretKey amk = SecretKey::random();
   auto material = new_key_material(amk);

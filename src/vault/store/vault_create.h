@@ -16,8 +16,9 @@ namespace pelko::vault {
 // appeared while the instance lock was being taken), `keys_missing` for a
 // database without a key file, `io` when the vault files cannot be looked at;
 // the instance lock's codes; then the codes of the key material and of
-// create_database. The vault stays locked; its recovery key can be shown
-// until the user confirms having saved it.
+// create_database. The vault is locked afterwards (also one that was open
+// but whose files are gone); its recovery key can be shown until the user
+// confirms having saved it.
 Status create_vault(VaultStore& store);
 
 // Puts a new vault in place: a new database key wrapped under `amk` with
