@@ -49,6 +49,28 @@ TEST(CreatePrivateDirs, MakesEveryMissingFolderOwnerOnly) {
   EXPECT_EQ(create_private_dirs(dir / "x" / "y").error(), VaultError::io);
 }
 
+// A rename changes the folder it leaves as well as the one it enters; a move
+// between folders (into quarantine) must flush both, or a power cut could
+// bring the moved file back beside the vault that replaces it.
+TEST(RenameFile, FlushesEveryFolderItChanges) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  const struct {
+    const char* what;
+    std::filesystem::path to;
+    std::size_t folders;
+  } cases[] = {
+      {"within one folder", dir / "b", 1},
+      {"into another folder", dir / "sub" / "c", 2},
+  };
+  for (const auto& c : cases) {
+    write_text(dir / "a", "x");
+    ScopedFsFault count(0, FsStep::sync_dir);
+    ASSERT_TRUE(rename_file(dir / "a", c.to).ok()) << c.what;
+    EXPECT_EQ(count.seen(), c.folders) << c.what;
+  }
+}
+
 TEST(ScopedFsFault, CountsOnlyTheChosenKindAndNests) {
   ScopedFsFault outer(0);
   {

@@ -66,10 +66,22 @@ bool sync_folder(const std::filesystem::path& dir) {
   return ok;
 }
 
+namespace {
+
+// Makes a rename durable: the folder that gained the name and, for a move
+// between folders, the one that lost it. A failed flush is not reported;
+// the rename itself has happened.
+void sync_folders_of_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  sync_folder(to.parent_path());
+  if (from.parent_path() != to.parent_path()) sync_folder(from.parent_path());
+}
+
+}  // namespace
+
 Status rename_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (fs_fault(FsStep::rename)) return VaultError::io;
   if (std::rename(from.c_str(), to.c_str()) != 0) return VaultError::io;
-  sync_folder(to.parent_path());
+  sync_folders_of_rename(from, to);
   return Status::Ok();
 }
 
@@ -78,7 +90,7 @@ Status rename_file_no_replace(const std::filesystem::path& from, const std::file
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     return errno == EEXIST ? VaultError::already_exists : VaultError::io;
   }
-  sync_folder(to.parent_path());
+  sync_folders_of_rename(from, to);
   return Status::Ok();
 }
 

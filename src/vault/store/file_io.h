@@ -27,13 +27,14 @@ Status create_empty_file(const std::filesystem::path& path);
 Status create_private_dirs(const std::filesystem::path& dir);
 
 // Renames `from` to `to`, replacing a file at `to`, then flushes the folder of
-// `to` so the new name survives a power loss (a failure of that flush is not
-// reported: the rename itself has happened).
+// `to`, and that of `from` when it is another, so the move survives a power
+// loss (a failure of that flush is not reported: the rename itself has
+// happened).
 Status rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Renames `from` to `to` only when nothing exists at `to` (not even a
 // dangling link): `already_exists` when something does, `io` for any other
-// failure. The folder of `to` is flushed as with rename_file.
+// failure. The folders are flushed as with rename_file.
 Status rename_file_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Flushes a folder's entries to disk; false when that fails.
