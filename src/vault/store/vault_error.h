@@ -60,7 +60,7 @@ nlohmann::ordered_json serialize_vault_status(bool exists);
 
 // The success reply of recovery_renew.
 struct RenewResult {
-  std::string recovery_key;  // display form
+  std::string recovery_key;  // display form; the holder zeroes it
   bool backup_saved = false;
 };
 std::string serialize_renew_result(const RenewResult& r);
