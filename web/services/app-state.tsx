@@ -146,7 +146,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
   }, [loading.status, update, ctx.today]);
 
   const data = useMemo(() => (ham ? visibleState(ham) : null), [ham]);
-  const aktif = useMemo(() => (data ? activeState(data, sahip) : null), [data, sahip]);
+  const aktif = useMemo(() => (data ? activeState(data, sahip, ctx) : null), [data, sahip, ctx]);
 
   const value = useMemo<AppContextValue | null>(() => {
     if (!ham || !data || !aktif) return null;
