@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { Payment } from '../engine';
 import { activeState, allOwners } from './active-state';
+import type { Label } from './label';
+import type { AppState } from './store';
+import { testObligation } from './test-fixtures';
 import { ctx, obligation, paid, stateOf } from './view-fixtures';
 
 // A variable monthly bill from January 2025; today is 17 June 2026.
@@ -16,5 +19,33 @@ describe('active state', () => {
     );
     const shown = activeState(data, allOwners, ctx).portfolio.obligations![0];
     expect(shown).toMatchObject({ amount: 90_000, variable_amount: true });
+  });
+
+  const owned = (withOwners: boolean): AppState => ({
+    portfolio: {
+      ...(withOwners
+        ? {
+            owners: [
+              { id: 'is', name: 'İş', color: null },
+              { id: 'ev', name: 'Ev', color: null },
+            ],
+          }
+        : {}),
+      obligations: [
+        testObligation('sahipsiz', null),
+        testObligation('evin', null, 'installment', 'ev'),
+        testObligation('arsiv', null),
+      ],
+    },
+    labels: new Map<string, Label>([['arsiv', { name: 'Eski', archived: true }]]),
+  });
+
+  it.each<[string, boolean, string, string[]]>([
+    ['every profile, archived items left out', true, allOwners, ['sahipsiz', 'evin']],
+    ['one profile', true, 'ev', ['evin']],
+    ['the first profile, which holds the items without an owner', true, 'is', ['sahipsiz']],
+    ['the default profile before any profile exists', false, 'kisisel', ['sahipsiz']],
+  ])('shows %s', (_name, withOwners, sahip, ids) => {
+    expect(activeState(owned(withOwners), sahip, ctx).portfolio.obligations?.map((o) => o.id)).toEqual(ids);
   });
 });

@@ -4,6 +4,7 @@
 import { useState } from 'preact/hooks';
 import { useApp } from '../services/app-state';
 import { addOwner, ownerColors, visibleOwners } from '../services/owners';
+import { SearchBox } from '../services/search-box';
 
 export function AppShell() {
   const { data, store, update } = useApp();
@@ -30,7 +31,10 @@ export function AppShell() {
   return (
     <div class="window">
       <main data-store={store.kind}>
-        <h1>Pelko</h1>
+        <header class="topbar">
+          <h1>Pelko</h1>
+          <SearchBox />
+        </header>
         <dl class="sayimlar">
           {counts.map(([label, count]) => (
             <div key={label}>
