@@ -92,31 +92,9 @@ export function statementBefore(card: StatementHolder, period: IsoMonth): Statem
   return earlier.at(-1) ?? latestUndatedStatement(card);
 }
 
-// Item ids are hashes, and the same few period ids are asked for again and
-// again (every month of a projection looks at every statement), so they are
-// kept. The cache starts over when it grows past the bound.
-const periodIds = new Map<string, Map<IsoMonth, ItemId>>();
-let periodIdCount = 0;
-const PERIOD_ID_CACHE_LIMIT = 10_000;
-
+// Item ids are kept by itemIdOf, so asking again for a period's id is cheap.
 export function cardPeriodItemId(sourceId: string, period: IsoMonth): ItemId {
-  let ofCard = periodIds.get(sourceId);
-  let id = ofCard?.get(period);
-  if (id === undefined) {
-    id = itemIdOf({ kind: 'card', source_id: sourceId, period });
-    if (periodIdCount >= PERIOD_ID_CACHE_LIMIT) {
-      periodIds.clear();
-      periodIdCount = 0;
-      ofCard = undefined;
-    }
-    if (!ofCard) {
-      ofCard = new Map();
-      periodIds.set(sourceId, ofCard);
-    }
-    ofCard.set(period, id);
-    periodIdCount += 1;
-  }
-  return id;
+  return itemIdOf({ kind: 'card', source_id: sourceId, period });
 }
 
 // An undated statement cannot be tied to a period, so it is paid against its
