@@ -11,7 +11,7 @@ import {
   type Portfolio,
   type Projection,
 } from '../engine';
-import { amountText, ratePercentText } from './display-texts';
+import { amountText, ratePercentText } from '../text/display-texts';
 
 export interface AnalysisKindGroup {
   id: string;

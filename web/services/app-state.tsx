@@ -9,7 +9,7 @@ import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'p
 import type { AppContext } from '../engine';
 import { defaultRules } from '../engine/tr-rules';
 import { activeState, allOwners } from './active-state';
-import { failureText } from './failure-text';
+import { failureText } from '../text/failure-text';
 import type { Layer } from './layer';
 import { OpenFailureScreen } from './open-failure-screen';
 import { visibleOwners } from './owners';

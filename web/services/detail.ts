@@ -22,7 +22,7 @@ import { dedupePayments } from '../engine/payments';
 import { isArchived } from './archive';
 import { withVariableAmounts } from './bill-history';
 import { partPaidIn } from './day-rows';
-import { shortDateText } from './display-texts';
+import { shortDateText } from '../text/display-texts';
 import {
   debtUnitText,
   detailKindName,

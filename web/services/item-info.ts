@@ -28,7 +28,7 @@ import {
   type Unit,
 } from '../engine';
 import { itemIdOf } from '../engine/item-id';
-import { frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountText } from './display-texts';
+import { frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountText } from '../text/display-texts';
 import type { ItemEntry, ItemListName } from './item-lists';
 import type { Labels } from './label';
 import { overdraftFrequencyTexts, overdraftSummary } from './upcoming';

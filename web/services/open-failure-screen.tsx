@@ -2,7 +2,7 @@
 // why, in the failure's own words, and the way out that fits it.
 
 import { useState } from 'preact/hooks';
-import { failureText } from './failure-text';
+import { failureText } from '../text/failure-text';
 import { reloadPage } from './page-reload';
 import { RecoveryKeyField } from './recovery-key-field';
 import { RestorePanel } from './restore-panel';

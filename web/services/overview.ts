@@ -49,7 +49,7 @@ import {
   shortDateText,
   summaryAmountText,
   unitAmountText,
-} from './display-texts';
+} from '../text/display-texts';
 import type { Label, Labels } from './label';
 import { ownerNameOf } from './owners';
 import type { AppState } from './store';

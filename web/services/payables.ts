@@ -15,7 +15,7 @@ import {
 } from '../engine';
 import { overdueRows } from './agenda';
 import { isReflected, monthFrom, monthRowsOf, monthsBetween, rowLast4, type DayRow } from './day-rows';
-import { amountText, daysUntilText, shortDateText } from './display-texts';
+import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
 import { overviewModel } from './overview';
 import { ownerIdOf, ownerNameOf } from './owners';
 import { kindGroupOf } from './row-groups';

@@ -4,7 +4,7 @@
 // another recovery key). Success reloads the page.
 
 import { useState } from 'preact/hooks';
-import { failureText } from './failure-text';
+import { failureText } from '../text/failure-text';
 import { reloadPage } from './page-reload';
 import { RecoveryKeyField } from './recovery-key-field';
 import { VaultError } from './vault-error';

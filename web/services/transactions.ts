@@ -5,7 +5,7 @@
 import { dedupePayments } from '../engine/payments';
 import type { AppContext, IsoDate, PersonalDebtEntry, RateRow } from '../engine';
 import { paymentKindText, reversedIds } from './detail';
-import { ratePercentText, shortDateText } from './display-texts';
+import { ratePercentText, shortDateText } from '../text/display-texts';
 import { debtUnitText, foundItemOf, fullMoneyText, itemTargetIds } from './item-info';
 import { ITEM_LISTS, itemKey, itemList, type ItemEntry, type ItemListName } from './item-lists';
 import type { AppState } from './store';

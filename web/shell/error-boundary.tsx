@@ -3,7 +3,7 @@
 
 import type { ComponentChildren, ErrorInfo } from 'preact';
 import { Component } from 'preact';
-import { failureText } from '../services/failure-text';
+import { failureText } from '../text/failure-text';
 
 interface State {
   error: unknown;

@@ -2,8 +2,8 @@
 // kuruş or basis points with the message the field shows when it cannot be.
 
 import { MoneyError } from '../engine';
-import { decimalToMinor } from '../forms/decimal-text';
-import { parseMoneyCell, parseRateCell } from '../forms/money-cell';
+import { decimalToMinor } from './decimal-text';
+import { parseMoneyCell, parseRateCell } from './money-cell';
 
 export type InputResult = { ok: 'empty' } | { ok: false; message: string } | { ok: true; value: number };
 
