@@ -4,6 +4,7 @@ export type { AmountStatus, TotalsStatus, EnteredBy } from './status';
 export { MoneyError, TotalsError } from './errors';
 export type { MoneyErrorCode, TotalsErrorCode } from './errors';
 export type { Money, BasisPoints, Unit, ForeignUnit } from './money';
+export { divRound, toSafeNumber } from './money';
 export type { IsoDate, IsoMonth } from './dates';
 export {
   addDays,
@@ -20,13 +21,16 @@ export {
 } from './dates';
 export type { CustomHoliday } from './business-days';
 export type { ItemRef, ItemKind } from './item-ref';
+export { formatItemRef, parseItemRef } from './item-ref';
 export type { ItemId } from './item-id';
+export { itemIdOf, targetTypeOf } from './item-id';
 export { formatMoney, estimatedSuffix } from './format-money';
 export type { FormatMoneyOptions, MoneyStyle } from './format-money';
 export type { RulesPackage, HolidayRow, InterestTaxRow, CardMinRateRow, TaxProfile, TaxProduct } from './rules';
+export { defaultRules, trRules } from './tr-rules';
 export type { AppContext, CalcContext } from './context';
 export type { Payment, PaymentKind, TargetType, PaymentBase } from './payments';
-export { makeMarkPaid, makePayment, makeReversal } from './payments';
+export { dedupePayments, makeMarkPaid, makePayment, makeReversal, reconcilePayments } from './payments';
 export type * from './portfolio';
 export type { Label, Labels, StatementEntry } from './label';
 export { bankById, bankChip, banks, cardNetworks, popularBanks, programsOf, searchBanks } from './banks';
@@ -34,7 +38,7 @@ export type { Bank, CardNetwork } from './banks';
 export { bankGradient, bankGradients, cardGradient, gradientChoices, itemGradient, migrateLabelGradients } from './gradients';
 export type { GradientPreset } from './gradients';
 export { textColorOn } from './colors';
-export { initialOf } from './turkish-text';
+export { initialOf, turkishCollator, turkishLower } from './turkish-text';
 export { recurringCategories } from './categories';
 export {
   cardPeriodItemId,
@@ -139,17 +143,20 @@ export {
   tablesToPortfolio,
 } from './records';
 export { cardOwner, defaultOwnerId, filterByOwner, ownerInherited, ownerOfItem } from './owners';
-export { calcContext, isCardSource, paymentsOf } from './calc-context';
-export type { MonthPart, MonthPartKind, PartNote } from './month-parts';
+export { calcContext, isCardSource, paymentsOf, portfolioOfContext } from './calc-context';
+export type { MonthPart, MonthPartKind, PartNote, PaymentsFor } from './month-parts';
 export {
   cardMonthParts,
   loanMonthParts,
   obligationMonthParts,
+  occurrenceHorizon,
   overdraftMonthPart,
   personalDebtMonthParts,
 } from './month-parts';
+export type { Recompute } from './recompute';
+export { recomputeFor } from './recompute';
 export type { MonthTotals } from './month-totals';
-export { monthTotals } from './month-totals';
+export { monthTotals, monthTotalsOf } from './month-totals';
 export type { CurrentDebt, DebtPart } from './current-debt';
 export { currentDebtTotals } from './current-debt';
 export type { CostEntry, CostKind, CostRanking, CostReason } from './cost-ranking';

@@ -3,8 +3,8 @@ import type { Payment } from '../engine';
 import { activeState, allOwners } from './active-state';
 import type { Label } from './label';
 import type { AppState } from './store';
-import { testObligation } from './test-fixtures';
-import { ctx, obligation, paid, stateOf } from './view-fixtures';
+import { testObligation } from '../test-support/test-fixtures';
+import { ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 
 // A variable monthly bill from January 2025; today is 17 June 2026.
 const bill = obligation('E', { amount: 100_000, first_date: '2025-01-05' });

@@ -7,7 +7,7 @@ import { AppProvider, useApp } from './app-state';
 import type { Label } from './label';
 import type { AppState, Store } from './store';
 import { VaultError } from './vault-error';
-import { deferred } from './test-deferred';
+import { deferred } from '../test-support/test-deferred';
 
 
 const named = (...names: string[]): AppState => ({

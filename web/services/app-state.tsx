@@ -6,8 +6,7 @@
 import type { ComponentChildren } from 'preact';
 import { createContext } from 'preact';
 import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import type { AppContext } from '../engine';
-import { defaultRules } from '../engine/tr-rules';
+import { defaultRules, type AppContext } from '../engine';
 import { activeState, allOwners } from './active-state';
 import { failureText } from '../text/failure-text';
 import type { Layer } from './layer';

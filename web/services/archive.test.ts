@@ -3,7 +3,7 @@ import { withoutArchived } from './archive';
 import type { Label } from './label';
 import { archiveList } from './settings-lists';
 import type { AppState } from './store';
-import { testCard as card, testObligation } from './test-fixtures';
+import { testCard as card, testObligation } from '../test-support/test-fixtures';
 
 
 function fixture(): AppState {

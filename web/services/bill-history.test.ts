@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { addMonths, type Payment } from '../engine';
 import { billHistory, billOfMonth, billsSummary, increaseAlert, variableAmountOf, withVariableAmounts } from './bill-history';
-import { ctx, obligation, paid, stateOf } from './view-fixtures';
+import { ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 
 describe('increase alert', () => {
   it.each([

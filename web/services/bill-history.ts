@@ -4,8 +4,13 @@
 
 import {
   addMonths,
+  divRound,
+  itemIdOf,
   monthOf,
   obligationOccurrences,
+  occurrenceHorizon,
+  reconcilePayments,
+  toSafeNumber,
   type AppContext,
   type Frequency,
   type IsoMonth,
@@ -14,10 +19,6 @@ import {
   type Payment,
   type Portfolio,
 } from '../engine';
-import { itemIdOf } from '../engine/item-id';
-import { divRound, toSafeNumber } from '../engine/money';
-import { occurrenceHorizon } from '../engine/month-parts';
-import { reconcilePayments } from '../engine/payments';
 import type { AppState } from './store';
 import { isVariableAmount } from './variable-amounts';
 import { labelName, paymentIndex, unarchivedPortfolio } from './view-context';

@@ -3,7 +3,7 @@ import type { Portfolio } from '../engine';
 import { agenda, periodSummary } from './agenda';
 import { calendarMonth, holidaysBetween, statementCuts } from './calendar';
 import { viewProjection } from './view-context';
-import { card, ctx, obligation, paid, stateOf } from './view-fixtures';
+import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 
 describe('statement cuts', () => {
   const portfolio: Portfolio = {

@@ -7,13 +7,13 @@ import {
   monthOf,
   statementDateInMonth,
   termsForMonth,
+  turkishCollator,
   type AppContext,
   type IsoDate,
   type IsoMonth,
   type Projection,
   type Totals,
 } from '../engine';
-import { turkishCollator } from '../engine/turkish-text';
 import { isReflected, monthRowsOf, monthsBetween, type DayRow } from './day-rows';
 import { rowsByDay, type DayGroup } from './row-groups';
 import type { AppState } from './store';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { editCard, type CardEdit } from './card-edit';
 import type { AppState } from './store';
-import { testCard as card } from './test-fixtures';
+import { testCard as card } from '../test-support/test-fixtures';
 
 const T = '2026-11-14';
 const state = (): AppState => ({ portfolio: { cards: [card('k'), card('ek', 'k')] }, labels: new Map([['k', { name: 'Kart' }]]) });

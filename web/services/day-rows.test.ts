@@ -4,7 +4,7 @@ import { overdueRows, upcomingDays } from './agenda';
 import { withVariableAmounts } from './bill-history';
 import { monthRows, rowStatus, type RowStatus } from './day-rows';
 import { dayGroup, filterDay } from './row-groups';
-import { card, ctx, obligation, paid, stateOf, TODAY } from './view-fixtures';
+import { card, ctx, obligation, paid, stateOf, TODAY } from '../test-support/view-fixtures';
 
 describe('rowStatus', () => {
   const past = '2026-06-10';

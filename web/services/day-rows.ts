@@ -7,24 +7,25 @@ import {
   addMonths,
   dueDateByRule,
   dueRuleForMonth,
+  formatItemRef,
+  itemIdOf,
   monthOf,
   obligationOccurrences,
+  occurrenceHorizon,
+  parseItemRef,
+  reconcilePayments,
   statementsInPeriod,
   type AmountStatus,
   type AppContext,
   type CardAccount,
   type IsoDate,
   type IsoMonth,
-  type MonthPart,
   type Money,
+  type MonthPart,
   type Payment,
+  type PaymentsFor,
+  type Recompute,
 } from '../engine';
-import { itemIdOf } from '../engine/item-id';
-import { reconcilePayments } from '../engine/payments';
-import { formatItemRef, parseItemRef } from '../engine/item-ref';
-import type { PaymentsFor } from '../engine/month-parts';
-import { occurrenceHorizon } from '../engine/month-parts';
-import type { Recompute } from '../engine/recompute';
 import type { Label } from './label';
 import { payKindLabels } from './pay-target';
 import type { AppState } from './store';

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { makeReversal, type Loan, type Portfolio } from '../engine';
 import { detailModel } from './detail';
 import { transactionsList } from './transactions';
-import { card, ctx, obligation, paid, stateOf } from './view-fixtures';
+import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 
 const loan: Loan = {
   id: 'L',

@@ -5,6 +5,7 @@ import {
   addMonths,
   bankById,
   cardLimitUsage,
+  dedupePayments,
   formatMoney,
   isCardSource,
   isSupplementaryCard,
@@ -18,7 +19,6 @@ import {
   type Payment,
   type Unit,
 } from '../engine';
-import { dedupePayments } from '../engine/payments';
 import { isArchived } from './archive';
 import { withVariableAmounts } from './bill-history';
 import { partPaidIn } from './day-rows';

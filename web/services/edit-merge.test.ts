@@ -14,7 +14,7 @@ import {
 import type { Label } from './label';
 import { applyEdit, asEdit, mergeRates } from './edit-merge';
 import type { AppState } from './store';
-import { testLoanDraft } from './test-fixtures';
+import { testLoanDraft } from '../test-support/test-fixtures';
 
 const D = '2026-03-05';
 const row = (rate_monthly_bp: number, valid_from: string | null) => ({ rate_monthly_bp, valid_from });

@@ -10,6 +10,7 @@ import {
   chargeDatesBetween,
   formatMoney,
   isSupplementaryCard,
+  itemIdOf,
   monthOf,
   obligationOccurrences,
   rateOnDate,
@@ -27,7 +28,6 @@ import {
   type Portfolio,
   type Unit,
 } from '../engine';
-import { itemIdOf } from '../engine/item-id';
 import { frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountText } from '../text/display-texts';
 import type { ItemEntry, ItemListName } from './item-lists';
 import type { Labels } from './label';

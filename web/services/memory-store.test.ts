@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { monthOf, monthTotals } from '../engine';
-import { defaultRules } from '../engine/tr-rules';
+import { defaultRules, monthOf, monthTotals } from '../engine';
 import { createMemoryStore } from './memory-store';
 import { sampleLabels, samplePortfolio, sampleToday } from './sample-data';
 

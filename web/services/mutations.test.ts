@@ -12,7 +12,7 @@ import {
   setGradient,
 } from './mutations';
 import type { AppState } from './store';
-import { testCard as card } from './test-fixtures';
+import { testCard as card } from '../test-support/test-fixtures';
 
 const T = '2026-11-14';
 const pay = (id: string, extra: Partial<Payment> = {}): Payment => ({

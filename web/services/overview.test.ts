@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Portfolio } from '../engine';
 import { overviewModel } from './overview';
-import { card, ctx, obligation, paid, stateOf } from './view-fixtures';
+import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 
 // Card A is cut on the 5th; its June statement is paid in full. B has nothing
 // entered; S is A's supplementary card. Bills: monthly, monthly on card A,

@@ -12,11 +12,15 @@ import {
   cardLimitUsage,
   cardsLimitSummary,
   isSupplementaryCard,
+  itemIdOf,
   latestStatement,
   monthOf,
   obligationOccurrences,
+  parseItemRef,
   periodOnDate,
+  reconcilePayments,
   remainingInstallments,
+  turkishLower,
   type AppContext,
   type CardAccount,
   type CardEntry,
@@ -33,13 +37,9 @@ import {
   type Payment,
   type PersonalDebtEntry,
   type Portfolio,
+  type Recompute,
   type Totals,
 } from '../engine';
-import { itemIdOf } from '../engine/item-id';
-import { parseItemRef } from '../engine/item-ref';
-import { reconcilePayments } from '../engine/payments';
-import type { Recompute } from '../engine/recompute';
-import { turkishLower } from '../engine/turkish-text';
 import { analysisModel, type Analysis } from './analysis';
 import { partPaidIn } from './day-rows';
 import {

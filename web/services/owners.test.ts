@@ -13,7 +13,7 @@ import {
   visibleOwners,
 } from './owners';
 import type { AppState } from './store';
-import { testCard as card, testObligation } from './test-fixtures';
+import { testCard as card, testObligation } from '../test-support/test-fixtures';
 
 const owners = [
   { id: 'ev', name: 'Ev', color: '#19b5a8' },

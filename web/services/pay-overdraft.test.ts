@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { overdraftMonthPart } from '../engine';
-import { defaultRules } from '../engine/tr-rules';
+import { defaultRules, overdraftMonthPart } from '../engine';
 import { payOverdraft } from './pay-overdraft';
 import { sampleLabels, samplePortfolio } from './sample-data';
 import type { AppState } from './store';

@@ -2,17 +2,17 @@
 // due it first settles the charge; the rest lowers the drawn balance.
 
 import {
+  itemIdOf,
   monthOf,
   overdraftBalanceOn,
   overdraftMonthPart,
+  parseItemRef,
   paymentsOf,
   type AppContext,
   type BalanceSnapshot,
   type IsoDate,
   type Payment,
 } from '../engine';
-import { itemIdOf } from '../engine/item-id';
-import { parseItemRef } from '../engine/item-ref';
 import { touchLabel } from './label';
 import { addPayment, replaceAt } from './mutations';
 import type { AppState } from './store';

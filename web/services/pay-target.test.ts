@@ -1,12 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { cardPeriodItemId } from '../engine';
-import { itemIdOf } from '../engine/item-id';
-import { parseItemRef } from '../engine/item-ref';
-import { defaultRules } from '../engine/tr-rules';
+import { cardPeriodItemId, defaultRules, itemIdOf, parseItemRef } from '../engine';
 import { payTargetOf } from './pay-target';
 import { sampleLabels, samplePortfolio, sampleToday } from './sample-data';
 import type { AppState } from './store';
-import { testObligation } from './test-fixtures';
+import { testObligation } from '../test-support/test-fixtures';
 
 const ctx = { today: sampleToday, rules: defaultRules };
 const sample: AppState = { portfolio: samplePortfolio, labels: sampleLabels };

@@ -6,10 +6,13 @@ import {
   calcContext,
   cardPeriodItem,
   effectiveCard,
+  itemIdOf,
   monthOf,
   monthTotals,
+  parseItemRef,
   paymentsOf,
   statementTargetId,
+  targetTypeOf,
   type AmountStatus,
   type AppContext,
   type IsoDate,
@@ -18,8 +21,6 @@ import {
   type TargetType,
   type Unit,
 } from '../engine';
-import { itemIdOf, targetTypeOf } from '../engine/item-id';
-import { parseItemRef } from '../engine/item-ref';
 import type { Label } from './label';
 import type { AppState } from './store';
 

@@ -9,7 +9,7 @@ import {
   personPseudoRef,
   statementCardChoices,
 } from './payables';
-import { card, ctx, obligation, stateOf, TODAY } from './view-fixtures';
+import { card, ctx, obligation, stateOf, TODAY } from '../test-support/view-fixtures';
 
 const overdraft = (id: string, balance: number): OverdraftEntry => ({
   account: {

@@ -5,6 +5,8 @@
 // lira, dollars and gold). The people and the company are made up.
 
 import {
+  defaultRules,
+  itemIdOf,
   obligationOccurrences,
   type CardEntry,
   type IsoDate,
@@ -12,8 +14,6 @@ import {
   type Payment,
   type Portfolio,
 } from '../engine';
-import { defaultRules } from '../engine/tr-rules';
-import { itemIdOf } from '../engine/item-id';
 import type { Label } from './label';
 
 /** The demo's today: a Saturday. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Portfolio } from '../engine';
 import { foldText, searchIndex, searchResults, searchScore, type SearchEntry } from './search';
-import { card, ctx, obligation, paid, stateOf } from './view-fixtures';
+import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 
 describe('foldText', () => {
   it.each([

@@ -1,8 +1,7 @@
 // The search box: every card, item and transaction as a search entry, and
 // the entries that match a query, best first, by group.
 
-import { bankChip, type AppContext } from '../engine';
-import { turkishLower } from '../engine/turkish-text';
+import { bankChip, turkishLower, type AppContext } from '../engine';
 import type { AppState } from './store';
 import { ownerNameOf } from './owners';
 import { overviewModel } from './overview';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createSerialQueue } from './serial-queue';
-import { deferred } from './test-deferred';
+import { deferred } from '../test-support/test-deferred';
 
 
 describe('serial queue', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultRules } from '../engine/tr-rules';
+import { defaultRules } from '../engine';
 import { sampleLabels, samplePortfolio, sampleToday } from './sample-data';
 import { dueDateForStatement, hasStatementFor, statementEntryContext, suggestedMinimum } from './statement-entry';
 import type { AppState } from './store';

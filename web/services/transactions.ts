@@ -2,8 +2,7 @@
 // reversals, statements, debts and balances entered, rate changes and
 // archivings.
 
-import { dedupePayments } from '../engine/payments';
-import type { AppContext, IsoDate, PersonalDebtEntry, RateRow } from '../engine';
+import { dedupePayments, type AppContext, type IsoDate, type PersonalDebtEntry, type RateRow } from '../engine';
 import { paymentKindText, reversedIds } from './detail';
 import { ratePercentText, shortDateText } from '../text/display-texts';
 import { debtUnitText, foundItemOf, fullMoneyText, itemTargetIds } from './item-info';

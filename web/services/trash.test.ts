@@ -3,7 +3,7 @@ import type { Payment, Portfolio } from '../engine';
 import type { Label } from './label';
 import { recordsFromState, stateFromRecords } from './state-records';
 import type { AppState } from './store';
-import { testCard as card, testObligation } from './test-fixtures';
+import { testCard as card, testObligation } from '../test-support/test-fixtures';
 import { childItemsOf, emptyTrash, moveToTrash, purgeExpiredTrash, purgeItem, restoreFromTrash, trashList } from './trash';
 import { visibleState } from './visible-state';
 

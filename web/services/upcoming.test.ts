@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { OverdraftEntry, Portfolio } from '../engine';
 import { overdraftSummary, upcomingSummary } from './upcoming';
-import { card, ctx, obligation } from './view-fixtures';
+import { card, ctx, obligation } from '../test-support/view-fixtures';
 
 const overdraft = (terms: OverdraftEntry['account']['terms']): OverdraftEntry => ({
   account: {

@@ -7,7 +7,7 @@ import { recordsFromState } from './state-records';
 import type { AppState } from './store';
 import type { RecordKey, StoredRecord } from './stored-record';
 import { recordKey } from './stored-record';
-import { testCard, testObligation } from './test-fixtures';
+import { testCard, testObligation } from '../test-support/test-fixtures';
 import type { HostCall } from './vault-bridge';
 import { createVault, vaultKind } from './vault-bridge';
 import { VaultError } from './vault-error';

@@ -12,7 +12,10 @@ import {
   cardPeriodItemId,
   currentDebtTotals,
   monthOf,
+  monthTotalsOf,
+  portfolioOfContext,
   projectMonths,
+  recomputeFor,
   statementTargetId,
   type AppContext,
   type CalcContext,
@@ -22,10 +25,8 @@ import {
   type Payment,
   type Portfolio,
   type Projection,
+  type Recompute,
 } from '../engine';
-import { portfolioOfContext } from '../engine/calc-context';
-import { monthTotalsOf } from '../engine/month-totals';
-import { recomputeFor, type Recompute } from '../engine/recompute';
 import { withoutArchived } from './archive';
 import type { Labels } from './label';
 import type { AppState } from './store';

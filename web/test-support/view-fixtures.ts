@@ -1,11 +1,10 @@
 // Small states for the view-model tests, on Wednesday 17 June 2026.
 
-import type { AppContext, CardEntry, IsoDate, Portfolio, Statement } from '../engine';
-import { trRules } from '../engine/tr-rules';
-import type { Label } from './label';
-import type { AppState } from './store';
+import { trRules, type AppContext, type CardEntry, type IsoDate, type Portfolio, type Statement } from '../engine';
+import type { Label } from '../services/label';
+import type { AppState } from '../services/store';
 
-export { obligation, paid } from '../engine/test-portfolio';
+export { obligation, paid } from './test-portfolio';
 
 export const TODAY: IsoDate = '2026-06-17';
 export const ctx: AppContext = { today: TODAY, rules: trRules };

@@ -1,14 +1,17 @@
 // A small portfolio with one item of most kinds, for the totals tests; its
-// June 2026 figures are worked out by hand in month-totals.test.ts.
+// June 2026 figures are worked out by hand in engine/month-totals.test.ts.
 
-import type { AppContext } from './context';
-import type { IsoDate } from './dates';
-import { itemIdOf } from './item-id';
-import type { ItemRef } from './item-ref';
-import type { Money } from './money';
-import type { Payment } from './payments';
-import type { Obligation, Portfolio } from './portfolio';
-import { trRules } from './tr-rules';
+import {
+  itemIdOf,
+  trRules,
+  type AppContext,
+  type IsoDate,
+  type ItemRef,
+  type Money,
+  type Obligation,
+  type Payment,
+  type Portfolio,
+} from '../engine';
 
 export const TODAY: IsoDate = '2026-05-20';
 export const app: AppContext = { today: TODAY, rules: trRules };
