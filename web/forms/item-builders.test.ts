@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Label } from '../services/label';
 import type { AppState } from '../services/store';
-import { testLoanDraft } from '../services/test-fixtures';
+import { testLoanDraft } from '../test-support/test-fixtures';
 import {
   addCard,
   addChequeOrNote,
