@@ -45,13 +45,13 @@ import { migrateLabelGradients } from '../web/engine/gradients';
 import { itemIdOf } from '../web/engine/item-id';
 import { trRules } from '../web/engine/tr-rules';
 import { periodSummary, upcomingDays } from '../web/services/agenda';
-import { withVariableAmounts } from '../web/services/bill-history';
+import { withVariableAmounts } from '../web/state/variable-amounts';
 import { calendarMonth } from '../web/services/calendar';
-import type { Label, Labels } from '../web/services/label';
+import type { Label, Labels } from '../web/state/item-label';
 import { overviewModel } from '../web/services/overview';
 import { payableItems } from '../web/services/payables';
-import { sampleLabels, samplePortfolio, sampleToday } from '../web/services/sample-data';
-import type { AppState } from '../web/services/store';
+import { sampleLabels, samplePortfolio, sampleToday } from '../web/state/sample-data';
+import type { AppState } from '../web/state/store';
 import { upcomingSummary } from '../web/services/upcoming';
 import { viewProjection } from '../web/services/view-context';
 

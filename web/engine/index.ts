@@ -1,4 +1,4 @@
-// What the screens, forms and services use of the finance engine.
+// What the rest of the page uses of the finance engine: its only door.
 
 export type { AmountStatus, TotalsStatus, EnteredBy } from './status';
 export { MoneyError, TotalsError } from './errors';

@@ -4,7 +4,7 @@
 import { addDays, monthOf, type AppContext, type IsoDate, type IsoMonth, type Totals } from '../engine';
 import { isReflected, monthFrom, monthRowsOf, monthsBetween, type DayRow, type RowStatus } from './day-rows';
 import { groupTotals, kindGroupOf, rowMatchesFilter, rowsByDay, rowsTotal, type DayGroup, type GroupTotal } from './row-groups';
-import type { AppState } from './store';
+import type { AppState } from '../state/store';
 import { recomputeOf } from './view-context';
 
 /**

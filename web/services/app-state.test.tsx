@@ -4,8 +4,8 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { AppContextValue } from './app-state';
 import { AppProvider, useApp } from './app-state';
-import type { Label } from './label';
-import type { AppState, Store } from './store';
+import type { Label } from '../state/item-label';
+import type { AppState, Store } from '../state/store';
 import { VaultError } from './vault-error';
 import { deferred } from '../test-support/test-deferred';
 

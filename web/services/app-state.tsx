@@ -7,16 +7,16 @@ import type { ComponentChildren } from 'preact';
 import { createContext } from 'preact';
 import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { defaultRules, type AppContext } from '../engine';
-import { activeState, allOwners } from './active-state';
+import { activeState, allOwners } from '../state/active-state';
 import { failureText } from '../text/failure-text';
 import type { Layer } from './layer';
 import { OpenFailureScreen } from './open-failure-screen';
-import { visibleOwners } from './owners';
-import { sampleToday } from './sample-data';
-import type { AppState, Store } from './store';
-import { todayInIstanbul } from './today';
-import { purgeExpiredTrash } from './trash';
-import { visibleState } from './visible-state';
+import { visibleOwners } from '../state/profiles';
+import { sampleToday } from '../state/sample-data';
+import type { AppState, Store } from '../state/store';
+import { todayInIstanbul } from '../state/today-in-istanbul';
+import { purgeExpiredTrash } from '../state/trash';
+import { visibleState } from '../state/visible-state';
 
 /** Given the current and the proposed raw state: a refusal text, or null to allow. */
 export type WriteCheck = (current: AppState, next: AppState) => string | null | undefined;

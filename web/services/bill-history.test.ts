@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { addMonths, type Payment } from '../engine';
-import { billHistory, billOfMonth, billsSummary, increaseAlert, variableAmountOf, withVariableAmounts } from './bill-history';
+import { billHistory, billsSummary, increaseAlert } from './bill-history';
+import { billOfMonth } from '../state/bill-months';
+import { variableAmountOf, withVariableAmounts } from '../state/variable-amounts';
 import { ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 
 describe('increase alert', () => {

@@ -1,120 +1,13 @@
-// Recurring bills month by month: what was paid for them, the alert when a
-// bill rises well above its recent months, and the estimated amount of a bill
-// whose amount varies (the mean of what was paid lately).
+// Recurring bills month by month: what was paid for them and the alert when a
+// bill rises well above its recent months.
 
-import {
-  addMonths,
-  divRound,
-  itemIdOf,
-  monthOf,
-  obligationOccurrences,
-  occurrenceHorizon,
-  reconcilePayments,
-  toSafeNumber,
-  type AppContext,
-  type Frequency,
-  type IsoMonth,
-  type Money,
-  type Obligation,
-  type Payment,
-  type Portfolio,
-} from '../engine';
-import type { AppState } from './store';
-import { isVariableAmount } from './variable-amounts';
-import { labelName, paymentIndex, unarchivedPortfolio } from './view-context';
-
-export interface BillMonth {
-  /** The bill has an occurrence in the month. */
-  planli: boolean;
-  /** What was paid for it in the month; null when nothing was. */
-  tutar: Money | null;
-  /** Settled by a mark-paid record alone: the amount is the scheduled one. */
-  tahmini: boolean;
-}
-
-const NOTHING: BillMonth = Object.freeze({ planli: false, tutar: null, tahmini: false });
-
-/** Whether an ordinary payment, not cancelled by a reversal, stands against the target. */
-function hasOrdinaryPayment(records: readonly Payment[]): boolean {
-  const reversed = new Set(records.filter((p) => p.kind === 'reversal').map((p) => p.reverses));
-  return records.some((p) => p.kind !== 'reversal' && p.kind !== 'mark_paid' && !reversed.has(p.id));
-}
-
-/** The bill's months, its occurrences generated once up to the last of them. */
-function billMonths(bill: Obligation, months: readonly IsoMonth[], context: AppContext, portfolio: Portfolio): BillMonth[] {
-  if (bill.first_date == null || months.length === 0) return months.map(() => NOTHING);
-  const last = months.reduce((a, b) => (a > b ? a : b));
-  const holidays = portfolio.custom_holidays ?? [];
-  const occurrences = obligationOccurrences(bill, occurrenceHorizon(last), context, holidays);
-  const index = paymentIndex(portfolio.payments ?? []);
-  return months.map((month) => {
-    const own = occurrences.filter((occurrence) => occurrence.month === month && occurrence.key !== null);
-    if (own.length === 0) return NOTHING;
-    let paid: bigint | null = null;
-    let markedOnly = false;
-    for (const occurrence of own) {
-      const target = itemIdOf(occurrence.key!);
-      const records = index.get(target) ?? [];
-      const result = reconcilePayments(records, { target_id: target, due: occurrence.amount });
-      if (result.unique_payments === 0 || result.effective_paid === null) continue;
-      paid = (paid ?? 0n) + BigInt(result.effective_paid);
-      if (!hasOrdinaryPayment(records)) markedOnly = true;
-    }
-    return { planli: true, tutar: paid === null ? null : toSafeNumber(paid), tahmini: markedOnly };
-  });
-}
-
-export function billOfMonth(bill: Obligation, month: IsoMonth, context: AppContext, state: AppState): BillMonth {
-  return billMonths(bill, [month], context, state.portfolio)[0]!;
-}
-
-/** The mean rounded to the nearest minor unit, halves upward; null for no amounts. */
-export function roundedMean(amounts: readonly Money[]): Money | null {
-  if (amounts.length === 0) return null;
-  const sum = amounts.reduce((total, amount) => total + BigInt(amount), 0n);
-  return toSafeNumber(divRound(sum, BigInt(amounts.length)));
-}
+import { addMonths, monthOf, toSafeNumber, type AppContext, type Frequency, type IsoMonth, type Money, type Obligation } from '../engine';
+import { billMonths, monthsBack, roundedMean, type BillMonth } from '../state/bill-months';
+import type { AppState } from '../state/store';
+import { labelName, unarchivedPortfolio } from './view-context';
 
 function sum(amounts: readonly (Money | null)[]): Money {
   return toSafeNumber(amounts.reduce<bigint>((total, amount) => total + BigInt(amount ?? 0), 0n));
-}
-
-/** The months from `count - 1` months before this month through this month. */
-function monthsBack(context: AppContext, count: number): IsoMonth[] {
-  const current = monthOf(context.today);
-  return Array.from({ length: count }, (_, k) => addMonths(current, k - count + 1));
-}
-
-/**
- * The mean of the latest three months paid in full amounts (marked-only
- * months say nothing of the amount), looking back twelve months at most.
- */
-export function variableAmountOf(state: AppState, context: AppContext, bill: Obligation): Money | null {
-  const months = billMonths(bill, monthsBack(context, 12), context, state.portfolio);
-  const amounts: Money[] = [];
-  for (let k = months.length - 1; k >= 0 && amounts.length < 3; k--) {
-    const month = months[k]!;
-    if (month.tutar !== null && !month.tahmini) amounts.push(month.tutar);
-  }
-  return roundedMean(amounts);
-}
-
-/**
- * Every variable recurring bill is marked so, and its amount becomes the
- * mean of its recent payments. The engine then counts a month paid on such a
- * bill at what was paid, so a month paid below the mean is settled, and the
- * mean stands only for what is still unpaid.
- */
-export function withVariableAmounts(state: AppState, context: AppContext, paymentsState: AppState): AppState {
-  const obligations = state.portfolio.obligations ?? [];
-  const variable = (o: Obligation) => o.kind === 'recurring' && isVariableAmount(state.labels, o.id);
-  if (!obligations.some(variable)) return state;
-  const next = obligations.map((o) => {
-    if (!variable(o)) return o;
-    const mean = variableAmountOf(paymentsState, context, o);
-    return { ...o, variable_amount: true, amount: mean ?? o.amount };
-  });
-  return { ...state, portfolio: { ...state.portfolio, obligations: next } };
 }
 
 export interface BillMonthRow extends BillMonth {

@@ -16,7 +16,7 @@ import {
 } from '../engine';
 import { isReflected, monthRowsOf, monthsBetween, type DayRow } from './day-rows';
 import { rowsByDay, type DayGroup } from './row-groups';
-import type { AppState } from './store';
+import type { AppState } from '../state/store';
 import { labelName, unarchivedPortfolio } from './view-context';
 
 export interface CalendarMonth {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Loan, Portfolio } from '../engine';
 import { overdueRows, upcomingDays } from './agenda';
-import { withVariableAmounts } from './bill-history';
+import { withVariableAmounts } from '../state/variable-amounts';
 import { monthRows, rowStatus, type RowStatus } from './day-rows';
 import { dayGroup, filterDay } from './row-groups';
 import { card, ctx, obligation, paid, stateOf, TODAY } from '../test-support/view-fixtures';

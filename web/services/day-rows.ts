@@ -26,10 +26,10 @@ import {
   type PaymentsFor,
   type Recompute,
 } from '../engine';
-import type { Label } from './label';
+import type { Label } from '../state/item-label';
 import { payKindLabels } from './pay-target';
-import type { AppState } from './store';
-import { variableStatus } from './variable-amounts';
+import type { AppState } from '../state/store';
+import { variableStatus } from '../state/variable-amounts';
 import { labelName, monthTotalsIn, recomputeOf } from './view-context';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';

@@ -19,8 +19,7 @@ import {
   type Payment,
   type Unit,
 } from '../engine';
-import { isArchived } from './archive';
-import { withVariableAmounts } from './bill-history';
+import { isArchived } from '../state/archive';
 import { partPaidIn } from './day-rows';
 import { shortDateText } from '../text/display-texts';
 import {
@@ -35,12 +34,12 @@ import {
   type InfoRow,
   type Suggestion,
 } from './item-info';
-import type { Label, StatementEntry } from './label';
+import type { Label, StatementEntry } from '../state/item-label';
 import { currentCardItem } from './overview';
-import { ownerNameOf } from './owners';
-import type { AppState } from './store';
+import { ownerNameOf } from '../state/profiles';
+import type { AppState } from '../state/store';
 import { upcomingSummaryOf } from './upcoming';
-import { isVariableAmount, variableStatus } from './variable-amounts';
+import { isVariableAmount, variableStatus, withVariableAmounts } from '../state/variable-amounts';
 import { cardPaymentsOf, labelName, monthTotalsIn, recomputeOf } from './view-context';
 
 export const paymentKindTexts: Readonly<Record<string, string>> = Object.freeze({

@@ -29,8 +29,8 @@ import {
   type Unit,
 } from '../engine';
 import { frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountText } from '../text/display-texts';
-import type { ItemEntry, ItemListName } from './item-lists';
-import type { Labels } from './label';
+import type { ItemEntry, ItemListName } from '../state/item-lists';
+import type { Labels } from '../state/item-label';
 import { overdraftFrequencyTexts, overdraftSummary } from './upcoming';
 import { labelName, recomputeOf } from './view-context';
 

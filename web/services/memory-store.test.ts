@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultRules, monthOf, monthTotals } from '../engine';
 import { createMemoryStore } from './memory-store';
-import { sampleLabels, samplePortfolio, sampleToday } from './sample-data';
+import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
 
 describe('memory store', () => {
   it('starts from the sample with the card presets turned into bank gradients', async () => {

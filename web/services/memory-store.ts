@@ -2,9 +2,9 @@
 // memory, saved nowhere, back to the sample on every reload.
 
 import { migrateLabelGradients } from '../engine';
-import type { Labels } from './label';
-import { sampleLabels, samplePortfolio } from './sample-data';
-import type { AppState, Store } from './store';
+import type { Labels } from '../state/item-label';
+import { sampleLabels, samplePortfolio } from '../state/sample-data';
+import type { AppState, Store } from '../state/store';
 
 export function createMemoryStore(): Store {
   let state: AppState = {

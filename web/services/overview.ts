@@ -50,16 +50,16 @@ import {
   summaryAmountText,
   unitAmountText,
 } from '../text/display-texts';
-import type { Label, Labels } from './label';
-import { ownerNameOf } from './owners';
-import type { AppState } from './store';
+import type { Label, Labels } from '../state/item-label';
+import { ownerNameOf } from '../state/profiles';
+import { paymentIndex } from '../state/payment-index';
+import type { AppState } from '../state/store';
 import { overdraftSummary, upcomingSummaryOf } from './upcoming';
-import { remainingTotal, variableStatus } from './variable-amounts';
+import { remainingTotal, variableStatus } from '../state/variable-amounts';
 import {
   cardPaymentsOf,
   labelName,
   monthTotalsIn,
-  paymentIndex,
   recomputeOf,
   unarchivedPortfolio,
   viewContext,

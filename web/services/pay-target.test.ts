@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { cardPeriodItemId, defaultRules, itemIdOf, parseItemRef } from '../engine';
 import { payTargetOf } from './pay-target';
-import { sampleLabels, samplePortfolio, sampleToday } from './sample-data';
-import type { AppState } from './store';
+import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
+import type { AppState } from '../state/store';
 import { testObligation } from '../test-support/test-fixtures';
 
 const ctx = { today: sampleToday, rules: defaultRules };

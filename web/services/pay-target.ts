@@ -21,8 +21,8 @@ import {
   type TargetType,
   type Unit,
 } from '../engine';
-import type { Label } from './label';
-import type { AppState } from './store';
+import type { Label } from '../state/item-label';
+import type { AppState } from '../state/store';
 
 export interface PayTarget {
   item_ref: string;

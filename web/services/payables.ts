@@ -17,10 +17,10 @@ import { overdueRows } from './agenda';
 import { isReflected, monthFrom, monthRowsOf, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
 import { overviewModel } from './overview';
-import { ownerIdOf, ownerNameOf } from './owners';
+import { ownerIdOf, ownerNameOf } from '../state/profiles';
 import { kindGroupOf } from './row-groups';
 import { foldText, holdsEvery, queryWords } from './search';
-import type { AppState } from './store';
+import type { AppState } from '../state/store';
 import { labelName, recomputeOf } from './view-context';
 
 /** The pseudo references of balances that can be paid at any time. */

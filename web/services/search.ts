@@ -2,8 +2,8 @@
 // the entries that match a query, best first, by group.
 
 import { bankChip, turkishLower, type AppContext } from '../engine';
-import type { AppState } from './store';
-import { ownerNameOf } from './owners';
+import type { AppState } from '../state/store';
+import { ownerNameOf } from '../state/profiles';
 import { overviewModel } from './overview';
 import { transactionsList } from './transactions';
 

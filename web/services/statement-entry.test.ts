@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { defaultRules } from '../engine';
-import { sampleLabels, samplePortfolio, sampleToday } from './sample-data';
+import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
 import { dueDateForStatement, hasStatementFor, statementEntryContext, suggestedMinimum } from './statement-entry';
-import type { AppState } from './store';
+import type { AppState } from '../state/store';
 
 const ctx = { today: sampleToday, rules: defaultRules };
 const sample: AppState = { portfolio: samplePortfolio, labels: sampleLabels };

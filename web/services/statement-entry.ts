@@ -19,8 +19,8 @@ import {
   type IsoDate,
   type MinimumResult,
 } from '../engine';
-import type { Label } from './label';
-import type { AppState } from './store';
+import type { Label } from '../state/item-label';
+import type { AppState } from '../state/store';
 
 export interface StatementEntryContext {
   sourceId: string;

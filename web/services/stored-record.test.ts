@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { StoredRecord } from './stored-record';
+import type { StoredRecord } from '../state/state-records';
 import { diffRecords } from './stored-record';
 
 const rec = (entity: string, id: string, data: Record<string, unknown> = {}): StoredRecord => ({ entity, id, data });

@@ -1,24 +1,15 @@
-// The vault's records as the page handles them, and the diff that decides what
-// a save sends: only records whose canonical data changed, and deletes for
-// records that are gone, except payments (append-only) and local values.
+// The diff that decides what a save sends: only records whose canonical data
+// changed, and deletes for records that are gone, except payments
+// (append-only) and local values.
 
 import type { RecordData } from '../engine';
-
-export interface StoredRecord {
-  entity: string;
-  id: string;
-  data: RecordData;
-}
+import { canonicalJson } from './canonical-json';
+import { localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 
 export interface RecordKey {
   entity: string;
   id: string;
 }
-
-export const paymentsEntity = 'payments';
-export const labelsEntity = 'labels';
-/** Values kept on this device only: never part of the portfolio, never synced. */
-export const localEntity = 'yerel';
 
 /** Two records are the same record when these keys are equal. */
 export function recordKey(record: RecordKey): string {
@@ -62,4 +53,9 @@ export function diffRecords(cached: readonly StoredRecord[], next: readonly Stor
     if (!present.has(recordKey(record))) deletes.push({ entity: record.entity, id: record.id });
   }
   return { upserts, deletes };
+}
+
+/** Each record reduced to entity, id and canonical data; any other field is dropped. */
+export function canonicalRecords(records: readonly StoredRecord[]): StoredRecord[] {
+  return records.map(({ entity, id, data }) => ({ entity, id, data: canonicalJson(data) as RecordData }));
 }

@@ -6,8 +6,8 @@ import { dedupePayments, type AppContext, type IsoDate, type PersonalDebtEntry, 
 import { paymentKindText, reversedIds } from './detail';
 import { ratePercentText, shortDateText } from '../text/display-texts';
 import { debtUnitText, foundItemOf, fullMoneyText, itemTargetIds } from './item-info';
-import { ITEM_LISTS, itemKey, itemList, type ItemEntry, type ItemListName } from './item-lists';
-import type { AppState } from './store';
+import { ITEM_LISTS, itemKey, itemList, type ItemEntry, type ItemListName } from '../state/item-lists';
+import type { AppState } from '../state/store';
 import { labelName } from './view-context';
 
 export type TransactionType = 'odeme' | 'geri' | 'ekstre' | 'bakiye' | 'oran' | 'arsiv';

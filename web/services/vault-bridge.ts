@@ -7,10 +7,9 @@ import type { RecordData } from '../engine';
 import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
 import { createSerialQueue } from './serial-queue';
-import { canonicalRecords, recordsFromState, stateFromRecords } from './state-records';
-import type { AppState, Store } from './store';
-import type { StoredRecord } from './stored-record';
-import { diffRecords, localEntity } from './stored-record';
+import { localEntity, recordsFromState, stateFromRecords, type StoredRecord } from '../state/state-records';
+import type { AppState, Store } from '../state/store';
+import { canonicalRecords, diffRecords } from './stored-record';
 import { toVaultError } from './vault-error';
 
 /** Sends one host command by name; resolves with its value, rejects with its error payload. */

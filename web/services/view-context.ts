@@ -27,9 +27,9 @@ import {
   type Projection,
   type Recompute,
 } from '../engine';
-import { withoutArchived } from './archive';
-import type { Labels } from './label';
-import type { AppState } from './store';
+import { withoutArchived } from '../state/archive';
+import type { Labels } from '../state/item-label';
+import type { AppState } from '../state/store';
 
 const contexts = new WeakMap<Portfolio, CalcContext>();
 
@@ -93,24 +93,6 @@ export const viewProjection = keptPerDay((portfolio, context): Projection => {
 
 /** What is owed today. */
 export const viewCurrentDebt = keptPerDay((portfolio, context): CurrentDebt => currentDebtTotals(portfolio, context));
-
-const indexes = new WeakMap<readonly Payment[], Map<string, readonly Payment[]>>();
-
-/** The payments by the target they are aimed at, indexed once per list. */
-export function paymentIndex(payments: readonly Payment[]): ReadonlyMap<string, readonly Payment[]> {
-  let index = indexes.get(payments);
-  if (!index) {
-    const byTarget = new Map<string, Payment[]>();
-    for (const payment of payments) {
-      const list = byTarget.get(payment.target_id);
-      if (list) list.push(payment);
-      else byTarget.set(payment.target_id, [payment]);
-    }
-    index = byTarget;
-    indexes.set(payments, index);
-  }
-  return index;
-}
 
 const cardPayments = new WeakMap<Recompute, readonly Payment[]>();
 

@@ -3,7 +3,7 @@
 
 import { useState } from 'preact/hooks';
 import { useApp } from '../services/app-state';
-import { addOwner, ownerColors, visibleOwners } from '../services/owners';
+import { addOwner, ownerColors, visibleOwners } from '../state/profiles';
 import { SearchBox } from '../services/search-box';
 
 export function AppShell() {

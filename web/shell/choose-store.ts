@@ -3,7 +3,7 @@
 
 import { hasHostChannel } from '../services/host-invoke';
 import { createMemoryStore } from '../services/memory-store';
-import type { Store } from '../services/store';
+import type { Store } from '../state/store';
 import { createVaultBridge } from '../services/vault-bridge';
 
 export function chooseStore(): Store {

@@ -1,7 +1,7 @@
-// Small portfolio entries for the services' tests.
+// Small portfolio entries for the state and storage tests.
 
 import type { CardEntry, Obligation } from '../engine';
-import type { LoanDraft } from '../forms/item-builders';
+import type { LoanDraft } from '../state/item-builders';
 
 /** A card with a limit of ₺1.000, cut on the 5th and due 10 days later, owned as given. */
 export function testCard(id: string, parent: string | null = null, owner_id?: string): CardEntry {

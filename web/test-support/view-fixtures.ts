@@ -1,8 +1,8 @@
 // Small states for the view-model tests, on Wednesday 17 June 2026.
 
 import { trRules, type AppContext, type CardEntry, type IsoDate, type Portfolio, type Statement } from '../engine';
-import type { Label } from '../services/label';
-import type { AppState } from '../services/store';
+import type { Label } from '../state/item-label';
+import type { AppState } from '../state/store';
 
 export { obligation, paid } from './test-portfolio';
 

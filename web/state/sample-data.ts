@@ -14,7 +14,7 @@ import {
   type Payment,
   type Portfolio,
 } from '../engine';
-import type { Label } from './label';
+import type { Label } from './item-label';
 
 /** The demo's today: a Saturday. */
 export const sampleToday: IsoDate = '2026-11-14';

@@ -12,9 +12,9 @@ import type {
   OverdraftTerms,
   PersonalDebtEntry,
 } from '../engine';
-import { BUILDER_LABEL_FIELDS, type BuiltKind } from '../forms/item-builders';
+import { BUILDER_LABEL_FIELDS, type BuiltKind } from './item-builders';
 import { findItemSlot, itemList, type ItemEntry, type ItemListName } from './item-lists';
-import type { Label } from './label';
+import type { Label } from './item-label';
 import type { AppState } from './store';
 
 export interface RateRowLike {

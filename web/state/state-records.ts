@@ -4,11 +4,20 @@
 
 import type { Payment, RecordData, RecordTable } from '../engine';
 import { migrateLabelGradients, portfolioToTables, tablesToPortfolio } from '../engine';
-import { canonicalJson } from './canonical-json';
-import type { Label, Labels } from './label';
+import type { Label, Labels } from './item-label';
 import type { AppState } from './store';
-import type { StoredRecord } from './stored-record';
-import { labelsEntity, localEntity, paymentsEntity } from './stored-record';
+
+/** One record of the vault as the page handles it. */
+export interface StoredRecord {
+  entity: string;
+  id: string;
+  data: RecordData;
+}
+
+export const paymentsEntity = 'payments';
+export const labelsEntity = 'labels';
+/** Values kept on this device only: never part of the portfolio, never synced. */
+export const localEntity = 'yerel';
 
 export function recordsFromState(state: AppState): StoredRecord[] {
   const { tables, payments } = portfolioToTables(state.portfolio);
@@ -44,9 +53,4 @@ export function stateFromRecords(records: readonly StoredRecord[]): AppState {
     portfolio: tablesToPortfolio({ tables, payments }),
     labels: migrateLabelGradients(labels as Labels) as Labels,
   };
-}
-
-/** Each record reduced to entity, id and canonical data; any other field is dropped. */
-export function canonicalRecords(records: readonly StoredRecord[]): StoredRecord[] {
-  return records.map(({ entity, id, data }) => ({ entity, id, data: canonicalJson(data) as RecordData }));
 }

@@ -11,7 +11,7 @@ import {
   ownerOrder,
   setItemOwner,
   visibleOwners,
-} from './owners';
+} from './profiles';
 import type { AppState } from './store';
 import { testCard as card, testObligation } from '../test-support/test-fixtures';
 

@@ -20,8 +20,8 @@ import {
   type Portfolio,
   type Unit,
 } from '../engine';
-import type { Label, Labels } from '../services/label';
-import type { AppState } from '../services/store';
+import type { Label, Labels } from './item-label';
+import type { AppState } from './store';
 
 /** The portfolio lists an item can be appended to. */
 export interface NewEntries {

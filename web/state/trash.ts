@@ -4,7 +4,7 @@
 
 import { daysBetween, ownerOfItem, type IsoDate, type Portfolio } from '../engine';
 import { filterItems, itemIds } from './item-lists';
-import type { Label, Labels } from './label';
+import type { Label, Labels } from './item-label';
 import { collator, descending, itemKindNames } from './settings-lists';
 import type { AppState } from './store';
 

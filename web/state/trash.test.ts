@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Payment, Portfolio } from '../engine';
-import type { Label } from './label';
+import type { Label } from './item-label';
 import { recordsFromState, stateFromRecords } from './state-records';
 import type { AppState } from './store';
 import { testCard as card, testObligation } from '../test-support/test-fixtures';

@@ -1,5 +1,5 @@
 // The display data of one item, kept beside the portfolio under the item's id.
-// The engine reads the common fields; the services add what only they write.
+// The engine reads the common fields; the page adds what only it writes.
 
 import type { IsoDate, Label as EngineLabel } from '../engine';
 

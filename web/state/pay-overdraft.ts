@@ -13,7 +13,7 @@ import {
   type IsoDate,
   type Payment,
 } from '../engine';
-import { touchLabel } from './label';
+import { touchLabel } from './item-label';
 import { addPayment, replaceAt } from './mutations';
 import type { AppState } from './store';
 

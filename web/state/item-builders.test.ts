@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Label } from '../services/label';
-import type { AppState } from '../services/store';
+import type { Label } from './item-label';
+import type { AppState } from './store';
 import { testLoanDraft } from '../test-support/test-fixtures';
 import {
   addCard,

@@ -2,7 +2,7 @@
 // card or account go the supplementary cards and obligations that hang on it.
 
 import type { Portfolio } from '../engine';
-import type { Labels } from './label';
+import type { Labels } from './item-label';
 import type { AppState } from './store';
 
 export function isArchived(labels: Labels, id: string): boolean {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Payment } from '../engine';
 import { activeState, allOwners } from './active-state';
-import type { Label } from './label';
+import type { Label } from './item-label';
 import type { AppState } from './store';
 import { testObligation } from '../test-support/test-fixtures';
 import { ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';

@@ -2,7 +2,7 @@
 // history, so only the terms that change get a new row, from the edit day.
 
 import { monthOf, termsForMonth, type CardAccount, type CardTerms, type DueRule, type IsoDate, type TaxProfile } from '../engine';
-import type { Label } from './label';
+import type { Label } from './item-label';
 import { findCard, replaceAt } from './mutations';
 import type { AppState } from './store';
 

@@ -4,8 +4,8 @@
 
 import { filterByOwner, type AppContext } from '../engine';
 import { withoutArchivedState } from './archive';
-import { withVariableAmounts } from './bill-history';
-import { defaultOwner } from './owners';
+import { withVariableAmounts } from './variable-amounts';
+import { defaultOwner } from './profiles';
 import type { AppState } from './store';
 
 /** The owner filter's value for every profile at once. */

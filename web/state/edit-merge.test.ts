@@ -10,8 +10,8 @@ import {
   type InstallmentDraft,
   type OverdraftDraft,
   type RecurringDraft,
-} from '../forms/item-builders';
-import type { Label } from './label';
+} from './item-builders';
+import type { Label } from './item-label';
 import { applyEdit, asEdit, mergeRates } from './edit-merge';
 import type { AppState } from './store';
 import { testLoanDraft } from '../test-support/test-fixtures';

@@ -14,7 +14,7 @@ import {
   type RateRow,
   type Statement,
 } from '../engine';
-import { touchedLabel, touchLabel } from './label';
+import { touchedLabel, touchLabel } from './item-label';
 import type { AppState } from './store';
 
 export function addPayment(state: AppState, payment: Payment): AppState {

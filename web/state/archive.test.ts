@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { withoutArchived } from './archive';
-import type { Label } from './label';
+import type { Label } from './item-label';
 import { archiveList } from './settings-lists';
 import type { AppState } from './store';
 import { testCard as card, testObligation } from '../test-support/test-fixtures';

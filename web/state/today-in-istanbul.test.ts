@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { todayInIstanbul } from './today';
+import { todayInIstanbul } from './today-in-istanbul';
 
 describe('todayInIstanbul', () => {
   it.each([

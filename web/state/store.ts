@@ -2,7 +2,7 @@
 // demo store elsewhere. Both hand the application state back and forth whole.
 
 import type { Portfolio } from '../engine';
-import type { Labels } from './label';
+import type { Labels } from './item-label';
 
 export interface AppState {
   portfolio: Portfolio;

@@ -1,0 +1,60 @@
+// Recurring bills whose amount changes from month to month: their expected
+// amount is an estimate (the mean of what was paid lately), and totals of what
+// is left to pay say so.
+
+import { aggregateTotals, type AmountStatus, type AppContext, type Money, type MonthPart, type Obligation, type Totals } from '../engine';
+import { billMonths, monthsBack, roundedMean } from './bill-months';
+import type { Labels } from './item-label';
+import type { AppState } from './store';
+
+export function isVariableAmount(labels: Labels, id: string): boolean {
+  return labels.get(id)?.degisken === true;
+}
+
+export function variableStatus(labels: Labels, kind: string, id: string, status: AmountStatus): AmountStatus {
+  return kind === 'recurring' && status === 'exact' && isVariableAmount(labels, id) ? 'estimated' : status;
+}
+
+/** The totals of what is left to pay of the parts. */
+export function remainingTotal(labels: Labels, parts: readonly MonthPart[]): Totals {
+  return aggregateTotals(
+    parts.map((p) => ({
+      amount: p.remaining,
+      status: p.remaining === null ? 'unknown' : p.remaining === 0 ? p.status : variableStatus(labels, p.kind, p.ref, p.status),
+      ref: p.ref,
+      ...(p.verified_by ? { verified_by: p.verified_by } : {}),
+    })),
+  );
+}
+
+/**
+ * The mean of the latest three months paid in full amounts (marked-only
+ * months say nothing of the amount), looking back twelve months at most.
+ */
+export function variableAmountOf(state: AppState, context: AppContext, bill: Obligation): Money | null {
+  const months = billMonths(bill, monthsBack(context, 12), context, state.portfolio);
+  const amounts: Money[] = [];
+  for (let k = months.length - 1; k >= 0 && amounts.length < 3; k--) {
+    const month = months[k]!;
+    if (month.tutar !== null && !month.tahmini) amounts.push(month.tutar);
+  }
+  return roundedMean(amounts);
+}
+
+/**
+ * Every variable recurring bill is marked so, and its amount becomes the
+ * mean of its recent payments. The engine then counts a month paid on such a
+ * bill at what was paid, so a month paid below the mean is settled, and the
+ * mean stands only for what is still unpaid.
+ */
+export function withVariableAmounts(state: AppState, context: AppContext, paymentsState: AppState): AppState {
+  const obligations = state.portfolio.obligations ?? [];
+  const variable = (o: Obligation) => o.kind === 'recurring' && isVariableAmount(state.labels, o.id);
+  if (!obligations.some(variable)) return state;
+  const next = obligations.map((o) => {
+    if (!variable(o)) return o;
+    const mean = variableAmountOf(paymentsState, context, o);
+    return { ...o, variable_amount: true, amount: mean ?? o.amount };
+  });
+  return { ...state, portfolio: { ...state.portfolio, obligations: next } };
+}
