@@ -2,11 +2,11 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import type { AppContextValue } from './app-state';
-import { AppProvider, useApp } from './app-state';
+import { useApp, type AppContextValue } from '../storage/app-context';
+import { AppProvider } from './app-state';
 import type { Label } from '../state/item-label';
 import type { AppState, Store } from '../state/store';
-import { VaultError } from './vault-error';
+import { VaultError } from '../storage/vault-error';
 import { deferred } from '../test-support/test-deferred';
 
 

@@ -4,12 +4,12 @@
 // layer, calendar day) lives here too, in memory only.
 
 import type { ComponentChildren } from 'preact';
-import { createContext } from 'preact';
-import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { defaultRules, type AppContext } from '../engine';
 import { activeState, allOwners } from '../state/active-state';
 import { failureText } from '../text/failure-text';
-import type { Layer } from './layer';
+import { AppValueContext, type AppContextValue, type UpdateOptions, type WriteCheck } from '../storage/app-context';
+import type { Layer } from '../storage/layer';
 import { OpenFailureScreen } from './open-failure-screen';
 import { visibleOwners } from '../state/profiles';
 import { sampleToday } from '../state/sample-data';
@@ -17,42 +17,6 @@ import type { AppState, Store } from '../state/store';
 import { todayInIstanbul } from '../state/today-in-istanbul';
 import { purgeExpiredTrash } from '../state/trash';
 import { visibleState } from '../state/visible-state';
-
-/** Given the current and the proposed raw state: a refusal text, or null to allow. */
-export type WriteCheck = (current: AppState, next: AppState) => string | null | undefined;
-
-export interface UpdateOptions {
-  /** Skip the write check. */
-  denetimsiz?: boolean;
-}
-
-export interface AppContextValue {
-  data: AppState;
-  ham: AppState;
-  aktif: AppState;
-  sahip: string;
-  setSahip(sahip: string): void;
-  yeniSahip: string;
-  ctx: AppContext;
-  store: Store;
-  sekme: string;
-  setSekme(sekme: string): void;
-  takvimGun: string | null;
-  takvimdeAc(day: string | null): void;
-  katman: Layer | null;
-  open(layer: Layer): void;
-  close(): void;
-  update(change: (state: AppState) => AppState, options?: UpdateOptions): Promise<boolean>;
-  setYazmaDenetimi(check: WriteCheck | null): void;
-}
-
-const AppCtx = createContext<AppContextValue | null>(null);
-
-export function useApp(): AppContextValue {
-  const value = useContext(AppCtx);
-  if (!value) throw new Error('useApp AppProvider dışında');
-  return value;
-}
 
 type Loading = { status: 'loading' } | { status: 'failed'; hata: unknown } | { status: 'loaded' };
 
@@ -178,7 +142,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
   if (loading.status === 'failed') return <OpenFailureScreen hata={loading.hata} />;
   if (loading.status === 'loading' || !value) return <div class="loading" aria-busy="true" />;
   return (
-    <AppCtx.Provider value={value}>
+    <AppValueContext.Provider value={value}>
       {children}
       {banner !== null && (
         <div class="kayit-hatasi" role="alert">
@@ -188,6 +152,6 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
           </button>
         </div>
       )}
-    </AppCtx.Provider>
+    </AppValueContext.Provider>
   );
 }

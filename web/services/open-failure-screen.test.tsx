@@ -3,17 +3,17 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { OpenFailureScreen } from './open-failure-screen';
-import { reloadPage } from './page-reload';
+import { reloadPage } from '../storage/page-reload';
 import { RestorePanel } from './restore-panel';
-import { VaultError } from './vault-error';
-import { openWithRecoveryKey, pickBackupFile, restoreBackup } from './vault-bridge';
+import { VaultError } from '../storage/vault-error';
+import { openWithRecoveryKey, pickBackupFile, restoreBackup } from '../storage/vault-bridge';
 
-vi.mock('./vault-bridge', () => ({
+vi.mock('../storage/vault-bridge', () => ({
   openWithRecoveryKey: vi.fn(),
   restoreBackup: vi.fn(),
   pickBackupFile: vi.fn(),
 }));
-vi.mock('./page-reload', () => ({ reloadPage: vi.fn() }));
+vi.mock('../storage/page-reload', () => ({ reloadPage: vi.fn() }));
 
 let root: HTMLElement;
 

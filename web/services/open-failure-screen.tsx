@@ -3,11 +3,11 @@
 
 import { useState } from 'preact/hooks';
 import { failureText } from '../text/failure-text';
-import { reloadPage } from './page-reload';
+import { reloadPage } from '../storage/page-reload';
 import { RecoveryKeyField } from './recovery-key-field';
 import { RestorePanel } from './restore-panel';
-import { VaultError } from './vault-error';
-import { openWithRecoveryKey } from './vault-bridge';
+import { VaultError } from '../storage/vault-error';
+import { openWithRecoveryKey } from '../storage/vault-bridge';
 
 function RecoveryKeyForm({ onRestore }: { onRestore(): void }) {
   const [key, setKey] = useState('');

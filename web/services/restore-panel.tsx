@@ -5,10 +5,10 @@
 
 import { useState } from 'preact/hooks';
 import { failureText } from '../text/failure-text';
-import { reloadPage } from './page-reload';
+import { reloadPage } from '../storage/page-reload';
 import { RecoveryKeyField } from './recovery-key-field';
-import { VaultError } from './vault-error';
-import { pickBackupFile, restoreBackup } from './vault-bridge';
+import { VaultError } from '../storage/vault-error';
+import { pickBackupFile, restoreBackup } from '../storage/vault-bridge';
 
 function fileName(path: string): string {
   return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);

@@ -2,9 +2,9 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import type { AppContextValue } from './app-state';
-import { AppProvider, useApp } from './app-state';
-import { createMemoryStore } from './memory-store';
+import { useApp, type AppContextValue } from '../storage/app-context';
+import { AppProvider } from './app-state';
+import { createMemoryStore } from '../storage/memory-store';
 import { SearchBox } from './search-box';
 
 let root: HTMLElement;

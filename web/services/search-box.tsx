@@ -3,8 +3,8 @@
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Icon } from '../shell/icon';
-import { useApp } from './app-state';
-import { isMac } from './platform';
+import { useApp } from '../storage/app-context';
+import { isMac } from '../storage/platform';
 import { renderEstimated } from './render-estimated';
 import type { SearchEntry } from './search';
 import { searchIndex, searchResults } from './search';

@@ -2,7 +2,7 @@
 // profile be added; the screens take its place as they arrive.
 
 import { useState } from 'preact/hooks';
-import { useApp } from '../services/app-state';
+import { useApp } from '../storage/app-context';
 import { addOwner, ownerColors, visibleOwners } from '../state/profiles';
 import { SearchBox } from '../services/search-box';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { StoredRecord } from '../state/state-records';
-import { diffRecords } from './stored-record';
+import { diffRecords } from './record-diff';
 
 const rec = (entity: string, id: string, data: Record<string, unknown> = {}): StoredRecord => ({ entity, id, data });
 

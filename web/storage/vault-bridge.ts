@@ -9,7 +9,7 @@ import { invoke } from './host-invoke';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, recordsFromState, stateFromRecords, type StoredRecord } from '../state/state-records';
 import type { AppState, Store } from '../state/store';
-import { canonicalRecords, diffRecords } from './stored-record';
+import { canonicalRecords, diffRecords } from './record-diff';
 import { toVaultError } from './vault-error';
 
 /** Sends one host command by name; resolves with its value, rejects with its error payload. */
