@@ -6,8 +6,8 @@ import { Icon } from '../shell/icon';
 import { useApp } from '../storage/app-context';
 import { isMac } from '../storage/platform';
 import { renderEstimated } from './render-estimated';
-import type { SearchEntry } from './search';
-import { searchIndex, searchResults } from './search';
+import type { SearchEntry } from '../views/search';
+import { searchIndex, searchResults } from '../views/search';
 
 let boxes = 0;
 
