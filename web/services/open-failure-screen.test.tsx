@@ -4,7 +4,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { OpenFailureScreen } from './open-failure-screen';
 import { reloadPage } from '../storage/page-reload';
-import { RestorePanel } from './restore-panel';
+import { RestorePanel } from '../ui/restore-panel';
 import { VaultError } from '../storage/vault-error';
 import { openWithRecoveryKey, pickBackupFile, restoreBackup } from '../storage/vault-bridge';
 

@@ -4,8 +4,8 @@
 import { useState } from 'preact/hooks';
 import { failureText } from '../text/failure-text';
 import { reloadPage } from '../storage/page-reload';
-import { RecoveryKeyField } from './recovery-key-field';
-import { RestorePanel } from './restore-panel';
+import { RecoveryKeyField } from '../ui/recovery-key-field';
+import { RestorePanel } from '../ui/restore-panel';
 import { VaultError } from '../storage/vault-error';
 import { openWithRecoveryKey } from '../storage/vault-bridge';
 

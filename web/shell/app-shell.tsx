@@ -4,7 +4,7 @@
 import { useState } from 'preact/hooks';
 import { useApp } from '../storage/app-context';
 import { addOwner, ownerColors, visibleOwners } from '../state/profiles';
-import { SearchBox } from '../services/search-box';
+import { SearchBox } from '../ui/search-box';
 
 export function AppShell() {
   const { data, store, update } = useApp();

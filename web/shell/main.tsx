@@ -3,7 +3,7 @@
 
 import { render } from 'preact';
 import { AppProvider } from '../services/app-state';
-import { applyTheme, storedTheme } from '../services/theme';
+import { applyTheme, storedTheme } from '../ui/theme';
 import { AppShell } from './app-shell';
 import { chooseStore } from './choose-store';
 import { ErrorBoundary } from './error-boundary';

@@ -2,7 +2,7 @@
 // grouped by kind, arrows to move, Enter to open the item's detail.
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { Icon } from '../shell/icon';
+import { Icon } from './icon';
 import { useApp } from '../storage/app-context';
 import { isMac } from '../storage/platform';
 import { renderEstimated } from './render-estimated';

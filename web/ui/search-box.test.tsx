@@ -3,7 +3,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useApp, type AppContextValue } from '../storage/app-context';
-import { AppProvider } from './app-state';
+import { AppProvider } from '../services/app-state';
 import { createMemoryStore } from '../storage/memory-store';
 import { SearchBox } from './search-box';
 
