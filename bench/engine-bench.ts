@@ -25,9 +25,12 @@ import {
   cardPeriodItemId,
   costRanking,
   currentDebtTotals,
+  itemIdOf,
+  migrateLabelGradients,
   monthOf,
   monthTotals,
   projectMonths,
+  trRules,
   type AppContext,
   type CardEntry,
   type FxRate,
@@ -41,17 +44,14 @@ import {
   type Statement,
 } from '../web/engine/index';
 import { addMonthsToDate } from '../web/engine/dates';
-import { migrateLabelGradients } from '../web/engine/gradients';
-import { itemIdOf } from '../web/engine/item-id';
-import { trRules } from '../web/engine/tr-rules';
-import { periodSummary, upcomingDays } from '../web/views/agenda';
-import { withVariableAmounts } from '../web/state/variable-amounts';
-import { calendarMonth } from '../web/views/calendar';
 import type { Label, Labels } from '../web/state/item-label';
-import { overviewModel } from '../web/views/overview';
-import { payableItems } from '../web/views/payables';
 import { sampleLabels, samplePortfolio, sampleToday } from '../web/state/sample-data';
 import type { AppState } from '../web/state/store';
+import { withVariableAmounts } from '../web/state/variable-amounts';
+import { periodSummary, upcomingDays } from '../web/views/agenda';
+import { calendarMonth } from '../web/views/calendar';
+import { overviewModel } from '../web/views/overview';
+import { payableItems } from '../web/views/payables';
 import { upcomingSummary } from '../web/views/upcoming';
 import { viewProjection } from '../web/views/view-context';
 

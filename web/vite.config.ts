@@ -13,7 +13,7 @@ export default defineConfig({
   },
   server: { port: 5210, strictPort: true },
   test: {
-    include: ['{engine,text,state,storage,sync,views,ui,forms,import,screens,setup,app,test-support,services,shell}/**/*.test.{ts,tsx}'],
+    include: ['{engine,text,state,storage,sync,views,ui,forms,import,screens,setup,app,test-support}/**/*.test.{ts,tsx}'],
     environment: 'node',
   },
 });

@@ -1,39 +1,18 @@
 // @vitest-environment happy-dom
-import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { useApp, type AppContextValue } from '../storage/app-context';
-import { AppProvider } from '../services/app-state';
-import { createMemoryStore } from '../storage/memory-store';
+import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { SearchBox } from './search-box';
 
+let rendered: RenderedApp;
 let root: HTMLElement;
-let app: AppContextValue;
-
-function Probe() {
-  app = useApp();
-  return null;
-}
 
 beforeEach(async () => {
-  root = document.createElement('div');
-  document.body.append(root);
-  await act(async () => {
-    render(
-      <AppProvider store={createMemoryStore()}>
-        <SearchBox />
-        <Probe />
-      </AppProvider>,
-      root,
-    );
-  });
-  await act(async () => {});
+  rendered = await renderInApp(<SearchBox />);
+  root = rendered.root;
 });
 
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+afterEach(() => rendered.unmount());
 
 const field = () => root.querySelector<HTMLInputElement>('.arama input')!;
 const list = () => root.querySelector('.arama-sonuc');
@@ -80,7 +59,7 @@ describe('SearchBox', () => {
     expect(selectedTitle()).toBe(titles.at(-1));
 
     await press(field(), 'Enter');
-    expect(app.katman).toMatchObject({ type: 'detail' });
+    expect(rendered.app().katman).toMatchObject({ type: 'detail' });
     expect(field().value).toBe('');
     expect(list()).toBeNull();
   });
@@ -103,6 +82,6 @@ describe('SearchBox', () => {
     expect(list()).toBeNull();
     await act(async () => field().focus());
     await act(async () => root.querySelector<HTMLElement>('.arama-satir')!.click());
-    expect(app.katman?.type).toBe('detail');
+    expect(rendered.app().katman?.type).toBe('detail');
   });
 });

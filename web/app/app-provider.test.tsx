@@ -3,7 +3,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useApp, type AppContextValue } from '../storage/app-context';
-import { AppProvider } from './app-state';
+import { AppProvider } from './app-provider';
 import type { Label } from '../state/item-label';
 import type { AppState, Store } from '../state/store';
 import { VaultError } from '../storage/vault-error';

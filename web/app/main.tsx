@@ -2,7 +2,7 @@
 // the component tree into #root.
 
 import { render } from 'preact';
-import { AppProvider } from '../services/app-state';
+import { AppProvider } from './app-provider';
 import { applyTheme, storedTheme } from '../ui/theme';
 import { AppShell } from './app-shell';
 import { chooseStore } from './choose-store';
