@@ -13,7 +13,7 @@ export default defineConfig({
   },
   server: { port: 5210, strictPort: true },
   test: {
-    include: ['{engine,services,shell,screens,forms,setup}/**/*.test.{ts,tsx}'],
+    include: ['{engine,services,shell,screens,forms,import,setup}/**/*.test.{ts,tsx}'],
     environment: 'node',
   },
 });
