@@ -20,7 +20,9 @@ export {
 } from './dates';
 export type { CustomHoliday } from './business-days';
 export type { ItemRef, ItemKind } from './item-ref';
+export { formatItemRef, parseItemRef } from './item-ref';
 export type { ItemId } from './item-id';
+export { itemIdOf } from './item-id';
 export { formatMoney, estimatedSuffix } from './format-money';
 export type { FormatMoneyOptions, MoneyStyle } from './format-money';
 export type { RulesPackage, HolidayRow, InterestTaxRow, CardMinRateRow, TaxProfile, TaxProduct } from './rules';
