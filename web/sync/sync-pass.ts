@@ -22,7 +22,8 @@ import { placeRecords } from './records-by-unit';
 import { isRole, roleMayWrite, type Role } from './roles';
 import type { SyncState, UnitEntry } from './sync-state';
 import { identityNeededText, splitSyncKey, syncKey } from './sync-state';
-import { BATCH_ROWS, claimUnits, ownMemberships, readRecordPages, sendRows, type RecordRow, type StoredRow } from './units';
+import { inChunks } from './in-chunks';
+import { claimUnits, ownMemberships, readRecordPages, sendRows, type RecordRow, type StoredRow } from './units';
 import { uuidOwners, type NewId } from './uuid-owners';
 
 export interface PassResult {
@@ -115,7 +116,7 @@ async function pullUnit(
     });
     const open = taken.filter((row) => !row.silindi);
     if (open.length > 0) cipher ??= unitCipher(entry.anahtar);
-    const data = await Promise.all(open.map(async (row) => (await cipher!).decrypt(unitId, row.varlik, row.id, row.sifreli)));
+    const data = await inChunks(open, async (row) => (await cipher!).decrypt(unitId, row.varlik, row.id, row.sifreli));
     const opened = new Map(open.map((row, k) => [row, data[k]]));
     for (const row of taken) {
       const key = syncKey(unitId, row.varlik, row.id);
@@ -177,13 +178,10 @@ async function push(
       anahtar_surumu: entry.anahtar_surumu,
       silindi: true,
     }));
-    for (let i = 0; i < records.length; i += BATCH_ROWS) {
-      const batch = records.slice(i, i + BATCH_ROWS);
-      const texts = await Promise.all(batch.map((r) => cipher.encrypt(unitId, r.entity, r.id, r.data)));
-      batch.forEach((r, k) =>
-        rows.push({ birim: unitId, varlik: r.entity, id: r.id, sifreli: texts[k]!, anahtar_surumu: entry.anahtar_surumu, silindi: false }),
-      );
-    }
+    const texts = await inChunks(records, (r) => cipher.encrypt(unitId, r.entity, r.id, r.data));
+    records.forEach((r, k) =>
+      rows.push({ birim: unitId, varlik: r.entity, id: r.id, sifreli: texts[k]!, anahtar_surumu: entry.anahtar_surumu, silindi: false }),
+    );
     await sendRows(client, rows);
     count += rows.length;
   }

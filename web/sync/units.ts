@@ -7,6 +7,7 @@ import { unreadableAnswer } from './backend/sunucu-hatasi';
 import type { AccountIdentity } from './e2e/identity';
 import { unitCipher } from './e2e/record-cipher';
 import { newUnitKey, wrapUnitKey } from './e2e/unit-key';
+import { inChunks } from './in-chunks';
 import type { UnitEntry } from './sync-state';
 
 /** Rows read per page and written per call. */
@@ -95,22 +96,13 @@ export async function rewriteUnitRows(client: BackendClient, unitId: string, fro
   const rows: StoredRow[] = [];
   await readRecordPages(client, unitId, 0, (page) => void rows.push(...page));
   const [opener, sealer] = await Promise.all([unitCipher(from.anahtar), unitCipher(to.anahtar)]);
-  const rewritten: RecordRow[] = [];
-  for (let i = 0; i < rows.length; i += BATCH_ROWS) {
-    const batch = rows
-      .slice(i, i + BATCH_ROWS)
-      .filter((row) => (row.silindi ? row.anahtar_surumu < to.anahtar_surumu : row.anahtar_surumu === from.anahtar_surumu));
-    const texts = await Promise.all(
-      batch.map(async (row) =>
-        row.silindi
-          ? '-'
-          : sealer.encrypt(unitId, row.varlik, row.id, await opener.decrypt(unitId, row.varlik, row.id, row.sifreli)),
-      ),
-    );
-    batch.forEach((row, k) =>
-      rewritten.push({ birim: unitId, varlik: row.varlik, id: row.id, sifreli: texts[k]!, anahtar_surumu: to.anahtar_surumu, silindi: row.silindi }),
-    );
-  }
+  const kept = rows.filter((row) => (row.silindi ? row.anahtar_surumu < to.anahtar_surumu : row.anahtar_surumu === from.anahtar_surumu));
+  const texts = await inChunks(kept, async (row) =>
+    row.silindi ? '-' : sealer.encrypt(unitId, row.varlik, row.id, await opener.decrypt(unitId, row.varlik, row.id, row.sifreli)),
+  );
+  const rewritten = kept.map(
+    (row, k): RecordRow => ({ birim: unitId, varlik: row.varlik, id: row.id, sifreli: texts[k]!, anahtar_surumu: to.anahtar_surumu, silindi: row.silindi }),
+  );
   await sendRows(client, rewritten);
 }
 

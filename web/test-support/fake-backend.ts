@@ -5,9 +5,9 @@
 // key version than the unit's refused, payments written once. Every call is
 // recorded; a hook may fail a call or replace its answer.
 
-import type { AuthTokens } from '../sync/backend/auth-tokens';
 import type { BackendClient, RestOptions } from '../sync/backend/backend-client';
 import { SunucuHatasi } from '../sync/backend/sunucu-hatasi';
+import { restOnlyClient } from './rest-only-client';
 
 export type Row = Record<string, unknown>;
 
@@ -83,7 +83,6 @@ export class FakeBackend {
 
   /** A signed-in client of this backend for the user. */
   client(user: FakeUser, hook?: CallHook): BackendClient {
-    const oturum: AuthTokens = { access_token: `a-${user.id}`, refresh_token: `r-${user.id}`, expires_at: 4e9, kullanici: user };
     const rest = async (path: string, options: RestOptions = {}) => {
       const { table, query } = parse(path);
       const call: Call = { user: user.eposta, method: options.method ?? 'GET', table, query, body: structuredClone(options.body) };
@@ -93,23 +92,7 @@ export class FakeBackend {
       const reply = this.answer(user, call, options.tercih ?? '');
       return reply === undefined ? null : structuredClone(reply);
     };
-    const unused = async () => {
-      throw new Error('not used by these tests');
-    };
-    return {
-      oturum,
-      kodGonder: unused,
-      kodDogrula: unused,
-      cikis: unused,
-      hesabiSil: unused,
-      rest,
-      upsert: (table, rows, columns) =>
-        rest(columns === undefined ? table : `${table}?on_conflict=${columns}`, {
-          method: 'POST',
-          body: rows,
-          tercih: 'resolution=merge-duplicates,return=representation',
-        }),
-    };
+    return restOnlyClient(user, rest);
   }
 
   /** The calls of one kind, as "<method> <table>". */
