@@ -58,7 +58,7 @@ function textOf(record: StoredRecord): string {
 const roleOf = (value: unknown): Role => (isRole(value) ? value : 'goruntuleyici');
 
 /**
- * Steps 2 and 3: the entries from the user's memberships. A membership of
+ * The entries from the user's memberships. A membership of
  * another key version brings that key, and the unit is pulled from the start;
  * an owner's membership one version ahead of its entry is a key change broken
  * off, finished here before the new key is taken. Yields the units the user
@@ -97,7 +97,7 @@ function hasRecordsBesidesOwners(state: AppState): boolean {
   return recordsFromState(state).some((record) => record.entity !== 'owners');
 }
 
-/** Step 10 for one unit: its rows newer than the last pulled, applied to the local records. */
+/** The pull of one unit: its rows newer than the last pulled, applied to the local records. */
 async function pullUnit(
   client: BackendClient,
   unitId: string,
@@ -138,7 +138,7 @@ async function pullUnit(
   return received;
 }
 
-/** Steps 12 to 14: the rows to send, sealed, sent unit by unit. */
+/** The changed records and the deletions the role may write, sealed and sent unit by unit. */
 async function push(
   client: BackendClient,
   units: ReadonlyMap<string, UnitEntry>,
@@ -230,8 +230,9 @@ export async function runSyncPass(
   const sentUnit = new Map<string, string>();
   for (const key of sent.keys()) {
     const parts = splitSyncKey(key);
-    const entityAndId = parts && `${parts.entity}|${parts.id}`;
-    if (parts && units.has(parts.unit) && !sentUnit.has(entityAndId!)) sentUnit.set(entityAndId!, parts.unit);
+    if (!parts || !units.has(parts.unit)) continue;
+    const entityAndId = `${parts.entity}|${parts.id}`;
+    if (!sentUnit.has(entityAndId)) sentUnit.set(entityAndId, parts.unit);
   }
   const local = new Map<string, Local>();
   for (const { record, unit, guessed } of placeRecords(next, app, defaultUnit)) {
