@@ -3,11 +3,12 @@
 // key.
 //
 // A new key is written down before anything depends on it: first wrapped for
-// the owner in the owner's own membership, then the unit moves to the new
-// version (older versions are refused from then on), then the rows are sealed
-// again, and last the other members get the key. Broken off anywhere, the
-// owner's next pass finds its membership one version ahead and finishes the
-// move (see runSyncPass); no row is ever left under a key nobody holds.
+// the owner in the owner's own membership, then the member goes, then the
+// unit moves to the new version (older versions are refused from then on),
+// then the rows are sealed again, and last the other members get the key.
+// Broken off anywhere after the first step, the owner's next pass finds its
+// membership one version ahead and finishes the move (see runSyncPass); no row
+// is ever left under a key nobody holds.
 
 import type { BackendClient } from './backend/backend-client';
 import { normalEmail } from './backend/sign-in-input';
@@ -122,13 +123,16 @@ export async function removeMember(client: BackendClient, durum: SyncState, unit
   if (!entry || entry.rol !== 'sahip') throw new Error(ownerOnlyText);
   if (!durum.kimlik) throw new Error(identityNeededText);
   const user = signedInUser(client);
-  await client.rest(membership(unitId, normalEmail(eposta)), { method: 'DELETE', tercih: minimal });
   const next = { anahtar: newUnitKey(), anahtar_surumu: entry.anahtar_surumu + 1 };
   await client.rest(where('uyelikler', eq('birim', unitId), eq('kullanici', user.id)), {
     method: 'PATCH',
     body: { sarili_anahtar: await wrapUnitKey(next.anahtar, durum.kimlik.acik), anahtar_surumu: next.anahtar_surumu },
     tercih: minimal,
   });
+  // After the owner's new key, so that a removal that breaks off leaves the
+  // member listed and the removal can be asked for again; before the others'
+  // keys, so that the member never gets the new one.
+  await client.rest(membership(unitId, normalEmail(eposta)), { method: 'DELETE', tercih: minimal });
   await completeKeyChange(client, unitId, entry, next);
   return { ...durum, birimler: { ...durum.birimler, [unitId]: { ...next, rol: 'sahip', son_surum: 0 } } };
 }

@@ -231,18 +231,19 @@ describe('turning sync on and creating units', () => {
 });
 
 describe('removing a member moves the unit to a new key', () => {
-  // A fault makes one call of the removal fail; the unit's key version to
-  // expect afterwards. Failing before the owner's own new key is written
-  // leaves the old key: the member is gone from the unit all the same.
-  const steps: [string, (call: Call, seen: Map<string, number>) => boolean, number][] = [
-    ['nothing fails', () => false, 2],
-    ['the owner’s own new key fails', (c, seen) => c.method === 'PATCH' && c.table === 'uyelikler' && seen.get('PATCH uyelikler') === 1, 1],
-    ['the unit’s new version fails', (c) => c.method === 'PATCH' && c.table === 'birimler', 2],
-    ['the second batch of rewritten rows fails', (c, seen) => c.method === 'POST' && c.table === 'kayitlar' && seen.get('POST kayitlar') === 2, 2],
-    ['the other members’ keys fail', (c, seen) => c.method === 'PATCH' && c.table === 'uyelikler' && seen.get('PATCH uyelikler') === 2, 2],
+  // A fault makes one call of the removal fail; then the unit's key version
+  // to expect, and whether the member is gone. A removal broken off before
+  // the member's row is deleted leaves the member in, to be removed again.
+  const steps: [string, (call: Call, seen: Map<string, number>) => boolean, number, boolean][] = [
+    ['nothing fails', () => false, 2, true],
+    ['the owner’s own new key fails', (c) => c.method === 'PATCH' && c.table === 'uyelikler', 1, false],
+    ['the member’s removal fails', (c) => c.method === 'DELETE', 2, false],
+    ['the unit’s new version fails', (c) => c.method === 'PATCH' && c.table === 'birimler', 2, true],
+    ['the second batch of rewritten rows fails', (c, seen) => c.method === 'POST' && c.table === 'kayitlar' && seen.get('POST kayitlar') === 2, 2, true],
+    ['the other members’ keys fail', (c, seen) => c.method === 'PATCH' && c.table === 'uyelikler' && seen.get('PATCH uyelikler') === 2, 2, true],
   ];
 
-  it.each(steps)('%s: after the owner’s next pass every member reads every row', async (name, failsAt, version) => {
+  it.each(steps)('%s: after the owner’s next pass every member reads every row', async (name, failsAt, version, removed) => {
     // More records than one batch, so that a rewrite can break off half-way.
     const rates = Array.from({ length: 250 }, (_, k) => ({ unit: 'USD' as const, rate_try: 3_000 + k, as_of: addDays('2025-01-01', k), source: 'user' as const }));
     const w = await sharedWorld(ownersPortfolio({ fx_rates: rates }));
@@ -265,11 +266,12 @@ describe('removing a member moves the unit to a new key', () => {
     for (const d of [w.owner, w.editor, w.accountant, w.viewer]) await pass(d);
     expect(w.backend.tables.birimler!.find((u) => u.id === P)?.anahtar_surumu).toBe(version);
     expect(w.backend.tables.kayitlar!.filter((row) => row.birim === P && row.anahtar_surumu !== version)).toEqual([]);
-    for (const member of [w.owner, w.editor, w.accountant]) {
+    const members = removed ? [w.owner, w.editor, w.accountant] : [w.owner, w.editor, w.accountant, w.viewer];
+    for (const member of members) {
       expect(member.durum.birimler[P]?.anahtar_surumu).toBe(version);
       expect(contents(member.state)).toEqual(all);
     }
-    expect(contents(w.viewer.state)).toEqual([]);
+    if (removed) expect(contents(w.viewer.state)).toEqual([]);
     expect(w.backend.tables.uyelikler!.find((m) => m.eposta === 'yeni@example.com')?.sarili_anahtar).toBeNull();
   });
 
