@@ -2,6 +2,7 @@
 // the component tree into #root.
 
 import { render } from 'preact';
+import '../ui/styles/index.css';
 import { AppProvider } from './app-provider';
 import { applyTheme, storedTheme } from '../ui/theme';
 import { AppShell } from './app-shell';

@@ -37,6 +37,7 @@ export { bankById, bankChip, banks, cardNetworks, popularBanks, programsOf, sear
 export type { Bank, CardNetwork } from './banks';
 export { bankGradient, bankGradients, cardGradient, gradientChoices, itemGradient, migrateLabelGradients } from './gradients';
 export type { GradientPreset } from './gradients';
+export { cardPresets, legacyGradients } from './gradients';
 export { textColorOn } from './colors';
 export { initialOf, turkishCollator, turkishLower } from './turkish-text';
 export { recurringCategories } from './categories';
