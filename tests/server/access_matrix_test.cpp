@@ -142,11 +142,7 @@ TEST_F(AccessMatrixTest, AnInviteeAlreadySignedInJoinsAtTheNextRefresh) {
   ASSERT_EQ(rest("POST", "uyelikler", owner, json{{"birim", kUnit}, {"eposta", stranger.email}, {"rol", "goruntuleyici"}}).status,
             201);
   EXPECT_TRUE(rest("GET", path, owner).json()[0]["kullanici"].is_null());
-  Call refresh;
-  refresh.method = "POST";
-  refresh.path = "/auth/v1/token?grant_type=refresh_token";
-  refresh.body = json{{"refresh_token", stranger.refresh_token}};
-  ASSERT_EQ(send(refresh).status, 200);
+  ASSERT_EQ(refresh(stranger.refresh_token).status, 200);
   EXPECT_EQ(rest("GET", path, owner).json()[0]["kullanici"], stranger.user_id);
 }
 

@@ -232,6 +232,22 @@ Session BackendFixture::sign_in(const std::string& email) {
   return session_from(verified);
 }
 
+Reply BackendFixture::refresh(const std::string& refresh_token) {
+  Call c;
+  c.method = "POST";
+  c.path = "/auth/v1/token?grant_type=refresh_token";
+  c.body = nlohmann::json{{"refresh_token", refresh_token}};
+  return send(c);
+}
+
+Reply BackendFixture::logout(const Session& s) {
+  Call c;
+  c.method = "POST";
+  c.path = "/auth/v1/logout";
+  c.bearer = s.access_token;
+  return send(c);
+}
+
 std::vector<DroppedMail> BackendFixture::mails_to(const std::string& email) const {
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(mail_dir_)) {

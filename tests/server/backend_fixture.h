@@ -92,6 +92,8 @@ class BackendFixture : public ::testing::Test {
   Session session_from(const Reply& verified) const;
   // Asks for a code and verifies it: a signed-in user.
   Session sign_in(const std::string& email);
+  Reply refresh(const std::string& refresh_token);
+  Reply logout(const Session& s);
 
   std::vector<DroppedMail> mails_to(const std::string& email) const;
   DroppedMail last_mail_to(const std::string& email) const;

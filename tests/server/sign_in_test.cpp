@@ -22,13 +22,6 @@ Reply verify_link(BackendFixture& f, Call call, const DroppedMail& mail) {
 
 class SignInTest : public BackendFixture {
  protected:
-  Reply refresh(const std::string& refresh_token) {
-    Call c;
-    c.method = "POST";
-    c.path = "/auth/v1/token?grant_type=refresh_token";
-    c.body = nlohmann::json{{"refresh_token", refresh_token}};
-    return send(c);
-  }
   // A call that needs a live access token.
   int authorised_status(const std::string& access_token) {
     Call c;
@@ -195,11 +188,7 @@ TEST_F(SignInTest, LogoutRevokesTheSignIn) {
   const auto s = sign_in("cikis@example.test");
   clock_.advance(61s);
   const auto other_device = sign_in("cikis@example.test");
-  Call out;
-  out.method = "POST";
-  out.path = "/auth/v1/logout";
-  out.bearer = s.access_token;
-  EXPECT_EQ(send(out).status, 204);
+  EXPECT_EQ(logout(s).status, 204);
   EXPECT_EQ(authorised_status(s.access_token), 401);
   EXPECT_EQ(refresh(s.refresh_token).status, 400);
   // Another sign-in of the same account is untouched.
