@@ -148,7 +148,7 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInTheirOrder) {
   }
 }
 
-TEST_F(HttpServerTest, MalformedHeadsAreRefusedAndTheConnectionClosed) {
+TEST_F(HttpServerTest, UnreadableHeadsAreRefusedAndTheConnectionClosed) {
   start({});
   struct Case {
     const char* what;
@@ -168,6 +168,7 @@ TEST_F(HttpServerTest, MalformedHeadsAreRefusedAndTheConnectionClosed) {
       {"signed length", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: +1\r\n\r\nx", 400},
       {"head over the cap", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431},
       {"unmet expectation", "GET / HTTP/1.1\r\nHost: x\r\nExpect: magic\r\n\r\n", 417},
+      {"HEAD, which no route serves", "HEAD / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
   };
   for (const auto& c : cases) {
     RawSocket client(port_);

@@ -1,4 +1,6 @@
 // Sign-in by e-mail code, token refresh and sign-out over real HTTP calls.
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "backend_fixture.h"
@@ -174,6 +176,28 @@ TEST_F(SignInTest, RefreshRotatesAndAReplacedTokenIsGraceOnlyForALostAnswer) {
       EXPECT_EQ(client_text(reused.status, reused.body), "Oturum geçersiz ya da süresi dolmuş; yeniden giriş yap.");
       EXPECT_EQ(refresh(second.refresh_token).status, 400);
     }
+  }
+}
+
+TEST_F(SignInTest, TwoRefreshesAtOnceLeaveOneLivePair) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const auto s = sign_in("ayni-anda" + std::to_string(round) + "@example.test");
+    Reply first, second;
+    std::thread a([&] { first = refresh(s.refresh_token); });
+    std::thread b([&] { second = refresh(s.refresh_token); });
+    a.join();
+    b.join();
+    // One rotates, the other is the lost-answer grace: both are answered.
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(second.status, 200);
+    const auto db = database();
+    pqxx::nontransaction t(*db);
+    EXPECT_EQ(t.exec_params1("SELECT count(*) FROM auth.token_pairs p JOIN auth.sign_ins i ON i.id = p.sign_in "
+                             "WHERE i.user_id = $1::uuid AND p.replaced_at IS NULL AND NOT p.revoked",
+                             s.user_id)[0]
+                  .as<int>(),
+              1);
   }
 }
 

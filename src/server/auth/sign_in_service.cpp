@@ -87,7 +87,12 @@ void SignInService::prepare_statements(pqxx::connection& c) {
             "  p.replaced_at >= $2::timestamptz - interval '30 seconds', s.user_id, u.email, "
             "  s.revoked_at IS NOT NULL, s.refreshed_at <= $2::timestamptz - make_interval(secs => $3) "
             "FROM auth.token_pairs p JOIN auth.sign_ins s ON s.id = p.sign_in JOIN auth.users u ON u.id = s.user_id "
-            "WHERE p.refresh_hash = $1 FOR UPDATE OF s");
+            "WHERE p.refresh_hash = $1");
+  // Taken first, in a statement of its own: the look-up after it then sees
+  // what a refresh that held the lock before has committed.
+  c.prepare("refresh_lock",
+            "SELECT s.id FROM auth.sign_ins s JOIN auth.token_pairs p ON p.sign_in = s.id WHERE p.refresh_hash = $1 "
+            "FOR UPDATE OF s");
   c.prepare("pairs_next_generation",
             "SELECT coalesce(max(generation), 0) + 1 FROM auth.token_pairs WHERE sign_in = $1");
   c.prepare("pair_current",
@@ -215,6 +220,7 @@ http::Response SignInService::refresh(const nlohmann::json& body) {
   const std::string hash = token_hash(body["refresh_token"].get<std::string>());
   const auto now = clock_.now();
   return db_.transact([&](pqxx::work& tx) {
+    tx.exec_prepared("refresh_lock", hash);
     const auto r = tx.exec_prepared("refresh_lookup", hash, iso_utc(now),
                                     static_cast<double>(settings_.refresh_lifetime.count()));
     if (r.empty()) throw session_refused();

@@ -221,6 +221,8 @@ struct HttpServer::Impl {
     const auto framing = body_framing(req);
     if (framing.status != 0) return refuse(c, framing.status, &req);
     c.keep_alive = wants_keep_alive(req) && c.served + 1 < limits.max_requests_per_connection;
+    // A HEAD answer would carry a body the client does not read; no route serves HEAD.
+    if (req.method == "HEAD") return refuse(c, 405, &req);
     const auto expect = expects_continue(req);
     if (expect && !*expect) return refuse(c, 417, &req);
     auto verdict = app.check_head(req);
