@@ -80,8 +80,11 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children }: 
     const madeInert = [...document.querySelectorAll<HTMLElement>(PAGE_PARTS)];
     for (const part of madeInert) part.setAttribute('inert', '');
 
+    // The header's close button and the footer are never the first stop; a
+    // control that is not displayed cannot take the focus.
     if (!own.contains(document.activeElement)) {
-      const firstField = own.querySelector<HTMLElement>(`.modal-body :is(${FOCUSABLE_SELECTOR})`);
+      const body = own.querySelector('.modal-body');
+      const firstField = body ? [...body.querySelectorAll<HTMLElement>(FOCUSABLE_SELECTOR)].find(displayed) : undefined;
       (firstField ?? own).focus();
     }
 
