@@ -31,7 +31,7 @@ export default defineConfig({
   },
   server: { port: 5210, strictPort: true },
   test: {
-    include: ['{engine,text,state,storage,sync,views,ui,forms,import,screens,setup,app,test-support}/**/*.test.{ts,tsx}'],
+    include: ['{engine,text,state,storage,sync,views,ui,forms,import,screens,setup,app,test-support,e2e}/**/*.test.{ts,tsx}'],
     environment: 'node',
   },
 });
