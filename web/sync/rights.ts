@@ -4,11 +4,12 @@
 
 import { ownerOfItem, type Portfolio } from '../engine';
 import { permissionsOf, type Permissions } from './permissions';
+import type { Role } from './roles';
 import type { SyncState } from './sync-state';
 
 export interface Rights {
   /** The user's role in the profile's unit; null while sync is off or the unit has no entry. */
-  rolOf(ownerId: string): string | null;
+  rolOf(ownerId: string): Role | null;
   /** The rights on an item, by the unit of its owner. */
   yetkiOf(itemId: string): Permissions;
   /** Whether the user may add and change records of the profile. */
@@ -26,7 +27,7 @@ export const syncOffRights: Rights = {
 /** `portfolio`: the raw one, trashed and archived items included. */
 export function rightsOf(durum: Pick<SyncState, 'acik' | 'birimler'>, portfolio: Portfolio): Rights {
   if (!durum.acik) return syncOffRights;
-  const rolOf = (ownerId: string) => (Object.hasOwn(durum.birimler, ownerId) ? durum.birimler[ownerId]!.rol : null);
+  const rolOf = (ownerId: string): Role | null => (Object.hasOwn(durum.birimler, ownerId) ? durum.birimler[ownerId]!.rol : null);
   const firstOwner = portfolio.owners?.[0]?.id ?? null;
   // Screens ask for every row they draw; an item's owner is looked up once.
   const owners = new Map<string, string | null>();

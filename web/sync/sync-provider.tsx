@@ -24,6 +24,9 @@ import { emptySyncState, type SyncState } from './sync-state';
 import type { NewId } from './uuid-owners';
 import { writeCheck } from './write-check';
 
+// The screens reach the context through this module as well.
+export { EsitlemeContext, useEsitleme } from './sync-context';
+
 export type ClientFactory = (stored: AuthTokens | null, onTokens: TokenCallback) => BackendClient;
 
 export interface EsitlemeSaglayiciProps {
