@@ -175,11 +175,11 @@ function payAfterCardEdit(from: AppState, owner: string, round: number): AppStat
 }
 
 for (const [label, before, edit, owner, allowed] of [
-  ['write check: renaming a card of an own profile', null, renameCard, OWNERS[0]!, true],
-  ['write check: renaming a card of the viewer\'s', null, renameCard, OWNERS[1]!, false],
-  ['write check: paying a card of an own profile', null, payCard, OWNERS[0]!, true],
-  ['write check: paying a card of the viewer\'s', null, payCard, OWNERS[1]!, false],
-  ['write check: paying right after a card edit', payAfterCardEdit, payCard, OWNERS[0]!, true],
+  ['write check: rename a card, own profile', null, renameCard, OWNERS[0]!, true],
+  ['write check: rename a card, viewer\'s', null, renameCard, OWNERS[1]!, false],
+  ['write check: pay a card, own profile', null, payCard, OWNERS[0]!, true],
+  ['write check: pay a card, viewer\'s', null, payCard, OWNERS[1]!, false],
+  ['write check: pay right after a card edit', payAfterCardEdit, payCard, OWNERS[0]!, true],
 ] as const) {
   let held: AppState = state;
   let round = 0;
