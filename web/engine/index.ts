@@ -153,8 +153,10 @@ export {
   overdraftMonthPart,
   personalDebtMonthParts,
 } from './month-parts';
-export type { Recompute } from './recompute';
+export type { LoanFigures, Recompute } from './recompute';
 export { recomputeFor } from './recompute';
+export type { PortfolioItem, PortfolioItemKind } from './item-inputs';
+export { paymentsByTarget } from './payment-reads';
 export type { MonthTotals } from './month-totals';
 export { monthTotals, monthTotalsOf } from './month-totals';
 export type { CurrentDebt, DebtPart } from './current-debt';

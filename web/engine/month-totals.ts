@@ -9,7 +9,6 @@ import { parseIsoMonth } from './dates';
 import type { Money } from './money';
 import { toSafeNumber } from './money';
 import type { MonthPart } from './month-parts';
-import { loanParts, occurrenceParts, overdraftPart, personalDebtMonthParts, reflectedPart } from './month-parts';
 import type { Portfolio } from './portfolio';
 import type { Recompute } from './recompute';
 import { recomputeFor } from './recompute';
@@ -46,21 +45,9 @@ export function sumByRef(parts: readonly { ref: string; amount: Money | null }[]
 }
 
 export function monthPartsOf(run: Recompute, month: IsoMonth): MonthPart[] {
-  const { portfolio, app } = run;
-  return [
-    ...(portfolio.cards ?? []).flatMap((entry) => run.cardParts(entry, month)),
-    ...(portfolio.overdrafts ?? []).map((entry) => overdraftPart(entry, month, app, run.paymentsFor)),
-    ...(portfolio.loans ?? []).flatMap((loan) => {
-      const figures = run.loan(loan);
-      return loanParts(loan, figures.state, figures.paid_count, month, run.paymentsFor);
-    }),
-    ...(portfolio.obligations ?? []).flatMap((obligation) =>
-      run.isCardSource(obligation.source_id)
-        ? [reflectedPart(obligation)]
-        : occurrenceParts(obligation, run.occurrencesIn(obligation, month), run.paymentsFor),
-    ),
-    ...(portfolio.personal_debts ?? []).flatMap((entry) => personalDebtMonthParts(run.debtView(entry), month, portfolio, app)),
-  ];
+  const parts: MonthPart[] = [];
+  for (const item of run.items) parts.push(...run.partsOf(item, month));
+  return parts;
 }
 
 export function monthTotalsOf(run: Recompute, month: IsoMonth): MonthTotals {
