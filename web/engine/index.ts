@@ -9,6 +9,7 @@ export type { IsoDate, IsoMonth } from './dates';
 export {
   addDays,
   addMonths,
+  addMonthsToDate,
   clampedDate,
   compareText,
   daysBetween,
@@ -151,11 +152,13 @@ export {
   obligationMonthParts,
   occurrenceHorizon,
   overdraftMonthPart,
+  partSettled,
   personalDebtMonthParts,
 } from './month-parts';
 export type { LoanFigures, Recompute } from './recompute';
 export { recomputeFor } from './recompute';
 export type { PortfolioItem, PortfolioItemKind } from './item-inputs';
+export { portfolioItemId } from './item-inputs';
 export { paymentsByTarget } from './payment-reads';
 export type { MonthTotals } from './month-totals';
 export { monthTotals, monthTotalsOf } from './month-totals';

@@ -21,6 +21,19 @@ export type PortfolioItem =
 
 export type PortfolioItemKind = PortfolioItem['kind'];
 
+/** The item's id: a card's or account's source id, an obligation's or debt's id. */
+export function portfolioItemId(item: PortfolioItem): string {
+  switch (item.kind) {
+    case 'card':
+    case 'overdraft':
+      return item.entry.account.source_id;
+    case 'personal_debt':
+      return item.entry.debt.id;
+    default:
+      return item.entry.id;
+  }
+}
+
 /** How the items of one portfolio hang together, worked out once per portfolio. */
 export interface PortfolioLinks {
   /** Every item in the order month parts list them: cards, overdrafts, loans, obligations, personal debts. */

@@ -11,20 +11,28 @@ export type PaymentIndex = ReadonlyMap<string, readonly Payment[]>;
 export const NO_PAYMENTS: readonly Payment[] = Object.freeze([]);
 
 const indexes = new WeakMap<readonly Payment[], PaymentIndex>();
+// The index built last: a new list is mostly the old one with a payment more,
+// and its unchanged targets take the old lists, so that whatever was kept
+// from those lists is known to hold by their identity alone.
+let lastIndex: PaymentIndex = new Map();
 
 /** The payments by the target they are aimed at, in list order; one index per list. */
 export function paymentsByTarget(payments: readonly Payment[]): PaymentIndex {
   let index = indexes.get(payments);
   if (!index) {
-    const byTarget = new Map<string, Payment[]>();
+    const byTarget = new Map<string, readonly Payment[]>();
     for (const payment of payments) {
-      const list = byTarget.get(payment.target_id);
+      const list = byTarget.get(payment.target_id) as Payment[] | undefined;
       if (list) list.push(payment);
       else byTarget.set(payment.target_id, [payment]);
     }
-    for (const list of byTarget.values()) Object.freeze(list);
+    for (const [target, list] of byTarget) {
+      const earlier = lastIndex.get(target);
+      byTarget.set(target, earlier && samePayments(earlier, list) ? earlier : Object.freeze(list));
+    }
     index = byTarget;
     indexes.set(payments, index);
+    lastIndex = index;
   }
   return index;
 }
