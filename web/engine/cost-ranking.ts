@@ -153,7 +153,7 @@ const COST = Symbol('cost');
 
 export function costItemsOf(run: Recompute): CostEntry[] {
   const entries: CostEntry[] = [];
-  for (const item of run.items) entries.push(...run.keep(item.entry, COST, [], () => Object.freeze(itemCost(run, item))));
+  for (const item of run.items) entries.push(...run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item))));
   return entries;
 }
 

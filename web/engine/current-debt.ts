@@ -126,7 +126,7 @@ const DEBT_PARTS = Symbol('debt parts');
 
 /** The item's debt parts, kept with its figures. */
 export function debtPartsOf(run: Recompute, item: PortfolioItem): readonly DebtPart[] {
-  return run.keep(item.entry, DEBT_PARTS, [], () => Object.freeze(itemDebtParts(run, item)));
+  return run.keep(item.entry, DEBT_PARTS, null, () => Object.freeze(itemDebtParts(run, item)));
 }
 
 export function currentDebtOf(run: Recompute): CurrentDebt {

@@ -80,7 +80,7 @@ export { aggregateTotals, heavyMonths } from './totals';
 export type { HeavyMonthsRequest, HeavyMonthsResult, Totals, TotalsBucket, TotalsItem, TotalsPart } from './totals';
 export { cardDebt, remainingInstallments } from './card-debt';
 export type { CardDebt, CardDebtBasis } from './card-debt';
-export { cardLimitUsage, cardsLimitSummary, latestCardSnapshot } from './limits';
+export { cardLimitUsage, cardsLimitSummary, latestCardSnapshot, limitSummaryOf, limitUsageIn } from './limits';
 export type { LimitBasis, LimitSummary, LimitUsage } from './limits';
 export { rankCardsForSpending } from './due-finder';
 export type { DueExclusion, DueExclusionReason, DueFinderRequest, DueFinderResult, DueOption } from './due-finder';
@@ -156,10 +156,11 @@ export {
   personalDebtMonthParts,
 } from './month-parts';
 export type { LoanFigures, Recompute } from './recompute';
-export { recomputeFor } from './recompute';
+export { monthKey, recomputeFor } from './recompute';
 export type { PortfolioItem, PortfolioItemKind } from './item-inputs';
 export { portfolioItemId } from './item-inputs';
 export { paymentsByTarget } from './payment-reads';
+export type { PaymentIndex } from './payment-reads';
 export type { MonthTotals } from './month-totals';
 export { monthTotals, monthTotalsOf } from './month-totals';
 export type { CurrentDebt, DebtPart } from './current-debt';

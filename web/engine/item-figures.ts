@@ -33,8 +33,16 @@ export interface LoanFigures {
 }
 
 interface Kept {
-  inputs: readonly unknown[];
+  inputs: unknown;
   value: unknown;
+}
+
+// A list of inputs is the same when its members are; any other input when it is.
+function sameKeptInputs(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (!Object.is(a[i], b[i])) return false;
+  return true;
 }
 
 // Which figures a month part came from, so that whether it is paid is read
@@ -87,14 +95,12 @@ export abstract class ItemFigures {
   }
 
   /** A value kept with the figures under `key` while `inputs` stay the same. */
-  keptValue(key: unknown, inputs: readonly unknown[]): { value: unknown } | undefined {
+  keptValue(key: unknown, inputs: unknown): { value: unknown } | undefined {
     const held = this.kept.get(key);
-    if (!held || held.inputs.length !== inputs.length) return undefined;
-    for (let i = 0; i < inputs.length; i++) if (!Object.is(held.inputs[i], inputs[i])) return undefined;
-    return held;
+    return held && sameKeptInputs(held.inputs, inputs) ? held : undefined;
   }
 
-  keep(key: unknown, inputs: readonly unknown[], value: unknown): void {
+  keep(key: unknown, inputs: unknown, value: unknown): void {
     this.kept.set(key, { inputs, value });
   }
 }

@@ -65,17 +65,29 @@ function grouped<T>(list: readonly T[], keyOf: (value: T) => string | null | und
 
 const linksOf = new WeakMap<Portfolio, PortfolioLinks>();
 
+// One item object per entry, whatever portfolio holds the entry.
+const itemsOf = new WeakMap<object, PortfolioItem>();
+
+function itemFor<K extends PortfolioItemKind>(kind: K, entry: Extract<PortfolioItem, { kind: K }>['entry']): PortfolioItem {
+  let item = itemsOf.get(entry);
+  if (!item || item.kind !== kind) {
+    item = { kind, entry } as PortfolioItem;
+    itemsOf.set(entry, item);
+  }
+  return item;
+}
+
 export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
   let links = linksOf.get(portfolio);
   if (links) return links;
   const cards = portfolio.cards ?? NONE;
   const obligations = portfolio.obligations ?? NONE;
   const items: PortfolioItem[] = [
-    ...cards.map((entry) => ({ kind: 'card', entry }) as const),
-    ...(portfolio.overdrafts ?? NONE).map((entry) => ({ kind: 'overdraft', entry }) as const),
-    ...(portfolio.loans ?? NONE).map((entry) => ({ kind: 'loan', entry }) as const),
-    ...obligations.map((entry) => ({ kind: 'obligation', entry }) as const),
-    ...(portfolio.personal_debts ?? NONE).map((entry) => ({ kind: 'personal_debt', entry }) as const),
+    ...cards.map((entry) => itemFor('card', entry)),
+    ...(portfolio.overdrafts ?? NONE).map((entry) => itemFor('overdraft', entry)),
+    ...(portfolio.loans ?? NONE).map((entry) => itemFor('loan', entry)),
+    ...obligations.map((entry) => itemFor('obligation', entry)),
+    ...(portfolio.personal_debts ?? NONE).map((entry) => itemFor('personal_debt', entry)),
   ];
   const mainCards = new Map<string, CardEntry>();
   for (const entry of cards) {

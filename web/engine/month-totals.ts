@@ -7,14 +7,15 @@ import type { AppContext } from './context';
 import type { IsoMonth } from './dates';
 import { parseIsoMonth } from './dates';
 import type { Money } from './money';
-import { toSafeNumber } from './money';
+import type { ExactSum } from './money';
+import { addExact, exactSumToMoney } from './money';
 import type { MonthPart } from './month-parts';
 import type { Portfolio } from './portfolio';
 import type { Recompute } from './recompute';
 import { recomputeFor } from './recompute';
 import type { AmountStatus, EnteredBy } from './status';
 import type { Totals, TotalsItem } from './totals';
-import { aggregateTotals } from './totals';
+import { totalsOfPieces } from './totals';
 
 export interface MonthTotals {
   month: IsoMonth;
@@ -36,12 +37,29 @@ export function totalsItem(
 
 // Each item's parts summed; null as soon as one of them is unknown.
 export function sumByRef(parts: readonly { ref: string; amount: Money | null }[]): Map<string, Money | null> {
-  const sums = new Map<string, bigint | null>();
+  const sums = new Map<string, ExactSum | null>();
   for (const part of parts) {
-    const held = sums.has(part.ref) ? sums.get(part.ref)! : 0n;
-    sums.set(part.ref, held === null || part.amount === null ? null : held + BigInt(part.amount));
+    const held = sums.has(part.ref) ? sums.get(part.ref)! : 0;
+    sums.set(part.ref, held === null || part.amount === null ? null : addExact(held, part.amount));
   }
-  return new Map([...sums].map(([ref, sum]) => [ref, sum === null ? null : toSafeNumber(sum)]));
+  const byRef = new Map<string, Money | null>();
+  for (const [ref, sum] of sums) byRef.set(ref, sum === null ? null : exactSumToMoney(sum));
+  return byRef;
+}
+
+// The totals items of one item's parts of a month, made once for the parts.
+const piecesOf = new WeakMap<readonly MonthPart[], { gross: readonly TotalsItem[]; remaining: readonly TotalsItem[] }>();
+
+function totalsPieces(parts: readonly MonthPart[]): { gross: readonly TotalsItem[]; remaining: readonly TotalsItem[] } {
+  let pieces = piecesOf.get(parts);
+  if (!pieces) {
+    pieces = {
+      gross: parts.map((part) => totalsItem(part.amount, part)),
+      remaining: parts.map((part) => totalsItem(part.remaining, part)),
+    };
+    piecesOf.set(parts, pieces);
+  }
+  return pieces;
 }
 
 export function monthPartsOf(run: Recompute, month: IsoMonth): MonthPart[] {
@@ -52,11 +70,13 @@ export function monthPartsOf(run: Recompute, month: IsoMonth): MonthPart[] {
 
 export function monthTotalsOf(run: Recompute, month: IsoMonth): MonthTotals {
   parseIsoMonth(month);
-  const parts = monthPartsOf(run, month);
+  const ofItems = run.items.map((item) => run.partsOf(item, month));
+  const pieces = ofItems.map(totalsPieces);
+  const parts = ofItems.flat();
   return {
     month,
-    gross: aggregateTotals(parts.map((part) => totalsItem(part.amount, part))),
-    remaining: aggregateTotals(parts.map((part) => totalsItem(part.remaining, part))),
+    gross: totalsOfPieces(pieces.map((piece) => piece.gross)),
+    remaining: totalsOfPieces(pieces.map((piece) => piece.remaining)),
     parts,
     by_ref: sumByRef(parts),
   };

@@ -208,14 +208,17 @@ export class Recompute {
   /**
    * What `make` gives for the entry's item, kept with the item's figures
    * while `inputs` (whatever else `make` reads besides the item, its inputs
-   * and its payments) stay the same. Payments read through this pass while
-   * `make` runs count as the item's. An object that is no item of this
-   * portfolio keeps nothing.
+   * and its payments: one value, or a list compared member by member) stay
+   * the same. Payments read through this pass while `make` runs count as the
+   * item's. An object that is no item of this portfolio keeps nothing.
    */
-  keep<T>(entry: object, key: unknown, inputs: readonly unknown[], make: () => T): T {
-    const item = this.links.itemOf.get(entry);
-    if (!item) return make();
-    const figures = this.figuresOf(item);
+  keep<T>(entry: object, key: unknown, inputs: unknown, make: () => T): T {
+    let figures = this.figures.get(entry);
+    if (!figures || !figures.reads.rebind(this.index)) {
+      const item = this.links.itemOf.get(entry);
+      if (!item) return make();
+      figures = this.figuresOf(item);
+    }
     const held = figures.keptValue(key, inputs);
     if (held) return held.value as T;
     const outer = this.scope;
@@ -229,6 +232,26 @@ export class Recompute {
     figures.keep(key, inputs, value);
     return value;
   }
+}
+
+const monthKeys = new Map<string, Map<IsoMonth, string>>();
+
+/**
+ * The key under which a kept value of one month is held (see `keep`), the
+ * same text for every call, so that asking for it costs no new text.
+ */
+export function monthKey(name: string, month: IsoMonth): string {
+  let byMonth = monthKeys.get(name);
+  if (!byMonth) {
+    byMonth = new Map();
+    monthKeys.set(name, byMonth);
+  }
+  let key = byMonth.get(month);
+  if (key === undefined) {
+    key = `${name}|${month}`;
+    byMonth.set(month, key);
+  }
+  return key;
 }
 
 const kept = new WeakMap<AppContext, Recompute>();

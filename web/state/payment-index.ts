@@ -2,9 +2,9 @@
 // payments of many targets of one list, so the list is indexed once; the
 // engine keeps that index for its own figures too.
 
-import { paymentsByTarget, type Payment } from '../engine';
+import { paymentsByTarget, type Payment, type PaymentIndex } from '../engine';
 
 /** The payments by the target they are aimed at, indexed once per list. */
-export function paymentIndex(payments: readonly Payment[]): ReadonlyMap<string, readonly Payment[]> {
+export function paymentIndex(payments: readonly Payment[]): PaymentIndex {
   return paymentsByTarget(payments);
 }

@@ -8,6 +8,7 @@ import {
   dueDateByRule,
   dueRuleForMonth,
   formatItemRef,
+  monthKey,
   monthOf,
   obligationOccurrences,
   occurrenceHorizon,
@@ -179,7 +180,7 @@ function withLabel(labels: Labels, id: string): { label?: Label } {
 /** The occurrences of a plan or bill charged to a card: shown beside the card, never paid on their own. */
 function reflectedRows(run: Recompute, labels: Labels, obligation: Obligation, month: IsoMonth): readonly DayRow[] {
   const inputs = [labels.get(obligation.id), labels.get(obligation.source_id!)];
-  return run.keep(obligation, `rows|reflected|${month}`, inputs, () =>
+  return run.keep(obligation, monthKey('rows|reflected', month), inputs, () =>
     run.occurrencesIn(obligation, month).map(
       (occurrence): DayRow => ({
         key: `yansir|${obligation.id}|${occurrence.number}`,
@@ -216,7 +217,7 @@ function unshiftedDates(run: Recompute, item: PortfolioItem, month: IsoMonth): M
 
 function itemRows(run: Recompute, labels: Labels, item: PortfolioItem, month: IsoMonth): readonly DayRow[] {
   const entry = item.entry;
-  return run.keep(entry, `rows|${month}`, [labels.get(portfolioItemId(item))], () => {
+  return run.keep(entry, monthKey('rows', month), labels.get(portfolioItemId(item)), () => {
     const today = run.context.today;
     const count = item.kind === 'loan' || item.kind === 'obligation' ? item.entry.count : undefined;
     const unshifted = unshiftedDates(run, item, month);

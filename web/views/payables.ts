@@ -12,6 +12,7 @@ import {
   overdraftBalanceOn,
   type AppContext,
   type IsoDate,
+  type Portfolio,
 } from '../engine';
 import { overdueRows } from './agenda';
 import { isReflected, monthFrom, monthRowsOf, monthsBetween, rowLast4, type DayRow } from './day-rows';
@@ -55,8 +56,7 @@ export interface PayableItem {
 
 const fold = (...parts: (string | null | undefined)[]) => foldText(parts.filter((part) => !!part).join(' '));
 
-function scheduledItem(state: AppState, row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate): PayableItem {
-  const { portfolio } = state;
+function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate, sahip: string, owner: string): PayableItem {
   const past = row.date < today;
   const pastCharge = row.kind === 'overdraft' && past;
   const awaitedStatement = row.kind === 'card' && row.amount === null && past;
@@ -69,7 +69,6 @@ function scheduledItem(state: AppState, row: DayRow & { item_ref: string; date: 
         ? `${daysBetween(row.date, today)} gün gecikti`
         : daysUntilText(today, row.date);
   const last4 = rowLast4(row);
-  const owner = ownerNameOf(portfolio, row.ref);
   return {
     tur: 'kalem',
     item_ref: row.item_ref,
@@ -83,17 +82,34 @@ function scheduledItem(state: AppState, row: DayRow & { item_ref: string; date: 
     gecikti,
     tutarEksik: row.amount === null,
     grup: kindGroupOf(row.kind),
-    sahip: ownerIdOf(portfolio, row.ref),
+    sahip,
     sahipAdi: owner,
     metin: fold(row.name, row.typeLabel, row.label?.bank, row.label?.last4, row.label?.category, owner),
   };
 }
 
+// Rows are kept from one state to the next while their item is unchanged, and
+// so is what the quick sheet shows of each.
+const keptItems = new WeakMap<DayRow, { today: IsoDate; sahip: string; owner: string; item: PayableItem }>();
+
+function scheduledItemOf(portfolio: Portfolio, row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate): PayableItem {
+  const sahip = ownerIdOf(portfolio, row.ref);
+  const owner = ownerNameOf(portfolio, row.ref);
+  const held = keptItems.get(row);
+  if (held && held.today === today && held.sahip === sahip && held.owner === owner) return held.item;
+  const item = scheduledItem(row, today, sahip, owner);
+  keptItems.set(row, { today, sahip, owner, item });
+  return item;
+}
+
+const PAYABLE_BALANCE = Symbol('payable balance');
+
 export function payableItems(state: AppState, context: AppContext, days = 185): PayableItem[] {
   const { portfolio, labels } = state;
   const { today } = context;
   const end = addDays(today, days);
-  recomputeOf(portfolio, context).cover(monthOf(end));
+  const run = recomputeOf(portfolio, context);
+  run.cover(monthOf(end));
   const candidates = [
     ...overdueRows(state, context),
     ...monthsBetween(monthFrom(today, -1), monthOf(end)).flatMap((month) => monthRowsOf(state, context, month)),
@@ -104,7 +120,7 @@ export function payableItems(state: AppState, context: AppContext, days = 185): 
     if (row.item_ref === null || row.date === null || isReflected(row) || row.durum === 'paid' || row.date > end) continue;
     if (taken.has(row.item_ref)) continue;
     taken.add(row.item_ref);
-    scheduled.push(scheduledItem(state, row as DayRow & { item_ref: string; date: IsoDate }, today));
+    scheduled.push(scheduledItemOf(portfolio, row as DayRow & { item_ref: string; date: IsoDate }, today));
   }
   scheduled.sort((a, b) => Number(b.gecikti) - Number(a.gecikti) || (a.iso < b.iso ? -1 : a.iso > b.iso ? 1 : 0));
 
@@ -128,22 +144,28 @@ export function payableItems(state: AppState, context: AppContext, days = 185): 
       metin: fold(...metin, owner),
     };
   };
-  const overdrafts = (portfolio.overdrafts ?? []).flatMap(({ account }) => {
-    const amount = overdraftBalanceOn(account, today).amount;
-    if (amount <= 0) return [];
+  const balanceOf = (entry: object, id: string, make: () => PayableItem[]) =>
+    run.keep(entry, PAYABLE_BALANCE, [labels.get(id), ownerIdOf(portfolio, id), ownerNameOf(portfolio, id)], make);
+  const overdrafts = (portfolio.overdrafts ?? []).flatMap((entry) => {
+    const { account } = entry;
     const id = account.source_id;
-    const name = labelName(labels, id);
-    return [balance('kmh', id, name, amount, 'KMH bakiyesi · istediğin zaman öde', [name, labels.get(id)?.bank, 'kmh ek hesap bakiye'])];
+    return balanceOf(entry, id, () => {
+      const amount = overdraftBalanceOn(account, today).amount;
+      if (amount <= 0) return [];
+      const name = labelName(labels, id);
+      return [balance('kmh', id, name, amount, 'KMH bakiyesi · istediğin zaman öde', [name, labels.get(id)?.bank, 'kmh ek hesap bakiye'])];
+    });
   });
-  const run = recomputeOf(portfolio, context);
   const people = (portfolio.personal_debts ?? []).flatMap((entry) => {
     const { debt } = entry;
     if (!debt.open_ended || debt.unit !== 'TRY') return [];
-    const remaining = run.debtView(entry).remaining_unit;
-    if (remaining <= 0) return [];
-    const name = labelName(labels, debt.id, debt.counterparty || debt.id);
-    const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
-    return [balance('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'])];
+    return balanceOf(entry, debt.id, () => {
+      const remaining = run.debtView(entry).remaining_unit;
+      if (remaining <= 0) return [];
+      const name = labelName(labels, debt.id, debt.counterparty || debt.id);
+      const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
+      return [balance('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'])];
+    });
   });
   return [...scheduled, ...overdrafts, ...people];
 }
