@@ -151,14 +151,22 @@ function itemCost(run: Recompute, item: PortfolioItem): CostEntry[] {
 
 const COST = Symbol('cost');
 
-export function costItemsOf(run: Recompute): CostEntry[] {
-  const entries: CostEntry[] = [];
-  for (const item of run.items) entries.push(...run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item))));
+const keptEntries = new WeakMap<Recompute, readonly CostEntry[]>();
+
+/** Every cost entry of the pass, worked out once per pass; never changed. */
+export function costItemsOf(run: Recompute): readonly CostEntry[] {
+  let entries = keptEntries.get(run);
+  if (!entries) {
+    const gathered: CostEntry[] = [];
+    for (const item of run.items) gathered.push(...run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item))));
+    entries = Object.freeze(gathered);
+    keptEntries.set(run, entries);
+  }
   return entries;
 }
 
 export function costItems(portfolio: Portfolio, app: AppContext): CostEntry[] {
-  return costItemsOf(recomputeFor(portfolio, app));
+  return [...costItemsOf(recomputeFor(portfolio, app))];
 }
 
 function compareRates(a: Fraction, b: Fraction): number {

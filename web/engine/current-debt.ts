@@ -129,7 +129,19 @@ export function debtPartsOf(run: Recompute, item: PortfolioItem): readonly DebtP
   return run.keep(item.entry, DEBT_PARTS, null, () => Object.freeze(itemDebtParts(run, item)));
 }
 
+const keptDebts = new WeakMap<Recompute, CurrentDebt>();
+
+/** What is owed today, worked out once per pass; never changed. */
 export function currentDebtOf(run: Recompute): CurrentDebt {
+  let debt = keptDebts.get(run);
+  if (!debt) {
+    debt = debtOf(run);
+    keptDebts.set(run, debt);
+  }
+  return debt;
+}
+
+function debtOf(run: Recompute): CurrentDebt {
   const parts: DebtPart[] = [];
   for (const item of run.items) parts.push(...debtPartsOf(run, item));
   const counted = parts.filter((part) => part.counted);

@@ -9,7 +9,7 @@ import type { MonthPartKind } from './month-parts';
 import type { Recompute } from './recompute';
 import type { PortfolioItem } from './item-inputs';
 import type { CardEntry, Portfolio } from './portfolio';
-import { monthKey, recomputeFor } from './recompute';
+import { keptKey, recomputeFor } from './recompute';
 import type { RulesPackage } from './rules';
 import type { AmountStatus } from './status';
 import { isSupplementaryCard } from './card-statements';
@@ -45,7 +45,7 @@ const NOTHING_DUE: CardMonthDue = Object.freeze({ due: null, gap: null });
 // A card's period of the month: unpaid when it falls due, a gap when its
 // amount does not come from an entered statement.
 function cardMonthDue(run: Recompute, entry: CardEntry, month: IsoMonth): CardMonthDue {
-  return run.keep(entry, monthKey('due|card', month), null, () => {
+  return run.keep(entry, keptKey('due|card', month), null, () => {
     const card = run.effectiveCard(entry);
     const item = run.periodItem(card, month);
     // A card with statements says nothing of periods it cannot place.
@@ -64,7 +64,7 @@ function cardMonthDue(run: Recompute, entry: CardEntry, month: IsoMonth): CardMo
 
 // The item's unsettled parts of the month, cards left out.
 function partsDue(run: Recompute, item: PortfolioItem, month: IsoMonth): readonly DueItem[] {
-  return run.keep(item.entry, monthKey('due', month), null, () =>
+  return run.keep(item.entry, keptKey('due', month), null, () =>
     Object.freeze(
       run
         .partsOf(item, month)

@@ -156,7 +156,7 @@ export {
   personalDebtMonthParts,
 } from './month-parts';
 export type { LoanFigures, Recompute } from './recompute';
-export { monthKey, recomputeFor } from './recompute';
+export { keptKey, recomputeFor } from './recompute';
 export type { PortfolioItem, PortfolioItemKind } from './item-inputs';
 export { portfolioItemId } from './item-inputs';
 export { paymentsByTarget } from './payment-reads';

@@ -38,13 +38,16 @@ export function totalsItem(
 // Each item's parts summed; null as soon as one of them is unknown.
 export function sumByRef(parts: readonly { ref: string; amount: Money | null }[]): Map<string, Money | null> {
   const sums = new Map<string, ExactSum | null>();
+  let beyond = false;
   for (const part of parts) {
-    const held = sums.has(part.ref) ? sums.get(part.ref)! : 0;
-    sums.set(part.ref, held === null || part.amount === null ? null : addExact(held, part.amount));
+    const held = sums.get(part.ref);
+    const sum = held === null || part.amount === null ? null : addExact(held ?? 0, part.amount);
+    if (typeof sum === 'bigint') beyond = true;
+    sums.set(part.ref, sum);
   }
-  const byRef = new Map<string, Money | null>();
-  for (const [ref, sum] of sums) byRef.set(ref, sum === null ? null : exactSumToMoney(sum));
-  return byRef;
+  // Sums past the safe range fail as the money they are.
+  if (beyond) for (const [ref, sum] of sums) if (typeof sum === 'bigint') sums.set(ref, exactSumToMoney(sum));
+  return sums as Map<string, Money | null>;
 }
 
 // The totals items of one item's parts of a month, made once for the parts.
@@ -68,18 +71,37 @@ export function monthPartsOf(run: Recompute, month: IsoMonth): MonthPart[] {
   return parts;
 }
 
+const keptTotals = new WeakMap<Recompute, Map<IsoMonth, MonthTotals>>();
+
+/** The month's totals, worked out once per pass and month; never changed. */
 export function monthTotalsOf(run: Recompute, month: IsoMonth): MonthTotals {
+  let byMonth = keptTotals.get(run);
+  if (!byMonth) {
+    byMonth = new Map();
+    keptTotals.set(run, byMonth);
+  }
+  let totals = byMonth.get(month);
+  if (!totals) {
+    totals = totalsOfMonth(run, month);
+    byMonth.set(month, totals);
+  }
+  return totals;
+}
+
+function totalsOfMonth(run: Recompute, month: IsoMonth): MonthTotals {
   parseIsoMonth(month);
-  const ofItems = run.items.map((item) => run.partsOf(item, month));
-  const pieces = ofItems.map(totalsPieces);
-  const parts = ofItems.flat();
-  return {
-    month,
-    gross: totalsOfPieces(pieces.map((piece) => piece.gross)),
-    remaining: totalsOfPieces(pieces.map((piece) => piece.remaining)),
-    parts,
-    by_ref: sumByRef(parts),
-  };
+  const parts: MonthPart[] = [];
+  const gross: (readonly TotalsItem[])[] = [];
+  const remaining: (readonly TotalsItem[])[] = [];
+  for (const item of run.items) {
+    const own = run.partsOf(item, month);
+    if (own.length === 0) continue;
+    for (const part of own) parts.push(part);
+    const pieces = totalsPieces(own);
+    gross.push(pieces.gross);
+    remaining.push(pieces.remaining);
+  }
+  return { month, gross: totalsOfPieces(gross), remaining: totalsOfPieces(remaining), parts, by_ref: sumByRef(parts) };
 }
 
 export function monthTotals(portfolio: Portfolio, month: IsoMonth, app: AppContext): MonthTotals {

@@ -234,22 +234,23 @@ export class Recompute {
   }
 }
 
-const monthKeys = new Map<string, Map<IsoMonth, string>>();
+const keys = new Map<string, Map<string, string>>();
 
 /**
- * The key under which a kept value of one month is held (see `keep`), the
- * same text for every call, so that asking for it costs no new text.
+ * The key under which a kept value of one month (or other detail) is held
+ * (see `keep`): the same text for every call, so asking for it makes no new
+ * text.
  */
-export function monthKey(name: string, month: IsoMonth): string {
-  let byMonth = monthKeys.get(name);
-  if (!byMonth) {
-    byMonth = new Map();
-    monthKeys.set(name, byMonth);
+export function keptKey(name: string, detail: string): string {
+  let byDetail = keys.get(name);
+  if (!byDetail) {
+    byDetail = new Map();
+    keys.set(name, byDetail);
   }
-  let key = byMonth.get(month);
+  let key = byDetail.get(detail);
   if (key === undefined) {
-    key = `${name}|${month}`;
-    byMonth.set(month, key);
+    key = `${name}|${detail}`;
+    byDetail.set(detail, key);
   }
   return key;
 }

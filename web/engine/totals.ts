@@ -99,7 +99,8 @@ export function totalsOfPieces(pieces: readonly (readonly TotalsItem[])[], optio
         knownCount += 1;
         if (item.status !== 'exact') estimatedCount += 1;
         verification[item.verified_by ?? 'none'] += 1;
-        sums[bucket] = addExact(sums[bucket], checkMoney(item.amount, `items[${index}].amount`));
+        const amount = Number.isSafeInteger(item.amount) && item.amount! >= 0 ? item.amount! : checkMoney(item.amount, `items[${index}].amount`);
+        sums[bucket] = addExact(sums[bucket], amount);
       }
       if (item.verified_by !== 'bank') allBank = false;
       if (options.withParts) {

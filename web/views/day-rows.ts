@@ -8,7 +8,7 @@ import {
   dueDateByRule,
   dueRuleForMonth,
   formatItemRef,
-  monthKey,
+  keptKey,
   monthOf,
   obligationOccurrences,
   occurrenceHorizon,
@@ -153,6 +153,11 @@ export function monthRowsOf(state: AppState, context: AppContext, month: IsoMont
   return rows;
 }
 
+/** The item's own rows of the month (none reflected on a card), kept with its figures. */
+export function itemRowsIn(state: AppState, context: AppContext, item: PortfolioItem, month: IsoMonth): readonly DayRow[] {
+  return itemRows(recomputeOf(state.portfolio, context), state.labels, item, month);
+}
+
 export function monthRows(state: AppState, context: AppContext, month: IsoMonth): DayRow[] {
   return [...monthRowsOf(state, context, month)];
 }
@@ -180,7 +185,7 @@ function withLabel(labels: Labels, id: string): { label?: Label } {
 /** The occurrences of a plan or bill charged to a card: shown beside the card, never paid on their own. */
 function reflectedRows(run: Recompute, labels: Labels, obligation: Obligation, month: IsoMonth): readonly DayRow[] {
   const inputs = [labels.get(obligation.id), labels.get(obligation.source_id!)];
-  return run.keep(obligation, monthKey('rows|reflected', month), inputs, () =>
+  return run.keep(obligation, keptKey('rows|reflected', month), inputs, () =>
     run.occurrencesIn(obligation, month).map(
       (occurrence): DayRow => ({
         key: `yansir|${obligation.id}|${occurrence.number}`,
@@ -217,7 +222,7 @@ function unshiftedDates(run: Recompute, item: PortfolioItem, month: IsoMonth): M
 
 function itemRows(run: Recompute, labels: Labels, item: PortfolioItem, month: IsoMonth): readonly DayRow[] {
   const entry = item.entry;
-  return run.keep(entry, monthKey('rows', month), labels.get(portfolioItemId(item)), () => {
+  return run.keep(entry, keptKey('rows', month), labels.get(portfolioItemId(item)), () => {
     const today = run.context.today;
     const count = item.kind === 'loan' || item.kind === 'obligation' ? item.entry.count : undefined;
     const unshifted = unshiftedDates(run, item, month);

@@ -14,7 +14,7 @@ import {
   isSupplementaryCard,
   itemIdOf,
   latestStatement,
-  monthKey,
+  keptKey,
   monthOf,
   obligationOccurrences,
   parseItemRef,
@@ -453,7 +453,7 @@ function nextParts(run: Recompute, months: readonly IsoMonth[]): Map<string, Mon
   const today = run.context.today;
   const next = new Map<string, MonthPart>();
   for (const item of run.items) {
-    const part = run.keep(item.entry, monthKey('next', months[0]!), null, () => {
+    const part = run.keep(item.entry, keptKey('next', months[0]!), null, () => {
       for (const month of months) {
         for (const candidate of run.partsOf(item, month)) {
           if (candidate.note === 'reflected_on_card' || candidate.due_date === null || candidate.due_date < today) continue;

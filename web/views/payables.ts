@@ -8,14 +8,17 @@ import {
   bankChip,
   daysBetween,
   formatMoney,
+  keptKey,
   monthOf,
   overdraftBalanceOn,
+  portfolioItemId,
   type AppContext,
   type IsoDate,
-  type Portfolio,
+  type IsoMonth,
+  type PortfolioItem,
 } from '../engine';
-import { overdueRows } from './agenda';
-import { isReflected, monthFrom, monthRowsOf, monthsBetween, rowLast4, type DayRow } from './day-rows';
+import { isOverdueIn } from './agenda';
+import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
 import { overviewModel } from './overview';
 import { ownerIdOf, ownerNameOf } from '../state/profiles';
@@ -88,21 +91,41 @@ function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today:
   };
 }
 
-// Rows are kept from one state to the next while their item is unchanged, and
-// so is what the quick sheet shows of each.
-const keptItems = new WeakMap<DayRow, { today: IsoDate; sahip: string; owner: string; item: PayableItem }>();
-
-function scheduledItemOf(portfolio: Portfolio, row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate): PayableItem {
-  const sahip = ownerIdOf(portfolio, row.ref);
-  const owner = ownerNameOf(portfolio, row.ref);
-  const held = keptItems.get(row);
-  if (held && held.today === today && held.sahip === sahip && held.owner === owner) return held.item;
-  const item = scheduledItem(row, today, sahip, owner);
-  keptItems.set(row, { today, sahip, owner, item });
-  return item;
-}
-
 const PAYABLE_BALANCE = Symbol('payable balance');
+
+/**
+ * The item's scheduled entries: its overdue rows, then its rows of the
+ * months through the last day, each installment or period once. Kept with
+ * the item while its rows and profile are the same.
+ */
+function itemScheduled(
+  state: AppState,
+  context: AppContext,
+  item: PortfolioItem,
+  months: readonly IsoMonth[],
+  end: IsoDate,
+): readonly PayableItem[] {
+  const { portfolio } = state;
+  const { today } = context;
+  const run = recomputeOf(portfolio, context);
+  const id = portfolioItemId(item);
+  const sahip = ownerIdOf(portfolio, id);
+  const owner = ownerNameOf(portfolio, id);
+  // The rows are the item's own and its label's: kept with the item's figures, the label is enough.
+  return run.keep(item.entry, keptKey('payables', end), [state.labels.get(id), sahip, owner], () => {
+    const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, item, month));
+    const candidates = [...overdueMonth!.filter(isOverdueIn(months[0]!)), ...later.flat()];
+    const taken = new Set<string>();
+    const scheduled: PayableItem[] = [];
+    for (const row of candidates) {
+      if (row.item_ref === null || row.date === null || isReflected(row) || row.durum === 'paid' || row.date > end) continue;
+      if (taken.has(row.item_ref)) continue;
+      taken.add(row.item_ref);
+      scheduled.push(scheduledItem(row as DayRow & { item_ref: string; date: IsoDate }, today, sahip, owner));
+    }
+    return scheduled;
+  });
+}
 
 export function payableItems(state: AppState, context: AppContext, days = 185): PayableItem[] {
   const { portfolio, labels } = state;
@@ -110,19 +133,19 @@ export function payableItems(state: AppState, context: AppContext, days = 185): 
   const end = addDays(today, days);
   const run = recomputeOf(portfolio, context);
   run.cover(monthOf(end));
-  const candidates = [
-    ...overdueRows(state, context),
-    ...monthsBetween(monthFrom(today, -1), monthOf(end)).flatMap((month) => monthRowsOf(state, context, month)),
-  ];
-  const taken = new Set<string>();
-  const scheduled: PayableItem[] = [];
-  for (const row of candidates) {
-    if (row.item_ref === null || row.date === null || isReflected(row) || row.durum === 'paid' || row.date > end) continue;
-    if (taken.has(row.item_ref)) continue;
-    taken.add(row.item_ref);
-    scheduled.push(scheduledItemOf(portfolio, row as DayRow & { item_ref: string; date: IsoDate }, today));
+  // The month two back gives its overdue rows, the months from last month on all of theirs.
+  const months = monthsBetween(monthFrom(today, -2), monthOf(end));
+  // The overdue entries first, then by day; entries of one day keep the items' order.
+  const byDay = new Map<string, PayableItem[]>();
+  for (const item of run.items) {
+    for (const entry of itemScheduled(state, context, item, months, end)) {
+      const day = `${entry.gecikti ? 0 : 1}${entry.iso}`;
+      const list = byDay.get(day);
+      if (list) list.push(entry);
+      else byDay.set(day, [entry]);
+    }
   }
-  scheduled.sort((a, b) => Number(b.gecikti) - Number(a.gecikti) || (a.iso < b.iso ? -1 : a.iso > b.iso ? 1 : 0));
+  const scheduled = [...byDay.keys()].sort().flatMap((day) => byDay.get(day)!);
 
   const balance = (tur: 'kmh' | 'kisi', ref: string, ad: string, amount: number, alt: string, metin: (string | undefined)[]): PayableItem => {
     const owner = ownerNameOf(portfolio, ref);
