@@ -10,6 +10,7 @@ import type { IsoDate, IsoMonth } from './dates';
 import { addMonths, monthOf } from './dates';
 import { itemIdOf } from './item-id';
 import type { PortfolioItem } from './item-inputs';
+import { sameInputs } from './item-inputs';
 import type { LoanState } from './loans';
 import { loanSchedule, withPaidCount } from './loans';
 import type { MonthPart } from './month-parts';
@@ -39,10 +40,7 @@ interface Kept {
 
 // A list of inputs is the same when its members are; any other input when it is.
 function sameKeptInputs(a: unknown, b: unknown): boolean {
-  if (Object.is(a, b)) return true;
-  if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (!Object.is(a[i], b[i])) return false;
-  return true;
+  return Object.is(a, b) || (Array.isArray(a) && Array.isArray(b) && sameInputs(a, b));
 }
 
 // Which figures a month part came from, so that whether it is paid is read

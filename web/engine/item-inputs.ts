@@ -46,6 +46,8 @@ export interface PortfolioLinks {
   readonly supplementaries: ReadonlyMap<string, readonly CardEntry[]>;
   /** Obligations by the source they are charged to, in list order. */
   readonly chargedTo: ReadonlyMap<string, readonly Obligation[]>;
+  /** The obligations charged to a card of the portfolio, in list order. */
+  readonly onCards: readonly Obligation[];
   readonly obligationOrder: ReadonlyMap<Obligation, number>;
 }
 
@@ -93,16 +95,18 @@ export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
   for (const entry of cards) {
     if (!isSupplementaryCard(entry.account) && !mainCards.has(entry.account.source_id)) mainCards.set(entry.account.source_id, entry);
   }
+  const cardIds = new Set(cards.map((entry) => entry.account.source_id));
   links = {
     items,
     itemOf: new Map(items.map((item) => [item.entry, item])),
-    cardIds: new Set(cards.map((entry) => entry.account.source_id)),
+    cardIds,
     mainCards,
     supplementaries: grouped(
       cards.filter((entry) => isSupplementaryCard(entry.account)),
       (entry) => entry.account.parent_card_id,
     ),
     chargedTo: grouped(obligations, (obligation) => obligation.source_id),
+    onCards: obligations.filter((obligation) => obligation.source_id != null && cardIds.has(obligation.source_id)),
     obligationOrder: new Map(obligations.map((obligation, index) => [obligation, index])),
   };
   linksOf.set(portfolio, links);

@@ -10,8 +10,6 @@ import {
   formatItemRef,
   keptKey,
   monthOf,
-  obligationOccurrences,
-  occurrenceHorizon,
   parseItemRef,
   partSettled,
   portfolioItemId,
@@ -33,7 +31,7 @@ import type { Label, Labels } from '../state/item-label';
 import { payKindLabels } from './pay-target';
 import type { AppState } from '../state/store';
 import { variableStatus } from '../state/variable-amounts';
-import { labelName, monthTotalsIn, recomputeOf } from './view-context';
+import { labelName, recomputeOf } from './view-context';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
 
@@ -168,10 +166,8 @@ export function monthRows(state: AppState, context: AppContext, month: IsoMonth)
 function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): DayRow[] {
   const { labels } = state;
   const rows: DayRow[] = [];
-  for (const item of run.items) {
-    if (item.kind === 'obligation' && item.entry.first_date != null && run.isCardSource(item.entry.source_id)) {
-      rows.push(...reflectedRows(run, labels, item.entry, month));
-    }
+  for (const obligation of run.links.onCards) {
+    if (obligation.first_date != null) rows.push(...reflectedRows(run, labels, obligation, month));
   }
   for (const item of run.items) rows.push(...itemRows(run, labels, item, month));
   return rows;
