@@ -104,6 +104,13 @@ const fromNothing = (c: Case) => figures(structuredClone(c));
 
 // ---- Fixtures ----
 
+let serial = 0;
+function payment(target_id: string, amount: number | null, paid_on: IsoDate, target_type: Payment['target_type'] = 'obligation_item'): Payment {
+  serial += 1;
+  return { id: `yeni-${serial}`, target_type, target_id, paid_on, kind: amount === null ? 'mark_paid' : 'other', amount };
+}
+
+
 function mainCard(p: Portfolio): CardEntry {
   return p.cards!.find((entry) => !entry.account.parent_card_id && entry.account.statements.length > 0)!;
 }
@@ -115,8 +122,9 @@ const foreignDebt = (p: Portfolio) => p.personal_debts!.find((entry) => entry.de
 const liraDebt = (p: Portfolio) => p.personal_debts!.find((entry) => entry.debt.unit === 'TRY')!;
 
 // Every fixture also gets a supplementary card with an installment of its own
-// and a plan charged to it, both billed on the main card.
-function withSupplementary({ state, ctx }: Case): Case {
+// and a plan charged to it, both billed on the main card, and a bill of a
+// varying amount with a few months paid.
+function enriched({ state, ctx }: Case): Case {
   const main = mainCard(state.portfolio).account.source_id;
   const start = `${addMonths(monthOf(ctx.today), -2)}-12`;
   const supplementary: CardEntry = {
@@ -139,21 +147,27 @@ function withSupplementary({ state, ctx }: Case): Case {
     end_date: null,
     billed_count: null,
   };
+  const water: Obligation = { ...plan, id: 'su', kind: 'recurring', source_id: null, amount: 30_000, count: null, first_date: `${addMonths(monthOf(ctx.today), -4)}-07` };
+  const paidMonths = [-4, -3, -2].map((k) => payment(waterTarget(ctx, k), 28_000 + 1_000 * k, `${addMonths(monthOf(ctx.today), k)}-07`));
   const p = state.portfolio;
   return {
     ctx,
     state: {
-      portfolio: { ...p, cards: [...p.cards!, supplementary], obligations: [...p.obligations!, plan] },
-      labels: new Map(state.labels).set('ek-kart', { name: 'Ek kart' }).set('ek-plan', { name: 'Ek plan' }),
+      portfolio: { ...p, cards: [...p.cards!, supplementary], obligations: [...p.obligations!, plan, water], payments: [...(p.payments ?? []), ...paidMonths] },
+      labels: new Map(state.labels).set('ek-kart', { name: 'Ek kart' }).set('ek-plan', { name: 'Ek plan' }).set('su', { name: 'Su', degisken: true }),
     },
   };
 }
+
+// The variable bill's occurrence `k` months from this one.
+const waterTarget = (ctx: AppContext, k: number) =>
+  itemIdOf({ kind: 'recurring', obligation_id: 'su', original_date: `${addMonths(monthOf(ctx.today), k)}-07` });
 
 const fixtures: [string, Case][] = [
   ['the demo portfolio', { state: { portfolio: samplePortfolio, labels: sampleLabels }, ctx: { today: sampleToday, rules: trRules } }],
   ['a small business portfolio', { state: { portfolio: scaledPortfolio(1), labels: scaledLabels(scaledPortfolio(1)) }, ctx: scaledApp }],
   ['the hand-worked portfolio', { state: { portfolio: handPortfolio, labels: new Map() }, ctx: handApp }],
-].map(([name, c]) => [name as string, withSupplementary(c as Case)]);
+].map(([name, c]) => [name as string, enriched(c as Case)]);
 
 // ---- Changes ----
 
@@ -172,12 +186,6 @@ function added<K extends ListKey>(state: AppState, key: K, entry: Entry<K>, labe
 
 function relabeled(state: AppState, id: string, change: Partial<Label>): AppState {
   return { ...state, labels: new Map(state.labels).set(id, { name: id, ...state.labels.get(id), ...change }) };
-}
-
-let serial = 0;
-function payment(target_id: string, amount: number | null, paid_on: IsoDate, target_type: Payment['target_type'] = 'obligation_item'): Payment {
-  serial += 1;
-  return { id: `yeni-${serial}`, target_type, target_id, paid_on, kind: amount === null ? 'mark_paid' : 'other', amount };
 }
 
 type Change = (c: Case) => Case;
@@ -208,6 +216,8 @@ const changes: [string, Change][] = [
     const plan = planOnCard(s.portfolio);
     return addPayment(s, payment(itemIdOf({ kind: 'installment', obligation_id: plan.id, number: 1 }), 10_000, ctx.today));
   })],
+  ['a variable bill paid this month', onState((s, ctx) => addPayment(s, payment(waterTarget(ctx, 0), 45_000, ctx.today)))],
+  ['a variable bill paid', onState((s, ctx) => addPayment(s, payment(waterTarget(ctx, -1), 45_000, ctx.today)))],
   ['a personal debt paid', onState((s, ctx) => addDebtPayment(s, liraDebt(s.portfolio).debt.id, { id: 'borc-odeme', paid_on: ctx.today, amount: 1_000 }))],
   ['a foreign debt paid', onState((s, ctx) => addDebtPayment(s, foreignDebt(s.portfolio).debt.id, { id: 'doviz-odeme', paid_on: ctx.today, amount: 100 }))],
   // Cards
