@@ -54,17 +54,28 @@ interface Subject {
 }
 
 // ==== HOOK: drawing Today ====
-// When the Today screen lands, set this to a function that draws Today for
-// the state in happy-dom (as its component test does) and returns when the
-// drawing is done; the benchmark then adds a "drawing Today" column to the
-// change table (target at 20×: ≤ 40 ms with recompute and view models).
-const drawToday: ((state: AppState, app: AppContext) => void) | null = null;
+// When the Today screen lands, return from here a function that draws Today
+// for the state in happy-dom (as its component test does) and returns when
+// the drawing is done. The change table then also times each change with
+// Today drawn after it (target at 20×: ≤ 40 ms with recompute and view
+// models).
+type DrawToday = (state: AppState, app: AppContext) => void;
+function todayDrawer(): DrawToday | null {
+  return null;
+}
+const drawToday = todayDrawer();
+
+// Where the time of the last `screens` call went: the state the screens read,
+// the engine's figures, the view models.
+const stages = { state: 0, engine: 0, views: 0 };
 
 // What the open screens work out for a state, as the application does it:
 // the state the screens read, one calculation context shared by the engine's
 // figures and the view models.
 function screens(ham: AppState, app: AppContext): number {
+  const start = performance.now();
   const aktif = activeState(visibleState(ham), allOwners, app);
+  const stateDone = performance.now();
   const portfolio = aktif.portfolio;
   const context = viewContext(portfolio, app);
   const month = monthOf(app.today);
@@ -72,12 +83,15 @@ function screens(ham: AppState, app: AppContext): number {
   const projection = viewProjection(portfolio, context);
   const ranking = costRanking(portfolio, context);
   const debt = viewCurrentDebt(portfolio, context);
+  const engineDone = performance.now();
   const overview = overviewModel(aktif, app);
   const days = upcomingDays(aktif, app);
   const week = periodSummary(aktif, app, 'hafta');
   const calendar = calendarMonth(aktif, app, month, projection);
   const summary = upcomingSummary(portfolio, app);
   const payables = payableItems(aktif, app);
+  const end = performance.now();
+  Object.assign(stages, { state: stateDone - start, engine: engineDone - stateDone, views: end - engineDone });
   return (
     totals.parts.length +
     projection.minimums.length +
@@ -135,13 +149,21 @@ type Change = (state: AppState, app: AppContext, k: number) => AppState;
 
 // Each run makes the change on the state the previous run left, so every
 // change meets figures kept from the state before it; making it is not timed.
-function oneChange(subject: Subject, change: Change): Figures {
+// With `draw`, each run also draws Today after the view models, timed with them.
+function oneChange(subject: Subject, change: Change, draw: DrawToday | null = null): Figures & { stages: typeof stages } {
   let state = subject.state;
   let k = 0;
+  const split = { state: [] as number[], engine: [] as number[], views: [] as number[] };
   const step = () => {
     k += 1;
     const next = change(state, subject.app, k);
-    const time = timed(() => screens(next, subject.app));
+    const time = timed(() => {
+      screens(next, subject.app);
+      draw?.(next, subject.app);
+    });
+    split.state.push(stages.state);
+    split.engine.push(stages.engine);
+    split.views.push(stages.views);
     state = next;
     return time;
   };
@@ -152,7 +174,8 @@ function oneChange(subject: Subject, change: Change): Figures {
   for (const until = performance.now() + MEASURE_MS; samples.length < MIN_RUNS || (performance.now() < until && samples.length < MAX_RUNS); ) {
     samples.push(step());
   }
-  return figuresOf(samples, first);
+  const median = (list: number[]) => [...list].sort((x, y) => x - y)[list.length >> 1]!;
+  return { ...figuresOf(samples, first), stages: { state: median(split.state), engine: median(split.engine), views: median(split.views) } };
 }
 
 // ---- The changes ----
@@ -239,12 +262,17 @@ console.log('');
 console.log('one change: recompute and every view model of the open screens, medians (best)');
 console.log(`  ${''.padEnd(30)}${subjects.map((subject) => subject.name.padStart(22)).join('')}   100×/20×`);
 const perChange: number[][] = subjects.map(() => []);
+const splits: string[] = [];
 for (const [name, change] of changes) {
   const figures = subjects.map((subject) => oneChange(subject, change));
   figures.forEach((f, k) => perChange[k]!.push(f.median));
   const cells = figures.map((f) => `${ms(f.median)} (${f.best.toFixed(1).padStart(5)})`.padStart(22)).join('');
   const ratio = figures[3]!.median / figures[2]!.median;
   console.log(`  ${name.padEnd(30)}${cells}   ${ratio.toFixed(1).padStart(5)}`);
+  const stageCells = figures.map(({ stages: t }) =>
+    `${t.state.toFixed(1)} + ${t.engine.toFixed(1)} + ${t.views.toFixed(1)}`.padStart(22),
+  );
+  splits.push(`  ${name.padEnd(30)}${stageCells.join('')}`);
 }
 const worst = perChange.map((list) => Math.max(...list));
 console.log(
@@ -252,8 +280,17 @@ console.log(
 );
 console.log('  targets: 20× ≤ 16 ms (one frame), 100× ≤ 60 ms, 100×/20× ≤ 3');
 console.log('');
-console.log(
-  drawToday === null
-    ? 'drawing Today in happy-dom: not measured yet (no Today screen; see the hook at the top of this file)'
-    : 'drawing Today in happy-dom: see the hook at the top of this file',
-);
+console.log('where a change goes: state + engine figures + view models, ms (medians)');
+for (const line of splits) console.log(line);
+console.log('');
+if (drawToday === null) {
+  console.log('drawing Today in happy-dom: not measured yet (no Today screen; see the hook at the top of this file)');
+} else {
+  console.log('one change with Today drawn in happy-dom after it, medians (best)');
+  for (const [name, change] of changes) {
+    const figures = subjects.map((subject) => oneChange(subject, change, drawToday));
+    const cells = figures.map((f) => `${ms(f.median)} (${f.best.toFixed(1).padStart(5)})`.padStart(22)).join('');
+    console.log(`  ${name.padEnd(30)}${cells}   ${(figures[3]!.median / figures[2]!.median).toFixed(1).padStart(5)}`);
+  }
+  console.log('  target: 20× ≤ 40 ms');
+}
