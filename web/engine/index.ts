@@ -157,8 +157,8 @@ export {
 } from './month-parts';
 export type { LoanFigures, Recompute } from './recompute';
 export { keptKey, recomputeFor } from './recompute';
-export type { PortfolioItem, PortfolioItemKind } from './item-inputs';
-export { portfolioItemId } from './item-inputs';
+export type { PortfolioItem, PortfolioItemKind, PortfolioLinks } from './item-inputs';
+export { portfolioItemId, portfolioLinks } from './item-inputs';
 export { paymentsByTarget } from './payment-reads';
 export type { PaymentIndex } from './payment-reads';
 export type { MonthTotals } from './month-totals';

@@ -40,6 +40,8 @@ export interface PortfolioLinks {
   readonly items: readonly PortfolioItem[];
   readonly itemOf: ReadonlyMap<object, PortfolioItem>;
   readonly cardIds: ReadonlySet<string>;
+  /** The first card of each id, main or supplementary. */
+  readonly cards: ReadonlyMap<string, CardEntry>;
   /** The first main card of each id. */
   readonly mainCards: ReadonlyMap<string, CardEntry>;
   /** Supplementary cards by their main card's id, in list order. */
@@ -92,14 +94,18 @@ export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
     ...(portfolio.personal_debts ?? NONE).map((entry) => itemFor('personal_debt', entry)),
   ];
   const mainCards = new Map<string, CardEntry>();
+  const firstCards = new Map<string, CardEntry>();
   for (const entry of cards) {
-    if (!isSupplementaryCard(entry.account) && !mainCards.has(entry.account.source_id)) mainCards.set(entry.account.source_id, entry);
+    const id = entry.account.source_id;
+    if (!firstCards.has(id)) firstCards.set(id, entry);
+    if (!isSupplementaryCard(entry.account) && !mainCards.has(id)) mainCards.set(id, entry);
   }
   const cardIds = new Set(cards.map((entry) => entry.account.source_id));
   links = {
     items,
     itemOf: new Map(items.map((item) => [item.entry, item])),
     cardIds,
+    cards: firstCards,
     mainCards,
     supplementaries: grouped(
       cards.filter((entry) => isSupplementaryCard(entry.account)),

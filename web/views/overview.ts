@@ -9,16 +9,17 @@ import {
   aggregateTotals,
   cardGradient,
   cardInstallmentSpec,
-  limitSummaryOf,
-  limitUsageIn,
   isSupplementaryCard,
   itemIdOf,
-  latestStatement,
   keptKey,
+  latestStatement,
+  limitSummaryOf,
+  limitUsageIn,
   monthOf,
   obligationOccurrences,
   parseItemRef,
   periodOnDate,
+  portfolioLinks,
   reconcilePayments,
   remainingInstallments,
   turkishLower,
@@ -207,7 +208,7 @@ function mainCardOf(portfolio: Portfolio, card: CardAccount): CardAccount {
 }
 
 function cardOf(portfolio: Portfolio, sourceId: string | null | undefined): CardAccount | undefined {
-  return sourceId == null ? undefined : (portfolio.cards ?? []).find((entry) => entry.account.source_id === sourceId)?.account;
+  return sourceId == null ? undefined : portfolioLinks(portfolio).cards.get(sourceId)?.account;
 }
 
 // ---- The model ----
