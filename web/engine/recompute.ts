@@ -234,7 +234,9 @@ export class Recompute {
   }
 }
 
-const keys = new Map<string, Map<string, string>>();
+// Per name: the keys by detail, and the last one asked for, which the next
+// call, for the next item, nearly always asks for again.
+const keys = new Map<string, { byDetail: Map<string, string>; detail: string; key: string }>();
 
 /**
  * The key under which a kept value of one month (or other detail) is held
@@ -242,16 +244,19 @@ const keys = new Map<string, Map<string, string>>();
  * text.
  */
 export function keptKey(name: string, detail: string): string {
-  let byDetail = keys.get(name);
-  if (!byDetail) {
-    byDetail = new Map();
-    keys.set(name, byDetail);
+  let held = keys.get(name);
+  if (held?.detail === detail) return held.key;
+  if (!held) {
+    held = { byDetail: new Map(), detail, key: '' };
+    keys.set(name, held);
   }
-  let key = byDetail.get(detail);
+  let key = held.byDetail.get(detail);
   if (key === undefined) {
     key = `${name}|${detail}`;
-    byDetail.set(detail, key);
+    held.byDetail.set(detail, key);
   }
+  held.detail = detail;
+  held.key = key;
   return key;
 }
 
