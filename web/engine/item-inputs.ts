@@ -39,7 +39,6 @@ export interface PortfolioLinks {
   /** Every item in the order month parts list them: cards, overdrafts, loans, obligations, personal debts. */
   readonly items: readonly PortfolioItem[];
   readonly itemOf: ReadonlyMap<object, PortfolioItem>;
-  readonly cardIds: ReadonlySet<string>;
   /** The first card of each id, main or supplementary. */
   readonly cards: ReadonlyMap<string, CardEntry>;
   /** The first main card of each id. */
@@ -100,11 +99,9 @@ export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
     if (!firstCards.has(id)) firstCards.set(id, entry);
     if (!isSupplementaryCard(entry.account) && !mainCards.has(id)) mainCards.set(id, entry);
   }
-  const cardIds = new Set(cards.map((entry) => entry.account.source_id));
   links = {
     items,
     itemOf: new Map(items.map((item) => [item.entry, item])),
-    cardIds,
     cards: firstCards,
     mainCards,
     supplementaries: grouped(
@@ -112,7 +109,7 @@ export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
       (entry) => entry.account.parent_card_id,
     ),
     chargedTo: grouped(obligations, (obligation) => obligation.source_id),
-    onCards: obligations.filter((obligation) => obligation.source_id != null && cardIds.has(obligation.source_id)),
+    onCards: obligations.filter((obligation) => obligation.source_id != null && firstCards.has(obligation.source_id)),
     obligationOrder: new Map(obligations.map((obligation, index) => [obligation, index])),
   };
   linksOf.set(portfolio, links);
@@ -149,7 +146,7 @@ export function itemInputs(item: PortfolioItem, links: PortfolioLinks, portfolio
       return [...common, supplementaries.length, ...supplementaries, ...chargedToCard(links, id)];
     }
     case 'obligation':
-      return [...common, item.entry.source_id != null && links.cardIds.has(item.entry.source_id)];
+      return [...common, item.entry.source_id != null && links.cards.has(item.entry.source_id)];
     case 'personal_debt':
       return item.entry.debt.unit === 'TRY' ? common : [...common, portfolio.fx_rates ?? NONE];
     default:

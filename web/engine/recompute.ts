@@ -82,7 +82,7 @@ export class Recompute {
     this.scope ? this.scope.paymentsFor(targetId) : (this.index.get(targetId) ?? NO_PAYMENTS);
 
   isCardSource(sourceId: string | null | undefined): boolean {
-    return sourceId != null && this.links.cardIds.has(sourceId);
+    return sourceId != null && this.links.cards.has(sourceId);
   }
 
   /** The item of an entry of this portfolio's lists. */

@@ -130,7 +130,7 @@ export function unshiftedCardDueDate(card: CardAccount, period: IsoMonth, cut: I
 
 const kept = new WeakMap<Recompute, WeakMap<AppState['labels'], Map<IsoMonth, readonly DayRow[]>>>();
 
-/** The rows of a month, worked out once per state, day and month. Callers never change them. */
+/** The rows of a month, put together once per state, day and month from each item's kept rows. Callers never change them. */
 export function monthRowsOf(state: AppState, context: AppContext, month: IsoMonth): readonly DayRow[] {
   const run = recomputeOf(state.portfolio, context);
   let byLabels = kept.get(run);

@@ -1,10 +1,12 @@
 // What every view model of one state shares. The screens draw several view
 // models of the same state at once (the overview, the day rows, the calendar,
 // the payables), and each of them asks the engine for the same months. The
-// engine keeps its figures with a calculation context built for a portfolio,
-// so the view models ask for one context per portfolio and day and pass it on:
-// the figures of a state are then worked out once, whichever model asks first.
-// States are never changed in place, so what is kept by identity stays right.
+// engine puts a state's figures together once per calculation context built
+// for its portfolio, so the view models ask for one context per portfolio and
+// day and pass it on. Each item's own figures, and the rows a view model
+// makes of them, are kept with the item from one state to the next (see
+// Recompute.keep): a change makes again only what it touched. States are
+// never changed in place, so what is kept by identity stays right.
 
 import {
   addMonths,
