@@ -26,6 +26,7 @@
 
 import { addPayment } from '../web/state/mutations';
 import {
+  addMonths,
   cardPeriodItemId,
   costRanking,
   migrateLabelGradients,
@@ -180,14 +181,17 @@ function oneChange(subject: Subject, change: Change, draw: DrawToday | null = nu
 
 // ---- The changes ----
 
-const firstCard = (p: Portfolio) => p.cards!.find((entry) => entry.account.statements.length > 0)!;
+const cardsWithStatements = (p: Portfolio) => p.cards!.filter((entry) => entry.account.statements.length > 0);
 
 const changes: [string, Change][] = [
   [
+    // Run k pays one of the last twelve periods of one card, a different
+    // card and period each run, so that no period gathers the runs' payments.
     'a payment added to one card',
     (state, app, k) => {
-      const card = firstCard(state.portfolio).account.source_id;
-      const target = cardPeriodItemId(card, monthOf(app.today));
+      const cards = cardsWithStatements(state.portfolio);
+      const card = cards[k % cards.length]!.account.source_id;
+      const target = cardPeriodItemId(card, addMonths(monthOf(app.today), -(Math.floor(k / cards.length) % 12)));
       return addPayment(state, { id: `bench-${k}`, target_type: 'statement', target_id: target, paid_on: app.today, kind: 'other', amount: 1_000 + k });
     },
   ],
