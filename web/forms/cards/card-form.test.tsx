@@ -5,7 +5,7 @@ import { bankGradient, gradientChoices, type CardEntry } from '../../engine';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data';
 import type { AppState } from '../../state/store';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
-import { AddEditLayer, EditCardLayer } from './add-edit-layer';
+import { AddEditLayer } from './add-edit-layer';
 
 let form: FormDriver;
 afterEach(() => form.unmount());
