@@ -57,8 +57,8 @@ export function CardForm() {
         return;
       }
       const id = crypto.randomUUID();
-      await update((state) => addCard(state, { id, ...result.draft }));
-      await update((state) => setItemOwner(state, id, sahip));
+      // One change, so one save: the card never lands in the vault without its profile.
+      await update((state) => setItemOwner(addCard(state, { id, ...result.draft }), id, sahip));
       open({ type: 'detail', ref: id });
     });
 

@@ -67,8 +67,9 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
       }
       const id = duzenle ?? crypto.randomUUID();
       const add: StateOperation = (state) => options.build(state, { ...result.draft, id });
-      await update(asEdit(duzenle, add, ctx.today));
-      await update((state) => setItemOwner(state, id, sahip));
+      const edit = asEdit(duzenle, add, ctx.today);
+      // One change, so one save: the item never lands in the vault without its profile.
+      await update((state) => setItemOwner(edit(state), id, sahip));
       open({ type: 'detail', ref: id });
     });
 
