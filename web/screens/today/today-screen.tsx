@@ -3,8 +3,10 @@
 
 import { longDateText } from '../../text/display-texts';
 import { CutsPanel, MonthsChart } from './bottom-panels';
+import { SpendWithCardPanel } from '../due-finder/spend-with-card-panel';
 import { CardDeck } from './card-deck';
 import { FirstStepsCard } from './first-steps-card';
+import { ForYouPanel } from './for-you-panel';
 import { PaymentsHero } from './payments-hero';
 import { SummaryPanel } from './summary-panel';
 import type { TodayModel } from './today-model';
@@ -24,10 +26,12 @@ export function TodayScreen({ m }: { m: TodayModel }) {
         <CardDeck cards={m.cards} />
       </section>
       <section class="row-two">
+        <SpendWithCardPanel />
         <SummaryPanel m={m} />
       </section>
       <section class="row-mid">
         <UpcomingPanel />
+        <ForYouPanel />
       </section>
       <section class="row-bottom">
         <CutsPanel />
