@@ -24,9 +24,9 @@ import { possessiveSuffix } from '../../text/possessive-suffix';
 import { agenda } from '../../views/agenda';
 import { billHistory, billsSummary } from '../../views/bill-history';
 import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
-import { overviewModel } from '../../views/overview';
 import { unarchivedPortfolio, viewContext } from '../../views/view-context';
 import { spendOptionsModel } from '../due-finder/spend-options';
+import { keptOverview } from './kept-overview';
 import { todayModel } from './today-model';
 
 export type ForYouKind = 'dikkat' | 'soru' | 'ipucu' | 'basari';
@@ -107,7 +107,7 @@ export function buildForYouItems(state: AppState, ctx: AppContext): ForYouItem[]
   const { today } = ctx;
   const P = unarchivedPortfolio(state);
   const model = todayModel(state, ctx);
-  const O = overviewModel(state, ctx);
+  const O = keptOverview(state, ctx);
   const A = agenda(state, ctx, today, 14);
   const dayRows = A.days.flatMap((day) => day.rows);
   const U = dayRows.filter((row) => !isReflected(row) && row.durum !== 'paid');

@@ -1,12 +1,11 @@
 // "Özet": the least to pay this month, the whole debt and what the cards
 // still allow.
 
-import { useMemo } from 'preact/hooks';
 import type { Totals } from '../../engine';
 import { useApp } from '../../storage/app-context';
 import { summaryAmountText } from '../../text/display-texts';
 import { renderEstimated } from '../../ui/render-estimated';
-import { overviewModel } from '../../views/overview';
+import { keptOverview } from './kept-overview';
 import type { TodayModel } from './today-model';
 
 function totalsText(totals: Totals): string {
@@ -15,7 +14,7 @@ function totalsText(totals: Totals): string {
 
 export function SummaryPanel({ m }: { m: TodayModel }) {
   const { aktif, ctx } = useApp();
-  const { kartOzeti } = useMemo(() => overviewModel(aktif, ctx), [aktif, ctx]);
+  const { kartOzeti } = keptOverview(aktif, ctx);
   const { month_minimum: minimum, total_debt: debt } = m.view;
   let meter = 'bc-meter';
   if (kartOzeti && kartOzeti.used >= 1) meter += ' full';

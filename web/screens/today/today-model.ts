@@ -28,6 +28,7 @@ import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
 import { upcomingSummaryOf, type UpcomingSummary } from '../../views/upcoming';
 import { labelName, monthTotalsIn, recomputeOf, viewProjection } from '../../views/view-context';
+import { keptPerState } from '../kept-per-state';
 
 /** The kind word of a payable row; the pay form's subtitle uses the same words. */
 export const QUICK_ROW_KIND_WORDS: Readonly<Record<string, string>> = payKindLabels;
@@ -171,20 +172,11 @@ function cardEntry(
   };
 }
 
-const kept = new WeakMap<AppState, { ctx: AppContext; model: TodayModel }>();
-
 /**
- * The model of a state on a day. States are never changed in place, so the
- * model is kept by identity: the screen and the suggestions built from the
- * same state share one.
+ * The model of a state on a day, kept with the state: the screen and the
+ * suggestions built from the same state share one.
  */
-export function todayModel(state: AppState, ctx: AppContext): TodayModel {
-  const held = kept.get(state);
-  if (held?.ctx === ctx) return held.model;
-  const model = buildTodayModel(state, ctx);
-  kept.set(state, { ctx, model });
-  return model;
-}
+export const todayModel = keptPerState(buildTodayModel);
 
 function buildTodayModel(state: AppState, ctx: AppContext): TodayModel {
   const { portfolio, labels } = state;

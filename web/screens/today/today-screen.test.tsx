@@ -1,24 +1,15 @@
 // @vitest-environment happy-dom
-import { useMemo } from 'preact/hooks';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Portfolio } from '../../engine';
 import type { Label } from '../../state/item-label';
-import { useApp } from '../../storage/app-context';
 import { createMemoryStore } from '../../storage/memory-store';
 import { EsitlemeContext, syncOff, type Yetki } from '../../sync/sync-provider';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
+import { TodayHost } from '../../test-support/today-host';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';
-import { todayModel } from './today-model';
-import { TodayScreen } from './today-screen';
 
 // The demo store's day: Saturday 14 November 2026. Its week runs to Friday the 20th.
-
-function Today() {
-  const { aktif, ctx } = useApp();
-  const m = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
-  return <TodayScreen m={m} />;
-}
 
 let shown: RenderedApp | null = null;
 
@@ -27,7 +18,7 @@ async function showToday(portfolio: Portfolio, labels: Record<string, Label> = {
   await store.save(stateOf(portfolio, labels));
   shown = await renderInApp(
     <EsitlemeContext.Provider value={{ ...syncOff, yetkiOf }}>
-      <Today />
+      <TodayHost />
     </EsitlemeContext.Provider>,
     store,
   );
