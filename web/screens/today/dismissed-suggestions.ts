@@ -4,24 +4,15 @@
 // dismissed suggestion then stays hidden only until the panel is drawn anew.
 
 import type { IsoDate } from '../../engine';
+import { localKeys, readLocal, writeLocal, type LocalKey } from '../../storage/local-keys';
 
-export const SNOOZED_KEY = 'pelko.oneri.sonra';
-export const CLOSED_KEY = 'pelko.oneri.kapali';
-
-function readJson(key: string): unknown {
+function readJson(key: LocalKey): unknown {
+  const text = readLocal(key);
+  if (text === null) return null;
   try {
-    const text = localStorage.getItem(key);
-    return text === null ? null : JSON.parse(text);
+    return JSON.parse(text);
   } catch {
     return null;
-  }
-}
-
-function writeJson(key: string, value: unknown): void {
-  try {
-    localStorage.setItem(key, JSON.stringify(value));
-  } catch {
-    // Kept in the panel's own state for as long as it is drawn.
   }
 }
 
@@ -29,19 +20,19 @@ const isKeyList = (value: unknown): value is string[] => Array.isArray(value) &&
 
 /** The keys snoozed today; a snooze of another day no longer counts. */
 export function readSnoozed(today: IsoDate): string[] {
-  const stored = readJson(SNOOZED_KEY) as { gun?: unknown; k?: unknown } | null;
+  const stored = readJson(localKeys.oneriSonra) as { gun?: unknown; k?: unknown } | null;
   return stored !== null && typeof stored === 'object' && stored.gun === today && isKeyList(stored.k) ? stored.k : [];
 }
 
 export function writeSnoozed(today: IsoDate, keys: readonly string[]): void {
-  writeJson(SNOOZED_KEY, { gun: today, k: keys });
+  writeLocal(localKeys.oneriSonra, JSON.stringify({ gun: today, k: keys }));
 }
 
 export function readClosed(): string[] {
-  const stored = readJson(CLOSED_KEY);
+  const stored = readJson(localKeys.oneriKapali);
   return isKeyList(stored) ? stored : [];
 }
 
 export function writeClosed(keys: readonly string[]): void {
-  writeJson(CLOSED_KEY, keys);
+  writeLocal(localKeys.oneriKapali, JSON.stringify(keys));
 }
