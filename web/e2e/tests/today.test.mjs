@@ -28,7 +28,8 @@ const dueFinderJump = {
       main.addEventListener('scroll', () => window.recordTop(main.scrollTop));
     });
     await page.evaluate(() => document.querySelector('main').scrollTo(0, 200));
-    await page.locator('.hz-dugmeler .hz-vade').click();
+    // The sidebar's button: pressing the top bar's would scroll it into view first.
+    await page.locator('.hizli-kenar .hz-vade').click();
     await waitFor(async () => (await focusedLabel(page)) === 'Tutar', 'the focus in "Tutar" again');
     check(!tops.slice(1).includes(0), `main went back to the top: ${tops.join(', ')}`);
   },
