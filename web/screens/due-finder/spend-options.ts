@@ -19,6 +19,7 @@ import type { AppState } from '../../state/store';
 import { decimalToMinor, parseDecimalText } from '../../text/decimal-text';
 import { amountText, shortDateText } from '../../text/display-texts';
 import { cardPaymentsOf, labelName, recomputeOf, unarchivedPortfolio, viewContext } from '../../views/view-context';
+import { keptPerState } from '../kept-per-state';
 
 /** The number of options the Today panel lists. */
 export const SPEND_PANEL_TOP = 4;
@@ -105,7 +106,22 @@ function exclusionText(exclusion: DueExclusion): string {
   return exclusion.reason === 'insufficient_limit' ? `${text} (kullanılabilir ${amountText(exclusion.available, 'estimated')})` : text;
 }
 
+// The options of every request asked of a state: Today's panel and its
+// suggestion of the longest wait ask the same one.
+const keptRequests = keptPerState(() => new Map<string, SpendOptions>());
+
 export function spendOptionsModel(state: AppState, ctx: AppContext, request: SpendRequest): SpendOptions {
+  const asked = keptRequests(state, ctx);
+  const key = JSON.stringify([request.amount, request.date, request.owner, request.tax]);
+  let options = asked.get(key);
+  if (!options) {
+    options = rankedOptions(state, ctx, request);
+    asked.set(key, options);
+  }
+  return options;
+}
+
+function rankedOptions(state: AppState, ctx: AppContext, request: SpendRequest): SpendOptions {
   const portfolio = unarchivedPortfolio(state);
   const context = viewContext(portfolio, ctx);
   const run = recomputeOf(portfolio, context);
