@@ -4,8 +4,11 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Portfolio } from '../../engine';
 import type { Label } from '../../state/item-label';
 import { createMemoryStore } from '../../storage/memory-store';
-import { EsitlemeContext, syncOff, type Yetki } from '../../sync/sync-provider';
+import { permissionsOf, type Permissions } from '../../sync/permissions';
+import type { Role } from '../../sync/roles';
+import { EsitlemeContext } from '../../sync/sync-provider';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
+import { syncOff } from '../../test-support/sync-off';
 import { TodayHost } from '../../test-support/today-host';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';
 
@@ -13,7 +16,7 @@ import { card, obligation, stateOf } from '../../test-support/view-fixtures';
 
 let shown: RenderedApp | null = null;
 
-async function showToday(portfolio: Portfolio, labels: Record<string, Label> = {}, yetkiOf: (id: string) => Yetki = syncOff.yetkiOf) {
+async function showToday(portfolio: Portfolio, labels: Record<string, Label> = {}, yetkiOf: (id: string) => Permissions = syncOff.yetkiOf) {
   const store = createMemoryStore();
   await store.save(stateOf(portfolio, labels));
   shown = await renderInApp(
@@ -80,16 +83,15 @@ describe('Today', () => {
   });
 
   it.each([
-    // role, rights, the actions of a card row without an amount and of a bill
-    ['owner', { duzenle: true, ode: true }, ['Ekstre gir', 'Ödendi']],
-    ['accountant', { duzenle: false, ode: true }, ['', 'Ödendi']],
-    ['viewer', { duzenle: false, ode: false }, ['', '']],
-  ])('gives the %s only the actions the rights allow', async (_, rights, actions) => {
+    // role, the actions of a card row without an amount and of a bill
+    ['sahip', ['Ekstre gir', 'Ödendi']],
+    ['muhasebeci', ['', 'Ödendi']],
+    ['goruntuleyici', ['', '']],
+  ] as [Role, string[]][])('gives the role %s only the actions its rights allow', async (role, actions) => {
     // The card is cut on the 10th without a statement and falls due on the 20th.
-    const root = await showToday({ cards: [card('K', 10)], obligations: [bill('su', 300, '2026-11-18')] }, { K: { name: 'Kart' } }, () => ({
-      ...rights,
-      rol: null,
-    }));
+    const root = await showToday({ cards: [card('K', 10)], obligations: [bill('su', 300, '2026-11-18')] }, { K: { name: 'Kart' } }, () =>
+      permissionsOf(role),
+    );
     const rows = [...root.querySelectorAll('.od-li')];
     expect(rows.map((row) => row.querySelector('b')!.textContent)).toEqual(['su', 'Kart']);
     expect(rows.map((row) => row.lastElementChild!.textContent)).toEqual([actions[1], actions[0]]);
