@@ -26,7 +26,7 @@ export function DebtTrendChart({ noktalar, bugun, ton }: { noktalar: TrendPoint[
   const past = line(0, current);
   const anchor = (i: number) => (i === 0 ? 'start' : i === last ? 'end' : 'middle');
   return (
-    <svg class="an-svg" viewBox={`0 0 ${WIDTH} 230`} role="img" aria-label="Toplam borcun aylara göre seyri">
+    <svg class="an-svg an-seyir" viewBox={`0 0 ${WIDTH} 230`} role="img" aria-label="Toplam borcun aylara göre seyri">
       <defs>
         <linearGradient id={gradientId} x1="0" y1="0" x2="0" y2="1">
           <stop offset="0" stop-color={ton} stop-opacity="0.3" />

@@ -47,7 +47,7 @@ export function MinimumsChart({ veriler, ton, ortalama }: { veriler: MinimumsMon
   const x = (i: number) => slot * i + slot / 2;
   const y = (v: number) => BASELINE - (v / top) * HEIGHT;
   return (
-    <svg class="an-svg" viewBox={`0 0 ${WIDTH} 170`} role="list" aria-label="Önümüzdeki 12 ayın en az ödemesi">
+    <svg class="an-svg an-aylik" viewBox={`0 0 ${WIDTH} 170`} role="list" aria-label="Önümüzdeki 12 ayın en az ödemesi">
       {veriler.map((month, i) => {
         const text = `${monthShort(month.ay)}: ${month.metin}`;
         return (
