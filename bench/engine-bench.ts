@@ -23,24 +23,24 @@ import {
   calcContext,
   costRanking,
   currentDebtTotals,
+  migrateLabelGradients,
   monthOf,
   monthTotals,
   projectMonths,
+  trRules,
   type AppContext,
   type Portfolio,
 } from '../web/engine/index';
-import { migrateLabelGradients } from '../web/engine/index';
-import { trRules } from '../web/engine/index';
-import { periodSummary, upcomingDays } from '../web/views/agenda';
+import { sampleLabels, samplePortfolio, sampleToday } from '../web/state/sample-data';
+import type { AppState } from '../web/state/store';
 import { withVariableAmounts } from '../web/state/variable-amounts';
+import { TODAY, app, benchLabels, benchPortfolio, sizeOf } from '../web/test-support/bench-portfolio';
+import { periodSummary, upcomingDays } from '../web/views/agenda';
 import { calendarMonth } from '../web/views/calendar';
 import { overviewModel } from '../web/views/overview';
 import { payableItems } from '../web/views/payables';
-import { sampleLabels, samplePortfolio, sampleToday } from '../web/state/sample-data';
-import type { AppState } from '../web/state/store';
 import { upcomingSummary } from '../web/views/upcoming';
 import { viewProjection } from '../web/views/view-context';
-import { TODAY, app, benchLabels, benchPortfolio, sizeOf } from './bench-portfolio';
 
 // As the overview does it: one calculation context for the state, passed to
 // every call, so what one call works out the next one reuses.
@@ -89,7 +89,6 @@ function measure<T>(subjects: readonly T[], run: (subject: T) => unknown): Figur
   });
 }
 
-
 const realistic = benchPortfolio(1);
 const scaled = benchPortfolio(20);
 const [a, b] = measure([realistic, scaled], recompute) as [Figures, Figures];
@@ -102,7 +101,6 @@ console.log(line('(b) 20×      ', scaled, b, 100));
 console.log(`ratio (b)/(a)  ${(b.median / a.median).toFixed(1)} (best ${(b.best / a.best).toFixed(1)})  target ≤ 25`);
 
 // ---- View models ----
-
 
 interface ViewCase {
   state: AppState;

@@ -25,7 +25,7 @@ import { inChunks } from '../web/sync/in-chunks';
 import { runSyncPass } from '../web/sync/sync-pass';
 import { emptySyncState, type SyncState, type UnitEntry } from '../web/sync/sync-state';
 import { restOnlyClient } from '../web/test-support/rest-only-client';
-import { app, benchLabels, benchPortfolio, sizeOf } from './bench-portfolio';
+import { app, benchLabels, benchPortfolio, sizeOf } from '../web/test-support/bench-portfolio';
 
 const OWNERS = ['a', 'b', 'c', 'd'].map((letter) => `0000000${letter}-0000-4000-8000-000000000000`);
 

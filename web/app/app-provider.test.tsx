@@ -3,6 +3,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useApp, type AppContextValue } from '../storage/app-context';
+import type { Layer } from '../storage/layer';
 import { AppProvider } from './app-provider';
 import type { Label } from '../state/item-label';
 import type { AppState, Store } from '../state/store';
@@ -249,13 +250,26 @@ describe('AppProvider: update', () => {
 });
 
 describe('AppProvider: navigation and context', () => {
-  it('opens layers, returns to a layer given as geri, and closes to nothing', async () => {
+  // Each case opens the layers in turn, then closes until nothing is open,
+  // noting the layer open after every close.
+  it.each<[string, Layer[], (Layer | null)[]]>([
+    [
+      'a detail drawer opened from the archive page goes back to that page, then to nothing',
+      [{ type: 'settings' }, { type: 'settings', sayfa: 'arsiv' }, { type: 'detail', ref: 'k1', geri: { type: 'settings', sayfa: 'arsiv' } }],
+      [{ type: 'settings', sayfa: 'arsiv' }, null],
+    ],
+    ['the tour opened from the wizard goes back to the wizard', [{ type: 'sihirbaz' }, { type: 'tur', geri: { type: 'sihirbaz' } }], [{ type: 'sihirbaz' }, null]],
+    ['a layer without geri leaves nothing open', [{ type: 'add' }], [null]],
+    ['an opened layer replaces the open one, which is gone', [{ type: 'settings' }, { type: 'hizli', mod: 'odeme' }], [null]],
+  ])('%s', async (_name, opened, afterEachClose) => {
     await mount(memoryStore(named()).store);
-    await act(async () => app!.open({ type: 'detail', ref: 'k1', geri: { type: 'settings', sayfa: 'arsiv' } }));
-    await act(async () => app!.close());
-    expect(app!.katman).toEqual({ type: 'settings', sayfa: 'arsiv' });
-    await act(async () => app!.close());
-    expect(app!.katman).toBeNull();
+    for (const layer of opened) await act(async () => app!.open(layer));
+    const seen: (Layer | null)[] = [];
+    for (let k = 0; k < afterEachClose.length; k++) {
+      await act(async () => app!.close());
+      seen.push(app!.katman);
+    }
+    expect(seen).toEqual(afterEachClose);
   });
 
   it('opens the calendar on a day, and clears the day without leaving the tab', async () => {

@@ -2,7 +2,10 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { expect, it, vi } from 'vitest';
+import { reportError } from '../sync/error-reports';
 import { ErrorBoundary } from './error-boundary';
+
+vi.mock('../sync/error-reports', () => ({ reportError: vi.fn() }));
 
 it('shows the failure in place of the screen and draws it again on "Yeniden dene"', async () => {
   const log = vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -23,6 +26,7 @@ it('shows the failure in place of the screen and draws it again on "Yeniden dene
   expect(root.querySelector('.hata-siniri[role=alert] h2')?.textContent).toBe('Bu ekran açılamadı');
   expect(root.querySelector('.hata-siniri code')?.textContent).toBe('çizilemedi');
   expect(log).toHaveBeenCalledWith('Ekran hatası', expect.any(Error), expect.anything());
+  expect(reportError).toHaveBeenCalledWith(expect.objectContaining({ message: 'çizilemedi' }), 'ekran');
 
   broken = false;
   await act(async () => root.querySelector<HTMLButtonElement>('.hata-siniri-dugmeler .btn-primary')!.click());

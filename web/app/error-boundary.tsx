@@ -3,6 +3,7 @@
 
 import type { ComponentChildren, ErrorInfo } from 'preact';
 import { Component } from 'preact';
+import { reportError } from '../sync/error-reports';
 import { failureText } from '../text/failure-text';
 
 interface State {
@@ -18,6 +19,7 @@ export class ErrorBoundary extends Component<{ children?: ComponentChildren }, S
 
   override componentDidCatch(error: unknown, info: ErrorInfo): void {
     console.error('Ekran hatası', error, info?.componentStack ?? '');
+    reportError(error, 'ekran');
   }
 
   override render() {

@@ -17,7 +17,7 @@ const TEST_SUPPORT = 'test-support';
 /** Folders outside the layers: the browser tests. */
 const UNLAYERED = new Set(['e2e']);
 
-const isTest = (file: string) => /\.test\.tsx?$/.test(file);
+const isTest = (file: string) => /\.(test|bench)\.tsx?$/.test(file);
 
 function modules(dir: string): string[] {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {

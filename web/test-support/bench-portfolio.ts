@@ -6,8 +6,12 @@
 import {
   addMonths,
   cardPeriodItemId,
+  clampedDate,
   itemIdOf,
   monthOf,
+  parseIsoDate,
+  parseIsoMonth,
+  trRules,
   type AppContext,
   type CardEntry,
   type FxRate,
@@ -19,13 +23,19 @@ import {
   type PersonalDebtEntry,
   type Portfolio,
   type Statement,
-} from '../web/engine/index';
-import { addMonthsToDate } from '../web/engine/dates';
-import { trRules } from '../web/engine/index';
-import type { Label, Labels } from '../web/state/item-label';
+} from '../engine';
+import type { Label, Labels } from '../state/item-label';
+import type { AppState } from '../state/store';
 
 export const TODAY: IsoDate = '2026-05-20';
 export const app: AppContext = { today: TODAY, rules: trRules };
+
+// The same day of the month, n months later (the last day of a shorter month).
+function addMonthsToDate(date: IsoDate, n: number): IsoDate {
+  const { d } = parseIsoDate(date);
+  const { y, m } = parseIsoMonth(addMonths(monthOf(date), n));
+  return clampedDate(y, m, d);
+}
 
 // The twelve months up to the current one.
 const pastMonths = Array.from({ length: 12 }, (_, k) => addMonths(monthOf(TODAY), k - 12));
@@ -196,7 +206,6 @@ export function benchPortfolio(copies: number): Portfolio {
   return portfolio;
 }
 
-
 export function sizeOf(portfolio: Portfolio): string {
   const items =
     (portfolio.cards?.length ?? 0) +
@@ -220,4 +229,10 @@ export function benchLabels(portfolio: Portfolio): Labels {
   for (const o of portfolio.obligations ?? []) labels.set(o.id, { name: o.id, degisken: o.id.startsWith('elektrik') });
   for (const entry of portfolio.personal_debts ?? []) labels.set(entry.debt.id, { name: entry.debt.id });
   return labels;
+}
+
+/** The portfolio copied `copies` times with its labels, as the page holds it. */
+export function benchState(copies: number): AppState {
+  const portfolio = benchPortfolio(copies);
+  return { portfolio, labels: benchLabels(portfolio) };
 }
