@@ -96,7 +96,7 @@ describe('the blocks', () => {
     const bars = [...root.querySelectorAll<HTMLElement>('.an-yatay')];
     expect(bars.map((bar) => text(bar, '.num'))).toEqual(['bu ay ₺500', 'bu ay ₺400', 'bu ay ₺300', 'bu ay ₺200', 'bu ay ₺100']);
     expect(bars.map((bar) => bar.querySelector<HTMLElement>('i')!.style.width)).toEqual(['100%', '80%', '60%', '40%', '20%']);
-    expect(bars.map((bar) => bar.querySelector<HTMLElement>('i')!.style.background)).toEqual(
+    expect(bars.map((bar) => bar.querySelector<HTMLElement>('i')!.style.backgroundColor)).toEqual(
       ['#7C3AED', '#9061F9', '#A78BFA', '#C4B5FD', '#C4B5FD'].map((hex) => expect.stringMatching(new RegExp(hex, 'i'))),
     );
     expect(bars.map((bar) => text(bar, 'small'))).toEqual(['aylık %4,25', null, null, null, null]);
@@ -123,7 +123,7 @@ describe('the blocks', () => {
     const [home, work] = [...root.querySelectorAll('.an-sahip')];
     expect([text(home!, '.an-sahip-yuzde'), text(home!, '.an-eksik')]).toEqual(['—', '2 kartın limiti eksik']);
     expect(home!.querySelectorAll('circle[stroke-dasharray]')).toHaveLength(0);
-    expect(home!.querySelector<HTMLElement>('.an-renk')!.style.background).toBe('var(--ink-3)');
+    expect(home!.querySelector<HTMLElement>('.an-renk')!.style.backgroundColor).toBe('var(--ink-3)');
     expect(text(home!, '.an-sahip-metin')).toBe('Ev2 kart · kullanılabilir ₺0' + '2 kartın limiti eksik');
     expect([text(work!, '.an-sahip-yuzde'), work!.querySelector('.an-eksik')]).toEqual(['%82', null]);
     expect(work!.querySelector('circle[stroke-dasharray]')!.getAttribute('stroke')).toBe('#F59E0B');

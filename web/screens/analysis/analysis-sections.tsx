@@ -107,7 +107,7 @@ export function DistributionSection({ analiz }: { analiz: Analysis }) {
         <ul class="an-liste">
           {groups.map((group) => (
             <li key={group.id}>
-              <span class="an-renk" style={{ background: colorOf(group.id) }} aria-hidden="true" />
+              <span class="an-renk" style={{ backgroundColor: colorOf(group.id) }} aria-hidden="true" />
               <span class="an-liste-ad">{group.title}</span>
               <small class="num">%{percent(group.share)}</small>
               <b class="num">{unmarked(group.amount)}</b>
@@ -178,7 +178,7 @@ function OwnerUsage({ owner }: { owner: OwnerLimitSummary }) {
       </DistributionRing>
       <div class="an-sahip-metin">
         <b>
-          <span class="an-renk" style={{ background: profileColor(owner.renk) }} aria-hidden="true" />
+          <span class="an-renk" style={{ backgroundColor: profileColor(owner.renk) }} aria-hidden="true" />
           {owner.ad}
         </b>
         <span>{`${owner.kartSayisi} kart · kullanılabilir ${unmarked(owner.available)}`}</span>
@@ -199,7 +199,7 @@ function CardUsageRow({ row, ac }: { row: CardRow; ac: OpenItem }) {
       </span>
       <span class="an-ks-sahip">{row.owner}</span>
       <span class="an-yatay-iz">
-        {used !== null && <i style={{ width: `${Math.max(3, percent(used))}%`, background: used >= HIGH_USE ? WARM : TONES.doluluk }} />}
+        {used !== null && <i style={{ width: `${Math.max(3, percent(used))}%`, backgroundColor: used >= HIGH_USE ? WARM : TONES.doluluk }} />}
       </span>
       <span class="an-ks-yuzde num">{used === null ? 'limit eksik' : `%${percent(used)}`}</span>
     </button>

@@ -29,7 +29,7 @@ export function HorizontalBar({
         {isaret && <em>{isaret}</em>}
         <span class="num">{deger}</span>
       </span>
-      <span class="an-yatay-iz">{oran > 0 && <i style={{ width: barWidth(oran), background: ton }} />}</span>
+      <span class="an-yatay-iz">{oran > 0 && <i style={{ width: barWidth(oran), backgroundColor: ton }} />}</span>
       {alt && <small>{alt}</small>}
     </button>
   );
