@@ -17,9 +17,12 @@ import {
   type IsoDate,
   type Money,
   type Payment,
+  type Portfolio,
   type Unit,
 } from '../engine';
 import { isArchived } from '../state/archive';
+import { filterItems } from '../state/item-lists';
+import { descendantItemsOf } from '../state/trash';
 import { partPaidIn } from './day-rows';
 import { shortDateText } from '../text/display-texts';
 import {
@@ -142,9 +145,31 @@ function onExistingCard(state: AppState, found: FoundItem): boolean {
   return found.kind === 'obligation' && isCardSource(state.portfolio, found.o.source_id);
 }
 
-function cardNext(state: AppState, entry: CardEntry, context: AppContext): NextPayment | null {
+/**
+ * The portfolio cut down to what the item's own due rows depend on: a card
+ * with its main card, that card's supplementary cards and what is paid
+ * through them; any other item alone. Payments, rates and holidays stay.
+ * Reading one item's rows off the due list of the whole portfolio made the
+ * drawer slow to open on a large one.
+ */
+function itemScope(portfolio: Portfolio, found: FoundItem): Portfolio {
+  const id = foundId(found);
+  if (found.kind !== 'card') return filterItems(portfolio, (key) => key === id);
+  const parents = new Map((portfolio.cards ?? []).map((e) => [e.account.source_id, e.account.parent_card_id ?? null]));
+  let main = id;
+  for (const seen = new Set([id]); ; ) {
+    const parent = parents.get(main);
+    if (!parent || seen.has(parent)) break;
+    seen.add(parent);
+    main = parent;
+  }
+  const keep = new Set([main, ...descendantItemsOf(portfolio, main)]);
+  return filterItems(portfolio, (key) => keep.has(key));
+}
+
+function cardNext(state: AppState, entry: CardEntry, context: AppContext, scope: Portfolio): NextPayment | null {
   const id = entry.account.source_id;
-  const gap = upcomingSummaryOf(state.portfolio, context).statement_gaps.find((row) => row.ref === id);
+  const gap = upcomingSummaryOf(scope, context).statement_gaps.find((row) => row.ref === id);
   const item = currentCardItem(state.portfolio, entry, context, gap?.period ?? null);
   if (!item) return null;
   return {
@@ -159,8 +184,7 @@ function cardNext(state: AppState, entry: CardEntry, context: AppContext): NextP
 }
 
 /** The item's overdue row, else its first unpaid part due from today on, this month or in the twelve after. */
-function otherNext(state: AppState, id: string, context: AppContext): NextPayment | null {
-  const { portfolio } = state;
+function otherNext(portfolio: Portfolio, id: string, context: AppContext): NextPayment | null {
   const late = upcomingSummaryOf(portfolio, context).overdue.find((row) => row.ref === id);
   const none = { minimum: null, minimumStatus: 'unknown' as const };
   if (late) return { item_ref: late.item_ref, amount: late.amount, status: late.status, due: late.due_date, overdue: true, ...none };
@@ -178,15 +202,16 @@ function otherNext(state: AppState, id: string, context: AppContext): NextPaymen
 }
 
 function nextPayment(state: AppState, found: FoundItem, context: AppContext): NextPayment | null {
-  if (found.kind === 'card') return cardNext(state, found.entry, context);
+  const scope = itemScope(state.portfolio, found);
+  if (found.kind === 'card') return cardNext(state, found.entry, context, scope);
   const id = foundId(found);
   if (found.kind === 'obligation' && found.o.kind === 'recurring' && isVariableAmount(state.labels, id)) {
-    const next = otherNext(withVariableAmounts(state, context, state), id, context);
+    const next = otherNext(withVariableAmounts({ ...state, portfolio: scope }, context, state).portfolio, id, context);
     return next && next.amount !== null && next.amount > 0
       ? { ...next, status: variableStatus(state.labels, 'recurring', id, next.status) }
       : next;
   }
-  return otherNext(state, id, context);
+  return otherNext(scope, id, context);
 }
 
 function debtHistory(payments: readonly DebtPayment[], unit: Unit): HistoryRow[] {
