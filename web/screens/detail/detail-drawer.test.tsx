@@ -67,6 +67,8 @@ describe('rights', () => {
 describe('archive and delete', () => {
   it('show one confirmation at a time, and "Vazgeç" closes it', async () => {
     d = await openDrawer('K');
+    const archive = [...d.root.querySelectorAll<HTMLElement>(FOOTER)].find((b) => b.textContent === 'Arşivle')!;
+    archive.focus();
     await d.press(FOOTER, 'Arşivle');
     expect(d.texts('[role=alertdialog]')).toHaveLength(1);
     expect(d.q('[role=alertdialog]')?.getAttribute('aria-label')).toBe('Arşivleme onayı');
@@ -76,6 +78,9 @@ describe('archive and delete', () => {
     await d.press('[role=alertdialog] .ghost', 'Vazgeç');
     expect(d.q('[role=alertdialog]')).toBeNull();
     expect(d.store.saved).toEqual([]);
+    // The focus goes back to the button that asked first.
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(document.activeElement).toBe(archive);
   });
 
   it('archiving waits for the save, then hides the confirmation and keeps the drawer open on the archived note', async () => {

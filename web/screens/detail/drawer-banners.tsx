@@ -5,6 +5,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { trashDays } from '../../state/trash';
+import { useFocusReturn } from './focus-return';
 
 export function RoleNote({ ode }: { ode: boolean }) {
   return (
@@ -45,6 +46,7 @@ function Confirmation({
   onConfirm,
 }: ConfirmationProps & { cls: string; label: string; children: ComponentChildren; confirmClass: string; confirmText: string }) {
   const cancel = useRef<HTMLButtonElement>(null);
+  useFocusReturn();
   useEffect(() => cancel.current?.focus(), []);
   return (
     <div class={`ay-banner ${cls}`} role="alertdialog" aria-label={label}>

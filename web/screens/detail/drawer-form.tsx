@@ -8,6 +8,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../../storage/app-context';
 import type { AppState } from '../../state/store';
 import { decimalToMinorOrNull, parseDecimalText } from '../../text/decimal-text';
+import { useFocusReturn } from './focus-return';
 
 export interface Refusal {
   text: string;
@@ -19,6 +20,7 @@ export function useDrawerForm(onDone: () => void) {
   const [refusal, setRefusal] = useState<Refusal | null>(null);
   // A second press of "Kaydet" while the first save runs would store the change twice.
   const saving = useRef(false);
+  useFocusReturn();
 
   useEffect(() => {
     refusal?.field?.focus();
