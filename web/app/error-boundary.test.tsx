@@ -2,10 +2,10 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { expect, it, vi } from 'vitest';
-import { reportError } from '../storage/error-reports';
+import { reportError } from '../sync/error-reports';
 import { ErrorBoundary } from './error-boundary';
 
-vi.mock('../storage/error-reports', () => ({ reportError: vi.fn() }));
+vi.mock('../sync/error-reports', () => ({ reportError: vi.fn() }));
 
 it('shows the failure in place of the screen and draws it again on "Yeniden dene"', async () => {
   const log = vi.spyOn(console, 'error').mockImplementation(() => {});

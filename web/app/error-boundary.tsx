@@ -3,7 +3,7 @@
 
 import type { ComponentChildren, ErrorInfo } from 'preact';
 import { Component } from 'preact';
-import { reportError } from '../storage/error-reports';
+import { reportError } from '../sync/error-reports';
 import { failureText } from '../text/failure-text';
 
 interface State {

@@ -5,7 +5,7 @@
 
 import { render } from 'preact';
 import '../ui/styles/index.css';
-import { installErrorReporting } from '../storage/error-reports';
+import { installErrorReporting } from '../sync/error-reports';
 import { applyTheme, storedTheme } from '../storage/theme';
 import { EsitlemeSaglayici } from '../sync/sync-provider';
 import { AppProvider } from './app-provider';

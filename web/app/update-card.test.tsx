@@ -1,9 +1,40 @@
 // @vitest-environment happy-dom
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { setUpdaterState, type UpdaterState } from '../storage/updater';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { UpdaterState } from '../storage/updater';
 import { UpdateCard } from './update-card';
+
+// The card only draws the updater's state: a hand-driven stand-in replaces the flow.
+const updater = vi.hoisted(() => {
+  let current: UpdaterState = { tur: 'bos' };
+  const listeners = new Set<(state: UpdaterState) => void>();
+  return {
+    get: () => current,
+    set(next: UpdaterState) {
+      current = next;
+      for (const listener of [...listeners]) listener(next);
+    },
+    listeners,
+  };
+});
+
+vi.mock('../storage/updater', async () => {
+  const { useEffect, useState } = await import('preact/hooks');
+  return {
+    useUpdater() {
+      const [state, setState] = useState(updater.get());
+      useEffect(() => {
+        updater.listeners.add(setState);
+        return () => void updater.listeners.delete(setState);
+      }, []);
+      return state;
+    },
+    startUpdateChecks: () => {},
+    installUpdate: async () => {},
+  };
+});
+const setUpdaterState = (state: UpdaterState) => updater.set(state);
 
 let root: HTMLElement;
 

@@ -1,3 +1,5 @@
+import { hasHostChannel } from './host-invoke';
+
 // What the page says differently on a Mac: the shortcut modifier and where
 // the vault's key is kept. Everywhere else it runs on Linux.
 
@@ -13,3 +15,9 @@ export function shortcutLabel(letter: string): string {
 export const keyStoreWording: string = isMac ? 'Mac kullanıcı hesabına (Anahtar Zinciri)' : 'Linux kullanıcı hesabına';
 
 export const osName: string = isMac ? 'macOS' : 'Linux';
+
+/** True when the page runs in the program's window (the host answers
+ *  commands), false in a plain browser. */
+export function inShell(): boolean {
+  return hasHostChannel();
+}

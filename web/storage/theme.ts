@@ -1,8 +1,8 @@
 // The colour theme: kept in local storage, dark unless the user chose
-// otherwise, and applied to the document before anything is drawn. Every
-// theme switch on the page follows one window event, so they always agree.
+// otherwise, and applied to the document before anything is drawn.
 
-import { useEffect, useState } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
+import { localKeys, readLocal, writeLocal } from './local-keys';
 
 export type Theme = 'koyu' | 'acik' | 'sistem';
 
@@ -12,18 +12,18 @@ export const themeChoices: readonly { id: Theme; label: string }[] = [
   { id: 'sistem', label: 'Sistem' },
 ];
 
-const THEME_KEY = 'tesmaron.tema';
-const THEME_EVENT = 'tesmaron-tema';
+/** Sent on the window with the chosen theme as detail; every picker follows it. */
+export const THEME_EVENT = 'tesmaron-tema';
+
 const DARK_QUERY = '(prefers-color-scheme: dark)';
 
+function isTheme(value: unknown): value is Theme {
+  return value === 'koyu' || value === 'acik' || value === 'sistem';
+}
+
 export function storedTheme(): Theme {
-  try {
-    const value = localStorage.getItem(THEME_KEY);
-    if (value === 'koyu' || value === 'acik' || value === 'sistem') return value;
-  } catch {
-    // An unreadable storage reads as the default.
-  }
-  return 'koyu';
+  const value = readLocal(localKeys.tema);
+  return isTheme(value) ? value : 'koyu';
 }
 
 function systemPrefersDark(): boolean {
@@ -39,27 +39,26 @@ export function applyTheme(theme: Theme): void {
   document.documentElement.setAttribute('data-theme', dark ? 'dark' : 'light');
 }
 
-function storeTheme(theme: Theme): void {
-  try {
-    localStorage.setItem(THEME_KEY, theme);
-  } catch {
-    // The theme still applies until the page is reloaded.
-  }
-}
+// The last theme chosen on this page. A picker drawn after a choice starts
+// from it, not from storage, which may have refused the write.
+let chosen: Theme | null = null;
 
-/** The current theme and its setter; a change reaches every switch on the page. */
+/** The current theme and its setter; every picker on the page agrees. */
 export function useTheme(): [Theme, (theme: Theme) => void] {
-  const [theme, setTheme] = useState(storedTheme);
+  const [theme, setTheme] = useState<Theme>(() => chosen ?? storedTheme());
 
   useEffect(() => {
-    const onChoice = (e: Event) => setTheme((e as CustomEvent<Theme>).detail);
-    window.addEventListener(THEME_EVENT, onChoice);
-    return () => window.removeEventListener(THEME_EVENT, onChoice);
+    const follow = (event: Event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (isTheme(detail)) setTheme(detail);
+    };
+    window.addEventListener(THEME_EVENT, follow);
+    return () => window.removeEventListener(THEME_EVENT, follow);
   }, []);
 
   useEffect(() => {
     applyTheme(theme);
-    storeTheme(theme);
+    writeLocal(localKeys.tema, theme);
     if (theme !== 'sistem') return;
     let query: MediaQueryList;
     try {
@@ -67,13 +66,15 @@ export function useTheme(): [Theme, (theme: Theme) => void] {
     } catch {
       return;
     }
-    const follow = () => applyTheme('sistem');
-    query.addEventListener('change', follow);
-    return () => query.removeEventListener('change', follow);
+    const reapply = () => applyTheme('sistem');
+    query.addEventListener('change', reapply);
+    return () => query.removeEventListener('change', reapply);
   }, [theme]);
 
-  const choose = (next: Theme) => {
+  const choose = useCallback((next: Theme) => {
+    chosen = next;
     window.dispatchEvent(new CustomEvent(THEME_EVENT, { detail: next }));
-  };
+  }, []);
+
   return [theme, choose];
 }
