@@ -7,17 +7,20 @@ import { gradientChoices, type IsoDate, type Loan } from '../engine';
 import { sampleToday } from '../state/sample-data';
 import type { AppState, Store } from '../state/store';
 import type { Layer } from '../storage/layer';
-import { EsitlemeContext, syncOff, type Yetki } from '../sync/sync-provider';
+import { permissionsOf, type Permissions } from '../sync/permissions';
+import { EsitlemeContext } from '../sync/sync-provider';
+import { syncOff } from './sync-off';
 import { renderInApp, type RenderedApp } from './render-in-app';
 import { card, obligation, stateOf } from './view-fixtures';
 import { DetailLayer } from '../screens/detail/detail-layer';
 
 export const TODAY: IsoDate = sampleToday;
 
-export const RIGHTS: Readonly<Record<'editor' | 'accountant' | 'viewer', Yetki>> = {
-  editor: { duzenle: true, ode: true, rol: 'duzenleyici' },
-  accountant: { duzenle: false, ode: true, rol: 'muhasebeci' },
-  viewer: { duzenle: false, ode: false, rol: 'goruntuleyici' },
+/** The rights of each role in a shared profile. */
+export const RIGHTS: Readonly<Record<'editor' | 'accountant' | 'viewer', Permissions>> = {
+  editor: permissionsOf('duzenleyici'),
+  accountant: permissionsOf('muhasebeci'),
+  viewer: permissionsOf('goruntuleyici'),
 };
 
 export const MARKUP_NAME = '<img src=x onerror=alert(1)>';
@@ -97,7 +100,7 @@ export interface OpenDrawer extends RenderedApp {
 
 export async function openDrawer(
   layer: Layer | string,
-  options: { rights?: Yetki; state?: AppState; store?: RecordingStore } = {},
+  options: { rights?: Permissions; state?: AppState; store?: RecordingStore } = {},
 ): Promise<OpenDrawer> {
   const store = options.store ?? recordingStore(options.state ?? drawerState());
   const rights = options.rights ?? RIGHTS.editor;
