@@ -6,6 +6,7 @@
 
 import type { FunctionComponent } from 'preact';
 import { AddEditLayer, EditCardLayer } from '../forms/cards/add-edit-layer';
+import { DetailLayer } from '../screens/detail/detail-layer';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [AddEditLayer, EditCardLayer, UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [DetailLayer, AddEditLayer, EditCardLayer, UpdateCard];
