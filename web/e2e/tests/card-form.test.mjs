@@ -49,7 +49,9 @@ export default [
       same(await page.locator('.ek-preview-foot > div:first-child span').innerText(), "Her ayın 12'si", 'cut day in the preview');
       await page.keyboard.press('Enter');
 
-      await waitFor(async () => (await page.locator('.modal').count()) === 0, 'the sheet to close');
+      // The sheet gives way to the new card's drawer.
+      await page.locator('.modal.drawer').waitFor();
+      same(await page.locator('.modal').count(), 1, 'modals open');
       await waitFor(async () => writes(commands).length >= 1, 'the save');
       await page.waitForTimeout(300);
       const [write, ...more] = writes(commands);

@@ -27,9 +27,12 @@ async function openAddForm(page, tile) {
   await page.locator('#ek-form').waitFor();
 }
 
-async function submitAndWaitClosed(page) {
+/** Submits; the form gives way to the new item's drawer, which is then closed. */
+async function submitToDrawer(page) {
   await page.locator('.ek-submit').click();
-  await waitFor(async () => (await page.locator('.modal').count()) === 0, 'the form to close');
+  await page.locator('.modal.drawer').waitFor();
+  await page.keyboard.press('Escape');
+  await waitFor(async () => (await page.locator('.modal').count()) === 0, 'the drawer to close');
 }
 
 export default [
@@ -50,7 +53,7 @@ export default [
       await page.locator('.ek-diger-head').click();
       await page.locator('#ek-source').selectOption('ev-kart');
       check((await page.locator('.sahip-kartta').count()) === 1, 'the card note is not shown');
-      await submitAndWaitClosed(page);
+      await submitToDrawer(page);
 
       await openAddForm(page, 'Kişiye borç');
       await page.locator('#ek-person').fill('Arda');
@@ -60,7 +63,7 @@ export default [
       await page.locator('#ek-inst').fill('500');
       await page.locator('#ek-count').fill('3');
       await page.locator('#ek-first').fill('2027-01-05');
-      await submitAndWaitClosed(page);
+      await submitToDrawer(page);
 
       await page.reload();
       await page.locator('.window').waitFor();
