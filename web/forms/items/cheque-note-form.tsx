@@ -5,7 +5,7 @@ import { BankPicker } from '../kit/bank-picker';
 import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { checkCheque, CHEQUE_START, chequeFormValues } from './cheque-note-model';
-import { AmountInput, DateInput } from './item-inputs';
+import { AmountInput, DateInput } from './form-inputs';
 import { useItemForm } from './item-form';
 
 const KIND_OPTIONS = [

@@ -6,7 +6,7 @@ import { useApp } from '../../storage/app-context';
 import { FormField, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { checkInstallment, INSTALLMENT_START, installmentFormValues } from './installment-model';
-import { MonthlyInstallmentFields } from './item-inputs';
+import { MonthlyInstallmentFields } from './form-inputs';
 import { offeredCards, useItemForm } from './item-form';
 
 export function InstallmentForm({ duzenle }: { duzenle?: string }) {

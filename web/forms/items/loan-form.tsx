@@ -3,7 +3,7 @@
 import { addLoan } from '../../state/item-builders';
 import { FormField, MoreInfoSection } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
-import { AmountInput, BankAndNameFields, CountInput, DateInput, RateInput } from './item-inputs';
+import { AmountInput, BankAndNameFields, CountInput, DateInput, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
 import { checkLoan, LOAN_MORE_INFO_KEYS, LOAN_START, loanFormValues } from './loan-model';
 

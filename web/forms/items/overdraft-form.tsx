@@ -5,7 +5,7 @@ import { addOverdraft } from '../../state/item-builders';
 import { useApp } from '../../storage/app-context';
 import { FormField, SegmentedControl } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
-import { AmountInput, BankAndNameFields, RateInput } from './item-inputs';
+import { AmountInput, BankAndNameFields, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
 import { checkOverdraft, OVERDRAFT_START, overdraftFormValues } from './overdraft-model';
 

@@ -5,7 +5,7 @@ import { addPersonalDebt } from '../../state/item-builders';
 import { useApp } from '../../storage/app-context';
 import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
-import { AmountInput, DateInput, MonthlyInstallmentFields, RateInput } from './item-inputs';
+import { AmountInput, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
 import { checkPersonalDebt, DEBT_MORE_INFO_KEYS, DEBT_START, DEBT_UNITS, debtUnit, personalDebtFormValues } from './personal-debt-model';
 

@@ -7,7 +7,7 @@ import { useApp } from '../../storage/app-context';
 import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { CategoryChooser } from './category-chooser';
-import { AmountInput, DateInput } from './item-inputs';
+import { AmountInput, DateInput } from './form-inputs';
 import { offeredCards, useItemForm } from './item-form';
 import { checkRecurring, RECURRING_MORE_INFO_KEYS, RECURRING_START, recurringFormValues } from './recurring-model';
 
