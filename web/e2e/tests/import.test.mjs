@@ -63,7 +63,7 @@ export default [
     },
   },
   {
-    name: "the older edition's export adds its cards and profile",
+    name: "the older edition's export into a fresh vault: its personal owner names the first profile",
     store: 'vault',
     async run({ page, host, fixture }) {
       await openSheet(page, fixture);
@@ -78,9 +78,10 @@ export default [
       same(await page.locator('.ak-sec p').first().textContent(), 'Eski uygulamanın verisi: 2 kart, 1 profil.', 'export summary');
       await page.locator('.ak-sec .btn-primary').click();
       await page.locator('.ak-ok').waitFor();
-      same(await page.locator('.ak-ok').textContent(), '2 kart ve 0 profil eklendi. Tamam', 'result');
-      const sources = (await host.records()).filter((r) => r.entity === 'sources').map((r) => r.id).sort();
-      same(sources, ['k1', 'k2'], 'stored cards');
+      same(await page.locator('.ak-ok').textContent(), '2 kart ve 1 profil eklendi. Tamam', 'result');
+      const records = await host.records();
+      same(records.filter((r) => r.entity === 'sources').map((r) => r.id).sort(), ['k1', 'k2'], 'stored cards');
+      same(records.filter((r) => r.entity === 'owners').map((r) => [r.id, r.data.name]), [['kisisel', 'Ev']], 'stored profiles');
     },
   },
   {
