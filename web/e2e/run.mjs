@@ -10,6 +10,8 @@
 //     store: 'demo' | 'vault',          // which store the page opens (default 'demo')
 //     seed: () => state,                // vault only: an application state written
 //                                       // into the vault before the page opens
+//     backend: true,                    // the real hosted backend behind the host
+//     pageErrors: /…/,                  // uncaught page errors the test causes itself
 //     run: async (t) => { … },
 //   }];
 //
@@ -23,6 +25,9 @@
 //   startHost() another test host on the same home
 //   openPage(host, store)  another page in a fresh context ('demo' or 'vault')
 //   fixture(name)          shows web/e2e/fixtures/<name>.tsx in `page`
+//   backend     with `backend: true`: { url, anahtar, mailDrop, signInCode(eposta, ask),
+//               sql(text) }, PostgreSQL and pelko-server (harness/backend.mjs), started
+//               once a run and shared; every host of the test relays to it
 // Assertions come from ./harness/checks.mjs. A failed test leaves a
 // screenshot of each of its pages in web/test-results/. Test modules may
 // import the page's TypeScript sources (fixture states, the engine).
@@ -40,6 +45,7 @@ import { pathToFileURL } from 'node:url';
 import { launchBrowser, newContext } from './harness/browser.mjs';
 import { WAIT_MS } from './harness/checks.mjs';
 import { openFixture, removeFixtureBuild } from './harness/fixture-pages.mjs';
+import { startBackend } from './harness/backend.mjs';
 import { hostProgram, newHome, startHost, stopHosts, webDir } from './harness/host.mjs';
 import { seedVault } from './harness/seed.mjs';
 
@@ -74,6 +80,9 @@ function withTimeout(promise, ms, what) {
 
 const fileName = (text) => text.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-|-$/g, '').slice(0, 80);
 
+let backendStarted = null;
+const sharedBackend = () => (backendStarted ??= startBackend());
+
 async function runOne(browser, test) {
   const home = await newHome();
   const contexts = [];
@@ -85,7 +94,9 @@ async function runOne(browser, test) {
     contexts.push(context);
     const page = await context.newPage();
     page.setDefaultTimeout(WAIT_MS);
-    page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+    page.on('pageerror', (error) => {
+      if (!test.pageErrors?.test(error.message)) failures.push(`page error: ${error.message}`);
+    });
     page.on('request', (request) => {
       if (request.method() === 'POST' && new URL(request.url()).pathname === '/ipc') commands.push(request.postDataJSON());
     });
@@ -95,7 +106,9 @@ async function runOne(browser, test) {
 
   const body = async () => {
     const store = test.store ?? 'demo';
-    const host = await startHost(home);
+    const backend = test.backend ? await sharedBackend() : undefined;
+    const hostOptions = { backend: backend?.url };
+    const host = await startHost(home, hostOptions);
     if (test.seed) {
       if (store !== 'vault') throw new Error('a seed needs the vault store');
       await seedVault(host, await test.seed());
@@ -107,8 +120,9 @@ async function runOne(browser, test) {
       home,
       commands,
       browser,
-      startHost: () => startHost(home),
+      startHost: () => startHost(home, hostOptions),
       openPage,
+      backend,
       fixture: (name) => openFixture(page, host.origin, name),
     });
     if (failures.length > 0) throw new Error(failures.join('; '));
@@ -145,6 +159,7 @@ async function main() {
   const browser = await launchBrowser();
   const onSignal = async () => {
     await stopHosts();
+    if (backendStarted) await (await backendStarted.catch(() => null))?.stop();
     await browser.close();
     process.exit(130);
   };
@@ -170,6 +185,7 @@ async function main() {
     await stopHosts();
     await browser.close();
     await removeFixtureBuild();
+    if (backendStarted) await (await backendStarted.catch(() => null))?.stop();
   }
   console.log(`e2e: ${passed} passed, ${failed} failed`);
   return failed === 0 ? 0 : 1;
