@@ -5,7 +5,8 @@
 // one list serves them all; a layer component joins the list at its place.
 
 import type { FunctionComponent } from 'preact';
+import { QuickSheet } from '../forms/quick/quick-sheet';
 import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [PayStatementLayers, UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [PayStatementLayers, QuickSheet, UpdateCard];

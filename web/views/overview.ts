@@ -229,7 +229,7 @@ function debtText(f: Figures, ref: string): string {
   return part ? amountText(part.amount, part.status) : 'Tutar eksik';
 }
 
-function cardRows(f: Figures, summary: ReturnType<typeof upcomingSummaryOf>): CardRow[] {
+function cardRows(f: Pick<Figures, 'portfolio' | 'labels' | 'run' | 'context'>, summary: ReturnType<typeof upcomingSummaryOf>): CardRow[] {
   const { portfolio, labels, run, context } = f;
   const cards = (portfolio.cards ?? []).map((entry) => run.effectiveCard(entry));
   return (portfolio.cards ?? []).map((entry, k) => {
@@ -416,6 +416,14 @@ function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null
     monthly.map((o) => ({ amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') })),
   );
   return summaryAmountText(totals.total, isEstimate(totals));
+}
+
+/** The overview's card rows alone, for a list that needs nothing else of it. */
+export function overviewCards(state: AppState, app: AppContext): CardRow[] {
+  const portfolio = unarchivedPortfolio(state);
+  const context = viewContext(portfolio, app);
+  const run = recomputeOf(portfolio, context);
+  return cardRows({ portfolio, labels: state.labels, context, run }, upcomingSummaryOf(portfolio, context));
 }
 
 export function overviewModel(state: AppState, app: AppContext): OverviewModel {

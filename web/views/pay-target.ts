@@ -8,7 +8,6 @@ import {
   effectiveCard,
   itemIdOf,
   monthOf,
-  monthTotals,
   parseItemRef,
   paymentsOf,
   statementTargetId,
@@ -23,6 +22,7 @@ import {
 } from '../engine';
 import type { Label } from '../state/item-label';
 import type { AppState } from '../state/store';
+import { monthTotalsIn, recomputeOf } from './view-context';
 
 export interface PayTarget {
   item_ref: string;
@@ -87,8 +87,10 @@ export function payTargetOf(state: AppState, ctx: AppContext, itemRef: string): 
     };
   }
 
+  // The month totals kept for this state: the screens have usually worked them out already.
+  const run = recomputeOf(portfolio, ctx);
   for (const month of searchMonths(ref, ctx.today)) {
-    const part = monthTotals(portfolio, month, ctx).parts.find((p) => p.item_ref === itemRef);
+    const part = monthTotalsIn(run, month).parts.find((p) => p.item_ref === itemRef);
     if (!part) continue;
     const debt = part.kind === 'personal_debt' ? (portfolio.personal_debts ?? []).find((d) => d.debt.id === part.ref) : undefined;
     return {

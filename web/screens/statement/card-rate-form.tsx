@@ -2,7 +2,7 @@
 // when the user opens the field and writes a new one.
 
 import { percentText } from '../../text/amount-input';
-import { MoneyInput } from './money-input';
+import { MoneyInput } from '../../forms/pay/money-input';
 import { OdField } from './od-field';
 
 export interface CardRateFormProps {

@@ -1,7 +1,7 @@
 // "Ekstre gir" for one card: cut and due date, the statement amount and
 // minimum, optionally a new rate; a preview on the card's own colours.
 
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useMemo, useRef, useState } from 'preact/hooks';
 import { parseIsoDate, type IsoDate } from '../../engine';
 import { recordStatement } from '../../state/mutations';
 import { useApp } from '../../storage/app-context';
@@ -18,7 +18,8 @@ import {
   type StatementEntryContext,
 } from '../../views/statement-entry';
 import { CardRateForm } from './card-rate-form';
-import { MoneyInput } from './money-input';
+import { MoneyInput } from '../../forms/pay/money-input';
+import { useSaveOnce } from '../../forms/pay/save-once';
 import { OdField } from './od-field';
 import {
   firstFieldInError,
@@ -56,14 +57,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
   const [errors, setErrors] = useState<StatementErrors>({});
 
   const form = useRef<HTMLFormElement>(null);
-  const saving = useRef(false);
-  const mounted = useRef(true);
-  useEffect(
-    () => () => {
-      mounted.current = false;
-    },
-    [],
-  );
+  const save = useSaveOnce();
 
   const suggestedDue = useMemo(() => suggestDue(cut), [cut]);
   const cutDate = dateOf(cut);
@@ -91,7 +85,6 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
 
   const onSubmit = async (e: Event) => {
     e.preventDefault();
-    if (saving.current) return;
     const result = submitStatement(
       m,
       { cut, due, amountText: amountTyped, minText, rateText },
@@ -105,10 +98,9 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
       if (first) form.current?.querySelector<HTMLElement>(`#${STATEMENT_INPUT_IDS[first]}`)?.focus();
       return;
     }
-    saving.current = true;
+    if (!save.start()) return;
     await update((state) => recordStatement(state, m.sourceId, result.statement, result.rate, ctx.today));
-    // Closed meanwhile by the user: the layer open now is another one.
-    if (mounted.current) close();
+    if (save.shown()) close();
   };
 
   const invalid = (field: StatementField) => (errors[field] !== undefined ? 'true' : undefined);

@@ -251,6 +251,28 @@ describe('payment toast', () => {
     expect(shown()).toEqual([]);
   });
 
+  it.each([
+    ['a stored payment shows the toast', null, ['Ödeme kaydedildiGeri al']],
+    ['a refused save shows none', 'Görüntüleme yetkin var', []],
+  ])('from the pay layer: %s', async (_, refusal, toasts) => {
+    const cheque = { id: 'cek', kind: 'cheque' as const, source_id: 'bank', amount: 100_000, first_date: '2026-11-20', frequency: 'monthly' as const, count: 1, end_date: null, billed_count: null };
+    rendered = await renderInApp(
+      <EsitlemeSaglayici>
+        <PayStatementLayers />
+      </EsitlemeSaglayici>,
+      await storeHolding(stateOf({ obligations: [cheque] })),
+    );
+    if (refusal) rendered.app().setYazmaDenetimi(() => refusal);
+    await act(async () => rendered.app().open({ type: 'pay', item_ref: 'installment|cek|1' }));
+    await act(async () => {
+      rendered.root.querySelector('#od-pay-form')!.dispatchEvent(new Event('submit', { bubbles: true, cancelable: true }));
+    });
+    await act(async () => {});
+    expect(rendered.app().katman).toBeNull();
+    expect(shown()).toEqual(toasts);
+    expect(rendered.app().ham.portfolio.payments ?? []).toHaveLength(refusal ? 0 : 1);
+  });
+
   it("takes a personal debt's installment out of the debt's own list", async () => {
     const paid = payment('p1');
     const debt = {

@@ -1,0 +1,34 @@
+// The pay dialog of one dated item: its target is looked up once, when the
+// dialog opens for that key, and kept while it stays open.
+
+import { useState } from 'preact/hooks';
+import { useApp } from '../../storage/app-context';
+import { QuickFormFrame } from '../../ui/modal';
+import { payTargetOf } from '../../views/pay-target';
+import { PayForm } from './pay-form';
+import type { Gomulu, OnSaved } from './pay-frame';
+
+export interface ItemPayDialogProps {
+  item_ref: string;
+  onSaved?: OnSaved | undefined;
+  gomulu?: Gomulu | undefined;
+}
+
+export function ItemPayDialog({ item_ref, onSaved, gomulu }: ItemPayDialogProps) {
+  const { aktif, ctx, close } = useApp();
+  const [kalem] = useState(() => payTargetOf(aktif, ctx, item_ref));
+  if (kalem) return <PayForm kalem={kalem} onSaved={onSaved} gomulu={gomulu} />;
+  return (
+    <QuickFormFrame
+      title="Ödendi"
+      gomulu={gomulu}
+      footer={
+        <button type="button" class="btn-plain" onClick={gomulu ? gomulu.onGeri : close}>
+          Kapat
+        </button>
+      }
+    >
+      <p class="od-note">Bu ödeme bulunamadı. Kayıt değişmiş ya da silinmiş olabilir.</p>
+    </QuickFormFrame>
+  );
+}
