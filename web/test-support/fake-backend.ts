@@ -33,11 +33,13 @@ const UNIQUE: Record<string, string[]> = {
   birimler: ['id'],
   uyelikler: ['birim', 'eposta'],
   kayitlar: ['birim', 'varlik', 'id'],
+  eslestirmeler: ['id'],
 };
 
 const DEFAULTS: Record<string, Row> = {
   birimler: { anahtar_surumu: 1 },
   uyelikler: { kullanici: null, sarili_anahtar: null, anahtar_surumu: null },
+  eslestirmeler: { paket: null },
 };
 
 function refused(status: number, message: string): SunucuHatasi {
@@ -76,7 +78,14 @@ function matches(row: Row, query: Record<string, string>): boolean {
 const sameKey = (table: string, a: Row, b: Row) => (UNIQUE[table] ?? []).every((column) => a[column] === b[column]);
 
 export class FakeBackend {
-  readonly tables: Record<string, Row[]> = { profiller: [], profil_kurtarma: [], birimler: [], uyelikler: [], kayitlar: [] };
+  readonly tables: Record<string, Row[]> = {
+    profiller: [],
+    profil_kurtarma: [],
+    birimler: [],
+    uyelikler: [],
+    kayitlar: [],
+    eslestirmeler: [],
+  };
   readonly calls: Call[] = [];
   private readonly versions = new Map<string, number>();
   private created = 0;
