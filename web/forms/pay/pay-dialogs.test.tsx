@@ -3,7 +3,8 @@ import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OverdraftEntry, PersonalDebtEntry, Unit } from '../../engine';
 import type { AppState } from '../../state/store';
-import { EsitlemeSaglayici } from '../../sync/sync-provider';
+import { EsitlemeContext } from '../../sync/sync-provider';
+import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, storeHolding, type RenderedApp } from '../../test-support/render-in-app';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';
 import { fillText } from './open-ended-model';
@@ -43,9 +44,9 @@ async function openPay(item_ref: string, onSaved = vi.fn()) {
     return <PayDialog item_ref={item_ref} onSaved={onSaved} />;
   }
   rendered = await renderInApp(
-    <EsitlemeSaglayici>
+    <EsitlemeContext.Provider value={syncOff}>
       <Host />
-    </EsitlemeSaglayici>,
+    </EsitlemeContext.Provider>,
     await storeHolding(fixture()),
   );
   await act(async () => rendered.app().open({ type: 'pay', item_ref }));

@@ -3,7 +3,9 @@ import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OverdraftEntry, Portfolio } from '../../engine';
 import type { Layer } from '../../storage/layer';
-import { EsitlemeContext, syncOff, type Yetki } from '../../sync/sync-provider';
+import { permissionsOf, type Permissions } from '../../sync/permissions';
+import { EsitlemeContext } from '../../sync/sync-provider';
+import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, storeHolding, type RenderedApp } from '../../test-support/render-in-app';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';
 import { QuickSheet } from './quick-sheet';
@@ -49,7 +51,7 @@ function Shortcuts() {
   return null;
 }
 
-async function showSheet(layer: Layer | null, { p = portfolio, yetki }: { p?: Portfolio; yetki?: (id: string) => Yetki } = {}) {
+async function showSheet(layer: Layer | null, { p = portfolio, yetki }: { p?: Portfolio; yetki?: (id: string) => Permissions } = {}) {
   rendered = await renderInApp(
     <EsitlemeContext.Provider value={yetki ? { ...syncOff, yetkiOf: yetki } : syncOff}>
       <Shortcuts />
@@ -252,9 +254,9 @@ describe('quick sheet', () => {
     expect(rendered.app().katman).toEqual({ type: 'statement', ref: 'k' });
   });
 
-  it.each<[string, Yetki, boolean, boolean]>([
-    ['an accountant pays but enters no statement', { duzenle: false, ode: true, rol: 'muhasebeci' }, true, false],
-    ['a viewer does neither', { duzenle: false, ode: false, rol: 'goruntuleyici' }, false, false],
+  it.each<[string, Permissions, boolean, boolean]>([
+    ['an accountant pays but enters no statement', permissionsOf('muhasebeci'), true, false],
+    ['a viewer does neither', permissionsOf('goruntuleyici'), false, false],
   ])('leaves out what the rights forbid: %s', async (_, rights, paid, entered) => {
     await showSheet({ type: 'hizli', mod: 'odeme' }, { yetki: (id) => (id === 'k' ? rights : syncOff.yetkiOf(id)) });
     expect(rows().includes('Kart')).toBe(paid);
