@@ -3,7 +3,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OverdraftEntry, PersonalDebtEntry, Unit } from '../../engine';
 import type { AppState } from '../../state/store';
-import { EsitlemeContext } from '../../sync/sync-provider';
+import { EsitlemeContext } from '../../sync/sync-context';
 import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, storeHolding, type RenderedApp } from '../../test-support/render-in-app';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';

@@ -27,10 +27,8 @@ for (const [name, state] of BENCH_STATES) {
   const times: number[] = [];
   for (let run = 0; run < 10; run++) {
     type('');
-    for (let last = -1; last !== rows(); ) {
-      last = rows();
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    }
+    const all = Number(shown.root.querySelector('.hz-not')!.textContent!.split(' / ')[1]!.split(' ')[0]);
+    while (rows() < all) await new Promise((resolve) => setTimeout(resolve, 1));
     const drawn = rows();
     const start = performance.now();
     type('kart');

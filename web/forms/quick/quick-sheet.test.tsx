@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OverdraftEntry, Portfolio } from '../../engine';
 import type { Layer } from '../../storage/layer';
 import { permissionsOf, type Permissions } from '../../sync/permissions';
-import { EsitlemeContext } from '../../sync/sync-provider';
+import { EsitlemeContext } from '../../sync/sync-context';
 import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, storeHolding, type RenderedApp } from '../../test-support/render-in-app';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';

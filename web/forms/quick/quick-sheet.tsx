@@ -7,7 +7,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { visibleOwners } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useEsitleme } from '../../sync/sync-context';
 import { Modal } from '../../ui/modal';
 import {
   filterPayables,
