@@ -3,8 +3,8 @@
 
 import { useState } from 'preact/hooks';
 import { useApp } from '../../storage/app-context';
-import { QuickFormFrame } from '../../ui/modal';
 import { payTargetOf } from '../../views/pay-target';
+import { NotFoundFrame } from './not-found-frame';
 import { PayForm } from './pay-form';
 import type { Gomulu, OnSaved } from './pay-frame';
 
@@ -15,20 +15,8 @@ export interface ItemPayDialogProps {
 }
 
 export function ItemPayDialog({ item_ref, onSaved, gomulu }: ItemPayDialogProps) {
-  const { aktif, ctx, close } = useApp();
+  const { aktif, ctx } = useApp();
   const [kalem] = useState(() => payTargetOf(aktif, ctx, item_ref));
   if (kalem) return <PayForm kalem={kalem} onSaved={onSaved} gomulu={gomulu} />;
-  return (
-    <QuickFormFrame
-      title="Ödendi"
-      gomulu={gomulu}
-      footer={
-        <button type="button" class="btn-plain" onClick={gomulu ? gomulu.onGeri : close}>
-          Kapat
-        </button>
-      }
-    >
-      <p class="od-note">Bu ödeme bulunamadı. Kayıt değişmiş ya da silinmiş olabilir.</p>
-    </QuickFormFrame>
-  );
+  return <NotFoundFrame title="Ödendi" note="Bu ödeme bulunamadı. Kayıt değişmiş ya da silinmiş olabilir." gomulu={gomulu} />;
 }

@@ -7,9 +7,10 @@ import { useApp } from '../../storage/app-context';
 import { parseAmountInput } from '../../text/amount-input';
 import { QuickFormFrame } from '../../ui/modal';
 import { currentText, fillText, openEndedTarget, submitOpenEnded, type OpenEndedKind } from './open-ended-model';
+import { NotFoundFrame } from './not-found-frame';
 import { foreignDebtNote } from './paid-input';
 import type { Gomulu } from './pay-frame';
-import { AmountField, PaidOnField, PayError } from './pay-fields';
+import { AmountField, PaidOnField, PayError, usePayEntry } from './pay-fields';
 import { PayHead } from './pay-head';
 import { useSaveOnce } from './save-once';
 
@@ -23,30 +24,14 @@ export function OpenEndedPayDialog({ tur, refId, gomulu }: OpenEndedPayDialogPro
   const { aktif, ctx, update, close } = useApp();
   // Looked up once: the amounts shown stay those the user started from.
   const [target] = useState(() => openEndedTarget(aktif, ctx, tur, refId));
-  const [amountText, setAmountText] = useState('');
-  const [date, setDate] = useState(ctx.today);
-  const [error, setError] = useState<string | null>(null);
+  const { amountText, date, error, setAmountText, setDate, setError } = usePayEntry(ctx.today);
   const save = useSaveOnce();
 
   const finish = gomulu ? gomulu.onBitti : close;
   const back = gomulu ? gomulu.onGeri : finish;
   const title = tur === 'kmh' ? "KMH'ye ödeme" : 'Kişiye borç ödemesi';
 
-  if (!target) {
-    return (
-      <QuickFormFrame
-        title={title}
-        gomulu={gomulu}
-        footer={
-          <button type="button" class="btn-plain" onClick={back}>
-            Kapat
-          </button>
-        }
-      >
-        <p class="od-note">Kayıt bulunamadı.</p>
-      </QuickFormFrame>
-    );
-  }
+  if (!target) return <NotFoundFrame title={title} note="Kayıt bulunamadı." gomulu={gomulu} />;
 
   const lira = target.unit === 'TRY';
   const onSubmit = async (e: Event) => {
@@ -98,10 +83,7 @@ export function OpenEndedPayDialog({ tur, refId, gomulu }: OpenEndedPayDialogPro
             <AmountField
               caption="Ne kadar ödedin?"
               value={amountText}
-              onValue={(text) => {
-                setAmountText(text);
-                setError(null);
-              }}
+              onValue={setAmountText}
             />
             <p class="od-note">
               {after !== null && (
@@ -113,10 +95,7 @@ export function OpenEndedPayDialog({ tur, refId, gomulu }: OpenEndedPayDialogPro
               <button
                 type="button"
                 class="ghost"
-                onClick={() => {
-                  setAmountText(fillText(target.current));
-                  setError(null);
-                }}
+                onClick={() => setAmountText(fillText(target.current))}
               >
                 Tamamını kapat
               </button>
@@ -124,10 +103,7 @@ export function OpenEndedPayDialog({ tur, refId, gomulu }: OpenEndedPayDialogPro
             <PaidOnField
               value={date}
               today={ctx.today}
-              onValue={(text) => {
-                setDate(text);
-                setError(null);
-              }}
+              onValue={setDate}
             />
             <PayError message={error} />
           </>

@@ -5,7 +5,7 @@ import { useApp } from '../../storage/app-context';
 import { QuickFormFrame } from '../../ui/modal';
 import type { PayTarget } from '../../views/pay-target';
 import { fullAmountText } from './full-amount-text';
-import { AmountField, PaidOnField, PayError } from './pay-fields';
+import { AmountField, PaidOnField, PayError, usePayEntry } from './pay-fields';
 import { PayHead } from './pay-head';
 import { payFormModel, submitPay, type PayChoice } from './pay-form-model';
 import type { Gomulu, OnSaved } from './pay-frame';
@@ -22,9 +22,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
   const { ctx, update, open, close } = useApp();
   const model = useMemo(() => payFormModel(kalem, ctx.today), [kalem, ctx.today]);
   const [secim, setSecim] = useState<PayChoice>(model.initial);
-  const [amountText, setAmountText] = useState('');
-  const [date, setDate] = useState(ctx.today);
-  const [error, setError] = useState<string | null>(null);
+  const { amountText, date, error, setAmountText, setDate, setError } = usePayEntry(ctx.today);
   const save = useSaveOnce();
 
   const finish = gomulu ? gomulu.onBitti : close;
@@ -95,10 +93,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
                 <AmountField
                   caption="Tutar"
                   value={amountText}
-                  onValue={(text) => {
-                    setAmountText(text);
-                    setError(null);
-                  }}
+                  onValue={setAmountText}
                 />
               )}
               {model.markPaid && option(model.markPaid)}
@@ -106,10 +101,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
             <PaidOnField
               value={date}
               today={ctx.today}
-              onValue={(text) => {
-                setDate(text);
-                setError(null);
-              }}
+              onValue={setDate}
             />
             <PayError message={error} />
           </>
