@@ -5,6 +5,7 @@
 // one list serves them all; a layer component joins the list at its place.
 
 import type { FunctionComponent } from 'preact';
+import { SharingSheet } from '../setup/sharing/sharing-sheet';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [SharingSheet, UpdateCard];
