@@ -6,6 +6,7 @@ import type { ComponentChildren } from 'preact';
 import { act } from 'preact/test-utils';
 import { useState } from 'preact/hooks';
 import type { Owner } from '../engine';
+import type { AppState } from '../state/store';
 import { createMemoryStore } from '../storage/memory-store';
 import type { BackendClient } from '../sync/backend/backend-client';
 import { EsitlemeContext, type SyncContextValue } from '../sync/sync-context';
@@ -51,13 +52,16 @@ export interface SheetWorld {
   close(): void;
 }
 
+/** A state with these profiles and nothing else. */
+export const stateWithOwners = (owners: Owner[]): AppState => ({ portfolio: { owners }, labels: new Map() });
+
 export async function drawWithSync(
   children: ComponentChildren,
   sync: Partial<SyncContextValue>,
-  owners: Owner[] = [{ id: 'kisisel', name: 'Kişisel', color: '#19b5a8' }],
+  state: AppState = stateWithOwners([{ id: 'kisisel', name: 'Kişisel', color: '#19b5a8' }]),
 ): Promise<SheetWorld> {
   const store = createMemoryStore();
-  await store.save({ portfolio: { owners }, labels: new Map() });
+  await store.save(state);
   let current: SyncContextValue = { ...syncOff, ist: noCalls, ...sync };
   let set: (value: SyncContextValue) => void = () => {};
   function Sync({ children: inner }: { children: ComponentChildren }) {

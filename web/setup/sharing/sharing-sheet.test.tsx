@@ -8,6 +8,7 @@ import {
   ayse,
   drawWithSync,
   signedIn,
+  stateWithOwners,
   syncStateWith,
   withIdentity,
   type SheetWorld,
@@ -210,7 +211,7 @@ describe('turning sync on', () => {
     ['three profiles', [owner('a'), owner('b'), owner('c')], 'Her profil (3) ayrı paylaşılır'],
     ['no profile', [], 'Her profil (1) ayrı paylaşılır'],
   ])('%s', async (_, owners, expected) => {
-    world = await drawWithSync(<SharingSheetBody />, { oturum: signedIn, durum: withIdentity(false) }, owners);
+    world = await drawWithSync(<SharingSheetBody />, { oturum: signedIn, durum: withIdentity(false) }, stateWithOwners(owners));
     expect(world.text('.py-aciklama')).toContain(expected);
   });
 
@@ -263,7 +264,7 @@ describe('the sync state', () => {
       { id: 'is', name: 'Mavi Çini', color: 'url(x)' },
     ];
     const cikis = vi.fn(async () => {});
-    world = await drawWithSync(<SharingSheetBody />, { oturum: signedIn, durum: withIdentity(true), rolOf: () => null, cikis }, owners);
+    world = await drawWithSync(<SharingSheetBody />, { oturum: signedIn, durum: withIdentity(true), rolOf: () => null, cikis }, stateWithOwners(owners));
     const panels = [...world.root.querySelectorAll('.py-sahip')];
     expect(panels.map((p) => p.querySelector('h3')!.textContent)).toEqual(['Kişisel', 'Mavi Çini']);
     expect(panels.map((p) => p.querySelector('.py-rol')!.textContent)).toEqual(['Eşitleniyor', 'Eşitleniyor']);
