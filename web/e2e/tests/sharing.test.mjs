@@ -5,10 +5,10 @@
 // tests say so and fail.
 
 import { rm } from 'node:fs/promises';
-import jsQR from 'jsqr';
 import { startBackend } from '../harness/backend.mjs';
 import { check, same, waitFor } from '../harness/checks.mjs';
 import { newHome, startHost } from '../harness/host.mjs';
+import { photographQr } from '../harness/qr-photo.mjs';
 import { mailNames, newCodeFor, signInByMailDrop } from '../phone-peer.mjs';
 
 const owner = 'ayse@example.com';
@@ -96,24 +96,11 @@ function withBackend(body) {
   };
 }
 
-/** The text of the pairing QR code, read from a screenshot of it as a phone camera would. */
+/** The text of the pairing QR code on the page, read from a screenshot of it. */
 async function qrTextOn(page) {
-  const picture = sheetOf(page).locator('svg.py-karekod[role="img"]');
-  const png = await picture.screenshot();
-  const { width, height, data } = await page.evaluate(async (base64) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${base64}`;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.naturalWidth;
-    canvas.height = image.naturalHeight;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return { width: canvas.width, height: canvas.height, data: [...context.getImageData(0, 0, canvas.width, canvas.height).data] };
-  }, png.toString('base64'));
-  const read = jsQR(Uint8ClampedArray.from(data), width, height);
+  const read = await photographQr(page, sheetOf(page).locator('svg.py-karekod[role="img"]'));
   check(read !== null, 'the QR code could not be read from the screenshot');
-  return read.data;
+  return read;
 }
 
 export default [
