@@ -24,6 +24,7 @@ const seeded = () => ({
           source_id: 'kart-1',
           limit: 5_000_000,
           terms: [{ statement_day: 5, due_rule: 'offset_days', due_value: 10, valid_from: null }],
+          statements: [],
         },
       },
     ],
@@ -156,8 +157,11 @@ export default [
         await row.locator('.py-durum-etiket', { hasText: /^Etkin$/ }).waitFor();
 
         await sheetOf(other.page).getByRole('button', { name: 'Şimdi eşitle' }).click();
-        const shared = sheetOf(other.page).locator('.py-sahip', { hasText: 'Kişisel' });
-        await shared.locator('.py-rol', { hasText: 'Rolün: Muhasebeci' }).waitFor();
+        // The shared profile, beside the accountant's own.
+        const shared = sheetOf(other.page).locator('.py-sahip', { has: other.page.locator('.py-rol', { hasText: 'Rolün: Muhasebeci' }) });
+        await shared.waitFor();
+        same(await shared.locator('h3').textContent(), 'Kişisel', 'the shared profile');
+        await shared.locator('li', { hasText: owner }).locator('.py-rol', { hasText: 'Yönetici' }).waitFor();
         // Not an owner: role labels only, no invitation.
         same(await shared.locator('select').count(), 0, 'role choices shown to the accountant');
         same(await shared.locator('.py-davet').count(), 0, 'invitation shown to the accountant');
