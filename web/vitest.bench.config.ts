@@ -15,7 +15,7 @@ export default defineConfig({
   root: import.meta.dirname,
   // As in vite.config.ts.
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
-  // The backend settings the page is built with: screens draw inside the sync provider.
+  // The backend settings the page is built with; the sync provider reads them when loaded.
   define: page.define,
   test: {
     include: [],
