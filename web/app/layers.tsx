@@ -8,6 +8,7 @@ import type { FunctionComponent } from 'preact';
 import { QuickSheet } from '../forms/quick/quick-sheet';
 import { DetailLayer } from '../screens/detail/detail-layer';
 import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
+import { SharingSheet } from '../setup/sharing/sharing-sheet';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [DetailLayer, PayStatementLayers, QuickSheet, UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [DetailLayer, PayStatementLayers, SharingSheet, QuickSheet, UpdateCard];
