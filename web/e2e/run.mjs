@@ -25,9 +25,10 @@
 //   startHost() another test host on the same home
 //   openPage(host, store)  another page in a fresh context ('demo' or 'vault')
 //   fixture(name)          shows web/e2e/fixtures/<name>.tsx in `page`
-//   backend     with `backend: true`: { url, anahtar, mailDrop, signInCode(eposta, ask),
-//               sql(text) }, PostgreSQL and pelko-server (harness/backend.mjs), started
-//               once a run and shared; every host of the test relays to it
+//   backend     with `backend: true`: pelko-server on a database of the test's own
+//               (harness/backend.mjs: { url, anahtar, mailDrop, signInCode(eposta, ask),
+//               sql(text) }); the test's hosts relay the page's calls to it
+//   startHost(home, { backend: url })  (harness/host.mjs) a host on another home
 // Assertions come from ./harness/checks.mjs. A failed test leaves a
 // screenshot of each of its pages in web/test-results/. Test modules may
 // import the page's TypeScript sources (fixture states, the engine).
@@ -45,7 +46,7 @@ import { pathToFileURL } from 'node:url';
 import { launchBrowser, newContext } from './harness/browser.mjs';
 import { WAIT_MS } from './harness/checks.mjs';
 import { openFixture, removeFixtureBuild } from './harness/fixture-pages.mjs';
-import { startBackend } from './harness/backend.mjs';
+import { startBackend, stopOwnCluster } from './harness/backend.mjs';
 import { hostProgram, newHome, startHost, stopHosts, webDir } from './harness/host.mjs';
 import { seedVault } from './harness/seed.mjs';
 
@@ -80,14 +81,15 @@ function withTimeout(promise, ms, what) {
 
 const fileName = (text) => text.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-|-$/g, '').slice(0, 80);
 
-let backendStarted = null;
-const sharedBackend = () => (backendStarted ??= startBackend());
+// The running test's backend, for a stop by signal.
+let testBackend = null;
 
 async function runOne(browser, test) {
   const home = await newHome();
   const contexts = [];
   const failures = [];
   const commands = [];
+  let backend;
 
   async function openPage(host, store = 'demo') {
     const context = await newContext(browser);
@@ -106,7 +108,7 @@ async function runOne(browser, test) {
 
   const body = async () => {
     const store = test.store ?? 'demo';
-    const backend = test.backend ? await sharedBackend() : undefined;
+    if (test.backend) testBackend = backend = await startBackend();
     const hostOptions = { backend: backend?.url };
     const host = await startHost(home, hostOptions);
     if (test.seed) {
@@ -146,6 +148,8 @@ async function runOne(browser, test) {
   } finally {
     for (const context of contexts) await context.close().catch(() => {});
     await stopHosts();
+    await backend?.stop();
+    testBackend = null;
     await rm(home, { recursive: true, force: true });
   }
 }
@@ -159,7 +163,8 @@ async function main() {
   const browser = await launchBrowser();
   const onSignal = async () => {
     await stopHosts();
-    if (backendStarted) await (await backendStarted.catch(() => null))?.stop();
+    await testBackend?.stop();
+    await stopOwnCluster();
     await browser.close();
     process.exit(130);
   };
@@ -185,7 +190,7 @@ async function main() {
     await stopHosts();
     await browser.close();
     await removeFixtureBuild();
-    if (backendStarted) await (await backendStarted.catch(() => null))?.stop();
+    await stopOwnCluster();
   }
   console.log(`e2e: ${passed} passed, ${failed} failed`);
   return failed === 0 ? 0 : 1;

@@ -1,15 +1,18 @@
-// The real hosted backend for tests: PostgreSQL, then pelko-server with a
-// mail drop and the page's own publishable key. PostgreSQL is the cluster
-// named by PELKO_TEST_PG when set (./dev.sh test starts one), in a database of
-// its own dropped at the end; otherwise a throwaway cluster of its own.
+// The real hosted backend for tests: pelko-server on a database of its own,
+// with a mail drop and the page's own publishable key. PostgreSQL is the
+// cluster PELKO_TEST_PG names (./dev.sh test starts one); without it, a
+// throwaway cluster of this process's own, started on first use and ended by
+// stopOwnCluster().
+//
+// The page reaches the server through a test host started with
+// `--backend <url>`: under the test host it calls its own origin, and the
+// host relays /auth/v1/ and /rest/v1/.
 //
 //   const backend = await startBackend();
-//   backend.url, backend.anahtar     what the page's build calls and sends
+//   backend.url, backend.anahtar     the server's address; the page's key
 //   await backend.signInCode(eposta, () => askForTheCode())   the code from the mail
-//   await backend.sql('SELECT …')    rows as arrays of texts (psql)
-//   await backend.stop()
-//
-// Every process started here is ended by stop().
+//   await backend.sql('SELECT …')    rows as arrays of texts (null for NULL)
+//   await backend.stop()             the server, its database and its files go
 
 import { execFile, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
@@ -33,7 +36,7 @@ function pgBin() {
   return versions.length ? path.join(root, versions.at(-1), 'bin') : null;
 }
 
-/** The page's publishable key, as its build reads it. */
+/** The page's publishable key, as its build reads it (vite.config.ts). */
 async function pageKey() {
   if (process.env.PELKO_BACKEND_KEY) return process.env.PELKO_BACKEND_KEY;
   return JSON.parse(await readFile(path.join(webDir, '..', 'config', 'backend.json'), 'utf8')).anahtar;
@@ -46,24 +49,43 @@ export function backendMissing() {
   return null;
 }
 
+let ownCluster = null;
+
 // initdb refuses root: the cluster's folder then belongs to "postgres".
-async function ownCluster(folder) {
+async function startOwnCluster() {
   const bin = pgBin();
+  const folder = await mkdtemp(path.join(tmpdir(), 'pelko-pg-'));
   const asPostgres = process.getuid?.() === 0;
-  const wrap = (program, args) => (asPostgres ? ['runuser', ['-u', 'postgres', '--', program, ...args]] : [program, args]);
+  const as = (program, args) => (asPostgres ? ['runuser', ['-u', 'postgres', '--', program, ...args]] : [program, args]);
   if (asPostgres) {
-    const { stdout } = await run('id', ['-u', 'postgres']);
-    const { stdout: gid } = await run('id', ['-g', 'postgres']);
-    await chown(folder, Number(stdout), Number(gid));
+    const uid = Number((await run('id', ['-u', 'postgres'])).stdout);
+    const gid = Number((await run('id', ['-g', 'postgres'])).stdout);
+    await chown(folder, uid, gid);
   }
   const data = path.join(folder, 'data');
-  await run(...wrap(path.join(bin, 'initdb'), ['-D', data, '-U', 'postgres', '-A', 'trust', '-E', 'UTF8', '--locale=C.UTF-8', '--no-sync']));
-  await run(...wrap(path.join(bin, 'pg_ctl'), ['-D', data, '-l', path.join(folder, 'log'), '-w', '-o',
+  await run(...as(path.join(bin, 'initdb'), ['-D', data, '-U', 'postgres', '-A', 'trust', '-E', 'UTF8', '--locale=C.UTF-8', '--no-sync']));
+  await run(...as(path.join(bin, 'pg_ctl'), ['-D', data, '-l', path.join(folder, 'log'), '-w', '-o',
     `-c listen_addresses='' -k ${folder} -c fsync=off`, 'start']));
   return {
     conninfo: `host=${folder} user=postgres dbname=postgres`,
-    stop: () => run(...wrap(path.join(bin, 'pg_ctl'), ['-D', data, '-m', 'fast', 'stop'])).catch(() => {}),
+    async stop() {
+      await run(...as(path.join(bin, 'pg_ctl'), ['-D', data, '-m', 'fast', 'stop'])).catch(() => {});
+      await rm(folder, { recursive: true, force: true });
+    },
   };
+}
+
+async function clusterConninfo() {
+  if (process.env.PELKO_TEST_PG) return process.env.PELKO_TEST_PG;
+  ownCluster ??= startOwnCluster();
+  return (await ownCluster).conninfo;
+}
+
+/** Ends the throwaway cluster, if this process started one. */
+export async function stopOwnCluster() {
+  const started = ownCluster;
+  ownCluster = null;
+  if (started) await (await started.catch(() => null))?.stop();
 }
 
 function psqlProgram() {
@@ -82,41 +104,37 @@ async function psql(conninfo, sql) {
 }
 
 export async function startBackend() {
+  const missing = backendMissing();
+  if (missing) throw new Error(`no backend: ${missing}`);
   const folder = await mkdtemp(path.join(tmpdir(), 'pelko-backend-'));
-  await chmod(folder, 0o755);
   const cleanups = [() => rm(folder, { recursive: true, force: true })];
   const stop = async () => {
     for (const cleanup of cleanups.splice(0).reverse()) await cleanup();
   };
   try {
-    let cluster = process.env.PELKO_TEST_PG;
-    if (!cluster) {
-      await mkdir(path.join(folder, 'pg'));
-      const own = await ownCluster(path.join(folder, 'pg'));
-      cleanups.push(own.stop);
-      cluster = own.conninfo;
-    }
+    const cluster = await clusterConninfo();
     const name = `pelko_e2e_${randomBytes(6).toString('hex')}`;
     await psql(cluster, `CREATE DATABASE ${name}`);
     cleanups.push(() => psql(cluster, `DROP DATABASE IF EXISTS ${name} WITH (FORCE)`).catch(() => {}));
     const conninfo = `${cluster} dbname=${name}`;
 
     const anahtar = await pageKey();
-    const mailDrop = path.join(folder, 'mail');
+    const mailDrop = path.join(folder, 'posta');
     await mkdir(mailDrop);
     await writeFile(path.join(folder, 'code.key'), randomBytes(48).toString('base64'), { mode: 0o600 });
     const settings = {
       listen_address: '127.0.0.1',
       listen_port: 0,
       database: conninfo,
-      database_connections: 8,
-      workers: 8,
+      database_connections: 4,
+      workers: 4,
       publishable_keys: [anahtar],
       app_origins: ['pelko://localhost'],
       code_key_file: path.join(folder, 'code.key'),
       sign_in_link: 'http://127.0.0.1/giris',
-      mail: { drop_folder: mailDrop, from_address: 'giris@example.test', from_name: 'Pelko' },
-      // Tests sign many addresses in from one machine, some more than once a minute.
+      mail: { drop_folder: mailDrop, from_address: 'giris@pelko.example', from_name: 'Pelko' },
+      // Tests sign many addresses in from one machine, several computers of
+      // one account within a minute.
       limits: {
         codes_per_address_per_minute: 1000,
         codes_per_address_per_hour: 10000,
@@ -151,10 +169,10 @@ export async function startBackend() {
       anahtar,
       mailDrop,
       /** The code of the sign-in mail that `ask()` makes the service send to `eposta`. */
-      async signInCode(eposta, ask) {
+      async signInCode(eposta, ask, waitMs) {
         const before = await mailNames(mailDrop);
         await ask();
-        return waitForCode(mailDrop, eposta, before);
+        return waitForCode(mailDrop, eposta, before, waitMs);
       },
       sql: (text) => psql(conninfo, text),
       stop,
