@@ -2,6 +2,7 @@
 // comes back to the page.
 #include "testhost/backend_relay.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -33,7 +34,6 @@ struct Seen {
 class FakeBackend {
  public:
   FakeBackend() {
-    server_.set_url_encode(false);
     const auto answer = [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
       seen_.push_back({req.method, req.target, req.body, req.get_header_value("apikey"),
@@ -42,12 +42,13 @@ class FakeBackend {
       res.status = 418;
       res.set_content(R"({"kod":"yetki_yok","yol":")" + req.path + "\"}", "application/json");
     };
-    for (auto* route : {&httplib::Server::Get, &httplib::Server::Post, &httplib::Server::Patch, &httplib::Server::Delete}) {
-      (server_.*route)(R"(/.*)", answer);
-    }
+    server_.Get(R"(/.*)", answer);
+    server_.Post(R"(/.*)", answer);
+    server_.Patch(R"(/.*)", answer);
+    server_.Delete(R"(/.*)", answer);
     port_ = server_.bind_to_any_port("127.0.0.1");
     serving_ = std::thread([this] { server_.listen_after_bind(); });
-    server_.wait_until_ready();
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~FakeBackend() {
     server_.stop();
@@ -134,7 +135,9 @@ TEST_F(Relay, PassesTheCallAsSentAndTheAnswerUnchanged) {
     EXPECT_EQ(got.apikey, "pk");
     EXPECT_EQ(got.authorization, "Bearer at");
     EXPECT_EQ(got.prefer, "return=minimal");
-    if (*k.body != '\0') EXPECT_EQ(got.content_type, "application/json");
+    if (*k.body != '\0') {
+      EXPECT_EQ(got.content_type, "application/json");
+    }
     // The test host's own secret and the browser's cookies stay here.
     EXPECT_FALSE(got.token);
     EXPECT_FALSE(got.cookie);

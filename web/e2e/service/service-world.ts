@@ -10,28 +10,20 @@ import { prepareIdentity } from '../../sync/e2e/account-identity';
 import { emptySyncState } from '../../sync/sync-state';
 import { emptyState, type Device } from '../../test-support/sync-world';
 import type { AppState } from '../../state/store';
-import { backendMissing, startBackend } from '../harness/backend.mjs';
-
-export interface Backend {
-  url: string;
-  anahtar: string;
-  mailDrop: string;
-  signInCode(eposta: string, ask: () => Promise<unknown>): Promise<string>;
-  sql(text: string): Promise<(string | null)[][]>;
-  stop(): Promise<void>;
-}
+import { backendMissing, startBackend, stopOwnCluster, type TestBackend } from '../harness/backend.mjs';
 
 /** Why these tests cannot run here; they are skipped then, as the backend's own tests are. */
 export const serviceMissing: string | null = backendMissing();
 
 /** Starts the backend before the file's tests and stops it after them. */
-export function useBackend(): () => Backend {
-  let backend: Backend | null = null;
+export function useBackend(): () => TestBackend {
+  let backend: TestBackend | null = null;
   beforeAll(async () => {
-    backend = (await startBackend()) as Backend;
+    backend = await startBackend();
   }, 60_000);
   afterAll(async () => {
     await backend?.stop();
+    await stopOwnCluster();
   });
   return () => {
     if (!backend) throw new Error('the backend did not start');
@@ -53,7 +45,7 @@ export interface SignedIn {
 }
 
 /** Signs `eposta` in with the page's client, the code read from the mail drop. */
-export async function signIn(backend: Backend, eposta: string): Promise<SignedIn> {
+export async function signIn(backend: TestBackend, eposta: string): Promise<SignedIn> {
   const calls: SentCall[] = [];
   let tokens: AuthTokens | null = null;
   const counting: typeof fetch = (input, init) => {
@@ -74,7 +66,7 @@ export async function signIn(backend: Backend, eposta: string): Promise<SignedIn
 }
 
 /** A device of a person whose account's first sign-in this is: its identity is new. */
-export async function firstDevice(backend: Backend, eposta: string, state: AppState = emptyState()): Promise<Device & SignedIn> {
+export async function firstDevice(backend: TestBackend, eposta: string, state: AppState = emptyState()): Promise<Device & SignedIn> {
   const signedIn = await signIn(backend, eposta);
   const prepared = await prepareIdentity(signedIn.client, { kimlik: null });
   if (prepared.durum !== 'yeni') throw new Error(`${eposta}: expected a new identity, got ${prepared.durum}`);
