@@ -4,9 +4,9 @@
 
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { bankChip } from '../../engine';
-import { CardFace } from '../../ui/card-face';
 import { withoutEstimateMark } from '../../text/estimate-mark';
 import type { CardRow } from '../../views/overview';
+import { CardRowFace } from './card-row-face';
 
 const CARD_WIDTH = 220;
 const GAP = 16;
@@ -72,16 +72,7 @@ export function CardGrid({ cards, onOpen, onAll }: { cards: readonly CardRow[]; 
       <div class="od-kart-izgara" ref={grid} style={{ '--sutun': String(columns) }}>
         {shown.map((card) => (
           <button type="button" class="od-kart" key={card.ref} aria-label={cardButtonLabel(card)} onClick={() => onOpen(card.ref)}>
-            <CardFace
-              gradient={card.gradient}
-              bank={bankChip(card.label, card.name)}
-              program={card.label?.program}
-              name={card.name}
-              owner={card.owner}
-              last4={card.label?.last4}
-              network={card.label?.network}
-              inactive={card.inactive}
-            />
+            <CardRowFace card={card} />
             <span class="od-kart-alt">
               <small class={card.overdue ? 'gecikti' : undefined}>{cardFootText(card)}</small>
               <b class="num">{withoutEstimateMark(card.amount)}</b>
