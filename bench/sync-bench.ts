@@ -6,14 +6,18 @@
 //     rounds each; printed only);
 //   - a sync pass with nothing to send or receive (target ≤ 250 ms) and a
 //     first pass that encrypts and sends every record (target ≤ 1.5 s),
-//     against a backend stub that answers at once.
+//     against a backend stub that answers at once;
+//   - the write check of one edit while one of the four profiles is shared
+//     with the user as a viewer (target ≤ 100 ms per edit): an edit in an
+//     own profile (allowed) and one in the viewer's profile (refused), each
+//     on the state the previous edit left, as the screens make them.
 //
 // Run from web/:   npm run bench
 // or from the root: node bench/run-ts.mjs bench/sync-bench.ts
 //
 // Prints the median of several runs after a warm-up, and the best run.
 
-import type { Portfolio } from '../web/engine/index';
+import { cardPeriodItemId, type Payment, type Portfolio } from '../web/engine/index';
 import { recordsFromState } from '../web/state/state-records';
 import type { AppState } from '../web/state/store';
 import type { BackendClient, RestOptions } from '../web/sync/backend/backend-client';
@@ -24,6 +28,7 @@ import { newUnitKey, unwrapUnitKey, wrapUnitKey } from '../web/sync/e2e/unit-key
 import { inChunks } from '../web/sync/in-chunks';
 import { runSyncPass } from '../web/sync/sync-pass';
 import { emptySyncState, type SyncState, type UnitEntry } from '../web/sync/sync-state';
+import { writeCheck } from '../web/sync/write-check';
 import { restOnlyClient } from '../web/test-support/rest-only-client';
 import { app, benchLabels, benchPortfolio, sizeOf } from '../web/test-support/bench-portfolio';
 
@@ -48,13 +53,14 @@ interface Figures {
   best: number;
 }
 
+// A run that yields a number has timed the part that counts itself.
 async function measure(runs: number, run: () => Promise<unknown>): Promise<Figures> {
   for (let k = 0; k < 2; k++) await run();
   const times: number[] = [];
   for (let k = 0; k < runs; k++) {
     const start = performance.now();
-    await run();
-    times.push(performance.now() - start);
+    const own = await run();
+    times.push(typeof own === 'number' ? own : performance.now() - start);
   }
   times.sort((a, b) => a - b);
   return { median: times[times.length >> 1]!, best: times[0]! };
@@ -131,3 +137,63 @@ const idle = await measure(15, async () => {
   if (result.gonderilen !== 0 || result.data !== settled.data) throw new Error('the pass found something to do');
 });
 console.log(line('a pass with nothing to send or receive', idle, 'target ≤ 250'));
+
+// ---- Write check ----
+
+const roles: Record<string, string> = { [OWNERS[0]!]: 'sahip', [OWNERS[1]!]: 'goruntuleyici', [OWNERS[2]!]: 'sahip', [OWNERS[3]!]: 'duzenleyici' };
+const roleOf = (unitId: string) => roles[unitId] ?? null;
+const cardOf = (from: AppState, owner: string, round: number) =>
+  from.portfolio.cards!.filter((entry) => entry.owner_id === owner)[round % 5]!.account.source_id;
+
+// A form save that renames a card: its label changes.
+function renameCard(from: AppState, owner: string, round: number): AppState {
+  const id = cardOf(from, owner, round);
+  const labels = new Map(from.labels);
+  labels.set(id, { ...labels.get(id)!, name: `Kart ${round}` });
+  return { ...from, labels };
+}
+
+// A pay dialog: a payment of a card's last statement, whose profile is found
+// through the payment rows of the months around it.
+function payCard(from: AppState, owner: string, round: number): AppState {
+  const payment: Payment = {
+    id: `bench-odeme-${round}`,
+    target_type: 'statement',
+    target_id: cardPeriodItemId(cardOf(from, owner, round), '2026-04'),
+    paid_on: '2026-05-10',
+    kind: 'other',
+    amount: 100_000,
+  };
+  return { ...from, portfolio: { ...from.portfolio, payments: [...(from.portfolio.payments ?? []), payment] } };
+}
+
+// The same payment right after a card's limit changed: the payable rows of
+// the months around it are worked out anew for the changed cards.
+function payAfterCardEdit(from: AppState, owner: string, round: number): AppState {
+  const cards = from.portfolio.cards!.map((entry, k) => (k === 0 ? { ...entry, account: { ...entry.account, limit: (entry.account.limit ?? 0) + 1 } } : entry));
+  return { ...from, portfolio: { ...from.portfolio, cards } };
+}
+
+for (const [label, before, edit, owner, allowed] of [
+  ['write check: rename a card, own profile', null, renameCard, OWNERS[0]!, true],
+  ['write check: rename a card, viewer\'s', null, renameCard, OWNERS[1]!, false],
+  ['write check: pay a card, own profile', null, payCard, OWNERS[0]!, true],
+  ['write check: pay a card, viewer\'s', null, payCard, OWNERS[1]!, false],
+  ['write check: pay right after a card edit', payAfterCardEdit, payCard, OWNERS[0]!, true],
+] as const) {
+  let held: AppState = state;
+  let round = 0;
+  const figures = await measure(15, async () => {
+    if (before) {
+      const edited = before(held, owner, round);
+      writeCheck(held, edited, app, roleOf);
+      held = edited;
+    }
+    const next = edit(held, owner, round++);
+    const start = performance.now();
+    if ((writeCheck(held, next, app, roleOf) === null) !== allowed) throw new Error('the write check answered wrongly');
+    if (allowed) held = next;
+    return performance.now() - start;
+  });
+  console.log(line(label, figures, 'target ≤ 100'));
+}

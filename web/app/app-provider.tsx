@@ -36,7 +36,9 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
   // change arrived while it ran.
   const changes = useRef(0);
   const writeCheck = useRef<WriteCheck | null>(null);
-  const purged = useRef(false);
+  // The once-per-load purge of expired trash: to run at load, held back by
+  // the sync provider, or done.
+  const purge = useRef<'at-load' | 'held' | 'done'>('at-load');
 
   const adopt = (state: AppState) => {
     current.current = state;
@@ -46,7 +48,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
   useEffect(() => {
     let stale = false;
     current.current = null;
-    purged.current = false;
+    purge.current = 'at-load';
     setLoading({ status: 'loading' });
     store.load().then(
       (state) => {
@@ -73,6 +75,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
         const refusal = writeCheck.current(before, next);
         if (refusal) {
           setBanner(refusal);
+          options.onFailure?.(refusal);
           return false;
         }
       }
@@ -82,7 +85,9 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
         await store.save(next);
         return true;
       } catch (failure) {
-        setBanner(failureText(failure));
+        const text = failureText(failure);
+        setBanner(text);
+        options.onFailure?.(text);
         const reloadFrom = changes.current;
         try {
           const reloaded = await store.load();
@@ -102,11 +107,22 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
   const today = store.kind === 'memory' ? sampleToday : todayInIstanbul();
   const ctx = useMemo<AppContext>(() => ({ today, rules: defaultRules }), [today]);
 
+  const todayRef = useRef(ctx.today);
+  todayRef.current = ctx.today;
+  const runTrashPurge = useCallback(() => {
+    if (purge.current === 'done' || !current.current) return;
+    purge.current = 'done';
+    void update((state) => purgeExpiredTrash(state, todayRef.current), { denetimsiz: true });
+  }, [update]);
+  const deferTrashPurge = useCallback(() => {
+    if (purge.current === 'at-load') purge.current = 'held';
+  }, []);
+
+  // After the first render with a loaded state; a provider below holds the
+  // purge back from its layout effect, which runs before this one.
   useEffect(() => {
-    if (loading.status !== 'loaded' || purged.current) return;
-    purged.current = true;
-    void update((state) => purgeExpiredTrash(state, ctx.today), { denetimsiz: true });
-  }, [loading.status, update, ctx.today]);
+    if (loading.status === 'loaded' && purge.current === 'at-load') runTrashPurge();
+  }, [loading.status, runTrashPurge]);
 
   const data = useMemo(() => (ham ? visibleState(ham) : null), [ham]);
   const aktif = useMemo(() => (data ? activeState(data, sahip, ctx) : null), [data, sahip, ctx]);
@@ -136,8 +152,10 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
       setYazmaDenetimi: (check) => {
         writeCheck.current = check;
       },
+      deferTrashPurge,
+      runTrashPurge,
     };
-  }, [ham, data, aktif, sahip, ctx, store, sekme, takvimGun, katman, update]);
+  }, [ham, data, aktif, sahip, ctx, store, sekme, takvimGun, katman, update, deferTrashPurge, runTrashPurge]);
 
   if (loading.status === 'failed') return <OpenFailureScreen hata={loading.hata} />;
   if (loading.status === 'loading' || !value) return <div class="loading" aria-busy="true" />;

@@ -3,7 +3,8 @@ import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Portfolio } from '../engine';
 import { createMemoryStore } from '../storage/memory-store';
-import { EsitlemeContext, syncOff } from '../sync/sync-provider';
+import { EsitlemeContext } from '../sync/sync-provider';
+import { syncOff } from '../test-support/sync-off';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { AppShell } from './app-shell';
 

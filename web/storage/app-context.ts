@@ -15,6 +15,8 @@ export type WriteCheck = (current: AppState, next: AppState) => string | null | 
 export interface UpdateOptions {
   /** Skip the write check. */
   denetimsiz?: boolean;
+  /** Given the text the banner shows when the change is refused or its save fails. */
+  onFailure?(text: string): void;
 }
 
 export interface AppContextValue {
@@ -35,6 +37,14 @@ export interface AppContextValue {
   close(): void;
   update(change: (state: AppState) => AppState, options?: UpdateOptions): Promise<boolean>;
   setYazmaDenetimi(check: WriteCheck | null): void;
+  /**
+   * The expired trash is purged once per load, right after it. A provider
+   * below that must first see what other devices did (sync) holds the purge
+   * back, when it mounts, until it calls `runTrashPurge`.
+   */
+  deferTrashPurge(): void;
+  /** Runs the purge of this load now, unless it has run already. */
+  runTrashPurge(): void;
 }
 
 /** Provided by the application provider once the state has loaded. */

@@ -3,7 +3,7 @@ import { cardPeriodItemId, itemIdOf, type Payment, type Portfolio } from '../eng
 import type { Label } from '../state/item-label';
 import type { AppState } from '../state/store';
 import { app, P, Q, uuid } from '../test-support/sync-world';
-import { recordsByUnit } from './records-by-unit';
+import { recordsByUnit, unitsOfRecords } from './records-by-unit';
 import { uuidOwners } from './uuid-owners';
 
 const payment = (id: string, target_id: string, paid_on: string): Payment => ({ id, target_type: 'obligation_item', target_id, paid_on, kind: 'other', amount: 100 });
@@ -84,6 +84,18 @@ describe('recordsByUnit', () => {
       [Q, ['owners', 'fx_rates']],
     ]);
     expect([...recordsByUnit({ portfolio: { fx_rates: portfolio.fx_rates }, labels: new Map() }, app).keys()]).toEqual(['']);
+  });
+});
+
+describe('unitsOfRecords', () => {
+  const place = (from: AppState, records: readonly Payment[]) =>
+    unitsOfRecords(from, app, records.map((p) => ({ entity: 'payments', id: p.id, data: p as never })));
+
+  it('places payments as recordsByUnit does, and finds a card added since the months were last looked at', () => {
+    expect(place(state, portfolio.payments!)).toEqual([Q, Q, P]);
+    const added = { ...payment('yeni-kart', cardPeriodItemId('yeni', '2026-02'), '2026-02-25'), target_type: 'statement' as const };
+    const next: AppState = { ...state, portfolio: { ...portfolio, cards: [...portfolio.cards!, card('yeni', Q)], payments: [...portfolio.payments!, added] } };
+    expect(place(next, [added])).toEqual([Q]);
   });
 });
 

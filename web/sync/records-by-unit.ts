@@ -60,6 +60,33 @@ function itemOwners(portfolio: Portfolio): Map<string, string | null> {
   return owners;
 }
 
+// Which item each payable row of a month belongs to follows from the items
+// and the day alone, not from the payments made against them. The rows of a
+// month are worked out once for the same items, so that the passes and write
+// checks after a payment do not work them all out again.
+let rowsKept: { key: readonly unknown[]; months: Map<IsoMonth, readonly (readonly [string, string])[]> } | null = null;
+
+function monthRows(portfolio: Portfolio, app: AppContext, month: IsoMonth, context: () => AppContext): readonly (readonly [string, string])[] {
+  const p = portfolio;
+  const key = [p.cards, p.overdrafts, p.loans, p.obligations, p.personal_debts, p.fx_rates, p.custom_holidays, app.today, app.rules];
+  if (!rowsKept || rowsKept.key.some((part, k) => part !== key[k])) rowsKept = { key, months: new Map() };
+  let rows = rowsKept.months.get(month);
+  if (!rows) {
+    const found: (readonly [string, string])[] = [];
+    for (const part of monthTotals(portfolio, month, context()).parts) {
+      if (part.item_ref === null || part.note === 'reflected_on_card') continue;
+      try {
+        found.push([itemIdOf(parseItemRef(part.item_ref)), part.ref]);
+      } catch {
+        // Not an item reference: nothing can be paid against it.
+      }
+    }
+    rows = found;
+    rowsKept.months.set(month, rows);
+  }
+  return rows;
+}
+
 /**
  * Payment target → item id. The payment rows of every month from three months
  * before to two months after each payment's date; and every numbered
@@ -88,17 +115,12 @@ function paymentTargets(portfolio: Portfolio, app: AppContext, payments: readonl
       // A payment without a readable date finds its item by nothing but its target.
     }
   }
-  const context = calcContext(portfolio, app);
-  // The latest month first: the engine then generates each plan's occurrences once.
+  // One context for every month, the latest month first: the engine then
+  // generates each plan's occurrences once.
+  let context: AppContext | undefined;
+  const contextOnce = () => (context ??= calcContext(portfolio, app));
   for (const month of [...months].sort().reverse()) {
-    for (const part of monthTotals(portfolio, month, context).parts) {
-      if (part.item_ref === null || part.note === 'reflected_on_card') continue;
-      try {
-        targets.set(itemIdOf(parseItemRef(part.item_ref)), part.ref);
-      } catch {
-        // Not an item reference: nothing can be paid against it.
-      }
-    }
+    for (const [target, item] of monthRows(portfolio, app, month, contextOnce)) targets.set(target, item);
   }
   return targets;
 }
@@ -133,7 +155,7 @@ const beforeBar = (id: string) => {
 };
 
 /** The item a record describes; null for records of no item (exchange rates, holidays). */
-function itemOf(record: StoredRecord, placement: Placement): string | null {
+function itemOf(record: StoredRecord, placement: Omit<Placement, 'records'>): string | null {
   const { entity, id, data } = record;
   switch (entity) {
     case 'payments': {
@@ -162,25 +184,54 @@ function itemOf(record: StoredRecord, placement: Placement): string | null {
   }
 }
 
+interface Where {
+  unit: string;
+  guessed: boolean;
+}
+
+function placer(state: AppState, placement: Omit<Placement, 'records'>, defaultUnit?: string | null) {
+  const owners = state.portfolio.owners ?? [];
+  const fallback = defaultUnit ?? owners[0]?.id ?? '';
+  const known = new Set(owners.map((owner) => owner.id));
+  return (record: StoredRecord): Where => {
+    if (record.entity === 'owners') return { unit: record.id, guessed: false };
+    const item = itemOf(record, placement);
+    const owner = item === null ? null : placement.owners.get(item);
+    // An owner missing from the portfolio is no owner: its unit has no entry
+    // and the record would never be sent.
+    if (nonEmpty(owner) && known.has(owner)) return { unit: owner, guessed: false };
+    return { unit: fallback, guessed: true };
+  };
+}
+
 /**
  * Every record of the state in the state's own order, with its unit.
  * `defaultUnit`: where records that cannot be placed go; the first profile's
  * id when none is given, else the empty text.
  */
 export function placeRecords(state: AppState, app: AppContext, defaultUnit?: string | null): PlacedRecord[] {
-  const owners = state.portfolio.owners ?? [];
-  const fallback = defaultUnit ?? owners[0]?.id ?? '';
-  const known = new Set(owners.map((owner) => owner.id));
   const placement = placementOf(state, app);
-  return placement.records.map((record) => {
-    if (record.entity === 'owners') return { record, unit: record.id, guessed: false };
-    const item = itemOf(record, placement);
-    const owner = item === null ? null : placement.owners.get(item);
-    // An owner missing from the portfolio is no owner: its unit has no entry
-    // and the record would never be sent.
-    if (nonEmpty(owner) && known.has(owner)) return { record, unit: owner, guessed: false };
-    return { record, unit: fallback, guessed: true };
-  });
+  const place = placer(state, placement, defaultUnit);
+  return placement.records.map((record) => ({ record, ...place(record) }));
+}
+
+/**
+ * The units of a few records of the state, as `placeRecords` places them,
+ * without working out the whole state's payment map: a payment is looked for
+ * among the payment rows of the months around its own date only.
+ */
+export function unitsOfRecords(
+  state: AppState,
+  app: AppContext,
+  records: readonly StoredRecord[],
+  defaultUnit?: string | null,
+): string[] {
+  const payments = records.filter((record) => record.entity === 'payments');
+  const place = placer(state, {
+    owners: itemOwners(state.portfolio),
+    targets: payments.length > 0 ? paymentTargets(state.portfolio, app, payments) : new Map(),
+  }, defaultUnit);
+  return records.map((record) => place(record).unit);
 }
 
 /**

@@ -8,7 +8,6 @@
 // them with the same content.
 
 import type { AppContext } from '../engine';
-import { canonicalText } from '../storage/canonical-json';
 import { recordsFromState, stateFromRecords } from '../state/state-records';
 import type { AppState } from '../state/store';
 import type { StoredRecord } from '../state/state-records';
@@ -19,6 +18,7 @@ import { unitCipher } from './e2e/record-cipher';
 import { unwrapUnitKey } from './e2e/unit-key';
 import { completeKeyChange, handOutKey } from './members';
 import { placeRecords } from './records-by-unit';
+import { recordText } from './record-text';
 import { isRole, roleMayWrite, type Role } from './roles';
 import type { SyncState, UnitEntry } from './sync-state';
 import { identityNeededText, splitSyncKey, syncKey } from './sync-state';
@@ -40,19 +40,6 @@ export const defaultProfileName = 'Kişisel';
 interface Local {
   record: StoredRecord;
   unit: string;
-}
-
-// Record data is never changed in place, so its canonical text is worked out
-// once however many passes compare it.
-const texts = new WeakMap<object, string>();
-
-function textOf(record: StoredRecord): string {
-  let text = texts.get(record.data);
-  if (text === undefined) {
-    text = canonicalText(record.data);
-    texts.set(record.data, text);
-  }
-  return text;
 }
 
 const roleOf = (value: unknown): Role => (isRole(value) ? value : 'goruntuleyici');
@@ -126,10 +113,10 @@ async function pullUnit(
         continue;
       }
       const record: StoredRecord = { entity: row.varlik, id: row.id, data: opened.get(row) as StoredRecord['data'] };
-      const text = textOf(record);
+      const text = recordText(record);
       sent.set(key, text);
       const held = local.get(key);
-      if (held && textOf(held.record) === text) continue;
+      if (held && recordText(held.record) === text) continue;
       local.set(key, { record, unit: unitId });
       received++;
     }
@@ -242,7 +229,7 @@ export async function runSyncPass(
 
   // 9. Changed locally since last sent or received.
   const changed = new Set<string>();
-  for (const [key, { record }] of local) if (textOf(record) !== sent.get(key)) changed.add(key);
+  for (const [key, { record }] of local) if (recordText(record) !== sent.get(key)) changed.add(key);
   for (const key of sent.keys()) if (!local.has(key)) changed.add(key);
 
   // 10. Pull.
@@ -263,7 +250,7 @@ export async function runSyncPass(
 
   // 15. What was last sent or received is now what the device holds.
   const nextSent = Object.fromEntries(
-    [...local].filter(([, { unit }]) => units.has(unit)).map(([key, { record }]) => [key, textOf(record)]),
+    [...local].filter(([, { unit }]) => units.has(unit)).map(([key, { record }]) => [key, recordText(record)]),
   );
 
   // 16. The state itself when nothing came in and no profile changed.
