@@ -4,7 +4,10 @@ import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { defaultRules, type Portfolio } from '../../engine';
 import { createMemoryStore } from '../../storage/memory-store';
-import { EsitlemeContext, syncOff, type Yetki } from '../../sync/sync-provider';
+import { permissionsOf, type Permissions } from '../../sync/permissions';
+import type { Role } from '../../sync/roles';
+import { EsitlemeContext } from '../../sync/sync-provider';
+import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
 import { card, stateOf } from '../../test-support/view-fixtures';
 import { CardsScreen } from './cards-screen';
@@ -43,10 +46,11 @@ const labels = {
   O: { name: 'Axess', bank_id: 'akbank', bank: 'Akbank' },
 };
 
-async function mount(state = stateOf(portfolio, labels), yetki?: Yetki) {
+async function mount(state = stateOf(portfolio, labels), role?: Role) {
   const store = createMemoryStore();
   await store.save(state);
-  const value = yetki ? { ...syncOff, yetkiOf: () => yetki } : syncOff;
+  const yetki: Permissions = permissionsOf(role);
+  const value = { ...syncOff, yetkiOf: () => yetki };
   rendered = await renderInApp(
     <EsitlemeContext.Provider value={value}>
       <CardsScreen />
@@ -107,8 +111,8 @@ describe('CardsScreen', () => {
     expect(texts(info, '.sd-small b')).toEqual(['16 Kas', '—', '%100']);
   });
 
-  it('hides "Yeni ekstre?" from a viewer and still says "Gecikti"', async () => {
-    const root = await mount(undefined, { duzenle: false, ode: false, rol: 'goruntuleyici' });
+  it.each<Role>(['goruntuleyici', 'muhasebeci'])('hides "Yeni ekstre?" from the role %s and still says "Gecikti"', async (role) => {
+    const root = await mount(undefined, role);
     expect(deck(root, 'Dükkan').querySelector('.bc-flag')).toBeNull();
     expect(deck(root, 'Ev').querySelector('.bc-flag')!.textContent).toBe('Gecikti');
   });
