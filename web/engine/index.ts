@@ -9,6 +9,7 @@ export type { IsoDate, IsoMonth } from './dates';
 export {
   addDays,
   addMonths,
+  addMonthsToDate,
   clampedDate,
   compareText,
   daysBetween,
@@ -80,7 +81,7 @@ export { aggregateTotals, heavyMonths } from './totals';
 export type { HeavyMonthsRequest, HeavyMonthsResult, Totals, TotalsBucket, TotalsItem, TotalsPart } from './totals';
 export { cardDebt, remainingInstallments } from './card-debt';
 export type { CardDebt, CardDebtBasis } from './card-debt';
-export { cardLimitUsage, cardsLimitSummary, latestCardSnapshot } from './limits';
+export { cardLimitUsage, cardsLimitSummary, latestCardSnapshot, limitSummaryOf, limitUsageIn } from './limits';
 export type { LimitBasis, LimitSummary, LimitUsage } from './limits';
 export { rankCardsForSpending } from './due-finder';
 export type { DueExclusion, DueExclusionReason, DueFinderRequest, DueFinderResult, DueOption } from './due-finder';
@@ -152,10 +153,15 @@ export {
   obligationMonthParts,
   occurrenceHorizon,
   overdraftMonthPart,
+  partSettled,
   personalDebtMonthParts,
 } from './month-parts';
-export type { Recompute } from './recompute';
-export { recomputeFor } from './recompute';
+export type { LoanFigures, Recompute } from './recompute';
+export { keptKey, recomputeFor } from './recompute';
+export type { PortfolioItem, PortfolioItemKind, PortfolioLinks } from './item-inputs';
+export { portfolioItemId, portfolioLinks } from './item-inputs';
+export { paymentsByTarget } from './payment-reads';
+export type { PaymentIndex } from './payment-reads';
 export type { MonthTotals } from './month-totals';
 export { monthTotals, monthTotalsOf } from './month-totals';
 export type { CurrentDebt, DebtPart } from './current-debt';

@@ -33,7 +33,10 @@ export function withoutArchived(state: AppState): Portfolio {
       (o) => !archived(o.id) && (!o.source_id || !allSources.has(o.source_id) || keptSources.has(o.source_id)),
     );
   }
-  return next;
+  // Nothing archived left to take away (a state already without archived
+  // items): the portfolio itself, so that figures worked out for it are shared.
+  const lists = ['cards', 'overdrafts', 'loans', 'personal_debts', 'obligations'] as const;
+  return lists.every((list) => next[list]?.length === portfolio[list]?.length) ? portfolio : next;
 }
 
 export function withoutArchivedState(state: AppState): AppState {

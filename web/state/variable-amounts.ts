@@ -2,9 +2,22 @@
 // amount is an estimate (the mean of what was paid lately), and totals of what
 // is left to pay say so.
 
-import { aggregateTotals, type AmountStatus, type AppContext, type Money, type MonthPart, type Obligation, type Totals } from '../engine';
+import {
+  aggregateTotals,
+  itemIdOf,
+  obligationOccurrences,
+  occurrenceHorizon,
+  type AmountStatus,
+  type AppContext,
+  type CustomHoliday,
+  type Money,
+  type MonthPart,
+  type Obligation,
+  type Totals,
+} from '../engine';
 import { billMonths, monthsBack, roundedMean } from './bill-months';
 import type { Labels } from './item-label';
+import { paymentIndex } from './payment-index';
 import type { AppState } from './store';
 
 export function isVariableAmount(labels: Labels, id: string): boolean {
@@ -41,6 +54,49 @@ export function variableAmountOf(state: AppState, context: AppContext, bill: Obl
   return roundedMean(amounts);
 }
 
+interface Mean {
+  inputs: readonly unknown[];
+  bill: Obligation;
+}
+
+const occurrenceTargets = new WeakMap<Obligation, { inputs: readonly unknown[]; targets: readonly string[] }>();
+
+/** The payment targets of the bill's occurrences in the months its mean looks at. */
+function targetsOfMean(bill: Obligation, context: AppContext, holidays: readonly CustomHoliday[] | undefined): readonly string[] {
+  const inputs = [context.today, context.rules, holidays];
+  const held = occurrenceTargets.get(bill);
+  if (held && held.inputs.every((value, i) => value === inputs[i])) return held.targets;
+  const months = new Set(monthsBack(context, 12));
+  const targets =
+    bill.first_date == null
+      ? []
+      : obligationOccurrences(bill, occurrenceHorizon(monthsBack(context, 1)[0]!), context, holidays ?? [])
+          .filter((occurrence) => occurrence.key !== null && months.has(occurrence.month))
+          .map((occurrence) => itemIdOf(occurrence.key!));
+  occurrenceTargets.set(bill, { inputs, targets });
+  return targets;
+}
+
+const means = new WeakMap<Obligation, Mean>();
+
+/**
+ * The bill marked variable at the mean of its recent payments, the same
+ * object for as long as the bill, the day and the payments aimed at those
+ * months are the same, so that figures kept for it stay in use.
+ */
+function atMean(bill: Obligation, context: AppContext, paymentsState: AppState): Obligation {
+  const portfolio = paymentsState.portfolio;
+  const index = paymentIndex(portfolio.payments ?? []);
+  const inputs: unknown[] = [context.today, context.rules, portfolio.custom_holidays];
+  for (const target of targetsOfMean(bill, context, portfolio.custom_holidays)) inputs.push(index.get(target));
+  const held = means.get(bill);
+  if (held && held.inputs.length === inputs.length && held.inputs.every((value, i) => value === inputs[i])) return held.bill;
+  const mean = variableAmountOf(paymentsState, context, bill);
+  const atMean: Obligation = { ...bill, variable_amount: true, amount: mean ?? bill.amount };
+  means.set(bill, { inputs, bill: atMean });
+  return atMean;
+}
+
 /**
  * Every variable recurring bill is marked so, and its amount becomes the
  * mean of its recent payments. The engine then counts a month paid on such a
@@ -51,10 +107,6 @@ export function withVariableAmounts(state: AppState, context: AppContext, paymen
   const obligations = state.portfolio.obligations ?? [];
   const variable = (o: Obligation) => o.kind === 'recurring' && isVariableAmount(state.labels, o.id);
   if (!obligations.some(variable)) return state;
-  const next = obligations.map((o) => {
-    if (!variable(o)) return o;
-    const mean = variableAmountOf(paymentsState, context, o);
-    return { ...o, variable_amount: true, amount: mean ?? o.amount };
-  });
+  const next = obligations.map((o) => (variable(o) ? atMean(o, context, paymentsState) : o));
   return { ...state, portfolio: { ...state.portfolio, obligations: next } };
 }

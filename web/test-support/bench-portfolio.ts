@@ -5,12 +5,10 @@
 
 import {
   addMonths,
+  addMonthsToDate,
   cardPeriodItemId,
-  clampedDate,
   itemIdOf,
   monthOf,
-  parseIsoDate,
-  parseIsoMonth,
   trRules,
   type AppContext,
   type CardEntry,
@@ -29,13 +27,6 @@ import type { AppState } from '../state/store';
 
 export const TODAY: IsoDate = '2026-05-20';
 export const app: AppContext = { today: TODAY, rules: trRules };
-
-// The same day of the month, n months later (the last day of a shorter month).
-function addMonthsToDate(date: IsoDate, n: number): IsoDate {
-  const { d } = parseIsoDate(date);
-  const { y, m } = parseIsoMonth(addMonths(monthOf(date), n));
-  return clampedDate(y, m, d);
-}
 
 // The twelve months up to the current one.
 const pastMonths = Array.from({ length: 12 }, (_, k) => addMonths(monthOf(TODAY), k - 12));

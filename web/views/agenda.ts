@@ -14,9 +14,12 @@ import { recomputeOf } from './view-context';
  */
 export function overdueRows(state: AppState, context: AppContext): DayRow[] {
   const month = monthFrom(context.today, -2);
-  return monthRowsOf(state, context, month).filter(
-    (row) => row.durum === 'overdue' && (row.kind !== 'card' || (row.key.split('|')[2] ?? '') >= month),
-  );
+  return monthRowsOf(state, context, month).filter(isOverdueIn(month));
+}
+
+/** Whether a row of `month` is overdue and, for a card, of that month's period or a later one. */
+export function isOverdueIn(month: IsoMonth): (row: DayRow) => boolean {
+  return (row) => row.durum === 'overdue' && (row.kind !== 'card' || (row.key.split('|')[2] ?? '') >= month);
 }
 
 /** The overdue rows, then every row of the months from last month through `last`. */

@@ -8,29 +8,30 @@ import {
   dueDateByRule,
   dueRuleForMonth,
   formatItemRef,
-  itemIdOf,
+  keptKey,
   monthOf,
-  obligationOccurrences,
-  occurrenceHorizon,
   parseItemRef,
-  reconcilePayments,
+  partSettled,
+  portfolioItemId,
   statementsInPeriod,
   type AmountStatus,
   type AppContext,
   type CardAccount,
+  type CardEntry,
   type IsoDate,
   type IsoMonth,
   type Money,
   type MonthPart,
+  type Obligation,
   type Payment,
-  type PaymentsFor,
+  type PortfolioItem,
   type Recompute,
 } from '../engine';
-import type { Label } from '../state/item-label';
+import type { Label, Labels } from '../state/item-label';
 import { payKindLabels } from './pay-target';
 import type { AppState } from '../state/store';
 import { variableStatus } from '../state/variable-amounts';
-import { labelName, monthTotalsIn, recomputeOf } from './view-context';
+import { labelName, recomputeOf } from './view-context';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
 
@@ -88,25 +89,22 @@ export function rowStatus(
   return amountStatus === 'estimated' || amountStatus === 'unverified' ? 'estimated' : 'exact';
 }
 
-function partPaid(part: MonthPart, paymentsFor: PaymentsFor): boolean {
-  if (part.remaining === 0) return true;
-  if (part.item_ref === null) return false;
+// A part the reconciliation cannot read is shown as still to pay.
+function paidIfReadable(settled: () => boolean): boolean {
   try {
-    const target = itemIdOf(parseItemRef(part.item_ref));
-    return reconcilePayments(paymentsFor(target), { target_id: target, due: part.amount }).paid;
+    return settled();
   } catch {
-    // A part the reconciliation cannot read is shown as still to pay.
     return false;
   }
 }
 
 export function isPartPaid(part: MonthPart, payments: readonly Payment[]): boolean {
-  return partPaid(part, () => payments);
+  return paidIfReadable(() => partSettled(part, () => payments));
 }
 
-/** The paid test over the payments indexed by the state's pass. */
+/** The paid test over the payments of the part's own item in the state's pass. */
 export function partPaidIn(run: Recompute, part: MonthPart): boolean {
-  return partPaid(part, run.paymentsFor);
+  return paidIfReadable(() => run.isPartPaid(part));
 }
 
 export function isReflected(row: DayRow): boolean {
@@ -132,7 +130,7 @@ export function unshiftedCardDueDate(card: CardAccount, period: IsoMonth, cut: I
 
 const kept = new WeakMap<Recompute, WeakMap<AppState['labels'], Map<IsoMonth, readonly DayRow[]>>>();
 
-/** The rows of a month, worked out once per state, day and month. Callers never change them. */
+/** The rows of a month, put together once per state, day and month from each item's kept rows. Callers never change them. */
 export function monthRowsOf(state: AppState, context: AppContext, month: IsoMonth): readonly DayRow[] {
   const run = recomputeOf(state.portfolio, context);
   let byLabels = kept.get(run);
@@ -153,42 +151,39 @@ export function monthRowsOf(state: AppState, context: AppContext, month: IsoMont
   return rows;
 }
 
+/** The item's own rows of the month (none reflected on a card), kept with its figures. */
+export function itemRowsIn(state: AppState, context: AppContext, item: PortfolioItem, month: IsoMonth): readonly DayRow[] {
+  return itemRows(recomputeOf(state.portfolio, context), state.labels, item, month);
+}
+
 export function monthRows(state: AppState, context: AppContext, month: IsoMonth): DayRow[] {
   return [...monthRowsOf(state, context, month)];
 }
 
+// The month's rows: those of plans and bills charged to a card first, then
+// each item's own rows in the order of the month's parts. Each item's rows
+// are kept with its figures, so a change rebuilds only the changed items'.
 function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): DayRow[] {
-  const { portfolio, labels } = state;
-  const today = run.context.today;
-  const withLabel = (id: string) => {
-    const label = labels.get(id);
-    return label ? { label } : {};
-  };
-
-  // The dates installments had before a closed day moved them.
-  const unshifted = new Map<string, IsoDate>();
-  const counts = new Map<string, number | null>();
-  for (const loan of portfolio.loans ?? []) {
-    counts.set(loan.id, loan.count);
-    for (const item of run.loan(loan).state.items) unshifted.set(item.id, item.original_date);
+  const { labels } = state;
+  const rows: DayRow[] = [];
+  for (const obligation of run.links.onCards) {
+    if (obligation.first_date != null) rows.push(...reflectedRows(run, labels, obligation, month));
   }
-  const reflected: DayRow[] = [];
-  for (const obligation of portfolio.obligations ?? []) {
-    counts.set(obligation.id, obligation.count);
-    if (obligation.first_date == null) continue;
-    if (!run.isCardSource(obligation.source_id)) {
-      for (const occurrence of run.occurrencesIn(obligation, month)) {
-        if (occurrence.key !== null && occurrence.original_date !== null) {
-          unshifted.set(formatItemRef(occurrence.key), occurrence.original_date);
-        }
-      }
-      continue;
-    }
-    const card = (portfolio.cards ?? []).find((entry) => entry.account.source_id === obligation.source_id)!;
-    const occurrences = obligationOccurrences(obligation, occurrenceHorizon(month), run.context, run.context.custom_holidays);
-    for (const occurrence of occurrences) {
-      if (occurrence.month !== month) continue;
-      reflected.push({
+  for (const item of run.items) rows.push(...itemRows(run, labels, item, month));
+  return rows;
+}
+
+function withLabel(labels: Labels, id: string): { label?: Label } {
+  const label = labels.get(id);
+  return label ? { label } : {};
+}
+
+/** The occurrences of a plan or bill charged to a card: shown beside the card, never paid on their own. */
+function reflectedRows(run: Recompute, labels: Labels, obligation: Obligation, month: IsoMonth): readonly DayRow[] {
+  const inputs = [labels.get(obligation.id), labels.get(obligation.source_id!)];
+  return run.keep(obligation, keptKey('rows|reflected', month), inputs, () =>
+    run.occurrencesIn(obligation, month).map(
+      (occurrence): DayRow => ({
         key: `yansir|${obligation.id}|${occurrence.number}`,
         ref: obligation.id,
         item_ref: null,
@@ -199,60 +194,80 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): DayRo
         amount: occurrence.amount,
         amountStatus: occurrence.status,
         durum: occurrence.amount === null ? 'missing' : 'exact',
-        reflectedOn: labelName(labels, card.account.source_id),
-        ...withLabel(obligation.id),
-      });
-    }
-  }
-
-  const rows: DayRow[] = [...reflected];
-  for (const part of monthTotalsIn(run, month).parts) {
-    if (part.note === 'reflected_on_card') continue;
-    if (part.kind === 'card' && part.item_ref !== null) {
-      const row = cardRow(state, run, part.ref, parseItemRef(part.item_ref) as { period: IsoMonth });
-      if (row) rows.push(row);
-      continue;
-    }
-    const paid = partPaidIn(run, part);
-    const amountStatus = paid ? part.status : variableStatus(labels, part.kind, part.ref, part.status);
-    const amount = paid ? part.amount : part.remaining;
-    const number = part.item_ref === null ? null : installmentNumber(part.item_ref);
-    const count = counts.get(part.ref);
-    const numbered = (part.kind === 'loan' || part.kind === 'installment') && number !== null && count != null;
-    const original = part.item_ref === null ? undefined : unshifted.get(part.item_ref);
-    rows.push({
-      key: part.item_ref ?? `${part.kind}|${part.ref}|${month}`,
-      ref: part.ref,
-      item_ref: paid ? null : part.item_ref,
-      kind: part.kind,
-      date: part.due_date,
-      name: labelName(labels, part.ref),
-      typeLabel: numbered ? `Taksit ${number}/${count}` : kindLabel(part.kind),
-      amount,
-      amountStatus,
-      durum: rowStatus(paid, part.due_date, part.kind, amount, amountStatus, today),
-      ...(original !== undefined && original !== part.due_date ? { shiftedFrom: original } : {}),
-      ...withLabel(part.ref),
-    });
-  }
-  return rows;
+        reflectedOn: labelName(labels, obligation.source_id!),
+        ...withLabel(labels, obligation.id),
+      }),
+    ),
+  );
 }
 
-function cardRow(state: AppState, run: Recompute, cardId: string, ref: { period: IsoMonth }): DayRow | null {
-  const entry = (state.portfolio.cards ?? []).find((c) => c.account.source_id === cardId);
-  if (!entry) return null;
+/** The dates the item's installments had before a closed day moved them, by item reference. */
+function unshiftedDates(run: Recompute, item: PortfolioItem, month: IsoMonth): Map<string, IsoDate> {
+  const unshifted = new Map<string, IsoDate>();
+  if (item.kind === 'loan') {
+    for (const installment of run.loan(item.entry).state.items) unshifted.set(installment.id, installment.original_date);
+  } else if (item.kind === 'obligation' && item.entry.first_date != null && !run.isCardSource(item.entry.source_id)) {
+    for (const occurrence of run.occurrencesIn(item.entry, month)) {
+      if (occurrence.key !== null && occurrence.original_date !== null) {
+        unshifted.set(formatItemRef(occurrence.key), occurrence.original_date);
+      }
+    }
+  }
+  return unshifted;
+}
+
+function itemRows(run: Recompute, labels: Labels, item: PortfolioItem, month: IsoMonth): readonly DayRow[] {
+  const entry = item.entry;
+  return run.keep(entry, keptKey('rows', month), labels.get(portfolioItemId(item)), () => {
+    const today = run.context.today;
+    const count = item.kind === 'loan' || item.kind === 'obligation' ? item.entry.count : undefined;
+    const unshifted = unshiftedDates(run, item, month);
+    const rows: DayRow[] = [];
+    for (const part of run.partsOf(item, month)) {
+      if (part.note === 'reflected_on_card') continue;
+      if (item.kind === 'card' && part.kind === 'card' && part.item_ref !== null) {
+        rows.push(cardRow(labels, run, item.entry, parseItemRef(part.item_ref) as { period: IsoMonth }));
+        continue;
+      }
+      const paid = partPaidIn(run, part);
+      const amountStatus = paid ? part.status : variableStatus(labels, part.kind, part.ref, part.status);
+      const amount = paid ? part.amount : part.remaining;
+      const number = part.item_ref === null ? null : installmentNumber(part.item_ref);
+      const numbered = (part.kind === 'loan' || part.kind === 'installment') && number !== null && count != null;
+      const original = part.item_ref === null ? undefined : unshifted.get(part.item_ref);
+      rows.push({
+        key: part.item_ref ?? `${part.kind}|${part.ref}|${month}`,
+        ref: part.ref,
+        item_ref: paid ? null : part.item_ref,
+        kind: part.kind,
+        date: part.due_date,
+        name: labelName(labels, part.ref),
+        typeLabel: numbered ? `Taksit ${number}/${count}` : kindLabel(part.kind),
+        amount,
+        amountStatus,
+        durum: rowStatus(paid, part.due_date, part.kind, amount, amountStatus, today),
+        ...(original !== undefined && original !== part.due_date ? { shiftedFrom: original } : {}),
+        ...withLabel(labels, part.ref),
+      });
+    }
+    return rows;
+  });
+}
+
+function cardRow(labels: Labels, run: Recompute, entry: CardEntry, ref: { period: IsoMonth }): DayRow {
+  const cardId = entry.account.source_id;
   const card = run.effectiveCard(entry);
   const item = run.periodItem(card, ref.period);
   const amount = item.paid ? item.amount : item.remaining;
   const original = item.due_date === null ? null : unshiftedCardDueDate(card, item.period, item.statement_date);
-  const label = state.labels.get(cardId);
+  const label = labels.get(cardId);
   return {
     key: item.item_ref,
     ref: cardId,
     item_ref: item.paid ? null : item.item_ref,
     kind: 'card',
     date: item.due_date,
-    name: labelName(state.labels, cardId),
+    name: labelName(labels, cardId),
     typeLabel: 'Dönem borcu',
     amount,
     amountStatus: item.status,

@@ -4,11 +4,11 @@
 import {
   addMonths,
   bankById,
-  cardLimitUsage,
   dedupePayments,
   formatMoney,
   isCardSource,
   isSupplementaryCard,
+  limitUsageIn,
   monthOf,
   type AmountStatus,
   type AppContext,
@@ -26,6 +26,7 @@ import {
   debtUnitText,
   detailKindName,
   findItem,
+  foundEntry,
   foundId,
   fullMoneyText,
   itemInfoRows,
@@ -40,7 +41,7 @@ import { ownerNameOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { upcomingSummaryOf } from './upcoming';
 import { isVariableAmount, variableStatus, withVariableAmounts } from '../state/variable-amounts';
-import { cardPaymentsOf, labelName, monthTotalsIn, recomputeOf } from './view-context';
+import { labelName, monthTotalsIn, recomputeOf } from './view-context';
 
 export const paymentKindTexts: Readonly<Record<string, string>> = Object.freeze({
   full: 'Tamamı ödendi',
@@ -159,16 +160,20 @@ function cardNext(state: AppState, entry: CardEntry, context: AppContext): NextP
 }
 
 /** The item's overdue row, else its first unpaid part due from today on, this month or in the twelve after. */
-function otherNext(state: AppState, id: string, context: AppContext): NextPayment | null {
+function otherNext(state: AppState, found: FoundItem, context: AppContext): NextPayment | null {
   const { portfolio } = state;
+  const id = foundId(found);
   const late = upcomingSummaryOf(portfolio, context).overdue.find((row) => row.ref === id);
   const none = { minimum: null, minimumStatus: 'unknown' as const };
   if (late) return { item_ref: late.item_ref, amount: late.amount, status: late.status, due: late.due_date, overdue: true, ...none };
   const run = recomputeOf(portfolio, context);
   const first = monthOf(context.today);
   run.cover(addMonths(first, 12));
+  // The item's own parts, when it is an item of this state.
+  const item = run.itemOf(foundEntry(found));
   for (let k = 0; k <= 12; k++) {
-    for (const part of monthTotalsIn(run, addMonths(first, k)).parts) {
+    const month = addMonths(first, k);
+    for (const part of item ? run.partsOf(item, month) : monthTotalsIn(run, month).parts) {
       if (part.ref !== id || part.item_ref === null || part.due_date === null || part.due_date < context.today) continue;
       if (part.note === 'reflected_on_card' || partPaidIn(run, part)) continue;
       return { item_ref: part.item_ref, amount: part.remaining, status: part.status, due: part.due_date, overdue: false, ...none };
@@ -181,12 +186,13 @@ function nextPayment(state: AppState, found: FoundItem, context: AppContext): Ne
   if (found.kind === 'card') return cardNext(state, found.entry, context);
   const id = foundId(found);
   if (found.kind === 'obligation' && found.o.kind === 'recurring' && isVariableAmount(state.labels, id)) {
-    const next = otherNext(withVariableAmounts(state, context, state), id, context);
+    const shown = withVariableAmounts(state, context, state);
+    const next = otherNext(shown, findItem(shown.portfolio, id) ?? found, context);
     return next && next.amount !== null && next.amount > 0
       ? { ...next, status: variableStatus(state.labels, 'recurring', id, next.status) }
       : next;
   }
-  return otherNext(state, id, context);
+  return otherNext(state, found, context);
 }
 
 function debtHistory(payments: readonly DebtPayment[], unit: Unit): HistoryRow[] {
@@ -274,9 +280,7 @@ const limitNotes: Readonly<Record<string, string>> = {
 };
 
 function limitPanel(state: AppState, entry: CardEntry, context: AppContext): LimitPanel {
-  const run = recomputeOf(state.portfolio, context);
-  const cards = (state.portfolio.cards ?? []).map((e) => run.effectiveCard(e));
-  const usage = cardLimitUsage(run.effectiveCard(entry), run.context, cardPaymentsOf(run), cards);
+  const usage = limitUsageIn(recomputeOf(state.portfolio, context), entry);
   const estimated = usage.status !== 'exact';
   const note =
     usage.basis === 'current_debt'

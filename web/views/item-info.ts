@@ -84,6 +84,21 @@ export function foundId(found: FoundItem): string {
   }
 }
 
+/** The found item's own entry of its list. */
+export function foundEntry(found: FoundItem): object {
+  switch (found.kind) {
+    case 'card':
+    case 'overdraft':
+      return found.entry;
+    case 'loan':
+      return found.loan;
+    case 'obligation':
+      return found.o;
+    case 'personal_debt':
+      return found.pd;
+  }
+}
+
 /** Stands for every value the user has not entered. */
 export const notAdded = 'Eklenmedi';
 

@@ -9,15 +9,17 @@ import {
   aggregateTotals,
   cardGradient,
   cardInstallmentSpec,
-  cardLimitUsage,
-  cardsLimitSummary,
   isSupplementaryCard,
   itemIdOf,
+  keptKey,
   latestStatement,
+  limitSummaryOf,
+  limitUsageIn,
   monthOf,
   obligationOccurrences,
   parseItemRef,
   periodOnDate,
+  portfolioLinks,
   reconcilePayments,
   remainingInstallments,
   turkishLower,
@@ -27,6 +29,7 @@ import {
   type CardPeriodItem,
   type CurrentDebt,
   type DebtPart,
+  type DueItem,
   type IsoDate,
   type IsoMonth,
   type Loan,
@@ -35,9 +38,11 @@ import {
   type Occurrence,
   type OverdraftEntry,
   type Payment,
+  type PaymentsFor,
   type PersonalDebtEntry,
   type Portfolio,
   type Recompute,
+  type StatementGap,
   type Totals,
 } from '../engine';
 import { analysisModel, type Analysis } from './analysis';
@@ -57,7 +62,6 @@ import type { AppState } from '../state/store';
 import { overdraftSummary, upcomingSummaryOf } from './upcoming';
 import { remainingTotal, variableStatus } from '../state/variable-amounts';
 import {
-  cardPaymentsOf,
   labelName,
   monthTotalsIn,
   recomputeOf,
@@ -170,17 +174,27 @@ export function remainingInstallmentCount(
   payments: readonly Payment[],
   today: IsoDate,
 ): number | null {
+  const index = paymentIndex(payments);
+  return installmentsLeft(portfolio, obligation, occurrences, (target) => index.get(target) ?? [], today);
+}
+
+function installmentsLeft(
+  portfolio: Portfolio,
+  obligation: Obligation,
+  occurrences: readonly Occurrence[],
+  paymentsFor: PaymentsFor,
+  today: IsoDate,
+): number | null {
   const card = cardOf(portfolio, obligation.source_id);
   if (!card) {
-    const index = paymentIndex(payments);
     return occurrences.filter((occurrence) => {
       if (occurrence.key === null) return true;
       const target = itemIdOf(occurrence.key);
-      return !reconcilePayments(index.get(target) ?? [], { target_id: target, due: occurrence.amount }).paid;
+      return !reconcilePayments(paymentsFor(target), { target_id: target, due: occurrence.amount }).paid;
     }).length;
   }
   if (obligation.count === null) return null;
-  const main = isSupplementaryCard(card) ? (cardOf(portfolio, card.parent_card_id) ?? card) : card;
+  const main = mainCardOf(portfolio, card);
   try {
     const spec = cardInstallmentSpec(main, obligation);
     return spec === null ? null : remainingInstallments(spec, latestStatement(main)?.period_end ?? today);
@@ -189,8 +203,12 @@ export function remainingInstallmentCount(
   }
 }
 
+function mainCardOf(portfolio: Portfolio, card: CardAccount): CardAccount {
+  return isSupplementaryCard(card) ? (cardOf(portfolio, card.parent_card_id) ?? card) : card;
+}
+
 function cardOf(portfolio: Portfolio, sourceId: string | null | undefined): CardAccount | undefined {
-  return sourceId == null ? undefined : (portfolio.cards ?? []).find((entry) => entry.account.source_id === sourceId)?.account;
+  return sourceId == null ? undefined : portfolioLinks(portfolio).cards.get(sourceId)?.account;
 }
 
 // ---- The model ----
@@ -202,11 +220,21 @@ interface Figures {
   context: AppContext;
   run: Recompute;
   debt: CurrentDebt;
+  /** The first debt part of each item. */
+  debtParts: Map<string, DebtPart>;
   nextPart: Map<string, MonthPart>;
-  overdueRefs: Set<string>;
+  /** The first overdue row and the latest statement gap of each item. */
+  overdue: Map<string, DueItem>;
+  gaps: Map<string, StatementGap>;
 }
 
 const isEstimate = (totals: Totals) => (totals.status === 'EXACT' ? 'exact' : 'estimated');
+
+function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<string, T> {
+  const byRef = new Map<string, T>();
+  for (const row of rows) if (!byRef.has(row.ref)) byRef.set(row.ref, row);
+  return byRef;
+}
 
 function debtPartsOf(debt: CurrentDebt, refs: ReadonlySet<string>): DebtPart[] {
   return debt.parts.filter((part) => part.counted && refs.has(part.ref));
@@ -224,24 +252,27 @@ function debtTotalText(debt: CurrentDebt, refs: ReadonlySet<string>): string | n
   return summaryAmountText(totals.total, isEstimate(totals));
 }
 
-function debtText(f: Figures, ref: string): string {
-  const part = f.debt.parts.find((p) => p.ref === ref);
+function debtText(part: DebtPart | undefined): string {
   return part ? amountText(part.amount, part.status) : 'Tutar eksik';
 }
 
-function cardRows(f: Figures, summary: ReturnType<typeof upcomingSummaryOf>): CardRow[] {
+// Each row is kept with its item's figures, and made again only when the item
+// or what the row shows of other figures (its label, profile, overdue row,
+// statement gap, next payment) changed.
+
+function cardRow(f: Figures, entry: CardEntry): CardRow {
   const { portfolio, labels, run, context } = f;
-  const cards = (portfolio.cards ?? []).map((entry) => run.effectiveCard(entry));
-  return (portfolio.cards ?? []).map((entry, k) => {
-    const id = entry.account.source_id;
-    const card = cards[k]!;
-    const gap = summary.statement_gaps.find((row) => row.ref === id);
-    const late = summary.overdue.find((row) => row.ref === id);
+  const id = entry.account.source_id;
+  const label = labels.get(id);
+  const owner = ownerNameOf(portfolio, id);
+  const gap = f.gaps.get(id);
+  const late = f.overdue.get(id);
+  const usage = limitUsageIn(run, entry);
+  return run.keep(entry, OVERVIEW_ROW, [label, owner, gap, late, usage], () => {
+    const card = run.effectiveCard(entry);
     const period = late ? parseItemRef(late.item_ref) : null;
     const item = currentCardItem(portfolio, entry, context, period?.kind === 'card' ? period.period : (gap?.period ?? null));
-    const usage = cardLimitUsage(card, run.context, cardPaymentsOf(run), cards);
     const supplementary = isSupplementaryCard(card);
-    const label = labels.get(id);
     return {
       ref: id,
       name: labelName(labels, id),
@@ -257,15 +288,15 @@ function cardRows(f: Figures, summary: ReturnType<typeof upcomingSummaryOf>): Ca
       used: usage.used_bp === null ? null : Math.min(1, usage.used_bp / 10000),
       over: usage.over_limit > 0 ? amountText(usage.over_limit, usage.status) : null,
       limitMissing: !supplementary && entry.account.limit === null,
-      owner: ownerNameOf(portfolio, id),
+      owner,
       inactive: entry.account.inactive === true,
     };
   });
 }
 
 function limitSummary(f: Figures): CardLimitSummary | null {
-  const cards = (f.portfolio.cards ?? []).map((entry) => f.run.effectiveCard(entry));
-  const summary = cardsLimitSummary(cards, f.run.context, cardPaymentsOf(f.run));
+  const main = (f.portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
+  const summary = limitSummaryOf(main.map((entry) => limitUsageIn(f.run, entry)));
   if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
   const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
   return {
@@ -280,84 +311,102 @@ function limitSummary(f: Figures): CardLimitSummary | null {
   };
 }
 
-function lateMark(f: Figures, ref: string): Partial<GroupRow> {
-  return f.overdueRefs.has(ref) ? { tag: 'Gecikti', late: true } : {};
+function lateMark(late: boolean): Partial<GroupRow> {
+  return late ? { tag: 'Gecikti', late: true } : {};
 }
+
+const OVERVIEW_ROW = Symbol('overview row');
 
 function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
   const id = entry.account.source_id;
-  const figures = overdraftSummary(entry.account, f.context);
-  let sub: string;
-  if (figures.isleyenFaiz !== null) {
-    sub = `İşleyen faiz ${amountText(figures.isleyenFaiz, 'estimated')}`;
-    if (figures.tahsil !== null) sub += ` · tahsil ${shortDateText(figures.tahsil)}`;
-  } else {
-    const next = f.nextPart.get(id)?.due_date;
-    sub = next ? `Faiz tahsili ${shortDateText(next)} · oran eksik` : 'Faiz dönemi eksik';
-  }
-  return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.anapara, 'exact'), ...lateMark(f, id) };
+  const label = f.labels.get(id);
+  const late = f.overdue.has(id);
+  const next = f.nextPart.get(id)?.due_date;
+  return f.run.keep(entry, OVERVIEW_ROW, [label, late, next], () => {
+    const figures = overdraftSummary(entry.account, f.context);
+    let sub: string;
+    if (figures.isleyenFaiz !== null) {
+      sub = `İşleyen faiz ${amountText(figures.isleyenFaiz, 'estimated')}`;
+      if (figures.tahsil !== null) sub += ` · tahsil ${shortDateText(figures.tahsil)}`;
+    } else {
+      sub = next ? `Faiz tahsili ${shortDateText(next)} · oran eksik` : 'Faiz dönemi eksik';
+    }
+    return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.anapara, 'exact'), ...lateMark(late) };
+  });
 }
 
 function loanRow(f: Figures, loan: Loan): GroupRow {
-  const { state, paid_count } = f.run.loan(loan);
-  const remaining = state.remaining_principal;
-  return {
-    ref: loan.id,
-    name: labelName(f.labels, loan.id),
-    icon: 'loan',
-    sub: `${loan.count - paid_count} taksit kaldı · ${amountText(state.current.amount, state.current.status)}/ay`,
-    amount: remaining.amount === null ? 'kalan eksik' : amountText(remaining.amount, remaining.status),
-    ...(remaining.amount === null ? { muted: true } : {}),
-    ...lateMark(f, loan.id),
-  };
+  const label = f.labels.get(loan.id);
+  const late = f.overdue.has(loan.id);
+  return f.run.keep(loan, OVERVIEW_ROW, [label, late], () => {
+    const { state, paid_count } = f.run.loan(loan);
+    const remaining = state.remaining_principal;
+    return {
+      ref: loan.id,
+      name: labelName(f.labels, loan.id),
+      icon: 'loan',
+      sub: `${loan.count - paid_count} taksit kaldı · ${amountText(state.current.amount, state.current.status)}/ay`,
+      amount: remaining.amount === null ? 'kalan eksik' : amountText(remaining.amount, remaining.status),
+      ...(remaining.amount === null ? { muted: true } : {}),
+      ...lateMark(late),
+    };
+  });
 }
 
 function obligationRow(f: Figures, o: Obligation): GroupRow {
-  const { labels, context } = f;
-  const onCard = f.run.isCardSource(o.source_id);
-  const cardMark = onCard ? { tag: 'Karta yansır', muted: true } : {};
-  const name = labelName(labels, o.id);
-  const occurrences = o.first_date == null ? [] : occurrencesAhead(f.run, o);
-  const base = { ref: o.id, ...cardMark, ...lateMark(f, o.id) };
-  switch (o.kind) {
-    case 'cheque':
-    case 'note': {
-      const first = occurrences[0]?.due_date;
-      return {
-        ...base,
-        name: `${o.kind === 'cheque' ? 'Çek' : 'Senet'} · ${name}`,
-        icon: 'cheque',
-        sub: first ? `Vade ${shortDateText(first)}` : 'Vade eksik',
-        amount: debtText(f, o.id),
-      };
+  const { labels, context, run, portfolio } = f;
+  const label = labels.get(o.id);
+  const late = f.overdue.has(o.id);
+  const debtPart = f.debtParts.get(o.id);
+  // A plan charged to a card counts what the card has still to bill.
+  const card = o.kind === 'installment' ? cardOf(portfolio, o.source_id) : undefined;
+  const main = card ? mainCardOf(portfolio, card) : undefined;
+  return run.keep(o, OVERVIEW_ROW, [label, late, debtPart, card, main], () => {
+    const onCard = run.isCardSource(o.source_id);
+    const cardMark = onCard ? { tag: 'Karta yansır', muted: true } : {};
+    const name = labelName(labels, o.id);
+    const occurrences = o.first_date == null ? [] : occurrencesAhead(run, o);
+    const base = { ref: o.id, ...cardMark, ...lateMark(late) };
+    switch (o.kind) {
+      case 'cheque':
+      case 'note': {
+        const first = occurrences[0]?.due_date;
+        return {
+          ...base,
+          name: `${o.kind === 'cheque' ? 'Çek' : 'Senet'} · ${name}`,
+          icon: 'cheque',
+          sub: first ? `Vade ${shortDateText(first)}` : 'Vade eksik',
+          amount: debtText(debtPart),
+        };
+      }
+      case 'installment': {
+        const left = installmentsLeft(portfolio, o, occurrences, run.paymentsFor, context.today);
+        const count = left === null ? 'Kalan taksit eksik' : left === 0 ? 'Taksitler bitti' : `${left} taksit kaldı`;
+        return {
+          ...base,
+          name,
+          icon: 'installment',
+          sub: `${count} · ${amountText(o.amount, 'exact')}/ay`,
+          amount: onCard ? amountText(o.amount, 'exact') : debtText(debtPart),
+        };
+      }
+      default: {
+        const category = label?.category;
+        const next = occurrences.find((occurrence) => occurrence.due_date !== null && occurrence.due_date >= context.today);
+        const sub =
+          (category && category !== name ? `${category} · ` : '') +
+          frequencyName(o.frequency ?? 'monthly') +
+          (next ? ` · Sonraki ${shortDateText(next.due_date!)}` : '');
+        return {
+          ...base,
+          name,
+          icon: 'recurring',
+          sub,
+          amount: amountText(o.amount, variableStatus(labels, 'recurring', o.id, o.amount === null ? 'unknown' : 'exact')),
+        };
+      }
     }
-    case 'installment': {
-      const left = remainingInstallmentCount(f.portfolio, o, occurrences, f.run.payments, context.today);
-      const count = left === null ? 'Kalan taksit eksik' : left === 0 ? 'Taksitler bitti' : `${left} taksit kaldı`;
-      return {
-        ...base,
-        name,
-        icon: 'installment',
-        sub: `${count} · ${amountText(o.amount, 'exact')}/ay`,
-        amount: onCard ? amountText(o.amount, 'exact') : debtText(f, o.id),
-      };
-    }
-    default: {
-      const category = labels.get(o.id)?.category;
-      const next = occurrences.find((occurrence) => occurrence.due_date !== null && occurrence.due_date >= context.today);
-      const sub =
-        (category && category !== name ? `${category} · ` : '') +
-        frequencyName(o.frequency ?? 'monthly') +
-        (next ? ` · Sonraki ${shortDateText(next.due_date!)}` : '');
-      return {
-        ...base,
-        name,
-        icon: 'recurring',
-        sub,
-        amount: amountText(o.amount, variableStatus(labels, 'recurring', o.id, o.amount === null ? 'unknown' : 'exact')),
-      };
-    }
-  }
+  });
 }
 
 /**
@@ -375,30 +424,46 @@ function occurrencesAhead(run: Recompute, o: Obligation): Occurrence[] {
 
 function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
   const { debt } = entry;
-  const view = f.run.debtView(entry);
+  const label = f.labels.get(debt.id);
+  const late = f.overdue.has(debt.id);
   const next = f.nextPart.get(debt.id)?.due_date;
-  const word = debt.open_ended ? 'Vadesiz' : next ? `Sonraki ${shortDateText(next)}` : 'Taksitler bitti';
-  const row = {
-    ref: debt.id,
-    name: labelName(f.labels, debt.id, debt.counterparty || debt.id),
-    icon: 'personal_debt' as const,
-    ...lateMark(f, debt.id),
-  };
-  if (debt.unit === 'TRY') return { ...row, sub: word, amount: amountText(view.try_value, view.status) };
-  const sub = `${unitAmountText(view.remaining_unit, debt.unit)} · ${turkishLower(word)}`;
-  const rate = fxRateText(f.portfolio, debt.unit, f.context.today);
-  const note = rate === null ? {} : { note: rate + (view.stale ? ' · eski' : '') };
-  if (view.try_value === null) return { ...row, sub, amount: 'Kur eksik', muted: true, ...note };
-  return { ...row, sub, amount: `≈ ${amountText(view.try_value, view.status)}`, ...note };
+  const rates = debt.unit === 'TRY' ? null : f.portfolio.fx_rates;
+  return f.run.keep(entry, OVERVIEW_ROW, [label, late, next, rates], () => {
+    const view = f.run.debtView(entry);
+    const word = debt.open_ended ? 'Vadesiz' : next ? `Sonraki ${shortDateText(next)}` : 'Taksitler bitti';
+    const row = {
+      ref: debt.id,
+      name: labelName(f.labels, debt.id, debt.counterparty || debt.id),
+      icon: 'personal_debt' as const,
+      ...lateMark(late),
+    };
+    if (debt.unit === 'TRY') return { ...row, sub: word, amount: amountText(view.try_value, view.status) };
+    const sub = `${unitAmountText(view.remaining_unit, debt.unit)} · ${turkishLower(word)}`;
+    const rate = fxRateText(f.portfolio, debt.unit, f.context.today);
+    const note = rate === null ? {} : { note: rate + (view.stale ? ' · eski' : '') };
+    if (view.try_value === null) return { ...row, sub, amount: 'Kur eksik', muted: true, ...note };
+    return { ...row, sub, amount: `≈ ${amountText(view.try_value, view.status)}`, ...note };
+  });
 }
 
-/** The first unpaid, unreflected part of each item due today or later, this month or in the twelve after. */
-function nextParts(run: Recompute, parts: readonly MonthPart[]): Map<string, MonthPart> {
+/**
+ * The first unpaid, unreflected part of each item due today or later, this
+ * month or in the twelve after; kept with each item's figures.
+ */
+function nextParts(run: Recompute, months: readonly IsoMonth[]): Map<string, MonthPart> {
   const today = run.context.today;
   const next = new Map<string, MonthPart>();
-  for (const part of parts) {
-    if (next.has(part.ref) || part.note === 'reflected_on_card' || part.due_date === null || part.due_date < today) continue;
-    if (!partPaidIn(run, part)) next.set(part.ref, part);
+  for (const item of run.items) {
+    const part = run.keep(item.entry, keptKey('next', months[0]!), null, () => {
+      for (const month of months) {
+        for (const candidate of run.partsOf(item, month)) {
+          if (candidate.note === 'reflected_on_card' || candidate.due_date === null || candidate.due_date < today) continue;
+          if (!partPaidIn(run, candidate)) return candidate;
+        }
+      }
+      return null;
+    });
+    if (part !== null && !next.has(part.ref)) next.set(part.ref, part);
   }
   return next;
 }
@@ -433,8 +498,10 @@ export function overviewModel(state: AppState, app: AppContext): OverviewModel {
     context,
     run,
     debt,
-    nextPart: nextParts(run, [thisMonth.parts, ...projection.months.map((month) => month.parts)].flat()),
-    overdueRefs: new Set(summary.overdue.map((row) => row.ref)),
+    debtParts: firstByRef(debt.parts),
+    nextPart: nextParts(run, [thisMonth.month, ...projection.months.map((month) => month.month)]),
+    overdue: firstByRef(summary.overdue),
+    gaps: firstByRef(summary.statement_gaps),
   };
 
   const obligations = portfolio.obligations ?? [];
@@ -459,7 +526,7 @@ export function overviewModel(state: AppState, app: AppContext): OverviewModel {
         ]),
   ];
 
-  const cards = cardRows(f, summary);
+  const cards = (portfolio.cards ?? []).map((entry) => cardRow(f, entry));
   const cardParts = debt.parts.filter((part) => part.counted && part.kind === 'card');
   const cardTotals = partsTotal(cardParts);
   return {

@@ -8,13 +8,17 @@ import {
   bankChip,
   daysBetween,
   formatMoney,
+  keptKey,
   monthOf,
   overdraftBalanceOn,
+  portfolioItemId,
   type AppContext,
   type IsoDate,
+  type IsoMonth,
+  type PortfolioItem,
 } from '../engine';
-import { overdueRows } from './agenda';
-import { isReflected, monthFrom, monthRowsOf, monthsBetween, rowLast4, type DayRow } from './day-rows';
+import { isOverdueIn } from './agenda';
+import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
 import { overviewModel } from './overview';
 import { ownerIdOf, ownerNameOf } from '../state/profiles';
@@ -55,8 +59,7 @@ export interface PayableItem {
 
 const fold = (...parts: (string | null | undefined)[]) => foldText(parts.filter((part) => !!part).join(' '));
 
-function scheduledItem(state: AppState, row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate): PayableItem {
-  const { portfolio } = state;
+function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate, sahip: string, owner: string): PayableItem {
   const past = row.date < today;
   const pastCharge = row.kind === 'overdraft' && past;
   const awaitedStatement = row.kind === 'card' && row.amount === null && past;
@@ -69,7 +72,6 @@ function scheduledItem(state: AppState, row: DayRow & { item_ref: string; date: 
         ? `${daysBetween(row.date, today)} gün gecikti`
         : daysUntilText(today, row.date);
   const last4 = rowLast4(row);
-  const owner = ownerNameOf(portfolio, row.ref);
   return {
     tur: 'kalem',
     item_ref: row.item_ref,
@@ -83,30 +85,67 @@ function scheduledItem(state: AppState, row: DayRow & { item_ref: string; date: 
     gecikti,
     tutarEksik: row.amount === null,
     grup: kindGroupOf(row.kind),
-    sahip: ownerIdOf(portfolio, row.ref),
+    sahip,
     sahipAdi: owner,
     metin: fold(row.name, row.typeLabel, row.label?.bank, row.label?.last4, row.label?.category, owner),
   };
+}
+
+const PAYABLE_BALANCE = Symbol('payable balance');
+
+/**
+ * The item's scheduled entries: its overdue rows, then its rows of the
+ * months through the last day, each installment or period once. Kept with
+ * the item while its rows and profile are the same.
+ */
+function itemScheduled(
+  state: AppState,
+  context: AppContext,
+  item: PortfolioItem,
+  months: readonly IsoMonth[],
+  end: IsoDate,
+): readonly PayableItem[] {
+  const { portfolio } = state;
+  const { today } = context;
+  const run = recomputeOf(portfolio, context);
+  const id = portfolioItemId(item);
+  const sahip = ownerIdOf(portfolio, id);
+  const owner = ownerNameOf(portfolio, id);
+  // The rows are the item's own and its label's: kept with the item's figures, the label is enough.
+  return run.keep(item.entry, keptKey('payables', end), [state.labels.get(id), sahip, owner], () => {
+    const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, item, month));
+    const candidates = [...overdueMonth!.filter(isOverdueIn(months[0]!)), ...later.flat()];
+    const taken = new Set<string>();
+    const scheduled: PayableItem[] = [];
+    for (const row of candidates) {
+      if (row.item_ref === null || row.date === null || isReflected(row) || row.durum === 'paid' || row.date > end) continue;
+      if (taken.has(row.item_ref)) continue;
+      taken.add(row.item_ref);
+      scheduled.push(scheduledItem(row as DayRow & { item_ref: string; date: IsoDate }, today, sahip, owner));
+    }
+    return scheduled;
+  });
 }
 
 export function payableItems(state: AppState, context: AppContext, days = 185): PayableItem[] {
   const { portfolio, labels } = state;
   const { today } = context;
   const end = addDays(today, days);
-  recomputeOf(portfolio, context).cover(monthOf(end));
-  const candidates = [
-    ...overdueRows(state, context),
-    ...monthsBetween(monthFrom(today, -1), monthOf(end)).flatMap((month) => monthRowsOf(state, context, month)),
-  ];
-  const taken = new Set<string>();
-  const scheduled: PayableItem[] = [];
-  for (const row of candidates) {
-    if (row.item_ref === null || row.date === null || isReflected(row) || row.durum === 'paid' || row.date > end) continue;
-    if (taken.has(row.item_ref)) continue;
-    taken.add(row.item_ref);
-    scheduled.push(scheduledItem(state, row as DayRow & { item_ref: string; date: IsoDate }, today));
+  const run = recomputeOf(portfolio, context);
+  run.cover(monthOf(end));
+  // The month two back gives its overdue rows, the months from last month on all of theirs.
+  const months = monthsBetween(monthFrom(today, -2), monthOf(end));
+  // The overdue entries first, then by day; entries of one day keep the items' order.
+  const byDay = new Map<string, PayableItem[]>();
+  for (const item of run.items) {
+    for (const entry of itemScheduled(state, context, item, months, end)) {
+      const day = `${entry.gecikti ? 0 : 1}${entry.iso}`;
+      const list = byDay.get(day);
+      if (list) list.push(entry);
+      else byDay.set(day, [entry]);
+    }
   }
-  scheduled.sort((a, b) => Number(b.gecikti) - Number(a.gecikti) || (a.iso < b.iso ? -1 : a.iso > b.iso ? 1 : 0));
+  const scheduled = [...byDay.keys()].sort().flatMap((day) => byDay.get(day)!);
 
   const balance = (tur: 'kmh' | 'kisi', ref: string, ad: string, amount: number, alt: string, metin: (string | undefined)[]): PayableItem => {
     const owner = ownerNameOf(portfolio, ref);
@@ -128,22 +167,28 @@ export function payableItems(state: AppState, context: AppContext, days = 185): 
       metin: fold(...metin, owner),
     };
   };
-  const overdrafts = (portfolio.overdrafts ?? []).flatMap(({ account }) => {
-    const amount = overdraftBalanceOn(account, today).amount;
-    if (amount <= 0) return [];
+  const balanceOf = (entry: object, id: string, make: () => PayableItem[]) =>
+    run.keep(entry, PAYABLE_BALANCE, [labels.get(id), ownerIdOf(portfolio, id), ownerNameOf(portfolio, id)], make);
+  const overdrafts = (portfolio.overdrafts ?? []).flatMap((entry) => {
+    const { account } = entry;
     const id = account.source_id;
-    const name = labelName(labels, id);
-    return [balance('kmh', id, name, amount, 'KMH bakiyesi · istediğin zaman öde', [name, labels.get(id)?.bank, 'kmh ek hesap bakiye'])];
+    return balanceOf(entry, id, () => {
+      const amount = overdraftBalanceOn(account, today).amount;
+      if (amount <= 0) return [];
+      const name = labelName(labels, id);
+      return [balance('kmh', id, name, amount, 'KMH bakiyesi · istediğin zaman öde', [name, labels.get(id)?.bank, 'kmh ek hesap bakiye'])];
+    });
   });
-  const run = recomputeOf(portfolio, context);
   const people = (portfolio.personal_debts ?? []).flatMap((entry) => {
     const { debt } = entry;
     if (!debt.open_ended || debt.unit !== 'TRY') return [];
-    const remaining = run.debtView(entry).remaining_unit;
-    if (remaining <= 0) return [];
-    const name = labelName(labels, debt.id, debt.counterparty || debt.id);
-    const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
-    return [balance('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'])];
+    return balanceOf(entry, debt.id, () => {
+      const remaining = run.debtView(entry).remaining_unit;
+      if (remaining <= 0) return [];
+      const name = labelName(labels, debt.id, debt.counterparty || debt.id);
+      const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
+      return [balance('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'])];
+    });
   });
   return [...scheduled, ...overdrafts, ...people];
 }

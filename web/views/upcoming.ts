@@ -48,8 +48,8 @@ export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummar
   const { today } = context;
   const end = addDays(today, 6);
   const months = monthsBetween(monthFrom(today, -2), monthOf(end));
-  const { due, gaps } = dueAndGaps({ portfolio, rules: context.rules }, context, months, months);
-  due.sort((a, b) => compareText(a.due_date, b.due_date) || compareText(a.item_ref, b.item_ref));
+  const { due: found, gaps } = dueAndGaps({ portfolio, rules: context.rules }, context, months, months);
+  const due = byDueDate(found);
   const items = due.filter((row) => row.due_date >= today && row.due_date <= end);
   const inactive = new Set((portfolio.cards ?? []).filter((entry) => entry.account.inactive === true).map((entry) => entry.account.source_id));
   // An unentered statement is a gap, not a debt; the bank takes overdraft
@@ -76,6 +76,18 @@ export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummar
   };
   return summary;
 });
+
+// By due date, then item reference: gathered day by day, so only the days
+// and each day's few items are sorted.
+function byDueDate(items: readonly DueItem[]): DueItem[] {
+  const byDay = new Map<IsoDate, DueItem[]>();
+  for (const item of items) {
+    const list = byDay.get(item.due_date);
+    if (list) list.push(item);
+    else byDay.set(item.due_date, [item]);
+  }
+  return [...byDay.keys()].sort(compareText).flatMap((day) => byDay.get(day)!.sort((a, b) => compareText(a.item_ref, b.item_ref)));
+}
 
 export interface OverdraftSummary {
   /** The balance today. */

@@ -1,10 +1,12 @@
 // What every view model of one state shares. The screens draw several view
 // models of the same state at once (the overview, the day rows, the calendar,
 // the payables), and each of them asks the engine for the same months. The
-// engine keeps its figures with a calculation context built for a portfolio,
-// so the view models ask for one context per portfolio and day and pass it on:
-// the figures of a state are then worked out once, whichever model asks first.
-// States are never changed in place, so what is kept by identity stays right.
+// engine puts a state's figures together once per calculation context built
+// for its portfolio, so the view models ask for one context per portfolio and
+// day and pass it on. Each item's own figures, and the rows a view model
+// makes of them, are kept with the item from one state to the next (see
+// Recompute.keep): a change makes again only what it touched. States are
+// never changed in place, so what is kept by identity stays right.
 
 import {
   addMonths,
@@ -48,25 +50,13 @@ export function recomputeOf(portfolio: Portfolio, app: AppContext): Recompute {
   return recomputeFor(portfolio, viewContext(portfolio, app));
 }
 
-const monthTotalsKept = new WeakMap<Recompute, Map<IsoMonth, MonthTotals>>();
-
 /**
  * The engine's month totals, worked out once per pass and month. A caller
  * that asks for a run of months first tells the pass the last of them
  * (`run.cover`), so each obligation's occurrences are generated once.
  */
 export function monthTotalsIn(run: Recompute, month: IsoMonth): MonthTotals {
-  let byMonth = monthTotalsKept.get(run);
-  if (!byMonth) {
-    byMonth = new Map();
-    monthTotalsKept.set(run, byMonth);
-  }
-  let totals = byMonth.get(month);
-  if (!totals) {
-    totals = monthTotalsOf(run, month);
-    byMonth.set(month, totals);
-  }
-  return totals;
+  return monthTotalsOf(run, month);
 }
 
 /**
@@ -82,14 +72,8 @@ export function keptPerDay<T>(make: (portfolio: Portfolio, context: CalcContext)
   };
 }
 
-/** The twelve months from next month; their month totals are kept for the other views too. */
-export const viewProjection = keptPerDay((portfolio, context): Projection => {
-  const projection = projectMonths(portfolio, context);
-  const run = recomputeFor(portfolio, context);
-  if (!monthTotalsKept.has(run)) monthTotalsKept.set(run, new Map());
-  for (const month of projection.months) monthTotalsKept.get(run)!.set(month.month, month);
-  return projection;
-});
+/** The twelve months from next month; the engine keeps their month totals for the other views too. */
+export const viewProjection = keptPerDay((portfolio, context): Projection => projectMonths(portfolio, context));
 
 /** What is owed today. */
 export const viewCurrentDebt = keptPerDay((portfolio, context): CurrentDebt => currentDebtTotals(portfolio, context));
@@ -129,7 +113,8 @@ const shownPortfolios = new WeakMap<AppState, Portfolio>();
 export function unarchivedPortfolio(state: AppState): Portfolio {
   let portfolio = shownPortfolios.get(state);
   if (!portfolio) {
-    const anyArchived = [...state.labels.values()].some((label) => label.archived === true);
+    let anyArchived = false;
+    for (const label of state.labels.values()) if (label.archived === true) anyArchived = true;
     portfolio = anyArchived ? withoutArchived(state) : state.portfolio;
     shownPortfolios.set(state, portfolio);
   }
