@@ -5,6 +5,7 @@
 // one list serves them all; a layer component joins the list at its place.
 
 import type { FunctionComponent } from 'preact';
+import { DetailLayer } from '../screens/detail/detail-layer';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [DetailLayer, UpdateCard];
