@@ -1,7 +1,6 @@
 // The Cards screen's table in Chromium: the statement-day groups, cut days
 // and network marks of the sample, and the drawer opened from a row or from
-// its own button (a stand-in drawer from the fixture window, titled by the
-// record id).
+// its own button.
 
 import { same, waitFor } from '../harness/checks.mjs';
 
@@ -43,14 +42,14 @@ export default [
   },
   {
     name: "a row opens its card's drawer, and the row's button opens it without the click reaching the row",
-    async run({ page, fixture }) {
-      await fixture('window-with-drawer');
+    store: 'demo',
+    async run({ page }) {
       await openTable(page);
       const row = page.locator('.kt-table tbody tr:not(.kt-group)').first();
       const drawer = page.locator('section.modal.drawer');
       await row.locator('td').nth(2).click();
       await drawer.waitFor();
-      same(await drawer.getAttribute('aria-label'), 'is', 'drawer of the first row');
+      same(await drawer.getAttribute('aria-label'), 'İş Kartı', 'drawer of the first row');
       await page.keyboard.press('Escape');
       await drawer.waitFor({ state: 'detached' });
 

@@ -1,6 +1,5 @@
 // The Payments screen in Chromium: the card row follows the window's width,
 // every card button has a name of its own, and a card opens its drawer.
-// The drawer is a stand-in from the fixture window, titled by the record id.
 
 import { check, same, waitFor } from '../harness/checks.mjs';
 
@@ -53,7 +52,7 @@ export default [
     },
   },
   {
-    name: 'two cards of one bank have different names',
+    name: "two cards of one bank have different names, and a card's drawer gives the focus back on Escape",
     store: 'vault',
     seed: () => twoOfOneBank,
     async run({ page }) {
@@ -61,23 +60,16 @@ export default [
       const names = await cardNames(page);
       same([...names].sort(), ['Akbank · Axess ayrıntısı', 'Garanti · Bonus ayrıntısı', 'Garanti · Miles&Smiles ayrıntısı'], 'card names');
       check(new Set(names).size === names.length, 'the card names differ');
-    },
-  },
-  {
-    name: "a card opens its own drawer by keyboard, and Escape gives the focus back to it",
-    async run({ page, fixture }) {
-      await fixture('window-with-drawer');
-      await page.setViewportSize({ width: 1280, height: 800 });
-      await openPayments(page);
-      const card = page.locator('.od-kart[aria-label$="· Şahsi Kart ayrıntısı"]');
-      await card.focus();
+
+      const milesCard = page.locator('.od-kart[aria-label="Garanti · Miles&Smiles ayrıntısı"]');
+      await milesCard.focus();
       await page.keyboard.press('Enter');
       const drawer = page.locator('section.modal.drawer');
       await drawer.waitFor();
-      same(await drawer.getAttribute('aria-label'), 'sahsi', 'record of the drawer');
+      same(await drawer.getAttribute('aria-label'), 'Miles&Smiles', 'drawer title');
       await page.keyboard.press('Escape');
       await drawer.waitFor({ state: 'detached' });
-      await waitFor(() => card.evaluate((button) => document.activeElement === button), 'focus back on the card');
+      await waitFor(() => milesCard.evaluate((button) => document.activeElement === button), 'focus back on the card');
     },
   },
 ];

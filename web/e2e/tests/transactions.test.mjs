@@ -1,6 +1,5 @@
 // The Transactions screen in Chromium: the type filter by keyboard, the
-// record filter, and a row opening its record's drawer (a stand-in from the
-// fixture window, titled by the record id).
+// record filter, and a row opening its record's drawer.
 
 import { check, same, waitFor } from '../harness/checks.mjs';
 
@@ -10,8 +9,8 @@ const count = async (page) => Number((await page.locator('.hr-count').textConten
 export default [
   {
     name: 'the type filter moves by arrow keys, the record filter narrows it, a row opens its drawer',
-    async run({ page, fixture }) {
-      await fixture('window-with-drawer');
+    store: 'demo',
+    async run({ page }) {
       await page.locator('.sidebar .nav[aria-label="Hareketler"]').click();
       await page.locator('.screen.hr').waitFor();
       const all = await count(page);
@@ -27,9 +26,7 @@ export default [
 
       // The record of the newest payment, chosen by its name.
       const name = (await page.locator('.hr-row').first().getAttribute('aria-label')).split(', ')[1];
-      const record = page.locator('select[aria-label="Kayıt"]');
-      await record.selectOption({ label: name });
-      const id = await record.inputValue();
+      await page.locator('select[aria-label="Kayıt"]').selectOption({ label: name });
       const names = await page.locator('.hr-row').evaluateAll((rows) => rows.map((r) => r.getAttribute('aria-label').split(', ')[1]));
       check(names.length > 0 && names.every((n) => n === name), `only ${name}'s payments: ${names}`);
       same(await count(page), names.length, 'count of the shown rows');
@@ -39,7 +36,7 @@ export default [
       await page.keyboard.press('Enter');
       const drawer = page.locator('section.modal.drawer');
       await drawer.waitFor();
-      same(await drawer.getAttribute('aria-label'), id, 'drawer of the record');
+      same(await drawer.getAttribute('aria-label'), name, 'drawer of the record');
       await page.keyboard.press('Escape');
       await drawer.waitFor({ state: 'detached' });
       await waitFor(() => row.evaluate((button) => document.activeElement === button), 'focus back on the row');

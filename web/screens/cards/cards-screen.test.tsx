@@ -136,6 +136,14 @@ describe('CardsScreen', () => {
     expect(rendered.app().katman).toEqual({ type: 'detail', ref: 'O' });
   });
 
+  it.each(['Kartlar', 'Kesim grupları'])('ends the view "%s" with the due finder', async (view) => {
+    const root = await mount();
+    await choose(root, 'Görünüm', view);
+    const screen = root.querySelector('.screen.kt')!;
+    expect(screen.lastElementChild!.id).toBe('hesaplayici');
+    expect(screen.querySelectorAll('#hesaplayici')).toHaveLength(1);
+  });
+
   it('shows an empty portfolio with dashes, no ring, no note, the empty text and the due finder’s place', async () => {
     const root = await mount(stateOf({}));
     expect(root.querySelector('.kt-halka')).toBeNull();

@@ -10,6 +10,7 @@ import { withoutEstimateMarks } from '../../text/estimate-mark';
 import { renderEstimated } from '../../ui/render-estimated';
 import { Segmented, type SegmentOption } from '../../ui/segmented';
 import { overviewModel, type CardLimitSummary } from '../../views/overview';
+import { DueFinderPanel } from '../due-finder/due-finder-panel';
 import { LimitRing } from '../payments/limit-ring';
 import { keptTaxFilter, ownerDecks, type TaxFilter } from './cards-model';
 import { cutGroups } from './cut-groups';
@@ -103,7 +104,7 @@ export function CardsScreen() {
       ) : (
         <CutTable groups={table} onOpen={openDetail} />
       )}
-      {/* DueFinderPanel ("Vade bul", id "hesaplayici") is mounted here, after both views. */}
+      <DueFinderPanel />
     </div>
   );
 }
