@@ -64,8 +64,11 @@ function Row({ row, onOpen }: { row: Transaction; onOpen(ref: string): void }) {
   );
 }
 
-/** Rows drawn at first, and added each time the end of the drawn rows comes near. */
-export const ROWS_PER_PART = 120;
+/**
+ * Rows drawn at first, and added each time the end of the drawn rows comes near:
+ * a few window heights, so a filter change draws no more than can be seen soon.
+ */
+export const ROWS_PER_PART = 60;
 
 /** Calls `onNear` whenever the element comes within a screen of the scrolled area's visible part. */
 function MoreRows({ onNear }: { onNear(): void }) {
