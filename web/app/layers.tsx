@@ -5,7 +5,18 @@
 // one list serves them all; a layer component joins the list at its place.
 
 import type { FunctionComponent } from 'preact';
+import { QuickSheet } from '../forms/quick/quick-sheet';
 import { ImportLayer } from '../import/import-layer';
+import { DetailLayer } from '../screens/detail/detail-layer';
+import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
+import { SharingSheet } from '../setup/sharing/sharing-sheet';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [ImportLayer, UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [
+  DetailLayer,
+  PayStatementLayers,
+  ImportLayer,
+  SharingSheet,
+  QuickSheet,
+  UpdateCard,
+];
