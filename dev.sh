@@ -109,7 +109,8 @@ run_tests() {
   say "Front-end tests (Vitest)"
   local vitest_log
   vitest_log=$(mktemp)
-  (cd web && npx vitest run 2>&1 | tee "$vitest_log"; exit "${PIPESTATUS[0]}") || failed+=(vitest)
+  # The service tests among them start this build's pelko-server on the cluster above.
+  (cd web && PELKO_BUILD_DIR="$BUILD" npx vitest run 2>&1 | tee "$vitest_log"; exit "${PIPESTATUS[0]}") || failed+=(vitest)
   if [ -d web/e2e ]; then
     say "Browser tests (Chromium)"
     (cd web && PELKO_BUILD_DIR="$BUILD" node e2e/run.mjs) || failed+=(browser)

@@ -6,7 +6,20 @@
 
 import type { FunctionComponent } from 'preact';
 import { AddEditLayer, EditCardLayer } from '../forms/cards/add-edit-layer';
+import { QuickSheet } from '../forms/quick/quick-sheet';
+import { ImportLayer } from '../import/import-layer';
 import { DetailLayer } from '../screens/detail/detail-layer';
+import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
+import { SharingSheet } from '../setup/sharing/sharing-sheet';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [DetailLayer, AddEditLayer, EditCardLayer, UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [
+  DetailLayer,
+  AddEditLayer,
+  PayStatementLayers,
+  EditCardLayer,
+  ImportLayer,
+  SharingSheet,
+  QuickSheet,
+  UpdateCard,
+];
