@@ -5,6 +5,7 @@
 // one list serves them all; a layer component joins the list at its place.
 
 import type { FunctionComponent } from 'preact';
+import { SettingsLayer } from '../setup/settings/settings-sheet';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [SettingsLayer, UpdateCard];
