@@ -5,7 +5,8 @@
 // one list serves them all; a layer component joins the list at its place.
 
 import type { FunctionComponent } from 'preact';
+import { DetailLayer } from '../screens/detail/detail-layer';
 import { SettingsLayer } from '../setup/settings/settings-sheet';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [SettingsLayer, UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [DetailLayer, SettingsLayer, UpdateCard];
