@@ -40,7 +40,7 @@ describe('exportBackupToDocuments', () => {
 
   const failures: [string, string, Answer, string][] = [
     ['no Documents folder', 'plugin:path|resolve_directory', refuse('unknown path'), 'Belgeler klasörü bulunamadı.'],
-    ['a refused join', 'plugin:path|join', refuse('path is not valid UTF-8'), 'Dosya yolu kurulamadı.'],
+    ['a refused join', 'plugin:path|join', refuse('path is not valid UTF-8'), 'Dosya yolu oluşturulamadı.'],
     ['a disk error of the vault', 'backup_export', refuse({ code: 'io', message: 'disk full' }), new VaultError('io').message],
     ['a locked vault', 'backup_export', refuse({ code: 'locked', message: 'locked' }), new VaultError('locked').message],
   ];

@@ -16,8 +16,8 @@ export const backupFileName = (today: IsoDate): string => `Pelko yedek ${today}.
 /** Never rejects: a failure of the path service or of the vault comes back as the line to show. */
 export async function exportBackupToDocuments(today: IsoDate): Promise<BackupResult> {
   try {
-    const { documentsPath } = await import('../../storage/documents-folder');
-    const path = await documentsPath(backupFileName(today));
+    const paths = await import('../../storage/path-service');
+    const path = await paths.joinPath(await paths.documentsFolder(), backupFileName(today));
     await exportBackup(path);
     return { ok: true, metin: 'Yedek alındı: ' + path };
   } catch (failure) {

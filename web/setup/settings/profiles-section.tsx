@@ -4,33 +4,17 @@
 
 import { useRef } from 'preact/hooks';
 import type { Owner } from '../../engine';
-import { addOwner, moveOwner, ownerColors, visibleOwners } from '../../state/profiles';
+import { addOwner, moveOwner, visibleOwners } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
 import { profileColor } from '../../ui/css-values';
 import { ProfileEditor } from '../profiles/profile-editor';
 import { itemsOfOwner } from '../profiles/owner-ops';
+import { ColorChoices } from './color-choices';
 import { useFocusOnMount } from './focus-on-mount';
 import { RowText, SettingsIcon } from './settings-frame';
 import { emptyProfileDraft, type NewProfileDraft, type SettingsSheetState } from './sheet-state';
 
 const initial = (name: string): string => [...name][0]?.toLocaleUpperCase('tr') ?? '';
-
-export function ColorChoices({ chosen, onChoose }: { chosen: string; onChoose: (color: string) => void }) {
-  return (
-    <div class="sahip-colors">
-      {ownerColors.map((color) => (
-        <button
-          key={color}
-          type="button"
-          aria-label="Renk"
-          aria-pressed={color === chosen}
-          style={{ background: color }}
-          onClick={() => onChoose(color)}
-        />
-      ))}
-    </div>
-  );
-}
 
 interface ProfileRowProps {
   owner: Owner;

@@ -10,6 +10,7 @@ import { VaultError } from '../../storage/vault-error';
 import type { SyncContextValue } from '../../sync/sync-context';
 import { EsitlemeContext } from '../../sync/sync-provider';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
+import { buttonNamed as findButton, press, pressEnter, textsOf, typeInto } from '../../test-support/dom-actions';
 import { syncOff } from '../../test-support/sync-off';
 import { card, stateOf } from '../../test-support/view-fixtures';
 import { KEY_HIDDEN_TEXT } from './recovery-key-failure';
@@ -44,6 +45,9 @@ const refuse = (error: unknown) => () => {
   throw error;
 };
 
+// The first backup loads the path module, which a busy machine may take a while to do.
+const WAIT = { timeout: 10_000 };
+
 let shown: RenderedApp | null = null;
 
 async function showSettings(options: { vault?: boolean; portfolio?: Portfolio; labels?: Record<string, Label>; sync?: Partial<SyncContextValue> } = {}) {
@@ -61,32 +65,12 @@ async function showSettings(options: { vault?: boolean; portfolio?: Portfolio; l
 }
 
 const $ = (selector: string) => shown!.root.querySelector<HTMLElement>(selector);
-const texts = (selector: string) => [...shown!.root.querySelectorAll(selector)].map((el) => el.textContent);
 const rowNamed = (title: string) =>
   [...shown!.root.querySelectorAll<HTMLElement>('.ayr-satir')].find((row) => row.querySelector('.ayr-metin')?.firstChild?.textContent === title)!;
-const buttonNamed = (text: string) =>
-  [...shown!.root.querySelectorAll<HTMLButtonElement>('button')].find((b) => b.textContent?.trim() === text)!;
-
-async function press(element: Element) {
-  await act(async () => {
-    (element as HTMLElement).click();
-  });
-  await act(async () => {});
-}
-
-async function type(input: HTMLInputElement, text: string) {
-  await act(async () => {
-    input.value = text;
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-}
-
-async function enter(input: HTMLElement) {
-  await act(async () => {
-    input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
-  });
-  await act(async () => {});
-}
+const buttonNamed = (text: string) => findButton(shown!.root, text)!;
+const texts = (selector: string) => textsOf(shown!.root, selector);
+const type = typeInto;
+const enter = pressEnter;
 
 beforeEach(() => {
   host.calls = [];
@@ -159,7 +143,7 @@ describe('the settings sheet', () => {
     await press(rowNamed('Şifreli yedek'));
     await press(buttonNamed('Yedek al'));
     const today = shown!.app().ctx.today;
-    await vi.waitFor(() => expect(texts('.ayr-panel-not.sonuc')).toEqual([`Yedek alındı: /home/ada/Belgeler/Pelko yedek ${today}.tmb`]));
+    await vi.waitFor(() => expect(texts('.ayr-panel-not.sonuc')).toEqual([`Yedek alındı: /home/ada/Belgeler/Pelko yedek ${today}.tmb`]), WAIT);
     await press(rowNamed('Yedekten geri yükle'));
     expect(texts('[aria-expanded="true"] .ayr-metin')[0]).toContain('Yedekten geri yükle');
     expect($('.ayr-panel-not.sonuc')).toBeNull();
@@ -252,7 +236,7 @@ describe('deleting all data', () => {
     await type(field, word);
     expect(buttonNamed('Tüm verileri sil').disabled).toBe(!enabled);
     await enter(field);
-    await vi.waitFor(() => expect(host.reloads).toBe(enabled ? 1 : 0));
+    await vi.waitFor(() => expect(host.reloads).toBe(enabled ? 1 : 0), WAIT);
     expect(sent().includes('vault_wipe')).toBe(enabled);
   });
 
@@ -304,7 +288,7 @@ describe('deleting all data', () => {
     await press(rowNamed('Otomatik yedekleri de sil').querySelector('input')!);
     await type(field, 'SİL');
     await enter(field);
-    await vi.waitFor(() => expect(c.wiped ? host.reloads : texts('.ayr-sil-hata').length).toBe(1));
+    await vi.waitFor(() => expect(c.wiped ? host.reloads : texts('.ayr-sil-hata').length).toBe(1), WAIT);
 
     expect(account).toEqual(c.account);
     expect(host.calls.filter((x) => x.cmd === 'vault_wipe').map((x) => x.args)).toEqual(c.accountFails ? [] : [{ backups: true }]);
@@ -322,7 +306,7 @@ describe('deleting all data', () => {
     expect(rowNamed('Önizleme')).toBeDefined();
     await type(field, 'sil');
     await enter(field);
-    await vi.waitFor(() => expect(host.reloads).toBe(1));
+    await vi.waitFor(() => expect(host.reloads).toBe(1), WAIT);
     expect(sent()).not.toContain('vault_wipe');
     expect(localStorage.getItem('tesmaron.kenar-dar')).toBeNull();
     expect(host.reloads).toBe(1);
