@@ -2,7 +2,7 @@
 // arrows and "Düzenle"; the profile being edited holds the editor in place of
 // its row; then the add row.
 
-import { useRef } from 'preact/hooks';
+import { useMemo, useRef } from 'preact/hooks';
 import type { Owner } from '../../engine';
 import { addOwner, moveOwner, visibleOwners } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
@@ -97,6 +97,8 @@ export function ProfilesSection({ sheet }: { sheet: SettingsSheetState }) {
   const { duzenlenen, setDuzenlenen, yeni, setYeni } = sheet;
   const owners = visibleOwners(data.portfolio);
   const several = owners.length > 1;
+  // Typing in the add row draws the section again; the counts stay.
+  const counts = useMemo(() => new Map(owners.map((o) => [o.id, itemsOfOwner(data, o.id).length])), [data]);
 
   return (
     <>
@@ -111,7 +113,7 @@ export function ProfilesSection({ sheet }: { sheet: SettingsSheetState }) {
             <ProfileRow
               key={owner.id}
               owner={owner}
-              count={itemsOfOwner(data, owner.id).length}
+              count={counts.get(owner.id) ?? 0}
               first={k === 0}
               last={k === owners.length - 1}
               several={several}
