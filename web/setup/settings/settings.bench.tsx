@@ -10,6 +10,7 @@ import { itemIds } from '../../state/item-lists';
 import { mapEntries } from '../../state/profiles';
 import { sampleToday } from '../../state/sample-data';
 import type { AppState } from '../../state/store';
+import { trashList } from '../../state/trash';
 import { benchState } from '../../test-support/bench-portfolio';
 import { mountForBench } from '../../test-support/screen-bench';
 import { deleteOwner } from '../profiles/owner-ops';
@@ -49,6 +50,14 @@ for (const [name, state, sayfa] of cases) {
     });
   });
 }
+
+// What the trash page works out before drawing, apart from the drawing itself.
+describe('trash list, 20×', () => {
+  const state = settingsState(0, 200);
+  bench('200 entries', () => {
+    trashList(state, sampleToday);
+  });
+});
 
 describe('deleting a profile, 20×', () => {
   const state = settingsState(0, 0);
