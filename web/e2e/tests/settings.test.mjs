@@ -43,10 +43,14 @@ const firmaState = () => ({
 
 export default [
   {
-    name: 'Şifreli yedek writes today’s backup into the Documents folder and names it',
+    name: 'the sharing sheet returns to the settings; Şifreli yedek writes today’s backup into the Documents folder and names it',
     store: 'vault',
     async run({ page, home }) {
       await openSettings(page);
+      await row(page, 'Paylaşım ve eşitleme').click();
+      await page.locator('.modal .modal-head h2', { hasText: 'Ayarlar' }).waitFor({ state: 'detached' });
+      await page.keyboard.press('Escape');
+      await page.locator('.modal.sheet .ayr').waitFor();
       await row(page, 'Şifreli yedek').click();
       await page.getByRole('button', { name: 'Yedek al' }).click();
       const line = page.locator('.ayr-panel-not.sonuc');
