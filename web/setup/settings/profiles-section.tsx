@@ -29,7 +29,7 @@ interface ProfileRowProps {
 function ProfileRow({ owner, count, first, last, several, onMove, onEdit }: ProfileRowProps) {
   return (
     <div class="ayr-satir">
-      <span class="ayr-simge" style={{ background: profileColor(owner.color) }}>
+      <span class="ayr-simge" style={{ backgroundColor: profileColor(owner.color) }}>
         {initial(owner.name)}
       </span>
       <RowText baslik={owner.name} alt={`${count} kayıt`} />

@@ -8,7 +8,7 @@ import { Modal } from '../../ui/modal';
 /** `renk` is one of the screen's own colours, never stored data. */
 export function SettingsIcon({ ad, renk }: { ad: string; renk: string }) {
   return (
-    <span class="ayr-simge" style={{ background: renk }}>
+    <span class="ayr-simge" style={{ backgroundColor: renk }}>
       <Icon name={ad} size={16} />
     </span>
   );
