@@ -10,6 +10,7 @@ import { QuickSheet } from '../forms/quick/quick-sheet';
 import { ImportLayer } from '../import/import-layer';
 import { DetailLayer } from '../screens/detail/detail-layer';
 import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
+import { SettingsLayer } from '../setup/settings/settings-sheet';
 import { SharingSheet } from '../setup/sharing/sharing-sheet';
 import { UpdateCard } from './update-card';
 
@@ -18,6 +19,7 @@ export const LAYER_HOSTS: readonly FunctionComponent[] = [
   AddEditLayer,
   PayStatementLayers,
   EditCardLayer,
+  SettingsLayer,
   ImportLayer,
   SharingSheet,
   QuickSheet,
