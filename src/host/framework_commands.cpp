@@ -1,9 +1,7 @@
 #include "host/framework_commands.h"
 
-#include <filesystem>
-
-#include "assets/request_path.h"
 #include "host/app_config.h"
+#include "host/path_commands.h"
 #include "host/permissions.h"
 #include "lib/command_args.h"
 #include "lib/command_router.h"
@@ -54,38 +52,6 @@ FileDialogOptions dialog_options(json& o, std::string& reason) {
   return out;
 }
 
-std::vector<std::string> text_list(json& v, std::string& reason) {
-  if (!v.is_array() || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); })) {
-    reason = wrong_kind_reason("a list of strings", v);
-    return {};
-  }
-  return v.get<std::vector<std::string>>();
-}
-
-// Paths reach the page as JSON text, which cannot carry arbitrary bytes.
-Reply path_reply(const std::string& path) {
-  if (assets::utf8_lossy(path) != path) return error_reply("path is not valid UTF-8");
-  return Reply::value(json(path).dump());
-}
-
-Reply resolve_directory(const FrameworkServices& services, CommandArgs& args) {
-  std::string which = args.text("directory");
-  if (!args.ok()) return argument_refusal(args);
-  if (which != "document")
-    return error_reply(invalid_args_text(args.command(), "directory", "unknown directory " + which));
-  std::optional<std::string> folder = services.documents_folder();
-  if (!folder) return error_reply("unknown path");
-  return path_reply(*folder);
-}
-
-Reply join(CommandArgs& args) {
-  std::vector<std::string> parts = args.read<std::vector<std::string>>("paths", text_list);
-  if (!args.ok()) return argument_refusal(args);
-  std::filesystem::path joined;
-  for (const std::string& p : parts) joined /= p;
-  return path_reply(joined.string());
-}
-
 }  // namespace
 
 void FrameworkCommands::call(const Caller& caller, std::string_view name, json args, ReplyFn reply) const {
@@ -101,8 +67,8 @@ void FrameworkCommands::call(const Caller& caller, std::string_view name, json a
     return services_.open_file_dialog(std::move(options), std::move(reply));
   }
   if (name == "plugin:path|resolve_directory" && services_.documents_folder)
-    return reply(resolve_directory(services_, reader));
-  if (name == "plugin:path|join") return reply(join(reader));
+    return reply(resolve_directory(reader, services_.documents_folder));
+  if (name == "plugin:path|join") return reply(join_paths(reader));
   if (name == "plugin:app|version") return reply(Reply::value(json(std::string(kVersion)).dump()));
   if (name == "plugin:process|restart" && services_.restart) {
     reply(Reply::value("null"));

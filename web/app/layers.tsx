@@ -7,6 +7,7 @@
 import type { FunctionComponent } from 'preact';
 import { AddEditLayer, EditCardLayer } from '../forms/cards/add-edit-layer';
 import { QuickSheet } from '../forms/quick/quick-sheet';
+import { ImportLayer } from '../import/import-layer';
 import { DetailLayer } from '../screens/detail/detail-layer';
 import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
 import { SharingSheet } from '../setup/sharing/sharing-sheet';
@@ -17,6 +18,7 @@ export const LAYER_HOSTS: readonly FunctionComponent[] = [
   AddEditLayer,
   PayStatementLayers,
   EditCardLayer,
+  ImportLayer,
   SharingSheet,
   QuickSheet,
   UpdateCard,
