@@ -11,6 +11,8 @@ import { ImportLayer } from '../import/import-layer';
 import { DetailLayer } from '../screens/detail/detail-layer';
 import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
 import { SharingSheet } from '../setup/sharing/sharing-sheet';
+import { WizardAutoOpener } from '../setup/wizard/wizard-auto-opener';
+import { WizardLayer } from '../setup/wizard/wizard-layer';
 import { UpdateCard } from './update-card';
 
 export const LAYER_HOSTS: readonly FunctionComponent[] = [
@@ -19,7 +21,9 @@ export const LAYER_HOSTS: readonly FunctionComponent[] = [
   PayStatementLayers,
   EditCardLayer,
   ImportLayer,
+  WizardLayer,
   SharingSheet,
   QuickSheet,
+  WizardAutoOpener,
   UpdateCard,
 ];
