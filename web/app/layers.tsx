@@ -11,6 +11,7 @@ import { ImportLayer } from '../import/import-layer';
 import { DetailLayer } from '../screens/detail/detail-layer';
 import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
 import { SharingSheet } from '../setup/sharing/sharing-sheet';
+import { TourLayer } from '../setup/tour/tour-layer';
 import { WizardAutoOpener } from '../setup/wizard/wizard-auto-opener';
 import { WizardLayer } from '../setup/wizard/wizard-layer';
 import { UpdateCard } from './update-card';
@@ -22,6 +23,7 @@ export const LAYER_HOSTS: readonly FunctionComponent[] = [
   EditCardLayer,
   ImportLayer,
   WizardLayer,
+  TourLayer,
   SharingSheet,
   QuickSheet,
   WizardAutoOpener,
