@@ -1,7 +1,9 @@
 // Many cards at once: one row per card, a blank row always waiting at the end
 // once typing has started, and one save that adds every filled row or none.
 
-import { useMemo, useState } from 'preact/hooks';
+import { Component } from 'preact';
+import { useCallback, useMemo, useState } from 'preact/hooks';
+import type { Owner } from '../../engine';
 import { banks, bankById } from '../../engine';
 import { visibleOwners } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
@@ -27,6 +29,77 @@ const AFTER_NAME: readonly TextColumn[] = [
   { field: 'due', label: (n) => `${n}. kart son ödeme günü`, placeholder: 'ör. 21', inputMode: 'numeric', maxLength: 2, cls: 'num dar' },
 ];
 
+interface CardRowProps {
+  n: number;
+  row: CardRowDraft;
+  hata: boolean;
+  /** The profiles offered, or null when the table has no profile column. */
+  owners: readonly Owner[] | null;
+  onChange(index: number, field: CardRowField, value: string): void;
+}
+
+/** A keystroke changes one row object: the other rows of a long table are not drawn again. */
+class CardRow extends Component<CardRowProps> {
+  override shouldComponentUpdate(next: CardRowProps): boolean {
+    const p = this.props;
+    return p.n !== next.n || p.row !== next.row || p.hata !== next.hata || p.owners !== next.owners || p.onChange !== next.onChange;
+  }
+
+  override render({ n, row, hata, owners, onChange }: CardRowProps) {
+    const k = n - 1;
+    return (
+      <tr class={hata ? 'hata' : undefined}>
+        <td>
+          <select class="ek-select" aria-label={`${n}. kart banka`} value={row.bank} onChange={(e) => onChange(k, 'bank', e.currentTarget.value)}>
+            <option value="">Seç</option>
+            {banks.map((bank) => (
+              <option key={bank.id} value={bank.id}>
+                {bank.name}
+              </option>
+            ))}
+          </select>
+        </td>
+        <td>
+          <input
+            type="text"
+            class="ek-input"
+            maxLength={40}
+            placeholder={bankById(row.bank)?.chip ?? 'Bonus'}
+            aria-label={`${n}. kart adı`}
+            value={row.name}
+            onInput={(e) => onChange(k, 'name', e.currentTarget.value)}
+          />
+        </td>
+        {AFTER_NAME.map((col) => (
+          <td key={col.field}>
+            <input
+              type="text"
+              class={`ek-input ${col.cls ?? ''}`}
+              placeholder={col.placeholder}
+              inputMode={col.inputMode}
+              maxLength={col.maxLength}
+              aria-label={col.label(n)}
+              value={row[col.field]}
+              onInput={(e) => onChange(k, col.field, e.currentTarget.value)}
+            />
+          </td>
+        ))}
+        {owners && (
+          <td>
+            <select class="ek-select" aria-label={`${n}. kart profili`} value={row.owner} onChange={(e) => onChange(k, 'owner', e.currentTarget.value)}>
+              {owners.map((owner) => (
+                <option key={owner.id} value={owner.id}>
+                  {owner.name}
+                </option>
+              ))}
+            </select>
+          </td>
+        )}
+      </tr>
+    );
+  }
+}
+
 export function WizardCardTable() {
   const { data, update, yeniSahip } = useApp();
   const { yazilabilir } = useEsitleme();
@@ -39,10 +112,11 @@ export function WizardCardTable() {
   const filled = rows.filter(isCardRowFilled).length;
   const inError = new Set(errors.map((e) => e.row));
 
-  function change(index: number, field: CardRowField, value: string) {
+  // One function for the whole life of the table, so unchanged rows skip drawing.
+  const change = useCallback((index: number, field: CardRowField, value: string) => {
     setRows((current) => changeCardRow(current, index, field, value));
     setStatus(null);
-  }
+  }, []);
 
   function save() {
     const checked = checkCardRows(rows);
@@ -73,59 +147,9 @@ export function WizardCardTable() {
             </tr>
           </thead>
           <tbody>
-            {rows.map((row, k) => {
-              const n = k + 1;
-              return (
-                <tr key={k} class={inError.has(n) ? 'hata' : undefined}>
-                  <td>
-                    <select class="ek-select" aria-label={`${n}. kart banka`} value={row.bank} onChange={(e) => change(k, 'bank', e.currentTarget.value)}>
-                      <option value="">Seç</option>
-                      {banks.map((bank) => (
-                        <option key={bank.id} value={bank.id}>
-                          {bank.name}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td>
-                    <input
-                      type="text"
-                      class="ek-input"
-                      maxLength={40}
-                      placeholder={bankById(row.bank)?.chip ?? 'Bonus'}
-                      aria-label={`${n}. kart adı`}
-                      value={row.name}
-                      onInput={(e) => change(k, 'name', e.currentTarget.value)}
-                    />
-                  </td>
-                  {AFTER_NAME.map((col) => (
-                    <td key={col.field}>
-                      <input
-                        type="text"
-                        class={`ek-input ${col.cls ?? ''}`}
-                        placeholder={col.placeholder}
-                        inputMode={col.inputMode}
-                        maxLength={col.maxLength}
-                        aria-label={col.label(n)}
-                        value={row[col.field]}
-                        onInput={(e) => change(k, col.field, e.currentTarget.value)}
-                      />
-                    </td>
-                  ))}
-                  {withOwner && (
-                    <td>
-                      <select class="ek-select" aria-label={`${n}. kart profili`} value={row.owner} onChange={(e) => change(k, 'owner', e.currentTarget.value)}>
-                        {owners.map((owner) => (
-                          <option key={owner.id} value={owner.id}>
-                            {owner.name}
-                          </option>
-                        ))}
-                      </select>
-                    </td>
-                  )}
-                </tr>
-              );
-            })}
+            {rows.map((row, k) => (
+              <CardRow key={k} n={k + 1} row={row} hata={inError.has(k + 1)} owners={withOwner ? owners : null} onChange={change} />
+            ))}
           </tbody>
         </table>
       </div>
