@@ -75,8 +75,10 @@ export default [
         ],
       };
       await choose(page, 'quindle.json', `\uFEFF${JSON.stringify(exp)}`);
+      const aktar = page.getByRole('button', { name: 'Aktar', exact: true });
+      await aktar.waitFor();
       same(await page.locator('.ak-sec p').first().textContent(), 'Eski uygulamanın verisi: 2 kart, 1 profil.', 'export summary');
-      await page.locator('.ak-sec .btn-primary').click();
+      await aktar.click();
       await page.locator('.ak-ok').waitFor();
       same(await page.locator('.ak-ok').textContent(), '2 kart ve 1 profil eklendi. Tamam', 'result');
       const records = await host.records();
