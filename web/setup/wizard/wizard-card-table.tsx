@@ -1,13 +1,13 @@
 // Many cards at once: one row per card, a blank row always waiting at the end
 // once typing has started, and one save that adds every filled row or none.
 
-import { Component } from 'preact';
 import { useCallback, useMemo, useState } from 'preact/hooks';
 import type { Owner } from '../../engine';
 import { banks, bankById } from '../../engine';
 import { visibleOwners } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
 import { useEsitleme } from '../../sync/sync-provider';
+import { memo } from '../../ui/memo';
 import { addCardRows, changeCardRow, checkCardRows, emptyCardRow, isCardRowFilled, type CardRowDraft, type CardRowField } from './card-rows';
 import { useBusy } from './use-busy';
 
@@ -39,15 +39,9 @@ interface CardRowProps {
 }
 
 /** A keystroke changes one row object: the other rows of a long table are not drawn again. */
-class CardRow extends Component<CardRowProps> {
-  override shouldComponentUpdate(next: CardRowProps): boolean {
-    const p = this.props;
-    return p.n !== next.n || p.row !== next.row || p.hata !== next.hata || p.owners !== next.owners || p.onChange !== next.onChange;
-  }
-
-  override render({ n, row, hata, owners, onChange }: CardRowProps) {
-    const k = n - 1;
-    return (
+const CardRow = memo(function CardRow({ n, row, hata, owners, onChange }: CardRowProps) {
+  const k = n - 1;
+  return (
       <tr class={hata ? 'hata' : undefined}>
         <td>
           <select class="ek-select" aria-label={`${n}. kart banka`} value={row.bank} onChange={(e) => onChange(k, 'bank', e.currentTarget.value)}>
@@ -96,9 +90,8 @@ class CardRow extends Component<CardRowProps> {
           </td>
         )}
       </tr>
-    );
-  }
-}
+  );
+});
 
 export function WizardCardTable() {
   const { data, update, yeniSahip } = useApp();
