@@ -12,6 +12,9 @@ import { DetailLayer } from '../screens/detail/detail-layer';
 import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
 import { SettingsLayer } from '../setup/settings/settings-sheet';
 import { SharingSheet } from '../setup/sharing/sharing-sheet';
+import { TourLayer } from '../setup/tour/tour-layer';
+import { WizardAutoOpener } from '../setup/wizard/wizard-auto-opener';
+import { WizardLayer } from '../setup/wizard/wizard-layer';
 import { UpdateCard } from './update-card';
 
 export const LAYER_HOSTS: readonly FunctionComponent[] = [
@@ -21,7 +24,10 @@ export const LAYER_HOSTS: readonly FunctionComponent[] = [
   EditCardLayer,
   SettingsLayer,
   ImportLayer,
+  WizardLayer,
+  TourLayer,
   SharingSheet,
   QuickSheet,
+  WizardAutoOpener,
   UpdateCard,
 ];

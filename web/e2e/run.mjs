@@ -12,6 +12,9 @@
 //                                       // into the vault before the page opens
 //     backend: true,                    // the real hosted backend behind the host
 //     pageErrors: /…/,                  // uncaught page errors the test causes itself
+//     freshSetup: true,                 // vault pages start with setup not finished (else
+//                                       // marked finished, so the setup wizard does not
+//                                       // open over an empty vault by itself)
 //     run: async (t) => { … },
 //   }];
 //
@@ -79,6 +82,11 @@ function withTimeout(promise, ms, what) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
+/** Runs in the page before its scripts: setup counts as finished unless the test changed it. */
+function markSetupFinished() {
+  if (localStorage.getItem('tesmaron.kurulum') === null) localStorage.setItem('tesmaron.kurulum', '{"adim":0,"bitti":true}');
+}
+
 const fileName = (text) => text.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-|-$/g, '').slice(0, 80);
 
 // The running test's backend, for a stop by signal.
@@ -94,6 +102,7 @@ async function runOne(browser, test) {
   async function openPage(host, store = 'demo') {
     const context = await newContext(browser);
     contexts.push(context);
+    if (store === 'vault' && !test.freshSetup) await context.addInitScript(markSetupFinished);
     const page = await context.newPage();
     page.setDefaultTimeout(WAIT_MS);
     page.on('pageerror', (error) => {

@@ -1,0 +1,81 @@
+// The setup wizard on a fresh vault: it opens by itself, a profile, two cards
+// and one statement go in through it, "Bitir" ends it for good, and what it
+// saved is in the vault after a reload.
+
+import { check, same, waitFor } from '../harness/checks.mjs';
+
+export default [
+  {
+    name: 'a fresh vault opens the wizard; a profile, two cards and a statement entered there survive a reload',
+    store: 'vault',
+    freshSetup: true,
+    async run({ page, host }) {
+      const wizard = page.locator('.sh-arka');
+      await wizard.waitFor();
+      same(await page.locator('#sh-baslik').innerText(), "Pelko'ya hoş geldin", 'first step');
+      same(await page.evaluate(() => document.activeElement?.classList.contains('sh-arka')), true, 'focus in the wizard');
+      await page.getByRole('button', { name: 'Başlayalım' }).click();
+
+      await page.getByLabel('Profil adı').fill('Yıldız Ltd.');
+      await page.getByLabel('Profil adı').press('Enter');
+      await page.locator('.sh-sahipler li', { hasText: 'Yıldız Ltd.' }).waitFor();
+      await page.getByRole('button', { name: 'İleri' }).click();
+
+      await page.getByLabel('1. kart banka').selectOption('ziraat');
+      await page.getByLabel('1. kart kesim günü').fill('11');
+      await page.getByLabel('1. kart son ödeme günü').fill('21');
+      await page.getByLabel('2. kart banka').selectOption('akbank');
+      await page.getByLabel('2. kart adı').fill('Şirket Kartı');
+      await page.getByLabel('2. kart kesim günü').fill('27');
+      await page.getByLabel('2. kart son ödeme günü').fill('1');
+      await page.getByLabel('2. kart profili').selectOption({ label: 'Yıldız Ltd.' });
+      await page.getByRole('button', { name: '2 kartı ekle' }).click();
+      await page.locator('.sh-durum', { hasText: '2 kart eklendi.' }).waitFor();
+      await page.getByRole('button', { name: 'İleri' }).click();
+
+      await page.getByLabel('Ziraat dönem borcu').fill('12.450');
+      await page.getByRole('button', { name: '1 ekstreyi kaydet' }).click();
+      await page.locator('.sh-durum', { hasText: '1 kartın ekstresi kaydedildi. 1 kart kaldı' }).waitFor();
+
+      await page.locator('.sh-adimlar button', { hasText: 'Güvenlik' }).click();
+      await page.getByRole('button', { name: 'Kurtarma anahtarını göster' }).waitFor();
+      await page.getByRole('button', { name: 'Bitir' }).click();
+      await wizard.waitFor({ state: 'detached' });
+
+      await page.reload();
+      await page.locator('.window').waitFor();
+      await page.waitForTimeout(500);
+      same(await wizard.count(), 0, 'wizards after the reload');
+
+      const stored = await host.records();
+      const terms = stored.filter((r) => r.data?.due_rule !== undefined).map((r) => [r.data.statement_day, r.data.due_rule, r.data.due_value]);
+      same(terms.sort(), [[11, 'fixed_day', 21], [27, 'fixed_day', 1]], 'card terms');
+      const statements = stored.filter((r) => r.data?.statement_amount !== undefined && r.entity !== 'labels');
+      same(statements.map((r) => [r.data.statement_amount, r.data.entered_by]), [[1_245_000, 'user']], 'statements');
+      const profile = stored.find((r) => r.data?.name === 'Yıldız Ltd.');
+      check(profile !== undefined, 'the profile is not in the vault');
+      const company = stored.find((r) => r.entity === 'labels' && r.data.name === 'Şirket Kartı');
+      const source = stored.find((r) => r.id === company?.id && r.entity !== 'labels');
+      same(source?.data.owner_id, profile.id, "the company card's profile");
+    },
+  },
+  {
+    name: 'the wizard is keyboard-driven: Escape closes it, the tour from its first step comes back to it',
+    store: 'vault',
+    freshSetup: true,
+    async run({ page }) {
+      await page.locator('.sh-arka').waitFor();
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Enter'); // the first step button
+      await page.locator('.sh-tur').focus();
+      await page.keyboard.press('Enter');
+      await page.locator('.tr-kutu').waitFor();
+      await page.keyboard.press('ArrowRight');
+      same(await page.locator('#tr-baslik').innerText(), 'Ödemelerini bir kez ekle', 'second tour page');
+      await page.keyboard.press('Escape');
+      await page.locator('.sh-kutu').waitFor();
+      await page.keyboard.press('Escape');
+      await waitFor(async () => (await page.locator('.sh-arka').count()) === 0, 'the wizard to close');
+    },
+  },
+];

@@ -1,0 +1,105 @@
+// The setup wizard: a full-window overlay of its own (not the modal kit: it
+// makes nothing inert and keeps no focus trap) with the step bar, the current
+// step's body and the footer. Only the current step is mounted, so leaving a
+// step drops whatever was typed there. Each step change is remembered, so the
+// wizard reopens where the user left it.
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { useApp } from '../../storage/app-context';
+import { readSetupProgress, writeSetupProgress } from '../../storage/setup-progress';
+import { CardsStep } from './cards-step';
+import { OtherDebtsStep } from './other-debts-step';
+import { ProfilesStep } from './profiles-step';
+import { SecurityStep } from './security-step';
+import { StatementsStep } from './statements-step';
+import { WelcomeStep } from './welcome-step';
+import { LAST_STEP, WIZARD_STEPS } from './wizard-content';
+import './wizard.css';
+
+const STEP_BODIES = [WelcomeStep, ProfilesStep, CardsStep, StatementsStep, OtherDebtsStep, SecurityStep];
+
+/** The stored step, capped at the last; anything unreadable starts at the first. */
+export function startingStep(stored: number): number {
+  return Number.isFinite(stored) && stored > 0 ? Math.min(Math.floor(stored), LAST_STEP) : 0;
+}
+
+/** Another dialog inside the overlay (the import sheet) takes Escape for itself. */
+function innerDialogOpen(overlay: HTMLElement): boolean {
+  return [...overlay.querySelectorAll('[role="dialog"]')].some((el) => el !== overlay);
+}
+
+export function SetupWizard() {
+  const { close } = useApp();
+  const [step, setStep] = useState(() => startingStep(readSetupProgress().adim));
+  const overlay = useRef<HTMLDivElement>(null);
+
+  // Escape must reach the close of the latest render.
+  const closeRef = useRef(close);
+  closeRef.current = close;
+
+  useEffect(() => {
+    overlay.current?.focus();
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || !overlay.current || innerDialogOpen(overlay.current)) return;
+      closeRef.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  function go(to: number) {
+    const next = Math.max(0, Math.min(LAST_STEP, to));
+    setStep(next);
+    writeSetupProgress({ adim: next });
+  }
+
+  function finish() {
+    writeSetupProgress({ bitti: true, adim: 0 });
+    close();
+  }
+
+  const Body = STEP_BODIES[step]!;
+  return (
+    <div ref={overlay} class="sh-arka" role="dialog" aria-modal="true" aria-labelledby="sh-baslik" tabIndex={-1}>
+      <div class="sh-kutu">
+        <header class="sh-bas">
+          <ol class="sh-adimlar" aria-label="Adımlar">
+            {WIZARD_STEPS.map((title, k) => (
+              <li key={title} class={k === step ? 'su' : k < step ? 'gecti' : undefined}>
+                <button type="button" aria-current={k === step ? 'step' : undefined} onClick={() => go(k)}>
+                  <span class="sh-no">{k < step ? '✓' : String(k + 1)}</span>
+                  <span class="sh-ad">{title}</span>
+                </button>
+              </li>
+            ))}
+          </ol>
+          <button type="button" class="sh-sonra" onClick={close}>
+            Sonra devam et
+          </button>
+        </header>
+        <div class="sh-govde">
+          <Body key={step} />
+        </div>
+        <footer class="sh-alt">
+          {step > 0 ? (
+            <button type="button" class="btn-plain" onClick={() => go(step - 1)}>
+              Geri
+            </button>
+          ) : (
+            <span />
+          )}
+          <span class="sh-ilerleme">{`${step + 1} / ${WIZARD_STEPS.length}`}</span>
+          {step === LAST_STEP ? (
+            <button type="button" class="btn-primary" onClick={finish}>
+              Bitir
+            </button>
+          ) : (
+            <button type="button" class="btn-primary" onClick={() => go(step + 1)}>
+              {step === 0 ? 'Başlayalım' : 'İleri'}
+            </button>
+          )}
+        </footer>
+      </div>
+    </div>
+  );
+}
