@@ -33,6 +33,7 @@ export default defineConfig({
   test: {
     include: ['{engine,text,state,storage,sync,views,ui,forms,import,screens,setup,app,test-support,e2e}/**/*.test.{ts,tsx}'],
     environment: 'node',
+    setupFiles: ['test-support/settle-frames.ts'],
     // A guard against hangs, not a speed limit: a loaded machine runs the
     // crypto-heavy cases many times slower than an idle one.
     testTimeout: 30_000,

@@ -82,8 +82,14 @@ function withTimeout(promise, ms, what) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-/** Runs in the page before its scripts: setup counts as finished unless the test changed it. */
+/**
+ * Runs in the page before its scripts: on the tab's first document, setup
+ * counts as finished unless the test stored otherwise. Later loads of the tab
+ * (a reload, the start after a wipe) see what the page itself left.
+ */
 function markSetupFinished() {
+  if (sessionStorage.getItem('e2e.kurulum-isaretlendi') !== null) return;
+  sessionStorage.setItem('e2e.kurulum-isaretlendi', '1');
   if (localStorage.getItem('tesmaron.kurulum') === null) localStorage.setItem('tesmaron.kurulum', '{"adim":0,"bitti":true}');
 }
 

@@ -61,7 +61,7 @@ export default [
     },
   },
   {
-    name: 'Tüm verileri sil with "sil" leaves an empty vault and keeps the theme',
+    name: 'Tüm verileri sil with "sil" leaves an empty vault, keeps the theme and opens the wizard',
     store: 'vault',
     seed: firmaState,
     async run({ page, host }) {
@@ -89,6 +89,8 @@ export default [
       same(await dataRecords(host), [], 'records');
       const kept = await page.evaluate(() => ['tesmaron.tema', 'tesmaron.kurulum', 'pelko.oneri.kapali'].map((k) => localStorage.getItem(k)));
       same(kept, ['acik', null, '["x"]'], 'local keys after the wipe');
+      // An empty vault with no setup progress: the wizard opens by itself.
+      await page.locator('.sh-arka').waitFor();
       same(await page.evaluate(() => document.documentElement.dataset.theme), 'light', 'theme after the wipe');
       same(await profiles(page), ['Tümü', 'Kişisel'], 'profiles after the wipe');
     },

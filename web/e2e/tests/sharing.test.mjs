@@ -101,10 +101,11 @@ export default [
     backend: true,
     run: withBackend(async (t, backend) => {
       const recovery = await newAccountSyncOn(t.page, backend, owner);
-      check(
-        /^ayse@example\.com · son eşitleme \d\d:\d\d$/.test(await sheetOf(t.page).locator('.py-durum small').first().textContent()),
-        'the state line lacks the time of the last pass',
-      );
+      // Another pass may follow at once ("Eşitleniyor…"); once the passes settle the line names the last one's time.
+      await sheetOf(t.page)
+        .locator('.py-durum small', { hasText: /^ayse@example\.com · son eşitleme \d\d:\d\d$/ })
+        .first()
+        .waitFor();
 
       const second = await otherComputer(t, backend);
       try {
