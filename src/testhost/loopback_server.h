@@ -16,7 +16,7 @@
 #include <string>
 
 #include "assets/asset_table.h"
-#include "lib/command_channel.h"
+#include "commands/command_channel.h"
 
 namespace httplib {
 class Server;
@@ -28,7 +28,7 @@ class LoopbackServer {
  public:
   // Serves the page's files from `page` when given; `commands` and `page`
   // must outlive the server.
-  LoopbackServer(host::CommandDispatcher& commands, std::string token, const assets::AssetTable* page = nullptr);
+  LoopbackServer(commands::CommandDispatcher& commands, std::string token, const assets::AssetTable* page = nullptr);
   ~LoopbackServer();
 
   // Listens on 127.0.0.1:`port` (0: any free port). The bound port, or nothing.
@@ -43,7 +43,7 @@ class LoopbackServer {
  private:
   bool from_own_origin(const std::string& host, const std::optional<std::string>& origin) const;
 
-  host::CommandDispatcher& commands_;
+  commands::CommandDispatcher& commands_;
   std::string token_;
   int port_ = 0;
   std::unique_ptr<httplib::Server> server_;

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "base/file_io.h"
+#include "base/fs_faults.h"
+#include "base/log.h"
+#include "base/timestamp.h"
 #include "vault/backup/backup_export.h"
 #include "vault/backup/backup_header.h"
 #include "vault/store/backup_rotation.h"
-#include "vault/store/file_io.h"
-#include "vault/store/fs_faults.h"
-#include "vault/store/log.h"
-#include "vault/store/timestamp.h"
+#include "vault/store/store_warnings.h"
 #include "vault/store/vault_files.h"
 
 namespace pelko::vault {
