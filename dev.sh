@@ -17,8 +17,8 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 BUILD_PACKAGES=(build-essential cmake pkg-config ca-certificates git
   libgtest-dev libgmock-dev libssl-dev libsodium-dev libargon2-dev nlohmann-json3-dev
-  libcurl4-openssl-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev)
-TEST_PACKAGES=(xvfb xauth chromium desktop-file-utils)
+  libcurl4-openssl-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libpqxx-dev)
+TEST_PACKAGES=(xvfb xauth chromium postgresql desktop-file-utils)
 
 install_packages() {
   local missing=()
@@ -92,13 +92,37 @@ start_xvfb() {
   export DISPLAY=":$num"
 }
 
+pg_bin() { ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1; }
+
+# A throwaway PostgreSQL cluster for the backend's tests, reached only through
+# a socket in its own folder (no TCP port to collide with anything).
+start_postgres() {
+  local bin
+  bin=$(pg_bin)
+  PG_DIR=$(mktemp -d /tmp/pelko-pg.XXXXXX)
+  PG_RUN=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown postgres "$PG_DIR"
+    PG_RUN=(runuser -u postgres --)  # initdb refuses to run as root
+  fi
+  "${PG_RUN[@]}" "$bin/initdb" -D "$PG_DIR/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
+  "${PG_RUN[@]}" "$bin/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/log" -w \
+    -o "-c listen_addresses='' -k $PG_DIR -c fsync=off -c max_connections=400" start >/dev/null
+  export PELKO_TEST_PG="host=$PG_DIR user=postgres dbname=postgres"
+}
+
 stop_services() {
   if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+  if [ -n "${PG_DIR:-}" ]; then
+    "${PG_RUN[@]}" "$(pg_bin)/pg_ctl" -D "$PG_DIR/data" -m fast stop >/dev/null 2>&1 || true
+    rm -rf "$PG_DIR"
+  fi
 }
 
 run_tests() {
   trap stop_services EXIT
   start_xvfb
+  start_postgres
   local failed=()
   say "C++ tests (CTest)"
   (cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600) || failed+=(ctest)

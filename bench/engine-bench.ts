@@ -1,277 +1,234 @@
-// Finance engine benchmark: the time of one full recompute of the figures the
-// overview shows (this month's totals, the twelve-month projection, the cost
-// ranking and the current debt) on a realistic portfolio and on the same
-// portfolio twenty times over, items and payments alike. The cost of a
-// recompute should grow no faster than the portfolio.
+// Finance engine and view-model benchmark.
 //
-// The second part times the view models the screens recompute after every
-// change (the overview, the next sixty days of payment rows, this week's
-// summary, this month's calendar, the upcoming summary and the quick sheet's
-// payables, on the state with variable bills at their mean) on the demo
-// store's sample portfolio and on the two portfolios above; target for the
-// sample ≤ 10 ms.
+// What a screen pays for its figures, on a realistic small-business portfolio
+// and on the same portfolio 20 and 100 times over, items and payments alike
+// (the demo store's sample portfolio too):
+//
+// - first load: the state the screens read (trash, archive and variable bills
+//   applied), the engine's figures (this month's totals, the twelve-month
+//   projection, the cost ranking, the current debt) and the view models of
+//   the open screens (the overview, sixty days of payment rows, this week's
+//   summary, this month's calendar, the upcoming summary, the quick sheet's
+//   payables), all worked out from nothing: on a deep copy of the state, which
+//   no kept figure knows. Target at 20×: ≤ 150 ms.
+// - one change: the same after a payment is added to one card, one loan's
+//   rate row is edited or one bill is renamed, each change made on the state
+//   the last one left. A change should cost about the same whatever the
+//   portfolio's size. Targets: 20× ≤ 16 ms (one frame), 100× ≤ 60 ms, the
+//   ratio 100×/20× ≤ 3.
 //
 // Run from web/:   npm run bench
 // or from the root: node bench/run-ts.mjs bench/engine-bench.ts
 //
-// Prints milliseconds per recompute (the median of timed batches after a
-// warm-up, the best batch, and the very first recompute, which also fills the
-// item-id cache) and the ratio of the two sizes; targets: realistic ≤ 5 ms,
-// 20× ≤ 100 ms, ratio ≤ 25.
+// Figures are the median of many runs after a warm-up, with the best run
+// beside it; "first" is the very first run in this process, which also fills
+// the item-id cache.
 
+import { addPayment } from '../web/state/mutations';
 import {
   addMonths,
-  calcContext,
   cardPeriodItemId,
   costRanking,
-  currentDebtTotals,
+  migrateLabelGradients,
   monthOf,
   monthTotals,
-  projectMonths,
+  trRules,
   type AppContext,
-  type CardEntry,
-  type FxRate,
-  type IsoDate,
-  type Loan,
-  type Obligation,
-  type OverdraftEntry,
-  type Payment,
-  type PersonalDebtEntry,
   type Portfolio,
-  type Statement,
 } from '../web/engine/index';
-import { addMonthsToDate } from '../web/engine/dates';
-import { migrateLabelGradients } from '../web/engine/gradients';
-import { itemIdOf } from '../web/engine/item-id';
-import { trRules } from '../web/engine/tr-rules';
-import { periodSummary, upcomingDays } from '../web/services/agenda';
-import { withVariableAmounts } from '../web/services/bill-history';
-import { calendarMonth } from '../web/services/calendar';
-import type { Label, Labels } from '../web/services/label';
-import { overviewModel } from '../web/services/overview';
-import { payableItems } from '../web/services/payables';
-import { sampleLabels, samplePortfolio, sampleToday } from '../web/services/sample-data';
-import type { AppState } from '../web/services/store';
-import { upcomingSummary } from '../web/services/upcoming';
-import { viewProjection } from '../web/services/view-context';
+import { activeState, allOwners } from '../web/state/active-state';
+import { sampleLabels, samplePortfolio, sampleToday } from '../web/state/sample-data';
+import type { AppState } from '../web/state/store';
+import { visibleState } from '../web/state/visible-state';
+import { app as scaledApp, benchLabels as scaledLabels, benchPortfolio as scaledPortfolio } from '../web/test-support/bench-portfolio';
+import { periodSummary, upcomingDays } from '../web/views/agenda';
+import { calendarMonth } from '../web/views/calendar';
+import { overviewModel } from '../web/views/overview';
+import { payableItems } from '../web/views/payables';
+import { upcomingSummary } from '../web/views/upcoming';
+import { viewContext, viewCurrentDebt, viewProjection } from '../web/views/view-context';
 
-const TODAY: IsoDate = '2026-05-20';
-const app: AppContext = { today: TODAY, rules: trRules };
-
-// The twelve months up to the current one.
-const pastMonths = Array.from({ length: 12 }, (_, k) => addMonths(monthOf(TODAY), k - 12));
-
-function paymentOf(id: string, target_id: string, paid_on: IsoDate, amount: number | null): Payment {
-  return {
-    id,
-    target_type: 'obligation_item',
-    target_id,
-    paid_on,
-    kind: amount === null ? 'mark_paid' : 'other',
-    amount,
-  };
+interface Subject {
+  name: string;
+  state: AppState;
+  app: AppContext;
 }
 
-// Three cards with a year of statements, each paid in full or in part.
-function cards(copy: string, payments: Payment[]): CardEntry[] {
-  return [0, 1, 2].map((k) => {
-    const source_id = `kart-${k}${copy}`;
-    const day = 5 + k * 9;
-    const statements: Statement[] = pastMonths.map((month, m) => ({
-      id: `${source_id}-ekstre-${month}`,
-      period_start: null,
-      period_end: `${month}-${String(day).padStart(2, '0')}`,
-      statement_amount: 800_000 + 37_000 * m + 150_000 * k,
-      minimum_amount: m % 3 === 0 ? null : 200_000,
-      due_date: null,
-      entered_by: 'user',
-    }));
-    statements.forEach((statement, m) => {
-      if (m === statements.length - 1) return; // the latest is still open
-      const amount = m % 4 === 0 ? Math.round(statement.statement_amount / 2) : statement.statement_amount;
-      payments.push({
-        ...paymentOf(`${source_id}-odeme-${m}`, cardPeriodItemId(source_id, monthOf(statement.period_end!)), `${monthOf(statement.period_end!)}-28`, amount),
-        target_type: 'statement',
-      });
-    });
-    return {
-      account: {
-        source_id,
-        limit: 10_000_000 + 5_000_000 * k,
-        terms: [{ statement_day: day, due_rule: 'offset_days', due_value: 10, valid_from: null }],
-        statements,
-        installments:
-          k === 0 ? [{ obligation_id: `kart-taksit${copy}`, installment_amount: 120_000, count: 9, first_date: '2026-02-05', billed_count: null }] : [],
-      },
-      rates: [{ rate_monthly_bp: 425, valid_from: null }],
-    };
-  });
+// ==== HOOK: drawing Today ====
+// When the Today screen lands, return from here a function that draws Today
+// for the state in happy-dom (as its component test does) and returns when
+// the drawing is done. The change table then also times each change with
+// Today drawn after it (target at 20×: ≤ 40 ms with recompute and view
+// models).
+type DrawToday = (state: AppState, app: AppContext) => void;
+function todayDrawer(): DrawToday | null {
+  return null;
 }
+const drawToday = todayDrawer();
 
-function loan(copy: string, payments: Payment[]): Loan {
-  const id = `kredi${copy}`;
-  for (let n = 1; n <= 11; n++) {
-    payments.push(paymentOf(`${id}-odeme-${n}`, itemIdOf({ kind: 'installment', obligation_id: id, number: n }), addMonthsToDate('2025-06-15', n - 1), 460_000));
-  }
-  return {
-    id,
-    principal: 9_000_000,
-    installment_amount: 460_000,
-    count: 36,
-    first_date: '2025-06-15',
-    drawn_on: '2025-05-15',
-    rates: [{ rate_monthly_bp: 250, valid_from: '2025-05-15', installment_amount: null }],
-    balance_snapshots: [],
-    early_close_fee_bp: 200,
-  };
-}
+// Where the time of the last `screens` call went: the state the screens read,
+// the engine's figures, the view models.
+const stages = { state: 0, engine: 0, views: 0 };
 
-function overdraft(copy: string): OverdraftEntry {
-  return {
-    account: {
-      source_id: `kmh${copy}`,
-      tax_profile: 'individual',
-      balance: 2_500_000,
-      terms: [{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2024-01-01' }],
-      balance_snapshots: [{ as_of: '2026-04-10', amount: 2_000_000, entered_by: 'user' }],
-      rates: [{ rate_monthly_bp: 500, valid_from: null }],
-    },
-  };
-}
-
-// Nine obligations: plans, bills (one of them on a card), a cheque and a note;
-// every past occurrence is paid.
-function obligations(copy: string, payments: Payment[]): Obligation[] {
-  const base = { source_id: null, end_date: null, billed_count: null, count: null };
-  const list: Obligation[] = [
-    { ...base, id: `mobilya${copy}`, kind: 'installment', amount: 250_000, first_date: '2025-09-20', count: 12, source_id: 'bank' },
-    { ...base, id: `okul${copy}`, kind: 'installment', amount: 1_100_000, first_date: '2025-10-05', count: 10 },
-    { ...base, id: `kira${copy}`, kind: 'recurring', amount: 1_800_000, first_date: '2023-01-01' },
-    { ...base, id: `elektrik${copy}`, kind: 'recurring', amount: 95_000, first_date: '2024-03-12', variable_amount: true },
-    { ...base, id: `internet${copy}`, kind: 'recurring', amount: 45_000, first_date: '2024-06-25' },
-    { ...base, id: `aidat${copy}`, kind: 'recurring', amount: null, first_date: null },
-    { ...base, id: `dizi${copy}`, kind: 'recurring', amount: 25_000, first_date: '2025-01-03', source_id: `kart-1${copy}` },
-    { ...base, id: `cek${copy}`, kind: 'cheque', amount: 4_000_000, first_date: '2026-07-15' },
-    { ...base, id: `senet${copy}`, kind: 'note', amount: 2_500_000, first_date: '2026-11-30', count: 1 },
-  ];
-  for (const obligation of list.slice(0, 5)) {
-    for (let k = 0; k < 12; k++) {
-      const original = addMonthsToDate(obligation.first_date!, k);
-      if (original >= TODAY) break;
-      const key =
-        obligation.kind === 'recurring'
-          ? itemIdOf({ kind: 'recurring', obligation_id: obligation.id, original_date: original })
-          : itemIdOf({ kind: 'installment', obligation_id: obligation.id, number: k + 1 });
-      payments.push(paymentOf(`${obligation.id}-odeme-${k}`, key, original, obligation.amount));
-    }
-  }
-  return list;
-}
-
-function personalDebts(copy: string): PersonalDebtEntry[] {
-  return [
-    {
-      debt: { id: `borc-tl${copy}`, unit: 'TRY', principal: 3_000_000, open_ended: false, installment_amount: 500_000, count: 6, first_date: '2026-02-10', frequency: 'monthly', interest_rate_bp: 200 },
-      payments: [
-        { id: `borc-tl${copy}-1`, paid_on: '2026-02-10', amount: 500_000, item_number: 1 },
-        { id: `borc-tl${copy}-2`, paid_on: '2026-03-10', amount: 500_000, item_number: 2 },
-      ],
-    },
-    {
-      debt: { id: `borc-usd${copy}`, unit: 'USD', principal: 250_000, open_ended: true, interest_rate_bp: 100, counterparty: 'Ahmet' },
-      payments: [{ id: `borc-usd${copy}-1`, paid_on: '2026-01-15', amount: 50_000 }],
-    },
-    {
-      debt: { id: `borc-eur${copy}`, unit: 'EUR', principal: 600_000, open_ended: false, installment_amount: 100_000, count: 6, first_date: '2026-01-01', frequency: 'monthly' },
-      payments: [{ id: `borc-eur${copy}-1`, paid_on: '2026-01-02', amount: 100_000, item_number: 1 }],
-    },
-    {
-      debt: { id: `borc-altin${copy}`, unit: 'XAU_G', principal: 25_000, open_ended: true, counterparty: 'Annem' },
-      payments: [],
-    },
-  ];
-}
-
-function fxRates(): FxRate[] {
-  const rates: FxRate[] = [];
-  for (const month of pastMonths) {
-    rates.push({ unit: 'USD', rate_try: 3_900, as_of: `${month}-01`, source: 'auto' });
-    rates.push({ unit: 'EUR', rate_try: 4_300, as_of: `${month}-01`, source: 'auto' });
-    rates.push({ unit: 'XAU_G', rate_try: 420_000, as_of: `${month}-01`, source: 'auto' });
-  }
-  return rates;
-}
-
-// `copies` copies of every item, each with its own ids and payments.
-function benchPortfolio(copies: number): Portfolio {
-  const portfolio: Required<Omit<Portfolio, 'owners'>> = {
-    cards: [],
-    overdrafts: [],
-    loans: [],
-    obligations: [],
-    personal_debts: [],
-    payments: [],
-    fx_rates: fxRates(),
-    custom_holidays: [],
-  };
-  const payments: Payment[] = [];
-  for (let c = 0; c < copies; c++) {
-    const copy = c === 0 ? '' : `-${c}`;
-    (portfolio.cards as CardEntry[]).push(...cards(copy, payments));
-    (portfolio.loans as Loan[]).push(loan(copy, payments));
-    (portfolio.overdrafts as OverdraftEntry[]).push(overdraft(copy));
-    (portfolio.obligations as Obligation[]).push(...obligations(copy, payments));
-    (portfolio.personal_debts as PersonalDebtEntry[]).push(...personalDebts(copy));
-  }
-  portfolio.payments = payments;
-  return portfolio;
-}
-
-// As the overview does it: one calculation context for the state, passed to
-// every call, so what one call works out the next one reuses.
-function recompute(portfolio: Portfolio): number {
-  const context = calcContext(portfolio, app);
-  const month = monthTotals(portfolio, monthOf(TODAY), context);
-  const projection = projectMonths(portfolio, context);
-  const ranking = costRanking(portfolio, context);
-  const debt = currentDebtTotals(portfolio, context);
-  return month.parts.length + projection.minimums.length + ranking.ranking.length + debt.parts.length;
-}
-
-function timeOnce<T>(subject: T, run: (subject: T) => unknown): number {
+// What the open screens work out for a state, as the application does it:
+// the state the screens read, one calculation context shared by the engine's
+// figures and the view models.
+function screens(ham: AppState, app: AppContext): number {
   const start = performance.now();
-  run(subject);
+  const aktif = activeState(visibleState(ham), allOwners, app);
+  const stateDone = performance.now();
+  const portfolio = aktif.portfolio;
+  const context = viewContext(portfolio, app);
+  const month = monthOf(app.today);
+  const totals = monthTotals(portfolio, month, context);
+  const projection = viewProjection(portfolio, context);
+  const ranking = costRanking(portfolio, context);
+  const debt = viewCurrentDebt(portfolio, context);
+  const engineDone = performance.now();
+  const overview = overviewModel(aktif, app);
+  const days = upcomingDays(aktif, app);
+  const week = periodSummary(aktif, app, 'hafta');
+  const calendar = calendarMonth(aktif, app, month, projection);
+  const summary = upcomingSummary(portfolio, app);
+  const payables = payableItems(aktif, app);
+  const end = performance.now();
+  Object.assign(stages, { state: stateDone - start, engine: engineDone - stateDone, views: end - engineDone });
+  return (
+    totals.parts.length +
+    projection.minimums.length +
+    ranking.ranking.length +
+    debt.parts.length +
+    overview.cards.length +
+    days.days.length +
+    week.adet +
+    calendar.count +
+    summary.week.items.length +
+    payables.length
+  );
+}
+
+interface Figures {
+  median: number;
+  best: number;
+  first: number;
+}
+
+function figuresOf(samples: number[], first: number): Figures {
+  const sorted = [...samples].sort((x, y) => x - y);
+  return { median: sorted[sorted.length >> 1]!, best: sorted[0]!, first };
+}
+
+function timed(run: () => unknown): number {
+  const start = performance.now();
+  run();
   return performance.now() - start;
 }
 
-// Batches of recomputes after a warm-up that lets the compiler settle. The
-// two portfolios take turns, batch by batch, so a change in the machine's
-// load falls on both alike; the median batch is the figure, the best one
-// shows what a quiet machine gives.
-interface Figures {
-  first: number;
-  median: number;
-  best: number;
+const WARM_MS = 1_000;
+const MEASURE_MS = 4_000;
+const MIN_RUNS = 9;
+const MAX_RUNS = 400;
+
+// Each run works everything out from a fresh deep copy; copying is not timed.
+function firstLoad(subject: Subject): Figures {
+  const fresh = () => structuredClone({ state: subject.state, app: subject.app });
+  const once = fresh();
+  const first = timed(() => screens(once.state, once.app));
+  for (const until = performance.now() + WARM_MS; performance.now() < until; ) {
+    const copy = fresh();
+    screens(copy.state, copy.app);
+  }
+  const samples: number[] = [];
+  for (const until = performance.now() + MEASURE_MS; samples.length < MIN_RUNS || (performance.now() < until && samples.length < MAX_RUNS); ) {
+    const copy = fresh();
+    samples.push(timed(() => screens(copy.state, copy.app)));
+  }
+  return figuresOf(samples, first);
 }
 
-function measure<T>(subjects: readonly T[], run: (subject: T) => unknown): Figures[] {
-  const firsts = subjects.map((subject) => timeOnce(subject, run));
-  const warmUntil = performance.now() + 1_500;
-  for (let runs = 0; runs < 20 || performance.now() < warmUntil; runs++) subjects.forEach(run);
-  const perBatch = subjects.map((subject) => Math.max(1, Math.round(50 / timeOnce(subject, run))));
-  const batches: number[][] = subjects.map(() => []);
-  const deadline = performance.now() + 8_000;
-  while (batches[0]!.length < 9 || (performance.now() < deadline && batches[0]!.length < 99)) {
-    subjects.forEach((subject, k) => {
-      const start = performance.now();
-      for (let i = 0; i < perBatch[k]!; i++) run(subject);
-      batches[k]!.push((performance.now() - start) / perBatch[k]!);
+type Change = (state: AppState, app: AppContext, k: number) => AppState;
+
+// Each run makes the change on the state the previous run left, so every
+// change meets figures kept from the state before it; making it is not timed.
+// With `draw`, each run also draws Today after the view models, timed with them.
+function oneChange(subject: Subject, change: Change, draw: DrawToday | null = null): Figures & { stages: typeof stages } {
+  let state = subject.state;
+  let k = 0;
+  const split = { state: [] as number[], engine: [] as number[], views: [] as number[] };
+  const step = () => {
+    k += 1;
+    const next = change(state, subject.app, k);
+    const time = timed(() => {
+      screens(next, subject.app);
+      draw?.(next, subject.app);
     });
+    split.state.push(stages.state);
+    split.engine.push(stages.engine);
+    split.views.push(stages.views);
+    state = next;
+    return time;
+  };
+  screens(state, subject.app);
+  const first = step();
+  for (const until = performance.now() + WARM_MS; performance.now() < until; ) step();
+  const samples: number[] = [];
+  for (const until = performance.now() + MEASURE_MS; samples.length < MIN_RUNS || (performance.now() < until && samples.length < MAX_RUNS); ) {
+    samples.push(step());
   }
-  return batches.map((list, k) => {
-    list.sort((x, y) => x - y);
-    return { first: firsts[k]!, median: list[list.length >> 1]!, best: list[0]! };
-  });
+  const median = (list: number[]) => [...list].sort((x, y) => x - y)[list.length >> 1]!;
+  return { ...figuresOf(samples, first), stages: { state: median(split.state), engine: median(split.engine), views: median(split.views) } };
+}
+
+// ---- The changes ----
+
+const cardsWithStatements = (p: Portfolio) => p.cards!.filter((entry) => entry.account.statements.length > 0);
+
+const changes: [string, Change][] = [
+  [
+    // Run k pays one of the last twelve periods of one card, a different
+    // card and period each run, so that no period gathers the runs' payments.
+    'a payment added to one card',
+    (state, app, k) => {
+      const cards = cardsWithStatements(state.portfolio);
+      const card = cards[k % cards.length]!.account.source_id;
+      const target = cardPeriodItemId(card, addMonths(monthOf(app.today), -(Math.floor(k / cards.length) % 12)));
+      return addPayment(state, { id: `bench-${k}`, target_type: 'statement', target_id: target, paid_on: app.today, kind: 'other', amount: 1_000 + k });
+    },
+  ],
+  [
+    "one loan's rate row edited",
+    (state, app, k) => {
+      const loans = state.portfolio.loans!;
+      const loan = loans[0]!;
+      const rates = [{ ...loan.rates[0]!, rate_monthly_bp: 200 + (k % 100) }, ...loan.rates.slice(1)];
+      return {
+        portfolio: { ...state.portfolio, loans: [{ ...loan, rates }, ...loans.slice(1)] },
+        // An edit in the form also dates the loan's label.
+        labels: new Map(state.labels).set(loan.id, { ...state.labels.get(loan.id)!, updated_at: app.today }),
+      };
+    },
+  ],
+  [
+    'one bill renamed',
+    (state, _app, k) => {
+      const obligations = state.portfolio.obligations!;
+      const index = obligations.findIndex((o) => o.kind === 'recurring');
+      const bill = obligations[index]!;
+      const name = `Fatura ${k}`;
+      const next = [...obligations];
+      next[index] = { ...bill, name };
+      return {
+        portfolio: { ...state.portfolio, obligations: next },
+        labels: new Map(state.labels).set(bill.id, { ...state.labels.get(bill.id), name }),
+      };
+    },
+  ],
+];
+
+// ---- Printing ----
+
+function subjectOf(name: string, portfolio: Portfolio, labels: AppState['labels'], app: AppContext): Subject {
+  return { name, state: { portfolio, labels }, app };
 }
 
 function sizeOf(portfolio: Portfolio): string {
@@ -281,67 +238,63 @@ function sizeOf(portfolio: Portfolio): string {
     (portfolio.loans?.length ?? 0) +
     (portfolio.obligations?.length ?? 0) +
     (portfolio.personal_debts?.length ?? 0);
-  return `${items} items, ${portfolio.payments?.length ?? 0} payments`;
+  return `${String(items).padStart(4)} items, ${String(portfolio.payments?.length ?? 0).padStart(4)} payments`;
 }
 
-const realistic = benchPortfolio(1);
-const scaled = benchPortfolio(20);
-const [a, b] = measure([realistic, scaled], recompute) as [Figures, Figures];
-const ms = (value: number) => value.toFixed(2).padStart(7);
-const line = (label: string, portfolio: Portfolio, figures: Figures, target: number) =>
-  `${label} ${sizeOf(portfolio).padEnd(25)} ${ms(figures.median)} ms/recompute  (best ${ms(figures.best)}, first ${ms(figures.first)})  target ≤ ${target}`;
-console.log(`engine recompute: this month's totals, 12-month projection, cost ranking, current debt; today ${TODAY}`);
-console.log(line('(a) realistic', realistic, a, 5));
-console.log(line('(b) 20×      ', scaled, b, 100));
-console.log(`ratio (b)/(a)  ${(b.median / a.median).toFixed(1)} (best ${(b.best / a.best).toFixed(1)})  target ≤ 25`);
+const ms = (value: number) => `${value.toFixed(2).padStart(7)} ms`;
 
-// ---- View models ----
+const scaled = (copies: number) => {
+  const portfolio = scaledPortfolio(copies);
+  return subjectOf(copies === 1 ? 'realistic' : `${copies}×`, portfolio, scaledLabels(portfolio), scaledApp);
+};
+const demo = subjectOf('demo sample', samplePortfolio, migrateLabelGradients(sampleLabels), { today: sampleToday, rules: trRules });
+const subjects = [demo, scaled(1), scaled(20), scaled(100)];
 
-// Every item named after its id; cards with a bank and last digits, the
-// electricity bill marked variable.
-function benchLabels(portfolio: Portfolio): Labels {
-  const labels = new Map<string, Label>();
-  for (const entry of portfolio.cards ?? []) {
-    const id = entry.account.source_id;
-    labels.set(id, { name: id, bank_id: 'garanti', bank: 'Garanti BBVA', last4: id.slice(-4).padStart(4, '0') });
-  }
-  for (const entry of portfolio.overdrafts ?? []) labels.set(entry.account.source_id, { name: entry.account.source_id });
-  for (const loan of portfolio.loans ?? []) labels.set(loan.id, { name: loan.id });
-  for (const o of portfolio.obligations ?? []) labels.set(o.id, { name: o.id, degisken: o.id.startsWith('elektrik') });
-  for (const entry of portfolio.personal_debts ?? []) labels.set(entry.debt.id, { name: entry.debt.id });
-  return labels;
-}
-
-interface ViewCase {
-  state: AppState;
-  app: AppContext;
-}
-
-// A change hands the screens a new state, so nothing worked out for the last
-// one is reused; the items that did not change keep their identity.
-function viewModels({ state, app }: ViewCase): number {
-  const raw: AppState = { portfolio: { ...state.portfolio }, labels: state.labels };
-  const shown = withVariableAmounts(raw, app, raw);
-  const overview = overviewModel(shown, app);
-  const days = upcomingDays(shown, app);
-  const week = periodSummary(shown, app, 'hafta');
-  const calendar = calendarMonth(shown, app, monthOf(app.today), viewProjection(shown.portfolio, app));
-  const summary = upcomingSummary(shown.portfolio, app);
-  const payables = payableItems(shown, app);
-  return overview.cards.length + days.days.length + week.adet + calendar.count + summary.week.items.length + payables.length;
-}
-
-const viewCases: ViewCase[] = [
-  { state: { portfolio: samplePortfolio, labels: migrateLabelGradients(sampleLabels) }, app: { today: sampleToday, rules: trRules } },
-  { state: { portfolio: realistic, labels: benchLabels(realistic) }, app },
-  { state: { portfolio: scaled, labels: benchLabels(scaled) }, app },
-];
-const [vs, va, vb] = measure(viewCases, viewModels) as [Figures, Figures, Figures];
-const viewLine = (label: string, portfolio: Portfolio, figures: Figures, target: string) =>
-  `${label} ${sizeOf(portfolio).padEnd(25)} ${ms(figures.median)} ms/change     (best ${ms(figures.best)}, first ${ms(figures.first)})  ${target}`;
+console.log('Engine figures and the open screens\' view models, on the state the screens read');
+console.log(`(today ${scaledApp.today}; the demo sample on ${sampleToday})`);
 console.log('');
-console.log('view models after a change: overview, 60 days of rows, week summary, calendar month, upcoming summary, payables');
-console.log(viewLine(`(s) sample    `, samplePortfolio, vs, `target ≤ 10 (today ${sampleToday})`));
-console.log(viewLine('(a) realistic', realistic, va, 'target ≤ 10'));
-console.log(viewLine('(b) 20×      ', scaled, vb, ''));
-console.log(`ratio (b)/(a)  ${(vb.median / va.median).toFixed(1)} (best ${(vb.best / va.best).toFixed(1)})`);
+console.log('first load: everything worked out from nothing');
+for (const subject of subjects) {
+  const figures = firstLoad(subject);
+  const target = subject.name === '20×' ? '  target ≤ 150' : '';
+  console.log(
+    `  ${subject.name.padEnd(12)} ${sizeOf(subject.state.portfolio)}  ${ms(figures.median)}  (best ${ms(figures.best)}, first ${ms(figures.first)})${target}`,
+  );
+}
+
+console.log('');
+console.log('one change: recompute and every view model of the open screens, medians (best)');
+console.log(`  ${''.padEnd(30)}${subjects.map((subject) => subject.name.padStart(22)).join('')}   100×/20×`);
+const perChange: number[][] = subjects.map(() => []);
+const splits: string[] = [];
+for (const [name, change] of changes) {
+  const figures = subjects.map((subject) => oneChange(subject, change));
+  figures.forEach((f, k) => perChange[k]!.push(f.median));
+  const cells = figures.map((f) => `${ms(f.median)} (${f.best.toFixed(1).padStart(5)})`.padStart(22)).join('');
+  const ratio = figures[3]!.median / figures[2]!.median;
+  console.log(`  ${name.padEnd(30)}${cells}   ${ratio.toFixed(1).padStart(5)}`);
+  const stageCells = figures.map(({ stages: t }) =>
+    `${t.state.toFixed(1)} + ${t.engine.toFixed(1)} + ${t.views.toFixed(1)}`.padStart(22),
+  );
+  splits.push(`  ${name.padEnd(30)}${stageCells.join('')}`);
+}
+const worst = perChange.map((list) => Math.max(...list));
+console.log(
+  `  ${'the slowest of the three'.padEnd(30)}${worst.map((value) => ms(value).padStart(22)).join('')}   ${(worst[3]! / worst[2]!).toFixed(1).padStart(5)}`,
+);
+console.log('  targets: 20× ≤ 16 ms (one frame), 100× ≤ 60 ms, 100×/20× ≤ 3');
+console.log('');
+console.log('where a change goes: state + engine figures + view models, ms (medians)');
+for (const line of splits) console.log(line);
+console.log('');
+if (drawToday === null) {
+  console.log('drawing Today in happy-dom: not measured yet (no Today screen; see the hook at the top of this file)');
+} else {
+  console.log('one change with Today drawn in happy-dom after it, medians (best)');
+  for (const [name, change] of changes) {
+    const figures = subjects.map((subject) => oneChange(subject, change, drawToday));
+    const cells = figures.map((f) => `${ms(f.median)} (${f.best.toFixed(1).padStart(5)})`.padStart(22)).join('');
+    console.log(`  ${name.padEnd(30)}${cells}   ${(figures[3]!.median / figures[2]!.median).toFixed(1).padStart(5)}`);
+  }
+  console.log('  target: 20× ≤ 40 ms');
+}

@@ -195,9 +195,6 @@ const pngFile = (file, size) => [file, { bytes: png(size), size }];
 const outputs = [
   [path.join(hicolor, 'scalable', 'apps', `${ICON_NAME}.svg`), { bytes: Buffer.from(svg()) }],
   ...SIZES.map((n) => pngFile(path.join(hicolor, `${n}x${n}`, 'apps', `${ICON_NAME}.png`), n)),
-  // The page's own copies: the tab icon and the application mark it shows.
-  pngFile(path.join(root, 'web', 'public', 'favicon.png'), 64),
-  pngFile(path.join(root, 'web', 'public', 'app-icon.png'), 96),
 ];
 
 if (process.argv.includes('--check')) {

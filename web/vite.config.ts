@@ -1,9 +1,27 @@
+import { readFileSync } from 'node:fs';
 import { defineConfig } from 'vitest/config';
+
+// The hosted backend's address and publishable key: config/backend.json, or
+// PELKO_BACKEND_URL and PELKO_BACKEND_KEY at build time. The host's
+// content-security policy takes its backend origin from the same settings.
+function backendSettings(): { url: string; anahtar: string } {
+  const file = JSON.parse(readFileSync(new URL('../config/backend.json', import.meta.url), 'utf8'));
+  const url = (process.env.PELKO_BACKEND_URL ?? file.url).replace(/\/+$/, '');
+  const anahtar = process.env.PELKO_BACKEND_KEY ?? file.anahtar;
+  const { protocol, hostname, pathname, search, hash } = new URL(url);
+  const loopback = hostname === '127.0.0.1' || hostname === 'localhost' || hostname === '[::1]';
+  if (!(protocol === 'https:' || (protocol === 'http:' && loopback)) || pathname !== '/' || search || hash) {
+    throw new Error(`backend address must be an https origin (http only on loopback): ${url}`);
+  }
+  if (!/^[\x21-\x7e]+$/.test(anahtar)) throw new Error('backend key must be printable ASCII without blanks');
+  return { url, anahtar };
+}
 
 export default defineConfig({
   root: import.meta.dirname,
   base: '/',
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
+  define: { __PELKO_BACKEND__: JSON.stringify(backendSettings()) },
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -13,7 +31,10 @@ export default defineConfig({
   },
   server: { port: 5210, strictPort: true },
   test: {
-    include: ['{engine,services,shell,screens,forms,setup}/**/*.test.{ts,tsx}'],
+    include: ['{engine,text,state,storage,sync,views,ui,forms,import,screens,setup,app,test-support,e2e}/**/*.test.{ts,tsx}'],
     environment: 'node',
+    // A guard against hangs, not a speed limit: a loaded machine runs the
+    // crypto-heavy cases many times slower than an idle one.
+    testTimeout: 30_000,
   },
 });

@@ -1,6 +1,7 @@
 // The calculation context of a portfolio: today and the rules from the
 // application, the user's own holidays from the portfolio.
 
+import type { CustomHoliday } from './business-days';
 import type { AppContext, CalcContext } from './context';
 import type { Payment } from './payments';
 import type { Portfolio } from './portfolio';
@@ -12,8 +13,12 @@ import type { Portfolio } from './portfolio';
 // a changed portfolio needs a new one.
 const builtFrom = new WeakMap<CalcContext, Portfolio>();
 
+// One empty list for every portfolio without holidays, so that figures kept
+// for an item (see Recompute) see the same holidays from one state to the next.
+const NO_HOLIDAYS: readonly CustomHoliday[] = Object.freeze([]);
+
 export function calcContext(portfolio: Portfolio, app: AppContext): CalcContext {
-  const context: CalcContext = { today: app.today, rules: app.rules, custom_holidays: portfolio.custom_holidays ?? [] };
+  const context: CalcContext = { today: app.today, rules: app.rules, custom_holidays: portfolio.custom_holidays ?? NO_HOLIDAYS };
   builtFrom.set(context, portfolio);
   return context;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { costItems, costRanking } from './cost-ranking';
 import type { CardEntry, PersonalDebtEntry, Portfolio } from './portfolio';
-import { app, handPortfolio, paid } from './test-portfolio';
+import { app, handPortfolio, paid } from '../test-support/test-portfolio';
 
 describe('cost ranking of the hand portfolio, today 2026-05-20', () => {
   const { ranking, excluded, status } = costRanking(handPortfolio, app);

@@ -11,6 +11,7 @@ import { fxRateOn } from './fx';
 import type { Money } from './money';
 import { minorUnitsOf, mulDivRound } from './money';
 import { overdraftBalanceOn, overdraftMonthCharge } from './overdraft';
+import type { PortfolioItem } from './item-inputs';
 import type { CardEntry, Loan, OverdraftEntry, PersonalDebtEntry, Portfolio } from './portfolio';
 import { rateOnDate } from './rate-rows';
 import type { Recompute } from './recompute';
@@ -129,22 +130,43 @@ function completed(entry: Gathered): CostEntry {
   };
 }
 
-export function costItemsOf(run: Recompute): CostEntry[] {
-  const { portfolio } = run;
-  const gathered: Gathered[] = [
-    ...(portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account)).map((entry) => cardCost(run, entry)),
-    ...(portfolio.overdrafts ?? []).map((entry) => overdraftCost(run, entry)),
-    ...(portfolio.loans ?? []).map((loan) => loanCost(run, loan)),
-    ...(portfolio.personal_debts ?? []).flatMap((entry) => {
-      const interest = entry.debt.interest_rate_bp;
-      return interest === undefined || interest === null ? [] : [personalDebtCost(run, entry, interest)];
-    }),
-  ];
-  return gathered.map(completed);
+// The cost entry of one item: main cards, overdrafts, loans and personal
+// debts with an interest rate have one.
+function itemCost(run: Recompute, item: PortfolioItem): CostEntry[] {
+  switch (item.kind) {
+    case 'card':
+      return isSupplementaryCard(item.entry.account) ? [] : [completed(cardCost(run, item.entry))];
+    case 'overdraft':
+      return [completed(overdraftCost(run, item.entry))];
+    case 'loan':
+      return [completed(loanCost(run, item.entry))];
+    case 'personal_debt': {
+      const interest = item.entry.debt.interest_rate_bp;
+      return interest === undefined || interest === null ? [] : [completed(personalDebtCost(run, item.entry, interest))];
+    }
+    default:
+      return [];
+  }
+}
+
+const COST = Symbol('cost');
+
+const keptEntries = new WeakMap<Recompute, readonly CostEntry[]>();
+
+/** Every cost entry of the pass, worked out once per pass; never changed. */
+export function costItemsOf(run: Recompute): readonly CostEntry[] {
+  let entries = keptEntries.get(run);
+  if (!entries) {
+    const gathered: CostEntry[] = [];
+    for (const item of run.items) gathered.push(...run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item))));
+    entries = Object.freeze(gathered);
+    keptEntries.set(run, entries);
+  }
+  return entries;
 }
 
 export function costItems(portfolio: Portfolio, app: AppContext): CostEntry[] {
-  return costItemsOf(recomputeFor(portfolio, app));
+  return [...costItemsOf(recomputeFor(portfolio, app))];
 }
 
 function compareRates(a: Fraction, b: Fraction): number {

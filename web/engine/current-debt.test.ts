@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { currentDebtTotals } from './current-debt';
 import type { Portfolio } from './portfolio';
-import { app, handPortfolio, obligation, paid } from './test-portfolio';
+import { app, handPortfolio, obligation, paid } from '../test-support/test-portfolio';
 
 describe('current debt of the hand portfolio, today 2026-05-20', () => {
   const debt = currentDebtTotals(handPortfolio, app);

@@ -12,6 +12,7 @@ import type { MonthPartKind } from './month-parts';
 import { sumByRef, totalsItem } from './month-totals';
 import { obligationOccurrences, occurrenceCount } from './obligations';
 import { overdraftBalanceOn } from './overdraft';
+import type { PortfolioItem } from './item-inputs';
 import type { CardEntry, Obligation, Portfolio } from './portfolio';
 import type { Recompute } from './recompute';
 import { recomputeFor } from './recompute';
@@ -21,7 +22,6 @@ import { aggregateTotals } from './totals';
 import { occurrenceRemaining } from './variable-bills';
 import { latestStatement } from './card-statements';
 import { cardDebt, remainingInstallments } from './card-debt';
-import { cardLinkedObligations } from './effective-card';
 
 export interface DebtPart {
   ref: string;
@@ -47,9 +47,9 @@ const UNKNOWN = { amount: null, status: 'unknown', verified_by: null } as const;
 // the card's debt; it stands beside it, unknown, unless what is known of it
 // shows that nothing is left to bill.
 function unknownPlanParts(run: Recompute, entry: CardEntry): DebtPart[] {
-  const card = run.effectiveCard(entry);
-  const asOf = latestStatement(card)?.period_end ?? run.context.today;
-  return cardLinkedObligations(run.portfolio, card.source_id)
+  const figures = run.cardFigures(entry);
+  const asOf = latestStatement(figures.card)?.period_end ?? run.context.today;
+  return figures.linked
     .filter((plan) => plan.kind === 'installment' && (plan.amount === null || plan.count === null))
     .filter((plan) => {
       if (plan.count === null || (plan.first_date === null && plan.billed_count == null)) return true;
@@ -95,28 +95,55 @@ function obligationDebtPart(run: Recompute, obligation: Obligation): DebtPart {
   };
 }
 
-export function currentDebtOf(run: Recompute): CurrentDebt {
-  const { portfolio } = run;
+// The debt parts of one item; none for recurring bills and plans charged to a card.
+function itemDebtParts(run: Recompute, item: PortfolioItem): DebtPart[] {
   const today = run.context.today;
-  const parts: DebtPart[] = [
-    ...(portfolio.cards ?? []).flatMap((entry) => cardDebtParts(run, entry)),
-    ...(portfolio.overdrafts ?? []).map((entry): DebtPart => {
-      const balance = overdraftBalanceOn(entry.account, today);
-      return { ref: entry.account.source_id, kind: 'overdraft', amount: balance.amount, status: 'exact', verified_by: balance.verified_by, counted: true };
-    }),
-    ...(portfolio.loans ?? []).map((loan): DebtPart => {
-      const remaining = run.loan(loan).state.remaining_principal;
+  switch (item.kind) {
+    case 'card':
+      return cardDebtParts(run, item.entry);
+    case 'overdraft': {
+      const balance = overdraftBalanceOn(item.entry.account, today);
+      return [{ ref: item.entry.account.source_id, kind: 'overdraft', amount: balance.amount, status: 'exact', verified_by: balance.verified_by, counted: true }];
+    }
+    case 'loan': {
+      const remaining = run.loan(item.entry).state.remaining_principal;
       const verifiedBy = remaining.source === 'bank' ? 'bank' : null;
-      return { ref: loan.id, kind: 'loan', amount: remaining.amount, status: remaining.status, verified_by: verifiedBy, counted: true };
-    }),
-    ...(portfolio.obligations ?? [])
-      .filter((obligation) => obligation.kind !== 'recurring' && !run.isCardSource(obligation.source_id))
-      .map((obligation) => obligationDebtPart(run, obligation)),
-    ...(portfolio.personal_debts ?? []).map((entry): DebtPart => {
-      const view = run.debtView(entry);
-      return { ref: entry.debt.id, kind: 'personal_debt', amount: view.try_value, status: view.status, verified_by: null, counted: true };
-    }),
-  ];
+      return [{ ref: item.entry.id, kind: 'loan', amount: remaining.amount, status: remaining.status, verified_by: verifiedBy, counted: true }];
+    }
+    case 'obligation': {
+      const obligation = item.entry;
+      if (obligation.kind === 'recurring' || run.isCardSource(obligation.source_id)) return [];
+      return [obligationDebtPart(run, obligation)];
+    }
+    case 'personal_debt': {
+      const view = run.debtView(item.entry);
+      return [{ ref: item.entry.debt.id, kind: 'personal_debt', amount: view.try_value, status: view.status, verified_by: null, counted: true }];
+    }
+  }
+}
+
+const DEBT_PARTS = Symbol('debt parts');
+
+/** The item's debt parts, kept with its figures. */
+export function debtPartsOf(run: Recompute, item: PortfolioItem): readonly DebtPart[] {
+  return run.keep(item.entry, DEBT_PARTS, null, () => Object.freeze(itemDebtParts(run, item)));
+}
+
+const keptDebts = new WeakMap<Recompute, CurrentDebt>();
+
+/** What is owed today, worked out once per pass; never changed. */
+export function currentDebtOf(run: Recompute): CurrentDebt {
+  let debt = keptDebts.get(run);
+  if (!debt) {
+    debt = debtOf(run);
+    keptDebts.set(run, debt);
+  }
+  return debt;
+}
+
+function debtOf(run: Recompute): CurrentDebt {
+  const parts: DebtPart[] = [];
+  for (const item of run.items) parts.push(...debtPartsOf(run, item));
   const counted = parts.filter((part) => part.counted);
   return {
     total: aggregateTotals(

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { dueAndGaps } from './due-gaps';
 import type { Portfolio } from './portfolio';
-import { app, handPortfolio, paid } from './test-portfolio';
+import { app, handPortfolio, paid } from '../test-support/test-portfolio';
 
 const run = (portfolio: Portfolio, cardMonths: string[], otherMonths: string[]) =>
   dueAndGaps({ portfolio, rules: app.rules }, app, cardMonths, otherMonths);

@@ -4,14 +4,12 @@
 
 import type { AppContext } from './context';
 import type { IsoDate, IsoMonth } from './dates';
-import { itemIdOf } from './item-id';
-import { parseItemRef } from './item-ref';
 import type { Money } from './money';
 import type { MonthPartKind } from './month-parts';
-import { monthTotalsOf } from './month-totals';
-import { reconcilePayments } from './payments';
-import type { Portfolio } from './portfolio';
-import { recomputeFor } from './recompute';
+import type { Recompute } from './recompute';
+import type { PortfolioItem } from './item-inputs';
+import type { CardEntry, Portfolio } from './portfolio';
+import { keptKey, recomputeFor } from './recompute';
 import type { RulesPackage } from './rules';
 import type { AmountStatus } from './status';
 import { isSupplementaryCard } from './card-statements';
@@ -37,6 +35,45 @@ export interface DueAndGaps {
   gaps: StatementGap[];
 }
 
+interface CardMonthDue {
+  due: DueItem | null;
+  gap: StatementGap | null;
+}
+
+const NOTHING_DUE: CardMonthDue = Object.freeze({ due: null, gap: null });
+
+// A card's period of the month: unpaid when it falls due, a gap when its
+// amount does not come from an entered statement.
+function cardMonthDue(run: Recompute, entry: CardEntry, month: IsoMonth): CardMonthDue {
+  return run.keep(entry, keptKey('due|card', month), null, () => {
+    const card = run.effectiveCard(entry);
+    const item = run.periodItem(card, month);
+    // A card with statements says nothing of periods it cannot place.
+    if ((card.statements.length > 0 && item.basis === 'none') || item.paid) return NOTHING_DUE;
+    const due: DueItem | null =
+      item.due_date === null
+        ? null
+        : { ref: card.source_id, kind: 'card', item_ref: item.item_ref, due_date: item.due_date, amount: item.remaining, status: item.status };
+    const gap: StatementGap | null =
+      item.basis !== 'statement' && item.statement_date !== null
+        ? { ref: card.source_id, period: month, item_ref: item.item_ref, cut: item.statement_date }
+        : null;
+    return due === null && gap === null ? NOTHING_DUE : { due, gap };
+  });
+}
+
+// The item's unsettled parts of the month, cards left out.
+function partsDue(run: Recompute, item: PortfolioItem, month: IsoMonth): readonly DueItem[] {
+  return run.keep(item.entry, keptKey('due', month), null, () =>
+    Object.freeze(
+      run
+        .partsOf(item, month)
+        .filter((part) => part.kind !== 'card' && part.item_ref !== null && part.due_date !== null && !run.isPartPaid(part))
+        .map((part) => ({ ref: part.ref, kind: part.kind, item_ref: part.item_ref!, due_date: part.due_date!, amount: part.remaining, status: part.status })),
+    ),
+  );
+}
+
 export function dueAndGaps(
   context: { portfolio: Portfolio; rules: RulesPackage },
   app: AppContext,
@@ -51,29 +88,15 @@ export function dueAndGaps(
 
   for (const entry of portfolio.cards ?? []) {
     if (isSupplementaryCard(entry.account)) continue;
-    const card = run.effectiveCard(entry);
-    const hasStatements = card.statements.length > 0;
     for (const month of cardMonths) {
-      const item = run.periodItem(card, month);
-      // A card with statements says nothing of periods it cannot place.
-      if ((hasStatements && item.basis === 'none') || item.paid) continue;
-      if (item.due_date !== null) {
-        due.push({ ref: card.source_id, kind: 'card', item_ref: item.item_ref, due_date: item.due_date, amount: item.remaining, status: item.status });
-      }
-      if (item.basis !== 'statement' && item.statement_date !== null) {
-        gaps.push({ ref: card.source_id, period: month, item_ref: item.item_ref, cut: item.statement_date });
-      }
+      const found = cardMonthDue(run, entry, month);
+      if (found.due) due.push(found.due);
+      if (found.gap) gaps.push(found.gap);
     }
   }
 
   for (const month of otherMonths) {
-    for (const part of monthTotalsOf(run, month).parts) {
-      if (part.kind === 'card' || part.item_ref === null || part.due_date === null) continue;
-      if (part.remaining === 0) continue;
-      const target = itemIdOf(parseItemRef(part.item_ref));
-      if (reconcilePayments(run.paymentsFor(target), { target_id: target, due: part.amount }).paid) continue;
-      due.push({ ref: part.ref, kind: part.kind, item_ref: part.item_ref, due_date: part.due_date, amount: part.remaining, status: part.status });
-    }
+    for (const item of run.items) due.push(...partsDue(run, item, month));
   }
   return { due, gaps };
 }

@@ -59,12 +59,21 @@ export function inferredTerms(account: Pick<CardAccount, 'terms' | 'statements'>
 }
 
 export function effectiveCard(portfolio: Portfolio, entry: CardEntry): CardAccount {
+  const id = entry.account.source_id;
+  return effectiveCardOf(entry, supplementaryCards(portfolio, id), cardLinkedObligations(portfolio, id));
+}
+
+// The same from the card's supplementary cards and the plans charged to it or
+// to them, for a caller that keeps those at hand.
+export function effectiveCardOf(
+  entry: CardEntry,
+  supplementaries: readonly CardEntry[],
+  linked: readonly Obligation[],
+): CardAccount {
   const { account } = entry;
   const inferred = inferredTerms(account);
-  const ofSupplementary = supplementaryCards(portfolio, account.source_id).flatMap(
-    (card) => card.account.installments ?? [],
-  );
-  const specs = cardLinkedObligations(portfolio, account.source_id).flatMap((obligation) => {
+  const ofSupplementary = supplementaries.flatMap((card) => card.account.installments ?? []);
+  const specs = linked.flatMap((obligation) => {
     const spec = cardInstallmentSpec(account, obligation);
     return spec ? [spec] : [];
   });

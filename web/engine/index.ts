@@ -1,13 +1,15 @@
-// What the screens, forms and services use of the finance engine.
+// What the rest of the page uses of the finance engine: its only door.
 
 export type { AmountStatus, TotalsStatus, EnteredBy } from './status';
 export { MoneyError, TotalsError } from './errors';
 export type { MoneyErrorCode, TotalsErrorCode } from './errors';
 export type { Money, BasisPoints, Unit, ForeignUnit } from './money';
+export { divRound, toSafeNumber } from './money';
 export type { IsoDate, IsoMonth } from './dates';
 export {
   addDays,
   addMonths,
+  addMonthsToDate,
   clampedDate,
   compareText,
   daysBetween,
@@ -20,21 +22,25 @@ export {
 } from './dates';
 export type { CustomHoliday } from './business-days';
 export type { ItemRef, ItemKind } from './item-ref';
+export { formatItemRef, parseItemRef } from './item-ref';
 export type { ItemId } from './item-id';
+export { itemIdOf, targetTypeOf } from './item-id';
 export { formatMoney, estimatedSuffix } from './format-money';
 export type { FormatMoneyOptions, MoneyStyle } from './format-money';
 export type { RulesPackage, HolidayRow, InterestTaxRow, CardMinRateRow, TaxProfile, TaxProduct } from './rules';
+export { defaultRules, trRules } from './tr-rules';
 export type { AppContext, CalcContext } from './context';
 export type { Payment, PaymentKind, TargetType, PaymentBase } from './payments';
-export { makeMarkPaid, makePayment, makeReversal } from './payments';
+export { dedupePayments, makeMarkPaid, makePayment, makeReversal, reconcilePayments } from './payments';
 export type * from './portfolio';
 export type { Label, Labels, StatementEntry } from './label';
 export { bankById, bankChip, banks, cardNetworks, popularBanks, programsOf, searchBanks } from './banks';
 export type { Bank, CardNetwork } from './banks';
 export { bankGradient, bankGradients, cardGradient, gradientChoices, itemGradient, migrateLabelGradients } from './gradients';
 export type { GradientPreset } from './gradients';
+export { cardPresets, legacyGradients } from './gradients';
 export { textColorOn } from './colors';
-export { initialOf } from './turkish-text';
+export { initialOf, turkishCollator, turkishLower } from './turkish-text';
 export { recurringCategories } from './categories';
 export {
   cardPeriodItemId,
@@ -75,7 +81,7 @@ export { aggregateTotals, heavyMonths } from './totals';
 export type { HeavyMonthsRequest, HeavyMonthsResult, Totals, TotalsBucket, TotalsItem, TotalsPart } from './totals';
 export { cardDebt, remainingInstallments } from './card-debt';
 export type { CardDebt, CardDebtBasis } from './card-debt';
-export { cardLimitUsage, cardsLimitSummary, latestCardSnapshot } from './limits';
+export { cardLimitUsage, cardsLimitSummary, latestCardSnapshot, limitSummaryOf, limitUsageIn } from './limits';
 export type { LimitBasis, LimitSummary, LimitUsage } from './limits';
 export { rankCardsForSpending } from './due-finder';
 export type { DueExclusion, DueExclusionReason, DueFinderRequest, DueFinderResult, DueOption } from './due-finder';
@@ -139,17 +145,25 @@ export {
   tablesToPortfolio,
 } from './records';
 export { cardOwner, defaultOwnerId, filterByOwner, ownerInherited, ownerOfItem } from './owners';
-export { calcContext, isCardSource, paymentsOf } from './calc-context';
-export type { MonthPart, MonthPartKind, PartNote } from './month-parts';
+export { calcContext, isCardSource, paymentsOf, portfolioOfContext } from './calc-context';
+export type { MonthPart, MonthPartKind, PartNote, PaymentsFor } from './month-parts';
 export {
   cardMonthParts,
   loanMonthParts,
   obligationMonthParts,
+  occurrenceHorizon,
   overdraftMonthPart,
+  partSettled,
   personalDebtMonthParts,
 } from './month-parts';
+export type { LoanFigures, Recompute } from './recompute';
+export { keptKey, recomputeFor } from './recompute';
+export type { PortfolioItem, PortfolioItemKind, PortfolioLinks } from './item-inputs';
+export { portfolioItemId, portfolioLinks } from './item-inputs';
+export { paymentsByTarget } from './payment-reads';
+export type { PaymentIndex } from './payment-reads';
 export type { MonthTotals } from './month-totals';
-export { monthTotals } from './month-totals';
+export { monthTotals, monthTotalsOf } from './month-totals';
 export type { CurrentDebt, DebtPart } from './current-debt';
 export { currentDebtTotals } from './current-debt';
 export type { CostEntry, CostKind, CostRanking, CostReason } from './cost-ranking';

@@ -29,12 +29,13 @@ export function uuidV5(name: string, namespace: string): string {
   return `${text.slice(0, 8)}-${text.slice(8, 12)}-${text.slice(12, 16)}-${text.slice(16, 20)}-${text.slice(20)}`;
 }
 
-// The same few hundred items are looked up on every recompute (each month of
-// a projection reconciles every installment and occurrence again), so ids are
-// kept by their reference text. The cache starts over when it grows past the
-// bound.
+// The same items are looked up on every recompute (each month of a
+// projection reconciles every installment and occurrence again), so ids are
+// kept by their reference text. The bound holds every reference a large
+// portfolio uses (about 30,000 for 1,800 items), so a change never meets an
+// emptied cache; past it the cache starts over.
 const knownIds = new Map<string, ItemId>();
-const ID_CACHE_LIMIT = 20_000;
+const ID_CACHE_LIMIT = 100_000;
 
 export function itemIdOf(ref: ItemRef): ItemId {
   const text = formatItemRef(ref);

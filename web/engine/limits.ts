@@ -10,7 +10,8 @@ import type { BasisPoints, Money } from './money';
 import { checkMoney, divRound, sumMoney, toSafeNumber } from './money';
 import type { Payment } from './payments';
 import { checkPaymentAmount, dedupePayments } from './payments';
-import type { BalanceSnapshot, CardAccount } from './portfolio';
+import type { BalanceSnapshot, CardAccount, CardEntry } from './portfolio';
+import type { Recompute } from './recompute';
 import type { AmountStatus, TotalsStatus } from './status';
 import { cardPeriodItemId, isSupplementaryCard, latestStatement, statementTargetId } from './card-statements';
 import { cardDebt } from './card-debt';
@@ -160,9 +161,11 @@ export function cardsLimitSummary(
   context: CalcContext,
   payments: readonly Payment[],
 ): LimitSummary {
-  const usages = cards
-    .filter((card) => !isSupplementaryCard(card))
-    .map((card) => cardLimitUsage(card, context, payments, cards));
+  return limitSummaryOf(cards.filter((card) => !isSupplementaryCard(card)).map((card) => cardLimitUsage(card, context, payments, cards)));
+}
+
+/** The summary of the main cards' usages. */
+export function limitSummaryOf(usages: readonly LimitUsage[]): LimitSummary {
   let status: TotalsStatus = 'EXACT';
   let missingLimit = 0;
   let unknownDebt = 0;
@@ -191,6 +194,26 @@ export function cardsLimitSummary(
     missing_limit_count: missingLimit,
     unknown_debt_count: unknownDebt,
     card_count: summed.length,
-    cards: usages,
+    cards: [...usages],
   };
+}
+
+const USAGE = Symbol('limit usage');
+
+/**
+ * The usage of a card of the pass's portfolio, kept with the card's figures;
+ * a supplementary card reports its main card's.
+ */
+export function limitUsageIn(run: Recompute, entry: CardEntry): LimitUsage {
+  const account = entry.account;
+  if (isSupplementaryCard(account)) {
+    const main = run.links.mainCards.get(account.parent_card_id!);
+    const ofMain = main ? limitUsageIn(run, main) : null;
+    return run.keep(entry, USAGE, ofMain, () =>
+      ofMain === null
+        ? cardLimitUsage(run.effectiveCard(entry), run.context, [], [])
+        : { ...ofMain, source_id: account.source_id, basis: 'supplementary' },
+    );
+  }
+  return run.keep(entry, USAGE, null, () => cardLimitUsage(run.effectiveCard(entry), run.context, run.cardLimitPayments(entry), []));
 }

@@ -77,6 +77,22 @@ export function mulDivRound(a: number | bigint, b: number | bigint, c: number | 
   return toSafeNumber(divRound(toBig(a) * toBig(b), toBig(c)));
 }
 
+// A running sum of Money, kept as a plain number while it stays in the safe
+// range (where adding safe integers is exact) and as a big integer past it.
+export type ExactSum = number | bigint;
+
+export function addExact(sum: ExactSum, amount: ExactSum): ExactSum {
+  if (typeof sum === 'number' && typeof amount === 'number') {
+    const next = sum + amount;
+    if (Number.isSafeInteger(next)) return next;
+  }
+  return BigInt(sum) + BigInt(amount);
+}
+
+export function exactSumToMoney(sum: ExactSum): Money {
+  return typeof sum === 'number' ? sum : toSafeNumber(sum);
+}
+
 export function sumMoney(amounts: readonly unknown[]): Money {
   let sum = 0n;
   for (const amount of amounts) sum += BigInt(checkIntegerMoney(amount));

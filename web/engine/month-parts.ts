@@ -63,6 +63,15 @@ function remainingOf(itemRef: ItemRef, due: Money | null, paymentsFor: PaymentsF
   return reconcilePayments(paymentsFor(target), { target_id: target, due }).remaining;
 }
 
+// A part is settled when nothing of it remains, or when the payments aimed at
+// it say it is paid (a mark-paid record settles any amount).
+export function partSettled(part: MonthPart, paymentsFor: PaymentsFor): boolean {
+  if (part.remaining === 0) return true;
+  if (part.item_ref === null) return false;
+  const target = itemIdOf(parseItemRef(part.item_ref));
+  return reconcilePayments(paymentsFor(target), { target_id: target, due: part.amount }).paid;
+}
+
 // ---- Cards ----
 
 // A card known only by undated statements (or by nothing) has no cut dates:

@@ -12,7 +12,7 @@ import { monthTotals } from './month-totals';
 import { personalDebtState } from './personal-debts';
 import type { Portfolio } from './portfolio';
 import { projectMonths } from './projection';
-import { app, handPortfolio, obligation, paid } from './test-portfolio';
+import { app, handPortfolio, obligation, paid } from '../test-support/test-portfolio';
 
 describe('June 2026 of the hand portfolio, today 2026-05-20', () => {
   const june = monthTotals(handPortfolio, '2026-06', app);

@@ -7,15 +7,15 @@ import type { AppContext } from './context';
 import type { IsoMonth } from './dates';
 import { parseIsoMonth } from './dates';
 import type { Money } from './money';
-import { toSafeNumber } from './money';
+import type { ExactSum } from './money';
+import { addExact, exactSumToMoney } from './money';
 import type { MonthPart } from './month-parts';
-import { loanParts, occurrenceParts, overdraftPart, personalDebtMonthParts, reflectedPart } from './month-parts';
 import type { Portfolio } from './portfolio';
 import type { Recompute } from './recompute';
 import { recomputeFor } from './recompute';
 import type { AmountStatus, EnteredBy } from './status';
 import type { Totals, TotalsItem } from './totals';
-import { aggregateTotals } from './totals';
+import { totalsOfPieces } from './totals';
 
 export interface MonthTotals {
   month: IsoMonth;
@@ -37,42 +37,71 @@ export function totalsItem(
 
 // Each item's parts summed; null as soon as one of them is unknown.
 export function sumByRef(parts: readonly { ref: string; amount: Money | null }[]): Map<string, Money | null> {
-  const sums = new Map<string, bigint | null>();
+  const sums = new Map<string, ExactSum | null>();
+  let beyond = false;
   for (const part of parts) {
-    const held = sums.has(part.ref) ? sums.get(part.ref)! : 0n;
-    sums.set(part.ref, held === null || part.amount === null ? null : held + BigInt(part.amount));
+    const held = sums.get(part.ref);
+    const sum = held === null || part.amount === null ? null : addExact(held ?? 0, part.amount);
+    if (typeof sum === 'bigint') beyond = true;
+    sums.set(part.ref, sum);
   }
-  return new Map([...sums].map(([ref, sum]) => [ref, sum === null ? null : toSafeNumber(sum)]));
+  // Sums past the safe range fail as the money they are.
+  if (beyond) for (const [ref, sum] of sums) if (typeof sum === 'bigint') sums.set(ref, exactSumToMoney(sum));
+  return sums as Map<string, Money | null>;
+}
+
+// The totals items of one item's parts of a month, made once for the parts.
+const piecesOf = new WeakMap<readonly MonthPart[], { gross: readonly TotalsItem[]; remaining: readonly TotalsItem[] }>();
+
+function totalsPieces(parts: readonly MonthPart[]): { gross: readonly TotalsItem[]; remaining: readonly TotalsItem[] } {
+  let pieces = piecesOf.get(parts);
+  if (!pieces) {
+    pieces = {
+      gross: parts.map((part) => totalsItem(part.amount, part)),
+      remaining: parts.map((part) => totalsItem(part.remaining, part)),
+    };
+    piecesOf.set(parts, pieces);
+  }
+  return pieces;
 }
 
 export function monthPartsOf(run: Recompute, month: IsoMonth): MonthPart[] {
-  const { portfolio, app } = run;
-  return [
-    ...(portfolio.cards ?? []).flatMap((entry) => run.cardParts(entry, month)),
-    ...(portfolio.overdrafts ?? []).map((entry) => overdraftPart(entry, month, app, run.paymentsFor)),
-    ...(portfolio.loans ?? []).flatMap((loan) => {
-      const figures = run.loan(loan);
-      return loanParts(loan, figures.state, figures.paid_count, month, run.paymentsFor);
-    }),
-    ...(portfolio.obligations ?? []).flatMap((obligation) =>
-      run.isCardSource(obligation.source_id)
-        ? [reflectedPart(obligation)]
-        : occurrenceParts(obligation, run.occurrencesIn(obligation, month), run.paymentsFor),
-    ),
-    ...(portfolio.personal_debts ?? []).flatMap((entry) => personalDebtMonthParts(run.debtView(entry), month, portfolio, app)),
-  ];
+  const parts: MonthPart[] = [];
+  for (const item of run.items) parts.push(...run.partsOf(item, month));
+  return parts;
 }
 
+const keptTotals = new WeakMap<Recompute, Map<IsoMonth, MonthTotals>>();
+
+/** The month's totals, worked out once per pass and month; never changed. */
 export function monthTotalsOf(run: Recompute, month: IsoMonth): MonthTotals {
+  let byMonth = keptTotals.get(run);
+  if (!byMonth) {
+    byMonth = new Map();
+    keptTotals.set(run, byMonth);
+  }
+  let totals = byMonth.get(month);
+  if (!totals) {
+    totals = totalsOfMonth(run, month);
+    byMonth.set(month, totals);
+  }
+  return totals;
+}
+
+function totalsOfMonth(run: Recompute, month: IsoMonth): MonthTotals {
   parseIsoMonth(month);
-  const parts = monthPartsOf(run, month);
-  return {
-    month,
-    gross: aggregateTotals(parts.map((part) => totalsItem(part.amount, part))),
-    remaining: aggregateTotals(parts.map((part) => totalsItem(part.remaining, part))),
-    parts,
-    by_ref: sumByRef(parts),
-  };
+  const parts: MonthPart[] = [];
+  const gross: (readonly TotalsItem[])[] = [];
+  const remaining: (readonly TotalsItem[])[] = [];
+  for (const item of run.items) {
+    const own = run.partsOf(item, month);
+    if (own.length === 0) continue;
+    for (const part of own) parts.push(part);
+    const pieces = totalsPieces(own);
+    gross.push(pieces.gross);
+    remaining.push(pieces.remaining);
+  }
+  return { month, gross: totalsOfPieces(gross), remaining: totalsOfPieces(remaining), parts, by_ref: sumByRef(parts) };
 }
 
 export function monthTotals(portfolio: Portfolio, month: IsoMonth, app: AppContext): MonthTotals {

@@ -14,8 +14,48 @@ export function defaultOwnerId(portfolio: Pick<Portfolio, 'owners'>): string | n
   return portfolio.owners?.[0]?.id ?? null;
 }
 
+// Lookups by id, built once per portfolio: screens ask for the owner of every
+// row they show. Each id keeps the first item of its kind, as a search
+// through the lists would find it.
+interface OwnerLookup {
+  cards: Map<string, CardEntry>;
+  owners: Map<string, string | null>;
+}
+
+const lookups = new WeakMap<Portfolio, OwnerLookup>();
+
+function lookupOf(portfolio: Portfolio): OwnerLookup {
+  let lookup = lookups.get(portfolio);
+  if (!lookup) {
+    const firstOf = <T>(list: readonly T[] | undefined, idOf: (value: T) => string): Map<string, T> => {
+      const byId = new Map<string, T>();
+      for (const value of list ?? []) if (!byId.has(idOf(value))) byId.set(idOf(value), value);
+      return byId;
+    };
+    lookup = { cards: firstOf(portfolio.cards, (entry) => entry.account.source_id), owners: new Map() };
+    lookups.set(portfolio, lookup);
+    const own = (ownerId: string | undefined): string | null => (nonEmpty(ownerId) ? ownerId : defaultOwnerId(portfolio));
+    const owners = new Map<string, string | null>();
+    const take = (id: string, owner: () => string | null) => {
+      if (!owners.has(id)) owners.set(id, owner());
+    };
+    for (const entry of lookup.cards.values()) take(entry.account.source_id, () => cardOwner(portfolio, entry));
+    for (const entry of portfolio.overdrafts ?? []) take(entry.account.source_id, () => own(entry.owner_id));
+    for (const loan of portfolio.loans ?? []) take(loan.id, () => own(loan.owner_id));
+    for (const obligation of portfolio.obligations ?? []) {
+      take(obligation.id, () => {
+        const payingCard = nonEmpty(obligation.source_id) ? findCard(portfolio, obligation.source_id) : undefined;
+        return payingCard ? cardOwner(portfolio, payingCard) : own(obligation.owner_id);
+      });
+    }
+    for (const entry of portfolio.personal_debts ?? []) take(entry.debt.id, () => own(entry.owner_id));
+    lookup.owners = owners;
+  }
+  return lookup;
+}
+
 function findCard(portfolio: Portfolio, sourceId: string): CardEntry | undefined {
-  return (portfolio.cards ?? []).find((entry) => entry.account.source_id === sourceId);
+  return lookupOf(portfolio).cards.get(sourceId);
 }
 
 // Main cards are followed up through several levels; a loop of parents ends at
@@ -51,21 +91,7 @@ export function ownerInherited(portfolio: Portfolio, itemId: string): boolean {
 // The owner's id; null when nobody owns the item (no profiles and none of its
 // own); undefined when the id names no item.
 export function ownerOfItem(portfolio: Portfolio, itemId: string): string | null | undefined {
-  const own = (ownerId: string | undefined): string | null => (nonEmpty(ownerId) ? ownerId : defaultOwnerId(portfolio));
-  const card = findCard(portfolio, itemId);
-  if (card) return cardOwner(portfolio, card);
-  const overdraft = (portfolio.overdrafts ?? []).find((entry) => entry.account.source_id === itemId);
-  if (overdraft) return own(overdraft.owner_id);
-  const loan = (portfolio.loans ?? []).find((entry) => entry.id === itemId);
-  if (loan) return own(loan.owner_id);
-  const obligation = (portfolio.obligations ?? []).find((entry) => entry.id === itemId);
-  if (obligation) {
-    const payingCard = nonEmpty(obligation.source_id) ? findCard(portfolio, obligation.source_id) : undefined;
-    return payingCard ? cardOwner(portfolio, payingCard) : own(obligation.owner_id);
-  }
-  const debt = (portfolio.personal_debts ?? []).find((entry) => entry.debt.id === itemId);
-  if (debt) return own(debt.owner_id);
-  return undefined;
+  return lookupOf(portfolio).owners.get(itemId);
 }
 
 // The items of one owner; null matches the items nobody owns. Profiles,

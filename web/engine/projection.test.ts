@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { projectMonths } from './projection';
 import type { Portfolio } from './portfolio';
-import { app, handPortfolio } from './test-portfolio';
+import { app, handPortfolio } from '../test-support/test-portfolio';
 
 describe('projection', () => {
   it('covers the twelve months after today by default', () => {

@@ -1,52 +1,54 @@
 // One pass of figures over a portfolio. Totals, the projection and the due
-// list each ask for the same items month after month: a card period is looked
-// at by four months of minimums, a loan's schedule and an obligation's
-// occurrences by every month. A Recompute works each of them out once, and
-// keeps the payments indexed by the item they are aimed at, so the cost of a
-// pass grows with the portfolio rather than with items times payments.
+// list each ask for the same items month after month; the pass hands each
+// item's questions to that item's figures (item-figures), which work each
+// answer out once and are kept with the item from one state to the next. A
+// change to one item therefore re-derives that item alone, and the pass
+// only puts the items' answers together.
 //
 // A Recompute lives for one call, or, when the caller passes a context built
-// by calcContext for this very portfolio, as long as that context: the
-// figures of one state are then worked out once for every call made with it.
+// by calcContext for this very portfolio, as long as that context.
 
 import { calcContext, paymentsOf, portfolioOfContext } from './calc-context';
 import type { AppContext, CalcContext } from './context';
 import type { IsoDate, IsoMonth } from './dates';
-import { itemIdOf } from './item-id';
-import type { LoanState } from './loans';
-import { loanSchedule, withPaidCount } from './loans';
+import type { ItemFigures, LoanFigures } from './item-figures';
+import {
+  CardFigures,
+  LoanItemFigures,
+  ObligationFigures,
+  OverdraftFigures,
+  PersonalDebtFigures,
+  figuresOfCard,
+  figuresOfPart,
+} from './item-figures';
+import type { PortfolioItem, PortfolioLinks } from './item-inputs';
+import { chargedToCard, itemInputs, portfolioLinks, sameInputs, supplementariesOf } from './item-inputs';
 import type { MonthPart, PaymentsFor } from './month-parts';
-import { cardParts, occurrenceHorizon } from './month-parts';
+import { occurrenceHorizon, partSettled } from './month-parts';
 import type { Occurrence } from './obligations';
-import { obligationOccurrences } from './obligations';
+import type { PaymentIndex } from './payment-reads';
+import { NO_PAYMENTS, paymentsByTarget } from './payment-reads';
 import type { Payment } from './payments';
 import type { PersonalDebtView } from './personal-debts';
-import { personalDebtState } from './personal-debts';
 import type { CardAccount, CardEntry, Loan, Obligation, PersonalDebtEntry, Portfolio } from './portfolio';
-import { cardPeriodItemId, isSupplementaryCard, preparedStatements, statementTargetId } from './card-statements';
+import { cardPeriodItemId, statementTargetId } from './card-statements';
 import type { CardPeriodItem } from './card-period';
 import { cardPeriodItem } from './card-period';
-import { effectiveCard } from './effective-card';
 
-const NO_PAYMENTS: readonly Payment[] = Object.freeze([]);
+export type { LoanFigures } from './item-figures';
 
-export interface LoanFigures {
-  state: LoanState;
-  paid_count: number;
-}
+// The figures last made for each item object, whatever state it was in.
+const keptFigures = new WeakMap<object, ItemFigures>();
 
 export class Recompute {
   readonly context: CalcContext;
   readonly payments: readonly Payment[];
-  private readonly byTarget = new Map<string, Payment[]>();
-  private readonly cardIds: Set<string>;
-  private readonly effective = new Map<CardEntry, CardAccount>();
-  private readonly statementPayments = new Map<CardAccount, { targets: Set<string>; payments: readonly Payment[] }>();
-  private readonly periodItems = new Map<CardAccount, Map<IsoMonth, CardPeriodItem>>();
-  private readonly loans = new Map<Loan, LoanFigures>();
-  private readonly occurrences = new Map<Obligation, Map<IsoMonth, Occurrence[]>>();
-  private readonly debtViews = new Map<PersonalDebtEntry, PersonalDebtView>();
+  private readonly index: PaymentIndex;
+  private linksHeld: PortfolioLinks | null = null;
+  private readonly figures = new Map<object, ItemFigures>();
   private horizon: IsoDate | null;
+  // The item whose kept value is being made: payments read meanwhile are its.
+  private scope: ItemFigures | null = null;
 
   // `lastMonth` is the last month whose parts will be asked for; occurrences
   // are generated once up to it.
@@ -57,132 +59,205 @@ export class Recompute {
   ) {
     this.context = portfolioOfContext(app) === portfolio ? (app as CalcContext) : calcContext(portfolio, app);
     this.payments = paymentsOf(portfolio);
-    for (const payment of this.payments) {
-      const list = this.byTarget.get(payment.target_id);
-      if (list) list.push(payment);
-      else this.byTarget.set(payment.target_id, [payment]);
-    }
-    this.cardIds = new Set((portfolio.cards ?? []).map((entry) => entry.account.source_id));
+    this.index = paymentsByTarget(this.payments);
     this.horizon = lastMonth === null ? null : occurrenceHorizon(lastMonth);
   }
 
-  // Occurrences are generated afresh when a later month is asked for.
+  get links(): PortfolioLinks {
+    return (this.linksHeld ??= portfolioLinks(this.portfolio));
+  }
+
+  /** Every item, in the order month parts list them. */
+  get items(): readonly PortfolioItem[] {
+    return this.links.items;
+  }
+
+  // Occurrences are generated further when a later month is asked for.
   cover(lastMonth: IsoMonth | null): void {
     const until = lastMonth === null ? null : occurrenceHorizon(lastMonth);
-    if (until !== null && (this.horizon === null || until > this.horizon)) {
-      this.horizon = until;
-      this.occurrences.clear();
+    if (until !== null && (this.horizon === null || until > this.horizon)) this.horizon = until;
+  }
+
+  readonly paymentsFor: PaymentsFor = (targetId) =>
+    this.scope ? this.scope.paymentsFor(targetId) : (this.index.get(targetId) ?? NO_PAYMENTS);
+
+  isCardSource(sourceId: string | null | undefined): boolean {
+    return sourceId != null && this.links.cards.has(sourceId);
+  }
+
+  /** The item of an entry of this portfolio's lists. */
+  itemOf(entry: object): PortfolioItem | undefined {
+    return this.links.itemOf.get(entry);
+  }
+
+  /**
+   * The item's figures for this pass: the ones kept from an earlier state
+   * when the item's inputs and the payments they read are the same, else
+   * new ones.
+   */
+  figuresOf(item: PortfolioItem): ItemFigures {
+    const held = this.figures.get(item.entry);
+    // Another pass may have used the figures meanwhile: they are ours again
+    // only if what they read is still the same here.
+    if (held && held.reads.rebind(this.index)) return held;
+    const inputs = itemInputs(item, this.links, this.portfolio, this.context);
+    const kept = keptFigures.get(item.entry);
+    let figures: ItemFigures;
+    if (kept && kept !== held && sameInputs(kept.inputs, inputs) && kept.reads.rebind(this.index)) figures = kept;
+    else {
+      figures = this.makeFigures(item, inputs);
+      keptFigures.set(item.entry, figures);
+    }
+    this.figures.set(item.entry, figures);
+    return figures;
+  }
+
+  private makeFigures(item: PortfolioItem, inputs: readonly unknown[]): ItemFigures {
+    const { context, index } = this;
+    switch (item.kind) {
+      case 'card': {
+        const id = item.entry.account.source_id;
+        return new CardFigures(item.entry, chargedToCard(this.links, id), supplementariesOf(this.links, id), inputs, context, index);
+      }
+      case 'overdraft':
+        return new OverdraftFigures(item.entry, inputs, context, index);
+      case 'loan':
+        return new LoanItemFigures(item.entry, inputs, context, index);
+      case 'obligation':
+        return new ObligationFigures(item.entry, this.isCardSource(item.entry.source_id), inputs, context, index);
+      case 'personal_debt':
+        return new PersonalDebtFigures(item.entry, this.portfolio.fx_rates ?? [], inputs, context, index);
     }
   }
 
-  readonly paymentsFor: PaymentsFor = (targetId) => this.byTarget.get(targetId) ?? NO_PAYMENTS;
+  private itemFor<K extends PortfolioItem['kind']>(kind: K, entry: Extract<PortfolioItem, { kind: K }>['entry']): PortfolioItem {
+    return this.links.itemOf.get(entry) ?? ({ kind, entry } as PortfolioItem);
+  }
 
-  isCardSource(sourceId: string | null | undefined): boolean {
-    return sourceId != null && this.cardIds.has(sourceId);
+  cardFigures(entry: CardEntry): CardFigures {
+    return this.figuresOf(this.itemFor('card', entry)) as CardFigures;
+  }
+
+  // Figures of an effective card handed out by this pass and still valid
+  // here; undefined for any other card.
+  private ownCard(card: CardAccount): CardFigures | undefined {
+    const figures = figuresOfCard(card);
+    if (!figures || this.figures.get(figures.entry) !== figures || !figures.reads.rebind(this.index)) return undefined;
+    return figures;
   }
 
   effectiveCard(entry: CardEntry): CardAccount {
-    let card = this.effective.get(entry);
-    if (!card) {
-      card = effectiveCard(this.portfolio, entry);
-      // Every calculation on a main card starts by checking its statements;
-      // a supplementary card's are never read.
-      if (!isSupplementaryCard(card)) card = { ...card, statements: preparedStatements(card) };
-      this.effective.set(entry, card);
-    }
-    return card;
+    return this.cardFigures(entry).card;
   }
 
   // The payments aimed at the card's statements: all that its statement views
   // and overpayment credits read.
   cardStatementPayments(card: CardAccount): readonly Payment[] {
-    return this.statementFigures(card).payments;
+    const own = this.ownCard(card);
+    if (own) return own.statementPayments();
+    const targets = new Set(card.statements.map((statement) => statementTargetId(card, statement)));
+    return Object.freeze([...targets].flatMap((target) => this.paymentsFor(target)));
   }
 
-  private statementFigures(card: CardAccount): { targets: Set<string>; payments: readonly Payment[] } {
-    let held = this.statementPayments.get(card);
-    if (!held) {
-      const targets = new Set(card.statements.map((statement) => statementTargetId(card, statement)));
-      // Frozen: the card functions may then keep what they work out from it.
-      held = { targets, payments: Object.freeze([...targets].flatMap((target) => this.paymentsFor(target))) };
-      this.statementPayments.set(card, held);
-    }
-    return held;
+  /** The card's statement payments and those of its periods from last month to two months ahead. */
+  cardLimitPayments(entry: CardEntry): readonly Payment[] {
+    return this.cardFigures(entry).limitPayments();
   }
 
   periodItem(card: CardAccount, period: IsoMonth): CardPeriodItem {
-    let ofCard = this.periodItems.get(card);
-    if (!ofCard) {
-      ofCard = new Map();
-      this.periodItems.set(card, ofCard);
-    }
-    let item = ofCard.get(period);
-    if (!item) {
-      const figures = this.statementFigures(card);
-      const target = cardPeriodItemId(card.source_id, period);
-      const own = figures.targets.has(target) ? NO_PAYMENTS : this.paymentsFor(target);
-      const payments = own.length === 0 ? figures.payments : [...figures.payments, ...own];
-      item = cardPeriodItem(card, period, this.context, payments);
-      ofCard.set(period, item);
-    }
-    return item;
+    const own = this.ownCard(card);
+    if (own) return own.periodItem(period);
+    const statementPayments = this.cardStatementPayments(card);
+    const target = cardPeriodItemId(card.source_id, period);
+    const targets = new Set(card.statements.map((statement) => statementTargetId(card, statement)));
+    const aimed = targets.has(target) ? NO_PAYMENTS : this.paymentsFor(target);
+    return cardPeriodItem(card, period, this.context, aimed.length === 0 ? statementPayments : [...statementPayments, ...aimed]);
+  }
+
+  /** The parts of the item that fall in the month. */
+  partsOf(item: PortfolioItem, month: IsoMonth): readonly MonthPart[] {
+    return this.figuresOf(item).partsIn(month, this.horizon);
   }
 
   cardParts(entry: CardEntry, month: IsoMonth): MonthPart[] {
-    const card = this.effectiveCard(entry);
-    return cardParts(card, month, this.context, this.cardStatementPayments(card), (period) => this.periodItem(card, period));
+    return [...this.partsOf(this.itemFor('card', entry), month)];
+  }
+
+  /** Whether nothing of the part is left to pay, read from its own item's payments. */
+  isPartPaid(part: MonthPart): boolean {
+    const owner = figuresOfPart(part);
+    if (owner && this.figures.get(owner.item.entry) === owner && owner.reads.rebind(this.index)) return owner.partPaid(part);
+    return partSettled(part, this.paymentsFor);
   }
 
   // The loan's schedule with its paid count derived from the payments aimed
   // at its installments.
   loan(loan: Loan): LoanFigures {
-    let figures = this.loans.get(loan);
-    if (!figures) {
-      let counted = loan;
-      if (loan.paid_count === undefined || loan.paid_count === null) {
-        const aimed: Payment[] = [];
-        for (let n = 1; n <= loan.count; n++) {
-          aimed.push(...this.paymentsFor(itemIdOf({ kind: 'installment', obligation_id: loan.id, number: n })));
-        }
-        counted = withPaidCount(loan, aimed);
-      }
-      figures = { state: loanSchedule(counted, this.context), paid_count: counted.paid_count ?? 0 };
-      this.loans.set(loan, figures);
-    }
-    return figures;
+    return (this.figuresOf(this.itemFor('loan', loan)) as LoanItemFigures).figures();
   }
 
   // The occurrences that fall due in the month.
   occurrencesIn(obligation: Obligation, month: IsoMonth): readonly Occurrence[] {
-    const until = occurrenceHorizon(month);
-    // A bill without a first date gives a placeholder for the month asked;
-    // beyond the horizon nothing was generated.
-    if (obligation.first_date == null || this.horizon === null || until > this.horizon) {
-      return obligationOccurrences(obligation, until, this.context, this.context.custom_holidays, month).filter(
-        (occurrence) => occurrence.month === month,
-      );
-    }
-    let byMonth = this.occurrences.get(obligation);
-    if (!byMonth) {
-      byMonth = new Map();
-      for (const occurrence of obligationOccurrences(obligation, this.horizon, this.context, this.context.custom_holidays)) {
-        const list = byMonth.get(occurrence.month);
-        if (list) list.push(occurrence);
-        else byMonth.set(occurrence.month, [occurrence]);
-      }
-      this.occurrences.set(obligation, byMonth);
-    }
-    return byMonth.get(month) ?? [];
+    return (this.figuresOf(this.itemFor('obligation', obligation)) as ObligationFigures).occurrencesIn(month, this.horizon);
   }
 
   debtView(entry: PersonalDebtEntry): PersonalDebtView {
-    let view = this.debtViews.get(entry);
-    if (!view) {
-      view = personalDebtState(entry, this.portfolio, this.context);
-      this.debtViews.set(entry, view);
-    }
-    return view;
+    return (this.figuresOf(this.itemFor('personal_debt', entry)) as PersonalDebtFigures).view();
   }
+
+  /**
+   * What `make` gives for the entry's item, kept with the item's figures
+   * while `inputs` (whatever else `make` reads besides the item, its inputs
+   * and its payments: one value, or a list compared member by member) stay
+   * the same. Payments read through this pass while `make` runs count as the
+   * item's. An object that is no item of this portfolio keeps nothing.
+   */
+  keep<T>(entry: object, key: unknown, inputs: unknown, make: () => T): T {
+    let figures = this.figures.get(entry);
+    if (!figures || !figures.reads.rebind(this.index)) {
+      const item = this.links.itemOf.get(entry);
+      if (!item) return make();
+      figures = this.figuresOf(item);
+    }
+    const held = figures.keptValue(key, inputs);
+    if (held) return held.value as T;
+    const outer = this.scope;
+    this.scope = figures;
+    let value: T;
+    try {
+      value = make();
+    } finally {
+      this.scope = outer;
+    }
+    figures.keep(key, inputs, value);
+    return value;
+  }
+}
+
+// Per name: the keys by detail, and the last one asked for, which the next
+// call, for the next item, nearly always asks for again.
+const keys = new Map<string, { byDetail: Map<string, string>; detail: string; key: string }>();
+
+/**
+ * The key under which a kept value of one month (or other detail) is held
+ * (see `keep`): the same text for every call, so asking for it makes no new
+ * text.
+ */
+export function keptKey(name: string, detail: string): string {
+  let held = keys.get(name);
+  if (held?.detail === detail) return held.key;
+  if (!held) {
+    held = { byDetail: new Map(), detail, key: '' };
+    keys.set(name, held);
+  }
+  let key = held.byDetail.get(detail);
+  if (key === undefined) {
+    key = `${name}|${detail}`;
+    held.byDetail.set(detail, key);
+  }
+  held.detail = detail;
+  held.key = key;
+  return key;
 }
 
 const kept = new WeakMap<AppContext, Recompute>();

@@ -6,7 +6,8 @@
 
 import { TotalsError } from './errors';
 import type { Money } from './money';
-import { checkMoney, divRound, toSafeNumber } from './money';
+import type { ExactSum } from './money';
+import { addExact, checkMoney, divRound, exactSumToMoney, toSafeNumber } from './money';
 import type { RulesPackage } from './rules';
 import type { AmountStatus, EnteredBy, TotalsStatus } from './status';
 
@@ -67,47 +68,62 @@ function bucketOf(item: TotalsItem, index: number): TotalsBucket {
 const SOURCES: readonly EnteredBy[] = ['user', 'bank', 'import'];
 
 // The one source every known item shares, "mixed" when they differ.
-function commonSource(known: readonly TotalsItem[]): EnteredBy | 'mixed' | null {
-  if (known.every((item) => item.verified_by == null)) return null;
-  const shared = SOURCES.find((source) => known.every((item) => item.verified_by === source));
-  return shared ?? 'mixed';
+function commonSource(verification: VerificationCounts, known: number): EnteredBy | 'mixed' | null {
+  if (verification.none === known) return null;
+  return SOURCES.find((source) => verification[source] === known) ?? 'mixed';
 }
 
 export function aggregateTotals(items: readonly TotalsItem[], options: { withParts?: boolean } = {}): Totals {
-  const sums: Record<'exact' | 'estimated', bigint> = { exact: 0n, estimated: 0n };
+  return totalsOfPieces([items], options);
+}
+
+/**
+ * The totals of several lists of items taken as one list, in order: callers
+ * that keep items in pieces (an item's parts of a month) need not join them.
+ */
+export function totalsOfPieces(pieces: readonly (readonly TotalsItem[])[], options: { withParts?: boolean } = {}): Totals {
+  const sums: Record<'exact' | 'estimated', ExactSum> = { exact: 0, estimated: 0 };
   const verification: VerificationCounts = { user: 0, bank: 0, import: 0, none: 0 };
-  const known: TotalsItem[] = [];
   const parts: TotalsPart[] = [];
+  let index = 0;
   let unknownCount = 0;
-  items.forEach((item, index) => {
-    const bucket = bucketOf(item, index);
-    if (bucket === 'unknown') {
-      unknownCount += 1;
-    } else {
-      known.push(item);
-      verification[item.verified_by ?? 'none'] += 1;
-      sums[bucket] += BigInt(checkMoney(item.amount, `items[${index}].amount`));
+  let knownCount = 0;
+  let estimatedCount = 0;
+  let allBank = true;
+  for (const piece of pieces) {
+    for (const item of piece) {
+      const bucket = bucketOf(item, index);
+      if (bucket === 'unknown') {
+        unknownCount += 1;
+      } else {
+        knownCount += 1;
+        if (item.status !== 'exact') estimatedCount += 1;
+        verification[item.verified_by ?? 'none'] += 1;
+        const amount = Number.isSafeInteger(item.amount) && item.amount! >= 0 ? item.amount! : checkMoney(item.amount, `items[${index}].amount`);
+        sums[bucket] = addExact(sums[bucket], amount);
+      }
+      if (item.verified_by !== 'bank') allBank = false;
+      if (options.withParts) {
+        const part: TotalsPart = { amount: item.amount, status: item.status, bucket };
+        if (item.ref != null) part.ref = item.ref;
+        if (item.verified_by != null) part.verified_by = item.verified_by;
+        parts.push(part);
+      }
+      index += 1;
     }
-    if (options.withParts) {
-      const part: TotalsPart = { amount: item.amount, status: item.status, bucket };
-      if (item.ref != null) part.ref = item.ref;
-      if (item.verified_by != null) part.verified_by = item.verified_by;
-      parts.push(part);
-    }
-  });
-  const estimatedCount = known.filter((item) => item.status !== 'exact').length;
+  }
   const status: TotalsStatus = unknownCount > 0 ? 'INCOMPLETE' : estimatedCount > 0 ? 'ESTIMATED' : 'EXACT';
   const totals: Totals = {
-    total: toSafeNumber(sums.exact + sums.estimated),
+    total: exactSumToMoney(addExact(sums.exact, sums.estimated)),
     status,
-    exact_part: toSafeNumber(sums.exact),
-    estimated_part: toSafeNumber(sums.estimated),
+    exact_part: exactSumToMoney(sums.exact),
+    estimated_part: exactSumToMoney(sums.estimated),
     unknown_count: unknownCount,
-    item_count: items.length,
+    item_count: index,
     is_subtotal: status === 'INCOMPLETE',
-    empty: items.length === 0,
-    verified_by: known.length === 0 ? null : commonSource(known),
-    bank_verified: items.length > 0 && unknownCount === 0 && items.every((item) => item.verified_by === 'bank'),
+    empty: index === 0,
+    verified_by: knownCount === 0 ? null : commonSource(verification, knownCount),
+    bank_verified: index > 0 && unknownCount === 0 && allBank,
     verification,
   };
   if (options.withParts) totals.parts = parts;

@@ -1,0 +1,333 @@
+// Prints how fast the hosted backend answers what the clients do most, over
+// loopback against a throwaway PostgreSQL cluster it starts itself (default
+// settings, durable commits): sign-in verify, token refresh, the token check
+// of an authorised call, a 200-row record upsert (~400-byte ciphertexts), a
+// 500-row page, 8 writers on 8 units and on one unit, an error report, and
+// the clean-up of 100,000 expired rows.
+// Usage: server-bench   (needs PostgreSQL's server programs; run as root or as a normal user)
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
+
+#include "api/backend_app.h"
+#include "auth/caller.h"
+#include "backend_server.h"
+#include "maintenance/cleanup.h"
+#include "util/crypto.h"
+
+namespace {
+
+using namespace pelko::server;
+using json = nlohmann::json;
+using Steady = std::chrono::steady_clock;
+
+constexpr const char* kKey = "server-bench-publishable-key-000000000000";
+
+double ms_since(Steady::time_point start) {
+  return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void print(const char* what, const std::vector<double>& samples, const char* target) {
+  std::printf("%-38s median %8.2f ms  best %8.2f ms  (%zu runs; target %s)\n", what, median(samples),
+              *std::min_element(samples.begin(), samples.end()), samples.size(), target);
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "server-bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// A cluster in a temporary folder, reached by its socket there; stopped and removed at the end.
+class Cluster {
+ public:
+  Cluster() {
+    std::string bin;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql")) {
+      if (std::filesystem::exists(e.path() / "bin/initdb") && e.path().string() + "/bin" > bin) bin = e.path().string() + "/bin";
+    }
+    if (bin.empty()) fail("PostgreSQL's server programs are not installed (apt-get install postgresql)");
+    dir_ = std::filesystem::temp_directory_path() / ("pelko-bench-pg-" + hex(random_bytes(4)));
+    std::filesystem::create_directories(dir_);
+    as_ = getuid() == 0 ? "runuser -u postgres -- " : "";
+    if (getuid() == 0) run("chown postgres " + dir_.string());
+    pg_ctl_ = as_ + bin + "/pg_ctl -D " + dir_.string() + "/data";
+    run(as_ + bin + "/initdb -D " + dir_.string() + "/data -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null");
+    run(pg_ctl_ + " -l " + dir_.string() + "/log -w -o \"-c listen_addresses='' -k " + dir_.string() +
+        " -c max_connections=100\" start >/dev/null");
+    conninfo_ = "host=" + dir_.string() + " user=postgres dbname=postgres";
+  }
+  ~Cluster() {
+    std::system((pg_ctl_ + " -m fast stop >/dev/null 2>&1").c_str());
+    std::filesystem::remove_all(dir_);
+  }
+  const std::string& conninfo() const { return conninfo_; }
+
+ private:
+  static void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) fail("failed: " + command);
+  }
+  std::filesystem::path dir_;
+  std::string as_;
+  std::string pg_ctl_;
+  std::string conninfo_;
+};
+
+struct Bench {
+  Settings settings;
+  Clock clock;
+  std::unique_ptr<BackendServer> server;
+  std::thread serving;
+  std::filesystem::path mail;
+
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", server->port());
+    c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);  // else each POST body waits for the delayed ACK of its head
+    return c;
+  }
+  static httplib::Headers headers(const std::string& bearer, const std::string& prefer = "") {
+    httplib::Headers h{{"apikey", kKey}, {"Authorization", "Bearer " + bearer}};
+    if (!prefer.empty()) h.emplace("Prefer", prefer);
+    return h;
+  }
+  std::string code_for(const std::string& email) {
+    std::string newest;
+    for (const auto& e : std::filesystem::directory_iterator(mail)) {
+      if (e.path().extension() == ".eml" && e.path().string() > newest) newest = e.path().string();
+    }
+    std::ifstream in(newest);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(newest);
+    if (text.find("To: <" + email + ">") == std::string::npos) fail("the mail went elsewhere");
+    // The body is base64: decode it to find the code.
+    const std::string b64 = text.substr(text.find("\r\n\r\n") + 4);
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string body;
+    unsigned value = 0;
+    int bits = 0;
+    for (char c : b64) {
+      const auto at = alphabet.find(c);
+      if (at == std::string::npos) continue;
+      value = (value << 6) | static_cast<unsigned>(at);
+      if ((bits += 6) >= 8) body += static_cast<char>((value >> (bits -= 8)) & 0xff);
+    }
+    std::smatch m;
+    if (!std::regex_search(body, m, std::regex("kodun: ([0-9]{6})"))) fail("no code in the mail");
+    return m[1];
+  }
+};
+
+std::string sealed_record() { return "v1." + base64url(random_bytes(12)) + "." + base64url(random_bytes(280)); }
+
+json record_rows(const std::string& unit, const std::string& prefix, int count) {
+  json rows = json::array();
+  for (int i = 0; i < count; ++i) {
+    rows.push_back({{"birim", unit}, {"varlik", "statements"}, {"id", prefix + std::to_string(i)},
+                    {"sifreli", sealed_record()}, {"anahtar_surumu", 1}, {"silindi", false}});
+  }
+  return rows;
+}
+
+}  // namespace
+
+int main() {
+  Cluster cluster;
+  {
+    pqxx::connection admin(cluster.conninfo());
+    pqxx::nontransaction t(admin);
+    t.exec("CREATE DATABASE pelko_bench");
+  }
+  Bench b;
+  b.mail = std::filesystem::temp_directory_path() / ("pelko-bench-mail-" + hex(random_bytes(4)));
+  std::filesystem::create_directories(b.mail);
+  b.settings.listen_port = 0;
+  b.settings.database = cluster.conninfo().substr(0, cluster.conninfo().find(" dbname=")) + " dbname=pelko_bench";
+  b.settings.publishable_keys = {kKey};
+  b.settings.code_key = hex(random_bytes(32));
+  b.settings.mail.drop_folder = b.mail.string();
+  b.settings.mail.from_address = "giris@example.test";
+  b.settings.limits = {1000000, 1000000, 1000000, 1000000, 1000000};
+  b.server = std::make_unique<BackendServer>(b.settings, b.clock, pelko::server::http::ServerLimits{}, false);
+  b.serving = std::thread([&] { b.server->serve(); });
+  auto client = b.client();
+
+  // Sign-in: ask (not timed), verify (timed).
+  std::vector<double> verify;
+  json session;
+  for (int i = 0; i < 60; ++i) {
+    const std::string email = "bench" + std::to_string(i) + "@example.test";
+    client.Post("/auth/v1/otp", {{"apikey", kKey}}, json{{"email", email}}.dump(), "application/json");
+    const std::string body = json{{"type", "email"}, {"email", email}, {"token", b.code_for(email)}}.dump();
+    const auto start = Steady::now();
+    const auto r = client.Post("/auth/v1/verify", {{"apikey", kKey}}, body, "application/json");
+    verify.push_back(ms_since(start));
+    if (!r || r->status != 200) fail("verify failed");
+    if (i == 0) session = json::parse(r->body);
+  }
+  print("sign-in verify", verify, "<= 20 ms");
+
+  std::vector<double> refresh;
+  json tokens = session;
+  for (int i = 0; i < 100; ++i) {
+    const std::string body = json{{"refresh_token", tokens["refresh_token"]}}.dump();
+    const auto start = Steady::now();
+    const auto r = client.Post("/auth/v1/token?grant_type=refresh_token", {{"apikey", kKey}}, body, "application/json");
+    refresh.push_back(ms_since(start));
+    if (!r || r->status != 200) fail("refresh failed");
+    tokens = json::parse(r->body);
+  }
+  print("token refresh", refresh, "<= 10 ms");
+  const std::string access = tokens["access_token"];
+  const std::string me = tokens["user"]["id"];
+
+  // The token check alone (what every authorised call does first), then a whole small authorised call.
+  {
+    pqxx::connection c(b.settings.database);
+    BackendApp::prepare_connection(c);
+    std::vector<double> check;
+    for (int i = 0; i < 500; ++i) {
+      pqxx::read_transaction tx(c);
+      const auto start = Steady::now();
+      const auto caller = caller_for_token(tx, access, b.clock.now());
+      check.push_back(ms_since(start));
+      if (!caller) fail("the token check refused a live token");
+    }
+    print("token check of an authorised call", check, "<= 1 ms");
+  }
+  std::vector<double> small_call;
+  for (int i = 0; i < 200; ++i) {
+    const auto start = Steady::now();
+    const auto r = client.Get("/rest/v1/profiller?select=kullanici&kullanici=eq." + me, Bench::headers(access));
+    small_call.push_back(ms_since(start));
+    if (!r || r->status != 200) fail("an authorised read failed");
+  }
+  print("authorised small read (whole call)", small_call, "none");
+
+  // Units: one per writer, each with the signed-in user as owner.
+  auto make_unit = [&](int n) {
+    char id[40];
+    std::snprintf(id, sizeof id, "0b0b0b0b-0000-4000-8000-%012d", n);
+    const json member = {{"birim", id}, {"eposta", tokens["user"]["email"]}, {"kullanici", me}, {"rol", "sahip"},
+                         {"sarili_anahtar", sealed_record()}, {"anahtar_surumu", 1}};
+    if (client.Post("/rest/v1/birimler", Bench::headers(access), json{{"id", id}}.dump(), "application/json")->status != 201 ||
+        client.Post("/rest/v1/uyelikler", Bench::headers(access), member.dump(), "application/json")->status != 201) {
+      fail("a unit could not be made");
+    }
+    return std::string(id);
+  };
+  std::vector<std::string> units;
+  for (int i = 0; i < 8; ++i) units.push_back(make_unit(i));
+  const std::string upsert_path = "/rest/v1/kayitlar?on_conflict=birim,varlik,id";
+  const std::string upsert_prefer = "resolution=merge-duplicates,return=minimal";
+
+  std::vector<double> upsert;
+  for (int i = 0; i < 30; ++i) {
+    const std::string body = record_rows(units[0], "u" + std::to_string(i) + "-", 200).dump();
+    const auto start = Steady::now();
+    const auto r = client.Post(upsert_path, Bench::headers(access, upsert_prefer), body, "application/json");
+    upsert.push_back(ms_since(start));
+    if (!r || r->status != 201) fail("an upsert failed");
+  }
+  print("200-row upsert (~400-byte texts)", upsert, "<= 40 ms");
+
+  std::vector<double> page;
+  for (int i = 0; i < 30; ++i) {
+    const auto start = Steady::now();
+    const auto r = client.Get("/rest/v1/kayitlar?select=varlik,id,sifreli,anahtar_surumu,silindi,surum&birim=eq." +
+                                  units[0] + "&surum=gt." + std::to_string(i * 10) + "&order=surum.asc&limit=500",
+                              Bench::headers(access));
+    page.push_back(ms_since(start));
+    if (!r || r->status != 200 || json::parse(r->body).size() != 500) fail("a page failed");
+  }
+  print("500-row page", page, "<= 25 ms");
+
+  auto writers = [&](const char* what, bool one_unit, const char* target) {
+    constexpr int kWriters = 8;
+    constexpr int kBatches = 15;
+    std::atomic<int> failures{0};
+    const auto start = Steady::now();
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w) {
+      threads.emplace_back([&, w] {
+        auto c = b.client();
+        const std::string& unit = units[one_unit ? 1 : static_cast<std::size_t>(w)];
+        for (int i = 0; i < kBatches; ++i) {
+          const std::string body = record_rows(unit, std::string(what).substr(0, 1) + std::to_string(w) + "-" + std::to_string(i) + "-", 200).dump();
+          const auto r = c.Post(upsert_path, Bench::headers(access, upsert_prefer), body, "application/json");
+          if (!r || r->status != 201) ++failures;
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    const double seconds = ms_since(start) / 1000;
+    if (failures > 0) fail("a concurrent write failed");
+    std::printf("%-38s %8.0f rows/s  (%d writers x %d batches of 200; target %s)\n", what,
+                kWriters * kBatches * 200 / seconds, kWriters, kBatches, target);
+  };
+  writers("8 writers on 8 units", false, ">= 10000 rows/s");
+  writers("8 writers on one unit", true, ">= 3000 rows/s");
+
+  std::vector<double> report;
+  const std::string report_body =
+      json{{"platform", "windows"}, {"surum", "0.2.3"}, {"tur", "TypeError"}, {"mesaj", "x is undefined"},
+           {"yigin", std::string(1500, 's')}, {"yer", "global"}}
+          .dump();
+  for (int i = 0; i < 200; ++i) {
+    const auto start = Steady::now();
+    const auto r = client.Post("/rest/v1/hata_raporlari", Bench::headers(kKey, "return=minimal"), report_body, "application/json");
+    report.push_back(ms_since(start));
+    if (!r || r->status != 201) fail("a report was refused");
+  }
+  print("error report insert", report, "<= 5 ms");
+
+  // 100,000 expired rows: codes, pairing rows and rate counters, then one clean-up pass.
+  {
+    pqxx::connection c(b.settings.database);
+    pqxx::work tx(c);
+    const std::string past = iso_utc(b.clock.now() - std::chrono::hours(2));
+    tx.exec_params(
+        "INSERT INTO auth.codes (email, code_mac, link_mac, created_at, expires_at) "
+        "SELECT 'x' || g || '@example.test', md5(g::text), md5('l' || g), $1::timestamptz, $1::timestamptz "
+        "FROM generate_series(1, 40000) g",
+        past);
+    tx.exec_params(
+        "INSERT INTO eslestirmeler (id, olusturan, olusturma) SELECT gen_random_uuid(), $2::uuid, $1::timestamptz "
+        "FROM generate_series(1, 30000)",
+        past, me);
+    tx.exec_params(
+        "INSERT INTO auth.rate_counters (bucket, window_start, window_end, hits) "
+        "SELECT 'bench:' || g, $1::timestamptz, $1::timestamptz, 1 FROM generate_series(1, 30000) g",
+        past);
+    tx.commit();
+  }
+  const auto start = Steady::now();
+  const auto removed = clean_up_expired(b.server->db(), b.clock, b.settings);
+  const double cleanup_ms = ms_since(start);
+  std::printf("%-38s %8.2f ms  (%lld rows removed; target <= 2000 ms)\n", "clean-up of 100,000 expired rows", cleanup_ms,
+              removed.total());
+
+  b.server->stop();
+  b.serving.join();
+  b.server.reset();
+  std::filesystem::remove_all(b.mail);
+  return 0;
+}

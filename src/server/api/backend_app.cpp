@@ -1,0 +1,179 @@
+#include "api/backend_app.h"
+
+#include <cstdio>
+
+#include "account/account_deletion.h"
+#include "api/api_error.h"
+#include "api/client_address.h"
+#include "api/json_body.h"
+#include "api/publishable_key.h"
+#include "mail/sign_in_mail.h"
+
+namespace pelko::server {
+namespace {
+
+constexpr std::string_view kRestPrefix = "/rest/v1/";
+
+nlohmann::json json_body_or_400(const http::Request& request) {
+  auto body = parse_json_body(request.body);
+  if (!body) throw_bad_request("İstek gövdesi geçerli bir JSON değil.");
+  return std::move(*body);
+}
+
+bool asks_refresh_grant(const std::string& query) {
+  std::size_t start = 0;
+  for (;;) {
+    const auto amp = query.find('&', start);
+    if (query.substr(start, amp == std::string::npos ? std::string::npos : amp - start) == "grant_type=refresh_token") {
+      return true;
+    }
+    if (amp == std::string::npos) return false;
+    start = amp + 1;
+  }
+}
+
+void log_internal(const http::Request& request, const char* what) {
+  // Only the kind of failure and the path: no query (it names ids and
+  // addresses), no SQL, no values.
+  std::fprintf(stderr, "pelko-server: internal failure (%s) on %s %s\n", what, request.method.c_str(),
+               request.path.c_str());
+}
+
+}  // namespace
+
+BackendApp::BackendApp(const Settings& settings, DbPool& db, const Clock& clock, Mailer& mailer)
+    : settings_(settings),
+      db_(db),
+      clock_(clock),
+      cors_(settings.app_origins),
+      proxies_(settings.trusted_proxies.begin(), settings.trusted_proxies.end()),
+      limiter_(settings.code_key),
+      sign_in_(settings, db, clock, mailer, limiter_),
+      rest_(settings, db, clock, limiter_) {}
+
+void BackendApp::prepare_connection(pqxx::connection& c) {
+  {
+    pqxx::nontransaction session(c);
+    session.exec("SET TIME ZONE 'UTC'");
+  }
+  SignInService::prepare_statements(c);
+}
+
+BackendApp::Routed BackendApp::route_of(const http::Request& r) const {
+  const std::string& path = r.path;
+  auto post_only = [&](Route route) { return Routed{route, nullptr, r.method == "POST"}; };
+  if (path == "/giris") return {Route::link_page, nullptr, r.method == "GET"};
+  if (path == "/auth/v1/otp") return post_only(Route::otp);
+  if (path == "/auth/v1/verify") return post_only(Route::verify);
+  if (path == "/auth/v1/token") return post_only(Route::token);
+  if (path == "/auth/v1/logout") return post_only(Route::logout);
+  if (path == "/rest/v1/rpc/hesabimi_sil") return post_only(Route::delete_account);
+  if (path.rfind(kRestPrefix, 0) == 0) {
+    if (const auto* table = rest::find_table(std::string_view(path).substr(kRestPrefix.size()))) {
+      const bool known = r.method == "GET" || r.method == "POST" || r.method == "PATCH" || r.method == "DELETE";
+      return {Route::table, table, known};
+    }
+  }
+  return {};
+}
+
+http::Response BackendApp::decorated(const http::Request* request, http::Response response) const {
+  if (request != nullptr) cors_.decorate(*request, response);
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("X-Content-Type-Options", "nosniff");
+  return response;
+}
+
+http::HeadVerdict BackendApp::check_head(const http::Request& head) {
+  http::HeadVerdict verdict;
+  if (head.method == "OPTIONS") {
+    verdict.refusal = decorated(nullptr, cors_.preflight(head));
+    return verdict;
+  }
+  const auto routed = route_of(head);
+  if (routed.route == Route::none) {
+    verdict.refusal = refusal(404, &head);
+  } else if (!routed.method_allowed) {
+    verdict.refusal = refusal(405, &head);
+  } else if (routed.route != Route::link_page) {
+    const std::string* key = head.headers.find("apikey");
+    if (key == nullptr || head.headers.count("apikey") != 1 || !is_publishable_key(settings_.publishable_keys, *key)) {
+      verdict.refusal = decorated(&head, error_response(401, "apikey_gecersiz", "Uygulama anahtarı geçersiz."));
+    }
+  }
+  const bool small = routed.route != Route::table || routed.table->name == std::string_view("hata_raporlari");
+  verdict.body_limit = small ? kSmallBodyLimit : SIZE_MAX;
+  return verdict;
+}
+
+http::Response BackendApp::refusal(int status, const http::Request* head) {
+  return decorated(head, status_response(status));
+}
+
+http::Response BackendApp::dispatch(const Routed& routed, http::Request& request) {
+  const std::string client = client_address(request, proxies_);
+  switch (routed.route) {
+    case Route::link_page: {
+      http::Response page;
+      page.content_type = "text/plain; charset=utf-8";
+      page.body = sign_in_link_page();
+      return page;
+    }
+    case Route::otp:
+      return sign_in_.send_code(json_body_or_400(request), client);
+    case Route::verify:
+      return sign_in_.verify(json_body_or_400(request), client);
+    case Route::token:
+      if (!asks_refresh_grant(request.query)) throw_bad_request("Yalnız grant_type=refresh_token desteklenir.");
+      return sign_in_.refresh(json_body_or_400(request));
+    case Route::logout: {
+      const auto token = bearer_token(request);
+      if (!token) throw ApiError(401, "oturum_gerekli", texts::kSignInNeeded);
+      return sign_in_.logout(*token);
+    }
+    case Route::table:
+      return rest_.handle(request, *routed.table, client);
+    case Route::delete_account: {
+      if (!request.body.empty()) {
+        const auto body = json_body_or_400(request);
+        if (!body.is_object()) throw_bad_request("Gövde boş bir nesne olmalı.");
+      }
+      const auto now = clock_.now();
+      return db_.transact([&](pqxx::work& tx) {
+        const Caller caller = resolve_caller(tx, request, settings_, now);
+        if (!caller.signed_in()) throw ApiError(401, "oturum_gerekli", texts::kSignInNeeded);
+        return delete_account(tx, caller, now);
+      });
+    }
+    case Route::none:
+      break;
+  }
+  return status_response(404);
+}
+
+http::Response BackendApp::handle(http::Request& request) {
+  const auto routed = route_of(request);
+  http::Response response;
+  try {
+    response = dispatch(routed, request);
+  } catch (const ApiError& e) {
+    response = error_response(e);
+  } catch (const DbUnavailable&) {
+    response = status_response(503);
+  } catch (const pqxx::unique_violation&) {
+    response = error_response(409, "cakisma", "Bu kayıt zaten var.");
+  } catch (const pqxx::foreign_key_violation&) {
+    response = error_response(409, "cakisma", "Bağlı olduğu kayıt artık yok.");
+  } catch (const pqxx::integrity_constraint_violation&) {
+    response = error_response(400, "gecersiz_istek", texts::kBadRequest);
+  } catch (const pqxx::sql_error& e) {
+    log_internal(request, e.sqlstate().empty() ? "sql" : e.sqlstate().c_str());
+    response = status_response(500);
+  } catch (const std::exception&) {
+    log_internal(request, "exception");
+    response = status_response(500);
+  }
+  return decorated(&request, std::move(response));
+}
+
+}  // namespace pelko::server

@@ -1,0 +1,57 @@
+#include "backend_server.h"
+
+#include "api/backend_app.h"
+#include "db/migrations.h"
+#include "mail/mailer.h"
+#include "maintenance/cleanup.h"
+
+namespace pelko::server {
+
+std::string connection_string(const Settings& settings) {
+  std::string c = settings.database;
+  if (!settings.database_password.empty()) c += " password=" + conninfo_value(settings.database_password);
+  return c;
+}
+
+BackendServer::BackendServer(const Settings& settings, const Clock& clock, http::ServerLimits limits, bool run_cleanup)
+    : settings_(settings) {
+  try {
+    pqxx::connection first(connection_string(settings));
+    migrate(first);
+  } catch (const pqxx::broken_connection&) {
+    throw std::runtime_error("the database cannot be reached");
+  } catch (const pqxx::sql_error& e) {
+    throw std::runtime_error("the database could not be migrated (" + e.sqlstate() + ")");
+  }
+  db_ = std::make_unique<DbPool>(settings.database, settings.database_password,
+                                 static_cast<std::size_t>(settings.database_connections), BackendApp::prepare_connection);
+  mailer_ = make_mailer(settings.mail, clock);
+  app_ = std::make_unique<BackendApp>(settings, *db_, clock, *mailer_);
+
+  std::shared_ptr<const http::TlsContext> tls;
+  if (!settings.tls_certificate_file.empty()) {
+    std::string error;
+    tls = http::TlsContext::load(settings.tls_certificate_file, settings.tls_key_file, error);
+    if (!tls) throw std::runtime_error(error);
+  }
+  limits.workers = static_cast<std::size_t>(settings.workers);
+  http_ = std::make_unique<http::HttpServer>(*app_, limits, tls,
+                                             std::set<std::string>(settings.trusted_proxies.begin(),
+                                                                   settings.trusted_proxies.end()));
+  std::string error;
+  const auto port = http_->bind(settings.listen_address, settings.listen_port, error);
+  if (!port) throw std::runtime_error(error);
+  port_ = *port;
+  if (run_cleanup) cleanup_ = std::make_unique<CleanupTask>(*db_, clock, settings);
+}
+
+BackendServer::~BackendServer() {
+  cleanup_.reset();
+  http_.reset();
+}
+
+void BackendServer::serve() { http_->serve(); }
+
+void BackendServer::stop() { http_->stop(); }
+
+}  // namespace pelko::server

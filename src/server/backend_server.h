@@ -1,0 +1,46 @@
+// The whole backend in one object: it migrates the database, opens the
+// connection pool, and serves HTTP(S) until stopped. The program, the tests
+// and the benchmark all start the backend through it.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include "db/db_pool.h"
+#include "http/http_server.h"
+#include "settings.h"
+#include "util/clock.h"
+
+namespace pelko::server {
+
+class BackendApp;
+class Mailer;
+class CleanupTask;
+
+class BackendServer {
+ public:
+  // Throws std::runtime_error with a message for the operator when the
+  // database, the TLS files or the address cannot be used.
+  BackendServer(const Settings& settings, const Clock& clock, http::ServerLimits limits = {},
+                bool run_cleanup = true);
+  ~BackendServer();
+
+  int port() const { return port_; }
+  void serve();  // until stop()
+  void stop();
+  DbPool& db() { return *db_; }
+
+ private:
+  const Settings& settings_;
+  std::unique_ptr<DbPool> db_;
+  std::unique_ptr<Mailer> mailer_;
+  std::unique_ptr<BackendApp> app_;
+  std::unique_ptr<http::HttpServer> http_;
+  std::unique_ptr<CleanupTask> cleanup_;
+  int port_ = 0;
+};
+
+// The settings' connection string with its password, for a direct connection.
+std::string connection_string(const Settings& settings);
+
+}  // namespace pelko::server

@@ -1,0 +1,488 @@
+#include "http/http_server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "http/request_head.h"
+
+namespace pelko::server::http {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+
+std::string address_text(const sockaddr_storage& addr) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (addr.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(addr).sin_addr, text, sizeof text);
+    return text;
+  }
+  const auto& a6 = reinterpret_cast<const sockaddr_in6&>(addr);
+  if (IN6_IS_ADDR_V4MAPPED(&a6.sin6_addr)) {
+    in_addr v4;
+    std::memcpy(&v4, &a6.sin6_addr.s6_addr[12], 4);
+    inet_ntop(AF_INET, &v4, text, sizeof text);
+    return text;
+  }
+  inet_ntop(AF_INET6, &a6.sin6_addr, text, sizeof text);
+  return text;
+}
+
+enum class Phase { handshake, head, body, working, writing };
+
+struct Connection {
+  int fd = -1;
+  std::uint64_t id = 0;
+  std::string peer;
+  std::unique_ptr<Transport> io;
+  Phase phase = Phase::head;
+  std::string in;
+  Request request;
+  std::size_t body_length = 0;
+  std::size_t body_reserved = 0;
+  bool keep_alive = true;
+  bool head_started = false;
+  std::string out;
+  std::size_t out_sent = 0;
+  bool close_after_write = false;
+  bool interim = false;  // `out` holds "100 Continue"; the body follows
+  std::size_t served = 0;
+  Clock::time_point deadline;
+  std::uint32_t events = 0;
+};
+
+struct Job {
+  int fd;
+  std::uint64_t id;
+  Request request;
+};
+
+struct Done {
+  int fd;
+  std::uint64_t id;
+  Response response;
+};
+
+}  // namespace
+
+struct HttpServer::Impl {
+  Application& app;
+  ServerLimits limits;
+  std::shared_ptr<const TlsContext> tls;
+  std::set<std::string> unlimited;
+
+  int listen_fd = -1;
+  int epoll_fd = -1;
+  int wake_fd = -1;
+  std::atomic<bool> stopping{false};
+
+  std::unordered_map<int, std::unique_ptr<Connection>> connections;
+  std::unordered_map<std::string, std::size_t> per_address;
+  std::uint64_t next_id = 1;
+  std::size_t body_in_flight = 0;
+
+  std::mutex mutex;
+  std::condition_variable work_ready;
+  std::deque<Job> jobs;
+  std::vector<Done> done;
+  bool workers_stop = false;
+  std::vector<std::thread> workers;
+
+  Impl(Application& a, ServerLimits l, std::shared_ptr<const TlsContext> t, std::set<std::string> u)
+      : app(a), limits(l), tls(std::move(t)), unlimited(std::move(u)) {
+    epoll_fd = epoll_create1(EPOLL_CLOEXEC);
+    wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  }
+
+  ~Impl() {
+    for (auto& [fd, c] : connections) ::close(fd);
+    if (listen_fd >= 0) ::close(listen_fd);
+    if (wake_fd >= 0) ::close(wake_fd);
+    if (epoll_fd >= 0) ::close(epoll_fd);
+  }
+
+  void wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
+  }
+
+  // ---- connections -------------------------------------------------------
+
+  void set_events(Connection& c, std::uint32_t events) {
+    if (c.events == events) return;
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.fd = c.fd;
+    epoll_ctl(epoll_fd, EPOLL_CTL_MOD, c.fd, &ev);
+    c.events = events;
+  }
+
+  void wait_for(Connection& c, IoStatus status) { set_events(c, status == IoStatus::want_write ? EPOLLOUT : EPOLLIN); }
+
+  void close_connection(Connection& c) {
+    body_in_flight -= c.body_reserved;
+    if (auto it = per_address.find(c.peer); it != per_address.end() && --it->second == 0) per_address.erase(it);
+    epoll_ctl(epoll_fd, EPOLL_CTL_DEL, c.fd, nullptr);
+    const int fd = c.fd;
+    ::close(fd);
+    connections.erase(fd);  // destroys c
+  }
+
+  void accept_all() {
+    for (;;) {
+      sockaddr_storage addr{};
+      socklen_t len = sizeof addr;
+      const int fd = accept4(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;  // EAGAIN, or out of descriptors: try again at the next event
+      }
+      std::string peer = address_text(addr);
+      const bool capped = !unlimited.contains(peer);
+      if (connections.size() >= limits.max_connections ||
+          (capped && per_address[peer] >= limits.max_connections_per_address)) {
+        if (per_address[peer] == 0) per_address.erase(peer);
+        ::close(fd);
+        continue;
+      }
+      const int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      auto c = std::make_unique<Connection>();
+      c->fd = fd;
+      c->id = next_id++;
+      c->peer = std::move(peer);
+      ++per_address[c->peer];
+      c->io = tls ? tls->transport(fd) : plain_transport(fd);
+      c->phase = tls ? Phase::handshake : Phase::head;
+      // The handshake must finish within the head deadline; a plain
+      // connection that never sends a byte is dropped as idle.
+      c->head_started = static_cast<bool>(tls);
+      c->deadline = Clock::now() + (tls ? limits.head_timeout : limits.idle_timeout);
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.fd = fd;
+      c->events = EPOLLIN;
+      epoll_ctl(epoll_fd, EPOLL_CTL_ADD, fd, &ev);
+      Connection& ref = *c;
+      connections.emplace(fd, std::move(c));
+      advance(ref);
+    }
+  }
+
+  // Reads at most `room` more bytes into `c.in`. False when the connection
+  // now waits for the socket or was closed.
+  bool read_more(Connection& c, std::size_t room) {
+    char buffer[kReadChunk];
+    const auto r = c.io->read(buffer, std::min(room, sizeof buffer));
+    if (r.status == IoStatus::ok) {
+      c.in.append(buffer, r.bytes);
+      return true;
+    }
+    if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) {
+      wait_for(c, r.status);
+      return false;
+    }
+    close_connection(c);
+    return false;
+  }
+
+  void respond(Connection& c, const Response& response, bool close) {
+    c.out = serialize(response, close);
+    c.out_sent = 0;
+    c.close_after_write = close;
+    c.interim = false;
+    c.phase = Phase::writing;
+    c.deadline = Clock::now() + limits.write_timeout;
+  }
+
+  // A refusal read before the body: the body is never read, so the
+  // connection cannot carry another request.
+  void refuse(Connection& c, int status, const Request* head) { respond(c, app.refusal(status, head), true); }
+
+  void on_head(Connection& c, Request&& req) {
+    const auto framing = body_framing(req);
+    if (framing.status != 0) return refuse(c, framing.status, &req);
+    c.keep_alive = wants_keep_alive(req) && c.served + 1 < limits.max_requests_per_connection;
+    // A HEAD answer would carry a body the client does not read; no route serves HEAD.
+    if (req.method == "HEAD") return refuse(c, 405, &req);
+    const auto expect = expects_continue(req);
+    if (expect && !*expect) return refuse(c, 417, &req);
+    auto verdict = app.check_head(req);
+    if (verdict.refusal) {
+      // With no body to skip, the connection can carry the next request.
+      ++c.served;
+      return respond(c, *verdict.refusal, framing.length > 0 || !c.keep_alive || verdict.refusal->close);
+    }
+    if (framing.length > std::min(verdict.body_limit, limits.max_body_bytes)) return refuse(c, 413, &req);
+    if (body_in_flight + framing.length > limits.body_budget_bytes) return refuse(c, 503, &req);
+    body_in_flight += framing.length;
+    c.body_reserved = framing.length;
+    c.body_length = framing.length;
+    c.request = std::move(req);
+    c.deadline = Clock::now() + limits.body_timeout;
+    if (expect && framing.length > c.in.size()) {
+      c.out = "HTTP/1.1 100 Continue\r\n\r\n";
+      c.out_sent = 0;
+      c.interim = true;
+      c.close_after_write = false;
+      c.phase = Phase::writing;
+      return;
+    }
+    c.phase = Phase::body;
+  }
+
+  void dispatch(Connection& c) {
+    c.request.body = c.in.substr(0, c.body_length);
+    c.in.erase(0, c.body_length);
+    c.request.peer_address = c.peer;
+    c.phase = Phase::working;
+    set_events(c, 0);
+    {
+      std::lock_guard lock(mutex);
+      if (jobs.size() < limits.max_waiting_requests) {
+        jobs.push_back({c.fd, c.id, std::move(c.request)});
+        work_ready.notify_one();
+        return;
+      }
+    }
+    finish(c, app.refusal(503, &c.request));
+  }
+
+  void finish(Connection& c, const Response& response) {
+    body_in_flight -= c.body_reserved;
+    c.body_reserved = 0;
+    ++c.served;
+    respond(c, response, !c.keep_alive || response.close);
+  }
+
+  // Runs the connection's state machine until it waits for the socket, for
+  // a worker, or is closed.
+  void advance(Connection& c) {
+    for (;;) {
+      switch (c.phase) {
+        case Phase::handshake: {
+          const auto r = c.io->handshake();
+          if (r.status == IoStatus::ok) {
+            c.phase = Phase::head;
+            c.head_started = false;
+            c.deadline = Clock::now() + limits.idle_timeout;
+            continue;
+          }
+          if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) return wait_for(c, r.status);
+          return close_connection(c);
+        }
+        case Phase::head: {
+          if (!c.in.empty()) {
+            if (!c.head_started) {
+              c.head_started = true;
+              c.deadline = Clock::now() + limits.head_timeout;
+            }
+            Request req;
+            const auto h = parse_request_head(c.in, req);
+            if (h.kind == HeadResult::bad) {
+              refuse(c, h.status, nullptr);
+              continue;
+            }
+            if (h.kind == HeadResult::complete) {
+              c.in.erase(0, h.consumed);
+              on_head(c, std::move(req));
+              continue;
+            }
+            if (c.in.size() > limits.max_head_bytes) {
+              refuse(c, 431, nullptr);
+              continue;
+            }
+          }
+          if (!read_more(c, limits.max_head_bytes + 1 - c.in.size())) return;
+          continue;
+        }
+        case Phase::body: {
+          if (c.in.size() >= c.body_length) return dispatch(c);
+          if (!read_more(c, c.body_length - c.in.size())) return;
+          continue;
+        }
+        case Phase::working:
+          return set_events(c, 0);
+        case Phase::writing: {
+          while (c.out_sent < c.out.size()) {
+            const auto r = c.io->write(c.out.data() + c.out_sent, c.out.size() - c.out_sent);
+            if (r.status == IoStatus::ok) {
+              c.out_sent += r.bytes;
+              continue;
+            }
+            if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) return wait_for(c, r.status);
+            return close_connection(c);
+          }
+          if (c.interim) {
+            c.interim = false;
+            c.out.clear();
+            c.phase = Phase::body;
+            continue;
+          }
+          if (c.close_after_write) return close_connection(c);
+          c.out.clear();
+          c.out.shrink_to_fit();
+          c.request = Request{};
+          c.phase = Phase::head;
+          c.head_started = false;
+          c.deadline = Clock::now() + limits.idle_timeout;
+          continue;
+        }
+      }
+    }
+  }
+
+  void drain_done() {
+    std::uint64_t count;
+    [[maybe_unused]] auto n = ::read(wake_fd, &count, sizeof count);
+    std::vector<Done> finished;
+    {
+      std::lock_guard lock(mutex);
+      finished.swap(done);
+    }
+    for (auto& d : finished) {
+      auto it = connections.find(d.fd);
+      if (it == connections.end() || it->second->id != d.id) continue;
+      Connection& c = *it->second;
+      finish(c, d.response);
+      advance(c);
+    }
+  }
+
+  void sweep() {
+    const auto now = Clock::now();
+    std::vector<int> late;
+    for (auto& [fd, c] : connections) {
+      if (c->phase != Phase::working && c->deadline <= now) late.push_back(fd);
+    }
+    for (int fd : late) close_connection(*connections.at(fd));
+  }
+
+  // ---- workers -----------------------------------------------------------
+
+  void work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex);
+        work_ready.wait(lock, [&] { return workers_stop || !jobs.empty(); });
+        if (workers_stop) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      Response response;
+      try {
+        response = app.handle(job.request);
+      } catch (...) {
+        response = app.refusal(500, &job.request);
+      }
+      {
+        std::lock_guard lock(mutex);
+        done.push_back({job.fd, job.id, std::move(response)});
+      }
+      wake();
+    }
+  }
+};
+
+HttpServer::HttpServer(Application& app, ServerLimits limits, std::shared_ptr<const TlsContext> tls,
+                       std::set<std::string> unlimited_addresses)
+    : impl_(std::make_unique<Impl>(app, limits, std::move(tls), std::move(unlimited_addresses))) {}
+
+HttpServer::~HttpServer() { stop(); }
+
+std::optional<int> HttpServer::bind(const std::string& address, int port, std::string& error) {
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr) {
+    error = "not a numeric IP address: " + address;
+    return std::nullopt;
+  }
+  const int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const bool ok = fd >= 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 1024) == 0;
+  freeaddrinfo(found);
+  if (!ok) {
+    error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return std::nullopt;
+  }
+  sockaddr_storage bound{};
+  socklen_t len = sizeof bound;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+  impl_->listen_fd = fd;
+  return bound.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in&>(bound).sin_port)
+                                    : ntohs(reinterpret_cast<sockaddr_in6&>(bound).sin6_port);
+}
+
+void HttpServer::serve() {
+  Impl& s = *impl_;
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = s.listen_fd;
+  epoll_ctl(s.epoll_fd, EPOLL_CTL_ADD, s.listen_fd, &ev);
+  ev.data.fd = s.wake_fd;
+  epoll_ctl(s.epoll_fd, EPOLL_CTL_ADD, s.wake_fd, &ev);
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, s.limits.workers); ++i) s.workers.emplace_back([&s] { s.work(); });
+
+  auto next_sweep = Clock::now() + kSweepEvery;
+  std::vector<epoll_event> events(256);
+  while (!s.stopping) {
+    const int n = epoll_wait(s.epoll_fd, events.data(), static_cast<int>(events.size()),
+                             static_cast<int>(kSweepEvery.count()));
+    for (int i = 0; i < n && !s.stopping; ++i) {
+      const int fd = events[static_cast<std::size_t>(i)].data.fd;
+      if (fd == s.listen_fd) {
+        s.accept_all();
+      } else if (fd == s.wake_fd) {
+        s.drain_done();
+      } else if (auto it = s.connections.find(fd); it != s.connections.end()) {
+        if (events[static_cast<std::size_t>(i)].events & (EPOLLERR | EPOLLHUP) && it->second->phase != Phase::writing &&
+            !(events[static_cast<std::size_t>(i)].events & EPOLLIN)) {
+          s.close_connection(*it->second);
+        } else {
+          s.advance(*it->second);
+        }
+      }
+    }
+    if (Clock::now() >= next_sweep) {
+      s.sweep();
+      next_sweep = Clock::now() + kSweepEvery;
+    }
+  }
+  {
+    std::lock_guard lock(s.mutex);
+    s.workers_stop = true;
+  }
+  s.work_ready.notify_all();
+  for (auto& t : s.workers) t.join();
+  s.workers.clear();
+}
+
+void HttpServer::stop() {
+  impl_->stopping = true;
+  impl_->wake();
+}
+
+}  // namespace pelko::server::http

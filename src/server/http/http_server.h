@@ -1,0 +1,87 @@
+// An HTTP/1.1 server for the internet-facing backend.
+//
+// One event-loop thread owns every connection and reads requests without
+// blocking; only a complete request (head and body) goes to the worker pool,
+// so clients that send slowly or sit idle hold a little memory, never a
+// worker. Each phase of a connection has a deadline of its own: the head
+// must arrive whole within `head_timeout` of its first byte, the body within
+// `body_timeout`, an answer must drain within `write_timeout`, and a
+// kept-alive connection is closed after `idle_timeout` without a new request.
+// The head is checked before any byte of the body is read, so an oversized
+// or unauthorised upload is refused without being received. Requests sent
+// back to back on one connection (pipelined) are answered one after another
+// in the order they came.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "http/http_message.h"
+#include "http/transport.h"
+
+namespace pelko::server::http {
+
+struct ServerLimits {
+  std::size_t max_head_bytes = 16 * 1024;
+  std::size_t max_body_bytes = 4 * 1024 * 1024;
+  // All bodies being received or handled at once; a request that would go
+  // over it is answered 503 before its body is read.
+  std::size_t body_budget_bytes = 256 * 1024 * 1024;
+  std::chrono::milliseconds head_timeout{10'000};
+  std::chrono::milliseconds body_timeout{60'000};
+  std::chrono::milliseconds idle_timeout{15'000};
+  std::chrono::milliseconds write_timeout{30'000};
+  std::size_t max_connections = 4096;
+  std::size_t max_connections_per_address = 64;
+  std::size_t max_requests_per_connection = 1000;
+  std::size_t max_waiting_requests = 1024;
+  std::size_t workers = 16;
+};
+
+struct HeadVerdict {
+  // When set, this answer is sent at once and the body is not read (the
+  // connection is closed after it when the head announced a body).
+  std::optional<Response> refusal;
+  std::size_t body_limit = 0;
+};
+
+class Application {
+ public:
+  virtual ~Application() = default;
+  // On the event-loop thread, before the body is read: must not block.
+  virtual HeadVerdict check_head(const Request& head) = 0;
+  // On a worker thread, with the whole request.
+  virtual Response handle(Request& request) = 0;
+  // The server's own refusals (a malformed head, a body too large, too busy,
+  // a handler that threw); `head` is null when no head could be read.
+  virtual Response refusal(int status, const Request* head) = 0;
+};
+
+class HttpServer {
+ public:
+  // `unlimited_addresses` (a TLS proxy in front) are exempt from the
+  // per-address connection cap. `tls` may be null: plain HTTP.
+  HttpServer(Application& app, ServerLimits limits, std::shared_ptr<const TlsContext> tls = nullptr,
+             std::set<std::string> unlimited_addresses = {});
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Listens on an IPv4 or IPv6 address; port 0 takes a free one. The bound
+  // port, or nothing with `error` filled.
+  std::optional<int> bind(const std::string& address, int port, std::string& error);
+  // Serves until stop(); returns when every worker has ended.
+  void serve();
+  // Callable from any thread (and from a signal-handling thread), more than once.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pelko::server::http

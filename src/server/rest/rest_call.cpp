@@ -1,0 +1,85 @@
+#include "rest/rest_call.h"
+
+#include <algorithm>
+
+#include "api/api_error.h"
+
+namespace pelko::server::rest {
+
+const TableRules& rules_for(const TableSchema& table) {
+  static const TableRules profiles = profile_rules();
+  static const TableRules recovery = recovery_rules();
+  static const TableRules units = unit_rules();
+  static const TableRules memberships = membership_rules();
+  static const TableRules records = record_rules();
+  static const TableRules pairings = pairing_rules();
+  static const TableRules reports = report_rules();
+  static const TableRules none;
+  const std::string_view name = table.name;
+  if (name == "profiller") return profiles;
+  if (name == "profil_kurtarma") return recovery;
+  if (name == "birimler") return units;
+  if (name == "uyelikler") return memberships;
+  if (name == "kayitlar") return records;
+  if (name == "eslestirmeler") return pairings;
+  if (name == "hata_raporlari") return reports;
+  return none;
+}
+
+http::Response rows_response(int status, std::string json_array) {
+  http::Response r;
+  r.status = status;
+  r.content_type = "application/json; charset=utf-8";
+  r.body = std::move(json_array);
+  return r;
+}
+
+http::Response created(const RestCall& call, std::string json_array) {
+  if (call.prefer.representation) return rows_response(201, std::move(json_array));
+  http::Response r;
+  r.status = 201;
+  return r;
+}
+
+http::Response no_content() {
+  http::Response r;
+  r.status = 204;
+  return r;
+}
+
+http::Response read_rows(RestCall& call, const std::string& access, SqlParams& params) {
+  std::string sql = "SELECT " + select_sql(call.table, call.query.select) + " FROM " + call.table.name + " WHERE (" +
+                    access + ") AND " + where_sql(call.table, call.query.filters, params) +
+                    order_sql(call.table, call.query.order);
+  if (call.query.limit) sql += " LIMIT " + std::to_string(*call.query.limit);
+  const auto r = params.exec(call.tx, json_rows_sql(sql));
+  return rows_response(200, r[0][0].c_str());
+}
+
+void require_filters(const RestCall& call) {
+  if (call.query.filters.empty()) throw_bad_request("Değiştirme ve silme bir süzgeç ister.");
+}
+
+void refuse_upsert(const RestCall& call) {
+  if (call.query.on_conflict || call.prefer.merge_duplicates) {
+    throw_bad_request(std::string("Bu tabloda ekle-güncelle yok: ") + call.table.name);
+  }
+}
+
+bool sealed_text(const nlohmann::json& value, std::size_t max) {
+  if (!value.is_string()) return false;
+  const auto& s = value.get_ref<const std::string&>();
+  return s.size() <= max && s.rfind("v1.", 0) == 0 && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                  c == '_' || c == '.';
+         });
+}
+
+bool is_owner(RestCall& call, const std::string& unit) {
+  return !call.tx
+              .exec_params("SELECT 1 FROM uyelikler WHERE birim = $1::uuid AND kullanici = $2::uuid AND rol = 'sahip'",
+                           unit, call.caller.user_id)
+              .empty();
+}
+
+}  // namespace pelko::server::rest

@@ -1,0 +1,133 @@
+#include "settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace pelko::server {
+namespace {
+
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+std::optional<std::string> read_small_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  text.resize(kMaxFileBytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxFileBytes) return std::nullopt;
+  return text;
+}
+
+// A secret file's content without the line end an editor adds.
+std::optional<std::string> read_secret(const std::string& path) {
+  auto text = read_small_file(path);
+  if (!text) return std::nullopt;
+  while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+  return text;
+}
+
+template <typename T>
+void take(const nlohmann::json& j, const char* key, T& into) {
+  if (j.contains(key)) into = j.at(key).get<T>();
+}
+
+// Reads the secret file named by `key`, when it is named (or `required`).
+// The error names the setting and the file, never the content.
+bool take_secret(const nlohmann::json& j, const char* key, bool required, std::string& into, std::string& error) {
+  if (!j.contains(key) && !required) return true;
+  const auto path = j.value(key, std::string());
+  auto secret = path.empty() ? std::nullopt : read_secret(path);
+  if (!secret) {
+    error = std::string("the file named by ") + key + " cannot be read: " + path;
+    return false;
+  }
+  into = std::move(*secret);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> settings_problem(const Settings& s) {
+  if (s.listen_port < 0 || s.listen_port > 65535) return "listen_port is not a port";
+  if (s.tls_certificate_file.empty() != s.tls_key_file.empty()) {
+    return "tls_certificate_file and tls_key_file go together";
+  }
+  if (s.database.empty()) return "database (a connection string) is missing";
+  if (s.database_connections < 1 || s.workers < 1) return "database_connections and workers must be at least 1";
+  if (s.publishable_keys.empty()) return "publishable_keys is empty";
+  for (const auto& k : s.publishable_keys) {
+    if (k.size() < 16) return "a publishable key is shorter than 16 characters";
+  }
+  if (s.code_key.size() < 32) return "the code key must hold at least 32 bytes";
+  if (s.sign_in_link.empty() || s.sign_in_link.find('?') != std::string::npos) {
+    return "sign_in_link must be an address without a query";
+  }
+  if (s.mail.drop_folder.empty() && (s.mail.smtp_url.empty() || s.mail.from_address.empty())) {
+    return "mail needs smtp_url and from_address, or a drop_folder";
+  }
+  if (!s.mail.smtp_url.empty() && s.mail.smtp_url.rfind("smtps://", 0) != 0 && s.mail.smtp_url.rfind("smtp://", 0) != 0) {
+    return "mail.smtp_url must start with smtps:// or smtp://";
+  }
+  return std::nullopt;
+}
+
+std::optional<Settings> load_settings(const std::string& path, std::string& error) {
+  const auto text = read_small_file(path);
+  if (!text) {
+    error = "the settings file cannot be read: " + path;
+    return std::nullopt;
+  }
+  Settings s;
+  try {
+    const auto j = nlohmann::json::parse(*text);
+    take(j, "listen_address", s.listen_address);
+    take(j, "listen_port", s.listen_port);
+    take(j, "tls_certificate_file", s.tls_certificate_file);
+    take(j, "tls_key_file", s.tls_key_file);
+    take(j, "trusted_proxies", s.trusted_proxies);
+    take(j, "database", s.database);
+    take(j, "database_connections", s.database_connections);
+    take(j, "workers", s.workers);
+    take(j, "publishable_keys", s.publishable_keys);
+    take(j, "app_origins", s.app_origins);
+    take(j, "sign_in_link", s.sign_in_link);
+    if (j.contains("refresh_lifetime_days")) s.refresh_lifetime = std::chrono::hours(24 * j.at("refresh_lifetime_days").get<int>());
+    if (j.contains("cleanup_interval_seconds")) {
+      s.cleanup_interval = std::chrono::seconds(j.at("cleanup_interval_seconds").get<int>());
+    }
+    if (j.contains("mail")) {
+      const auto& m = j.at("mail");
+      take(m, "smtp_url", s.mail.smtp_url);
+      take(m, "smtp_user", s.mail.smtp_user);
+      take(m, "from_address", s.mail.from_address);
+      take(m, "from_name", s.mail.from_name);
+      take(m, "drop_folder", s.mail.drop_folder);
+      if (!take_secret(m, "smtp_password_file", false, s.mail.smtp_password, error)) return std::nullopt;
+    }
+    if (j.contains("limits")) {
+      const auto& l = j.at("limits");
+      take(l, "codes_per_address_per_minute", s.limits.codes_per_address_per_minute);
+      take(l, "codes_per_address_per_hour", s.limits.codes_per_address_per_hour);
+      take(l, "codes_per_client_per_hour", s.limits.codes_per_client_per_hour);
+      take(l, "verifies_per_client_per_hour", s.limits.verifies_per_client_per_hour);
+      take(l, "reports_per_client_per_hour", s.limits.reports_per_client_per_hour);
+    }
+    if (!take_secret(j, "database_password_file", false, s.database_password, error) ||
+        !take_secret(j, "code_key_file", true, s.code_key, error)) {
+      return std::nullopt;
+    }
+  } catch (const nlohmann::json::exception& e) {
+    error = std::string("the settings file is not valid: ") + e.what();
+    return std::nullopt;
+  }
+  if (auto problem = settings_problem(s)) {
+    error = *problem;
+    return std::nullopt;
+  }
+  return s;
+}
+
+}  // namespace pelko::server

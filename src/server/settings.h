@@ -1,0 +1,64 @@
+// What the backend is told at start: one JSON settings file named on the
+// command line. Secrets (the key that seals sign-in codes, the SMTP and
+// database passwords) are never written in it: it names the files that hold
+// them, and they are read once at start and never logged.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelko::server {
+
+struct MailSettings {
+  std::string smtp_url;  // "smtps://host:465" or "smtp://host:587" (STARTTLS is then required)
+  std::string smtp_user;
+  std::string smtp_password;  // from `smtp_password_file`
+  std::string from_address;
+  std::string from_name = "Pelko";
+  // When set, each mail is written to this folder as one file instead of being sent.
+  std::string drop_folder;
+};
+
+struct RateLimits {
+  int codes_per_address_per_minute = 1;
+  int codes_per_address_per_hour = 5;
+  int codes_per_client_per_hour = 30;
+  int verifies_per_client_per_hour = 60;
+  int reports_per_client_per_hour = 30;
+};
+
+struct Settings {
+  std::string listen_address = "127.0.0.1";
+  int listen_port = 8080;
+  std::string tls_certificate_file;  // both set: HTTPS
+  std::string tls_key_file;
+  // Peers whose X-Forwarded-For is believed (a TLS proxy in front).
+  std::vector<std::string> trusted_proxies;
+
+  std::string database;  // libpq connection string, without the password
+  std::string database_password;  // from `database_password_file`, may be empty
+  int database_connections = 16;
+  int workers = 16;
+
+  std::vector<std::string> publishable_keys;
+  std::vector<std::string> app_origins = {"pelko://localhost"};
+  std::string code_key;  // from `code_key_file`: seals codes, link tokens and rate-counter names
+  // The address the sign-in mail's paste link starts with; "?token=…&type=…" follows.
+  std::string sign_in_link = "https://api.tesmaron.app/giris";
+
+  MailSettings mail;
+  RateLimits limits;
+  std::chrono::seconds refresh_lifetime = std::chrono::hours(24 * 90);
+  std::chrono::seconds cleanup_interval = std::chrono::minutes(5);
+};
+
+// Reads and checks the settings file and the secret files it names.
+// Nothing, with `error` telling what is wrong (never a secret's value).
+std::optional<Settings> load_settings(const std::string& path, std::string& error);
+
+// The checks `load_settings` makes, for settings built in code.
+std::optional<std::string> settings_problem(const Settings& settings);
+
+}  // namespace pelko::server

@@ -1,0 +1,231 @@
+// The HTTP layer with a small application in front: what reaches a handler
+// and what never does.
+#include "http/http_server.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "raw_socket.h"
+
+namespace pelko::server::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Answers "<method> <path> <body length>"; "/locked" is refused before its body.
+class EchoApp : public http::Application {
+ public:
+  http::HeadVerdict check_head(const http::Request& head) override {
+    http::HeadVerdict v;
+    v.body_limit = 1024;
+    if (head.path == "/locked") {
+      http::Response r;
+      r.status = 401;
+      r.body = "locked";
+      v.refusal = r;
+    }
+    return v;
+  }
+  http::Response handle(http::Request& request) override {
+    ++handled;
+    http::Response r;
+    r.content_type = "text/plain";
+    r.body = request.method + " " + request.path + " " + std::to_string(request.body.size());
+    return r;
+  }
+  http::Response refusal(int status, const http::Request*) override {
+    http::Response r;
+    r.status = status;
+    r.body = "refused";
+    return r;
+  }
+  std::atomic<int> handled{0};
+};
+
+class HttpServerTest : public ::testing::Test {
+ protected:
+  void start(http::ServerLimits limits) {
+    server_ = std::make_unique<http::HttpServer>(app_, limits);
+    std::string error;
+    const auto port = server_->bind("127.0.0.1", 0, error);
+    ASSERT_TRUE(port) << error;
+    port_ = *port;
+    serving_ = std::thread([this] { server_->serve(); });
+  }
+  void TearDown() override {
+    if (server_) {
+      server_->stop();
+      serving_.join();
+    }
+  }
+  static std::string get(const std::string& path) {
+    return "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  }
+
+  EchoApp app_;
+  std::unique_ptr<http::HttpServer> server_;
+  std::thread serving_;
+  int port_ = 0;
+};
+
+TEST_F(HttpServerTest, SlowClientsHoldNoWorkerAndAreCutOffAtTheHeadDeadline) {
+  http::ServerLimits limits;
+  limits.workers = 2;
+  limits.head_timeout = 1500ms;
+  start(limits);
+
+  // Many more clients than workers, each sending its head a byte at a time.
+  std::vector<std::unique_ptr<RawSocket>> slow;
+  for (int i = 0; i < 16; ++i) {
+    slow.push_back(std::make_unique<RawSocket>(port_));
+    ASSERT_TRUE(slow.back()->send("GET /slow HTTP/1.1\r\n"));
+  }
+  RawSocket normal(port_);
+  ASSERT_TRUE(normal.send(get("/normal")));
+  const auto answer = normal.read_response(10s);
+  ASSERT_TRUE(answer) << "a complete request waited behind slow clients";
+  EXPECT_EQ(body_of(*answer), "GET /normal 0");
+
+  for (auto& s : slow) s->send("X-A: 1\r\n");
+  // The head never completes: each slow client is closed at the deadline, unanswered.
+  for (auto& s : slow) EXPECT_TRUE(s->closed_by_server(10s));
+  EXPECT_EQ(app_.handled, 1);
+}
+
+TEST_F(HttpServerTest, AnOversizedBodyIsRefusedFromItsHeadAlone) {
+  start({});
+  RawSocket client(port_);
+  // The head announces 10 MiB that are never sent: the refusal must not wait for them.
+  ASSERT_TRUE(client.send("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 10485760\r\n\r\n"));
+  const auto answer = client.read_response(10s);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(status_of(*answer), 413);
+  EXPECT_NE(answer->find("Connection: close"), std::string::npos);
+  EXPECT_TRUE(client.closed_by_server(10s));
+  EXPECT_EQ(app_.handled, 0);
+}
+
+TEST_F(HttpServerTest, ARefusedHeadWithABodyClosesWithoutReadingIt) {
+  start({});
+  RawSocket client(port_);
+  ASSERT_TRUE(client.send("POST /locked HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n"));
+  const auto answer = client.read_response(10s);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(status_of(*answer), 401);
+  EXPECT_TRUE(client.closed_by_server(10s));
+  EXPECT_EQ(app_.handled, 0);
+}
+
+TEST_F(HttpServerTest, ARefusedHeadWithoutABodyKeepsTheConnection) {
+  start({});
+  RawSocket client(port_);
+  ASSERT_TRUE(client.send(get("/locked") + get("/after")));
+  const auto first = client.read_response();
+  const auto second = client.read_response();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(status_of(*first), 401);
+  EXPECT_EQ(body_of(*second), "GET /after 0");
+}
+
+TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInTheirOrder) {
+  start({});
+  RawSocket client(port_);
+  std::string burst;
+  for (int i = 0; i < 5; ++i) {
+    const std::string body(static_cast<std::size_t>(i * 10), 'b');
+    burst += "POST /r" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+             "\r\n\r\n" + body;
+  }
+  ASSERT_TRUE(client.send(burst));
+  for (int i = 0; i < 5; ++i) {
+    const auto answer = client.read_response();
+    ASSERT_TRUE(answer) << "request " << i << " was dropped";
+    EXPECT_EQ(body_of(*answer), "POST /r" + std::to_string(i) + " " + std::to_string(i * 10));
+  }
+}
+
+TEST_F(HttpServerTest, UnreadableHeadsAreRefusedAndTheConnectionClosed) {
+  start({});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+  };
+  const Case cases[] = {
+      {"no Host", "GET / HTTP/1.1\r\n\r\n", 400},
+      {"two Hosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+      {"unknown version", "GET / HTTP/2.0\r\nHost: x\r\n\r\n", 505},
+      {"bare LF line ends", "GET / HTTP/1.1\nHost: x\n\n", 400},
+      {"blank before the colon", "GET / HTTP/1.1\r\nHost : x\r\n\r\n", 400},
+      {"folded header line", "GET / HTTP/1.1\r\nHost: x\r\nX-A: 1\r\n  2\r\n\r\n", 400},
+      {"absolute target", "GET http://x/ HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+      {"chunked body", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 411},
+      {"two lengths", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
+      {"signed length", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: +1\r\n\r\nx", 400},
+      {"head over the cap", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431},
+      {"unmet expectation", "GET / HTTP/1.1\r\nHost: x\r\nExpect: magic\r\n\r\n", 417},
+      {"HEAD, which no route serves", "HEAD / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+  };
+  for (const auto& c : cases) {
+    RawSocket client(port_);
+    ASSERT_TRUE(client.send(c.bytes)) << c.what;
+    const auto answer = client.read_response();
+    ASSERT_TRUE(answer) << c.what;
+    EXPECT_EQ(status_of(*answer), c.status) << c.what;
+    EXPECT_TRUE(client.closed_by_server(10s)) << c.what;
+  }
+  EXPECT_EQ(app_.handled, 0);
+}
+
+TEST_F(HttpServerTest, ExpectContinueGetsTheInterimAnswerBeforeTheBody) {
+  start({});
+  RawSocket client(port_);
+  ASSERT_TRUE(client.send("POST /up HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
+  const auto interim = client.read_response();
+  ASSERT_TRUE(interim);
+  EXPECT_EQ(status_of(*interim), 100);
+  ASSERT_TRUE(client.send("hello"));
+  const auto answer = client.read_response();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(body_of(*answer), "POST /up 5");
+}
+
+TEST_F(HttpServerTest, IdleKeptAliveConnectionsAreClosed) {
+  http::ServerLimits limits;
+  limits.idle_timeout = 300ms;
+  start(limits);
+  RawSocket client(port_);
+  ASSERT_TRUE(client.send(get("/once")));
+  ASSERT_TRUE(client.read_response());
+  EXPECT_TRUE(client.closed_by_server(10s));
+}
+
+TEST_F(HttpServerTest, ConnectionsBeyondThePerAddressCapAreClosedAtOnce) {
+  http::ServerLimits limits;
+  limits.max_connections_per_address = 3;
+  start(limits);
+  std::vector<std::unique_ptr<RawSocket>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<RawSocket>(port_));
+    ASSERT_TRUE(held.back()->send(get("/held")));
+    ASSERT_TRUE(held.back()->read_response());
+  }
+  RawSocket extra(port_);
+  EXPECT_TRUE(extra.closed_by_server(10s));
+  held.pop_back();
+  // A freed place can be taken again.
+  bool answered = false;
+  for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
+    RawSocket again(port_);
+    answered = again.send(get("/again")) && again.read_response(1s).has_value();
+    if (!answered) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(answered);
+}
+
+}  // namespace
+}  // namespace pelko::server::testing

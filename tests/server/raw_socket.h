@@ -1,0 +1,37 @@
+// A plain TCP client for tests that must control every byte on the wire:
+// partial heads, pipelined requests, bodies that never come.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace pelko::server::testing {
+
+class RawSocket {
+ public:
+  explicit RawSocket(int port);
+  ~RawSocket();
+  RawSocket(const RawSocket&) = delete;
+  RawSocket& operator=(const RawSocket&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  bool send(const std::string& bytes);
+  // One response (head and Content-Length body), or nothing when the
+  // connection closed or `wait` passed first.
+  std::optional<std::string> read_response(std::chrono::milliseconds wait = std::chrono::seconds(10));
+  // True when the server closed the connection within `wait`.
+  bool closed_by_server(std::chrono::milliseconds wait);
+
+ private:
+  bool fill(std::chrono::milliseconds wait);
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// The status code of a response text.
+int status_of(const std::string& response);
+// The body of a response text.
+std::string body_of(const std::string& response);
+
+}  // namespace pelko::server::testing

@@ -1,0 +1,234 @@
+// Record versions, write-once payments, and what a reader sees when the
+// database is gone.
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "shared_unit_fixture.h"
+
+namespace pelko::server::testing {
+namespace {
+
+using nlohmann::json;
+
+class RecordsTest : public SharedUnitFixture {
+ protected:
+  json stored(const std::string& entity, const std::string& id) {
+    const auto r = rest("GET", "kayitlar?select=sifreli,anahtar_surumu,silindi,surum&birim=eq." + std::string(kUnit) +
+                                   "&varlik=eq." + entity + "&id=eq." + id,
+                        viewer);
+    EXPECT_EQ(r.status, 200);
+    const auto rows = r.json();
+    return rows.empty() ? json() : rows[0];
+  }
+};
+
+TEST_F(RecordsTest, AReaderPagingPastItsLastVersionEndsWithEveryCommittedRow) {
+  constexpr int kWriters = 4;
+  constexpr int kBatches = 12;
+  constexpr int kBatchSize = 40;
+  const Session* writers[kWriters] = {&owner, &editor, &owner, &editor};
+  std::atomic<bool> writing{true};
+  std::atomic<int> failed_writes{0};
+
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&, w] {
+      httplib::Client client("127.0.0.1", port_);
+      for (int b = 0; b < kBatches; ++b) {
+        json rows = json::array();
+        // Ids overlap between writers, so rows are rewritten under newer versions.
+        for (int i = 0; i < kBatchSize; ++i) {
+          rows.push_back(record_row(kUnit, "statements", "s" + std::to_string((b * kBatchSize + i * 7 + w) % 300), 1,
+                                    "w" + std::to_string(w) + "b" + std::to_string(b)));
+        }
+        const auto res = client.Post("/rest/v1/kayitlar?on_conflict=birim,varlik,id",
+                                     {{"apikey", kPublishableKey},
+                                      {"Authorization", "Bearer " + writers[w]->access_token},
+                                      {"Prefer", "resolution=merge-duplicates,return=minimal"}},
+                                     rows.dump(), "application/json");
+        if (!res || res->status != 201) ++failed_writes;
+      }
+    });
+  }
+
+  // The reader keeps, per record, the newest row it has been given.
+  std::map<std::string, std::pair<long long, std::string>> seen;
+  long long last = 0;
+  auto page_through = [&] {
+    for (;;) {
+      const auto r = rest("GET",
+                          "kayitlar?select=varlik,id,sifreli,anahtar_surumu,silindi,surum&birim=eq." + std::string(kUnit) +
+                              "&surum=gt." + std::to_string(last) + "&order=surum.asc&limit=25",
+                          viewer);
+      ASSERT_EQ(r.status, 200);
+      const auto page = r.json();
+      for (const auto& row : page) {
+        const long long surum = row["surum"];
+        EXPECT_GT(surum, last) << "a page went backwards";
+        last = std::max(last, surum);
+        seen[row["id"]] = {surum, row["sifreli"]};
+      }
+      if (page.size() < 25) return;
+    }
+  };
+  std::thread reader([&] {
+    while (writing) page_through();
+  });
+  for (auto& t : threads) t.join();
+  writing = false;
+  reader.join();
+  page_through();
+  ASSERT_EQ(failed_writes, 0);
+
+  const auto db = database();
+  pqxx::nontransaction t(*db);
+  const auto actual = t.exec("SELECT id, surum, sifreli FROM kayitlar WHERE varlik = 'statements'");
+  ASSERT_EQ(seen.size(), actual.size());
+  for (const auto& row : actual) {
+    const auto it = seen.find(row[0].c_str());
+    ASSERT_NE(it, seen.end()) << row[0].c_str();
+    EXPECT_EQ(it->second.first, row[1].as<long long>()) << row[0].c_str();
+    EXPECT_EQ(it->second.second, row[2].c_str()) << row[0].c_str();
+  }
+}
+
+TEST_F(RecordsTest, PaymentsAreWrittenOnceAndNeverDeleted) {
+  struct Step {
+    const char* what;
+    const Session* as;
+    bool unit_key_moves_first;  // the unit goes to key version 2 before this write, as a member removal does
+    int key_version;
+    bool tombstone;
+    const char* content;
+    int status;
+    const char* stored_content;  // afterwards
+    bool new_version;            // `surum` moved
+  };
+  const Step steps[] = {
+      {"first write", &bookkeeper, false, 1, false, "ilk", 201, "ilk", true},
+      {"a resend with other content is ignored", &bookkeeper, false, 1, false, "degisik", 201, "ilk", false},
+      {"an editor's resend is ignored", &editor, false, 1, false, "duzenleme", 201, "ilk", false},
+      {"a tombstone is refused", &owner, false, 1, true, "-", 403, "ilk", false},
+      {"an owner's re-encryption under the next key replaces it", &owner, false, 2, false, "yeni", 201, "yeni", true},
+      {"a resend under the old key after the unit moved on", &bookkeeper, true, 1, false, "eski", 409, "yeni", false},
+      {"a resend under the current key is ignored", &bookkeeper, false, 2, false, "tekrar", 201, "yeni", false},
+  };
+  long long surum = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.unit_key_moves_first) {
+      ASSERT_EQ(rest("PATCH", "birimler?id=eq." + std::string(kUnit), owner, json{{"anahtar_surumu", 2}}).status, 204);
+    }
+    auto row = record_row(kUnit, "payments", "odeme-1", s.key_version, s.content);
+    if (s.tombstone) {
+      row["silindi"] = true;
+      row["sifreli"] = "-";
+    }
+    const auto r = upsert_records(*s.as, json::array({row}), "representation");
+    EXPECT_EQ(r.status, s.status) << r.body;
+    const auto now = stored("payments", "odeme-1");
+    EXPECT_EQ(now["sifreli"], sealed(s.stored_content));
+    EXPECT_EQ(now["silindi"], false);
+    EXPECT_EQ(now["surum"].get<long long>() != surum, s.new_version);
+    surum = now["surum"];
+  }
+}
+
+TEST_F(RecordsTest, RecordsAndTheirTombstones) {
+  ASSERT_EQ(upsert_records(editor, json::array({record_row(kUnit, "sources", "kart|1", 1, "kart")})).status, 201);
+  const long long written = stored("sources", "kart|1")["surum"];
+  auto tombstone = record_row(kUnit, "sources", "kart|1", 1);
+  tombstone["silindi"] = true;
+  tombstone["sifreli"] = "-";
+  ASSERT_EQ(upsert_records(editor, json::array({tombstone})).status, 201);
+  const auto after = stored("sources", "kart|1");
+  EXPECT_EQ(after["silindi"], true);
+  EXPECT_EQ(after["sifreli"], "-");
+  EXPECT_GT(after["surum"].get<long long>(), written);
+
+  struct Bad {
+    const char* what;
+    json row;
+  };
+  auto with = [](json row, const char* key, json value) {
+    row[key] = std::move(value);
+    return row;
+  };
+  const auto base = record_row(kUnit, "sources", "kart|2", 1);
+  const Bad bad[] = {
+      {"a tombstone with content", with(with(base, "silindi", true), "sifreli", sealed("x"))},
+      {"content without the v1 form", with(base, "sifreli", "duz metin")},
+      {"content over the size cap", with(base, "sifreli", "v1." + std::string(20000, 'a'))},
+      {"an empty id", with(base, "id", "")},
+      {"an id over 200 bytes", with(base, "id", std::string(201, 'i'))},
+      {"an id with a control character", with(base, "id", "a\x01" "b")},
+      {"an id with a C1 control character", with(base, "id", "a\xc2\x85" "b")},
+      {"a key version that is not an integer", with(base, "anahtar_surumu", 1.5)},
+      {"a version set by the client", with(base, "surum", 5)},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.what);
+    EXPECT_EQ(upsert_records(editor, json::array({b.row})).status, 400);
+  }
+  const auto twice = upsert_records(editor, json::array({base, base}));
+  EXPECT_EQ(twice.status, 400) << "one record twice in one call";
+}
+
+TEST_F(RecordsTest, AStoppedDatabaseIsAServerErrorNeverAnEmptyList) {
+  ASSERT_EQ(rest("GET", "uyelikler?select=birim&kullanici=eq." + viewer.user_id, viewer).json().size(), 1u);
+  db_->cut_off();
+  for (int i = 0; i < 3; ++i) {  // the pooled connection breaks first, then new ones are refused
+    const auto r = rest("GET", "uyelikler?select=birim&kullanici=eq." + viewer.user_id, viewer);
+    EXPECT_GE(r.status, 500) << r.body;
+    EXPECT_EQ(r.json()["code"], "sunucu_mesgul");
+  }
+}
+
+class IdentityRaceTest : public BackendFixture {};
+
+TEST_F(IdentityRaceTest, OnlyTheSignInThatLastWroteTheRecoveryCopyPublishesTheKey) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* what;
+    bool a_publishes_before_b_writes;
+  };
+  int n = 0;
+  for (const auto& c : {Case{"both write the copy, then both publish", false}, Case{"a publishes before b writes", true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string email = "yaris" + std::to_string(n++) + "@example.test";
+    const auto a = sign_in(email);  // two first sign-ins of one account, on two devices
+    clock_.advance(61s);
+    const auto b = sign_in(email);
+    auto write_copy = [&](const Session& s, const char* key) {
+      return rest("POST", "profil_kurtarma?on_conflict=kullanici", s,
+                  json{{"kullanici", s.user_id}, {"paket", sealed(key)}}, "resolution=merge-duplicates,return=representation")
+          .status;
+    };
+    auto publish = [&](const Session& s, const char* key) {
+      return rest("POST", "profiller", s, json{{"kullanici", s.user_id}, {"eposta", s.email}, {"acik_anahtar", key}}).status;
+    };
+    EXPECT_EQ(write_copy(a, "A"), 201);
+    if (c.a_publishes_before_b_writes) {
+      EXPECT_EQ(publish(a, "A"), 201);
+      EXPECT_EQ(write_copy(b, "B"), 409);  // b will be asked for the recovery code
+      EXPECT_EQ(publish(b, "B"), 409);
+    } else {
+      EXPECT_EQ(write_copy(b, "B"), 201);
+      EXPECT_EQ(publish(a, "A"), 409);
+      EXPECT_EQ(publish(b, "B"), 201);
+    }
+    // Whatever the order, the published key and the recovery copy belong together.
+    const auto profile = rest("GET", "profiller?select=acik_anahtar&kullanici=eq." + a.user_id, a).json();
+    const auto copy = rest("GET", "profil_kurtarma?select=paket&kullanici=eq." + a.user_id, a).json();
+    ASSERT_EQ(profile.size(), 1u);
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy[0]["paket"], sealed(profile[0]["acik_anahtar"].get<std::string>()));
+  }
+}
+
+}  // namespace
+}  // namespace pelko::server::testing

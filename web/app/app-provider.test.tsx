@@ -1,0 +1,322 @@
+// @vitest-environment happy-dom
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { useApp, type AppContextValue } from '../storage/app-context';
+import type { Layer } from '../storage/layer';
+import { AppProvider } from './app-provider';
+import type { Label } from '../state/item-label';
+import type { AppState, Store } from '../state/store';
+import { VaultError } from '../storage/vault-error';
+import { deferred } from '../test-support/test-deferred';
+
+
+const named = (...names: string[]): AppState => ({
+  portfolio: {},
+  labels: new Map<string, Label>(names.map((n) => [n, { name: n }])),
+});
+const withName = (name: string) => (s: AppState): AppState => ({
+  ...s,
+  labels: new Map([...s.labels, [name, { name }]]),
+});
+const names = (s: AppState | undefined) => [...(s?.labels.keys() ?? [])];
+
+// A store over one state in memory. `failSaves` makes the next saves fail;
+// `holdLoads` makes loads wait for `releaseLoad`.
+function memoryStore(initial: AppState) {
+  let vault = initial;
+  const saved: AppState[] = [];
+  const gates: { resolve(v: void): void }[] = [];
+  const control = { failSaves: 0, failLoads: 0, holdLoads: false };
+  const store: Store = {
+    kind: 'deneme',
+    load: async () => {
+      // What the vault holds when the load starts is what it reads.
+      const read = vault;
+      if (control.holdLoads) {
+        const gate = deferred<void>();
+        gates.push(gate);
+        await gate.promise;
+      }
+      if (control.failLoads > 0) {
+        control.failLoads -= 1;
+        throw new VaultError('io');
+      }
+      return read;
+    },
+    save: async (state) => {
+      if (control.failSaves > 0) {
+        control.failSaves -= 1;
+        throw new VaultError('db');
+      }
+      vault = state;
+      saved.push(state);
+    },
+    yerel: { oku: async () => null, yaz: async () => {} },
+  };
+  return { store, saved, control, releaseLoad: () => gates.shift()?.resolve(), vault: () => vault };
+}
+
+let root: HTMLElement;
+let app: AppContextValue | undefined;
+
+function Probe() {
+  app = useApp();
+  return <p class="probe">{names(app.ham).join(',')}</p>;
+}
+
+async function mount(store: Store) {
+  await act(async () => {
+    render(
+      <AppProvider store={store}>
+        <Probe />
+      </AppProvider>,
+      root,
+    );
+  });
+  // The load settles after the first render: let its render and effects run.
+  await act(async () => {});
+}
+
+async function run<T>(action: () => Promise<T>): Promise<T> {
+  let out!: T;
+  await act(async () => {
+    out = await action();
+  });
+  return out;
+}
+
+beforeEach(() => {
+  root = document.createElement('div');
+  document.body.append(root);
+  app = undefined;
+});
+
+afterEach(() => {
+  render(null, root);
+  root.remove();
+});
+
+const banner = () => root.querySelector('.kayit-hatasi')?.textContent ?? null;
+
+describe('AppProvider: loading', () => {
+  it('shows a busy placeholder, then the children', async () => {
+    const gate = deferred<AppState>();
+    const store: Store = { kind: 'deneme', load: () => gate.promise, save: async () => {}, yerel: memoryStore(named()).store.yerel };
+    await mount(store);
+    expect(root.innerHTML).toBe('<div class="loading" aria-busy="true"></div>');
+    await act(async () => gate.resolve(named('a')));
+    expect(root.querySelector('.probe')?.textContent).toBe('a');
+  });
+
+  it.each<[string, unknown, string]>([
+    ['a vault error', new VaultError('in_use'), 'Pelko başka bir pencerede açık. O pencereyi kullanın ya da kapatıp yeniden deneyin.'],
+    ['a failure without a value', undefined, 'bilinmeyen hata'],
+  ])('shows the open-failure screen for %s', async (_name, failure, text) => {
+    const store: Store = { ...memoryStore(named()).store, load: () => Promise.reject(failure) };
+    await mount(store);
+    expect(root.querySelector('.kk-metin')?.textContent).toBe(text);
+    expect(root.querySelector('.probe')).toBeNull();
+  });
+
+  it('fails useApp outside the provider', async () => {
+    let error: unknown;
+    function Outside() {
+      try {
+        useApp();
+      } catch (e) {
+        error = e;
+      }
+      return null;
+    }
+    await act(async () => render(<Outside />, root));
+    expect((error as Error).message).toBe('useApp AppProvider dışında');
+  });
+});
+
+describe('AppProvider: update', () => {
+  it.each<{
+    name: string;
+    change: (s: AppState) => AppState;
+    check?: (current: AppState, next: AppState) => string | null;
+    denetimsiz?: boolean;
+    failSaves?: number;
+    failLoads?: number;
+    result: boolean;
+    shown: string[];
+    saves: number;
+    banner: string | null;
+  }>([
+    { name: 'a change is shown and saved', change: withName('b'), result: true, shown: ['a', 'b'], saves: 1, banner: null },
+    { name: 'no change saves nothing', change: (s) => s, result: true, shown: ['a'], saves: 0, banner: null },
+    {
+      name: 'the write check refuses',
+      change: withName('b'),
+      check: () => 'Bu profilde yazma yetkin yok.',
+      result: false,
+      shown: ['a'],
+      saves: 0,
+      banner: 'Son değişiklik kaydedilemedi: Bu profilde yazma yetkin yok.Kapat',
+    },
+    {
+      name: 'denetimsiz skips the write check',
+      change: withName('b'),
+      check: () => 'hayır',
+      denetimsiz: true,
+      result: true,
+      shown: ['a', 'b'],
+      saves: 1,
+      banner: null,
+    },
+    {
+      name: 'a failed save shows the banner and the vault again',
+      change: withName('b'),
+      failSaves: 1,
+      result: false,
+      shown: ['a'],
+      saves: 0,
+      banner: 'Son değişiklik kaydedilemedi: Veri dosyası okunurken ya da yazılırken hata oluştu.Kapat',
+    },
+    {
+      name: 'when the reload fails too the change stays on screen',
+      change: withName('b'),
+      failSaves: 1,
+      failLoads: 1,
+      result: false,
+      shown: ['a', 'b'],
+      saves: 0,
+      banner: 'Son değişiklik kaydedilemedi: Veri dosyası okunurken ya da yazılırken hata oluştu.Kapat',
+    },
+  ])('$name', async (c) => {
+    const fake = memoryStore(named('a'));
+    await mount(fake.store);
+    if (c.check) app!.setYazmaDenetimi(c.check);
+    fake.control.failSaves = c.failSaves ?? 0;
+    fake.control.failLoads = c.failLoads ?? 0;
+    expect(await run(() => app!.update(c.change, { denetimsiz: c.denetimsiz ?? false }))).toBe(c.result);
+    expect(names(app!.ham)).toEqual(c.shown);
+    expect(fake.saved).toHaveLength(c.saves);
+    expect(banner()).toBe(c.banner);
+  });
+
+  it('builds changes issued back to back on each other and saves them in order', async () => {
+    const fake = memoryStore(named('a'));
+    await mount(fake.store);
+    await run(() => Promise.all([app!.update(withName('b')), app!.update(withName('c'))]));
+    expect(fake.saved.map(names)).toEqual([
+      ['a', 'b'],
+      ['a', 'b', 'c'],
+    ]);
+  });
+
+  it('yields false while no state is loaded', async () => {
+    const fake = memoryStore(named('a'));
+    await mount(fake.store);
+    const update = app!.update;
+    const pending: Store = { ...fake.store, load: () => new Promise(() => {}) };
+    await mount(pending);
+    expect(await run(() => update(withName('b')))).toBe(false);
+    expect(fake.saved).toEqual([]);
+  });
+
+  it('closes the banner with its button', async () => {
+    const fake = memoryStore(named('a'));
+    await mount(fake.store);
+    fake.control.failSaves = 1;
+    await run(() => app!.update(withName('b')));
+    await act(async () => root.querySelector<HTMLButtonElement>('.kayit-hatasi button.ghost')!.click());
+    expect(banner()).toBeNull();
+  });
+
+  it('keeps a change made while the reload after a failed save runs', async () => {
+    const fake = memoryStore(named('a'));
+    await mount(fake.store);
+    fake.control.failSaves = 1;
+    fake.control.holdLoads = true;
+    let first!: Promise<boolean>;
+    await act(async () => {
+      first = app!.update(withName('x'));
+    });
+    // The save of x has failed and the reload is waiting; b is made meanwhile.
+    const second = run(() => app!.update(withName('b')));
+    await act(async () => fake.releaseLoad());
+    expect(await first).toBe(false);
+    expect(await second).toBe(true);
+    expect(names(app!.ham)).toContain('b');
+    // The next change must not take b out of the vault.
+    await run(() => app!.update(withName('c')));
+    expect(names(fake.vault())).toEqual(expect.arrayContaining(['b', 'c']));
+  });
+});
+
+describe('AppProvider: navigation and context', () => {
+  // Each case opens the layers in turn, then closes until nothing is open,
+  // noting the layer open after every close.
+  it.each<[string, Layer[], (Layer | null)[]]>([
+    [
+      'a detail drawer opened from the archive page goes back to that page, then to nothing',
+      [{ type: 'settings' }, { type: 'settings', sayfa: 'arsiv' }, { type: 'detail', ref: 'k1', geri: { type: 'settings', sayfa: 'arsiv' } }],
+      [{ type: 'settings', sayfa: 'arsiv' }, null],
+    ],
+    ['the tour opened from the wizard goes back to the wizard', [{ type: 'sihirbaz' }, { type: 'tur', geri: { type: 'sihirbaz' } }], [{ type: 'sihirbaz' }, null]],
+    ['a layer without geri leaves nothing open', [{ type: 'add' }], [null]],
+    ['an opened layer replaces the open one, which is gone', [{ type: 'settings' }, { type: 'hizli', mod: 'odeme' }], [null]],
+  ])('%s', async (_name, opened, afterEachClose) => {
+    await mount(memoryStore(named()).store);
+    for (const layer of opened) await act(async () => app!.open(layer));
+    const seen: (Layer | null)[] = [];
+    for (let k = 0; k < afterEachClose.length; k++) {
+      await act(async () => app!.close());
+      seen.push(app!.katman);
+    }
+    expect(seen).toEqual(afterEachClose);
+  });
+
+  it('opens the calendar on a day, and clears the day without leaving the tab', async () => {
+    await mount(memoryStore(named()).store);
+    expect(app!.sekme).toBe('bugun');
+    await act(async () => app!.takvimdeAc('2026-05-04'));
+    expect([app!.sekme, app!.takvimGun]).toEqual(['takvim', '2026-05-04']);
+    await act(async () => app!.setSekme('analiz'));
+    await act(async () => app!.takvimdeAc(null));
+    expect([app!.sekme, app!.takvimGun]).toEqual(['analiz', null]);
+  });
+
+  it.each<[string, AppState['portfolio'], string, string]>([
+    ['no profiles', {}, 'tumu', 'kisisel'],
+    [
+      'the first profile that is not archived',
+      {
+        owners: [
+          { id: 'eski', name: 'Eski', color: null, archived: true },
+          { id: 'is', name: 'İş', color: null },
+        ],
+      },
+      'tumu',
+      'is',
+    ],
+    ['the chosen profile', { owners: [{ id: 'is', name: 'İş', color: null }] }, 'ev', 'ev'],
+  ])('gives new items the owner of %s', async (_name, portfolio, sahip, owner) => {
+    await mount(memoryStore({ portfolio, labels: new Map() }).store);
+    await act(async () => app!.setSahip(sahip));
+    expect(app!.yeniSahip).toBe(owner);
+  });
+
+  it('uses the sample day with the demo store', async () => {
+    await mount({ ...memoryStore(named()).store, kind: 'memory' });
+    expect(app!.ctx.today).toBe('2026-11-14');
+  });
+
+  it('purges expired trash once after loading, whatever the write check says', async () => {
+    const trashed: AppState = {
+      portfolio: { obligations: [{ id: 'o1', kind: 'recurring', source_id: null, amount: 1, first_date: '2020-01-01', count: null, end_date: null, billed_count: null }] },
+      labels: new Map<string, Label>([['o1', { name: 'Eski fatura', silindi: '2020-01-01' }]]),
+    };
+    const fake = memoryStore(trashed);
+    await mount(fake.store);
+    expect(fake.saved).toHaveLength(1);
+    expect(app!.ham.portfolio.obligations).toEqual([]);
+    await run(() => app!.update(withName('b')));
+    expect(fake.saved).toHaveLength(2);
+  });
+});

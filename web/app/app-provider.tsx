@@ -1,0 +1,175 @@
+// The one application state of the page. It is loaded from the store once,
+// every change is shown at once and then saved; a failed save shows a banner
+// and brings back what the vault holds. Navigation (tab, profile filter, open
+// layer, calendar day) lives here too, in memory only.
+
+import type { ComponentChildren } from 'preact';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { defaultRules, type AppContext } from '../engine';
+import { activeState, allOwners } from '../state/active-state';
+import { failureText } from '../text/failure-text';
+import { AppValueContext, type AppContextValue, type UpdateOptions, type WriteCheck } from '../storage/app-context';
+import type { Layer } from '../storage/layer';
+import { OpenFailureScreen } from './open-failure-screen';
+import { visibleOwners } from '../state/profiles';
+import { sampleToday } from '../state/sample-data';
+import type { AppState, Store } from '../state/store';
+import { todayInIstanbul } from '../state/today-in-istanbul';
+import { purgeExpiredTrash } from '../state/trash';
+import { visibleState } from '../state/visible-state';
+
+type Loading = { status: 'loading' } | { status: 'failed'; hata: unknown } | { status: 'loaded' };
+
+export function AppProvider({ store, children }: { store: Store; children?: ComponentChildren }) {
+  const [loading, setLoading] = useState<Loading>({ status: 'loading' });
+  const [ham, setHam] = useState<AppState | null>(null);
+  const [banner, setBanner] = useState<string | null>(null);
+  const [sahip, setSahip] = useState(allOwners);
+  const [sekme, setSekme] = useState('bugun');
+  const [takvimGun, setTakvimGun] = useState<string | null>(null);
+  const [katman, setKatman] = useState<Layer | null>(null);
+
+  // The newest raw state, ahead of rendering: changes issued back to back
+  // build on each other.
+  const current = useRef<AppState | null>(null);
+  // Counts the changes made current, so a reload can tell whether a newer
+  // change arrived while it ran.
+  const changes = useRef(0);
+  const writeCheck = useRef<WriteCheck | null>(null);
+  // The once-per-load purge of expired trash: to run at load, held back by
+  // the sync provider, or done.
+  const purge = useRef<'at-load' | 'held' | 'done'>('at-load');
+
+  const adopt = (state: AppState) => {
+    current.current = state;
+    setHam(state);
+  };
+
+  useEffect(() => {
+    let stale = false;
+    current.current = null;
+    purge.current = 'at-load';
+    setLoading({ status: 'loading' });
+    store.load().then(
+      (state) => {
+        if (stale) return;
+        adopt(state);
+        setLoading({ status: 'loaded' });
+      },
+      (failure: unknown) => {
+        if (!stale) setLoading({ status: 'failed', hata: failure ?? 'bilinmeyen hata' });
+      },
+    );
+    return () => {
+      stale = true;
+    };
+  }, [store]);
+
+  const update = useCallback(
+    async (change: (state: AppState) => AppState, options: UpdateOptions = {}): Promise<boolean> => {
+      const before = current.current;
+      if (!before) return false;
+      const next = change(before);
+      if (next === before) return true;
+      if (!options.denetimsiz && writeCheck.current) {
+        const refusal = writeCheck.current(before, next);
+        if (refusal) {
+          setBanner(refusal);
+          options.onFailure?.(refusal);
+          return false;
+        }
+      }
+      changes.current += 1;
+      adopt(next);
+      try {
+        await store.save(next);
+        return true;
+      } catch (failure) {
+        const text = failureText(failure);
+        setBanner(text);
+        options.onFailure?.(text);
+        const reloadFrom = changes.current;
+        try {
+          const reloaded = await store.load();
+          // A change made while the reload ran is newer than what it read:
+          // adopting the reload would drop that change from the screens, and
+          // the next save would delete it from the vault.
+          if (changes.current === reloadFrom) adopt(reloaded);
+        } catch {
+          // The optimistic state stays.
+        }
+        return false;
+      }
+    },
+    [store],
+  );
+
+  const today = store.kind === 'memory' ? sampleToday : todayInIstanbul();
+  const ctx = useMemo<AppContext>(() => ({ today, rules: defaultRules }), [today]);
+
+  const todayRef = useRef(ctx.today);
+  todayRef.current = ctx.today;
+  const runTrashPurge = useCallback(() => {
+    if (purge.current === 'done' || !current.current) return;
+    purge.current = 'done';
+    void update((state) => purgeExpiredTrash(state, todayRef.current), { denetimsiz: true });
+  }, [update]);
+  const deferTrashPurge = useCallback(() => {
+    if (purge.current === 'at-load') purge.current = 'held';
+  }, []);
+
+  // After the first render with a loaded state; a provider below holds the
+  // purge back from its layout effect, which runs before this one.
+  useEffect(() => {
+    if (loading.status === 'loaded' && purge.current === 'at-load') runTrashPurge();
+  }, [loading.status, runTrashPurge]);
+
+  const data = useMemo(() => (ham ? visibleState(ham) : null), [ham]);
+  const aktif = useMemo(() => (data ? activeState(data, sahip, ctx) : null), [data, sahip, ctx]);
+
+  const value = useMemo<AppContextValue | null>(() => {
+    if (!ham || !data || !aktif) return null;
+    return {
+      data,
+      ham,
+      aktif,
+      sahip,
+      setSahip,
+      yeniSahip: sahip !== allOwners ? sahip : visibleOwners(data.portfolio)[0]!.id,
+      ctx,
+      store,
+      sekme,
+      setSekme,
+      takvimGun,
+      takvimdeAc: (day) => {
+        setTakvimGun(day);
+        if (day !== null) setSekme('takvim');
+      },
+      katman,
+      open: setKatman,
+      close: () => setKatman((open) => open?.geri ?? null),
+      update,
+      setYazmaDenetimi: (check) => {
+        writeCheck.current = check;
+      },
+      deferTrashPurge,
+      runTrashPurge,
+    };
+  }, [ham, data, aktif, sahip, ctx, store, sekme, takvimGun, katman, update, deferTrashPurge, runTrashPurge]);
+
+  if (loading.status === 'failed') return <OpenFailureScreen hata={loading.hata} />;
+  if (loading.status === 'loading' || !value) return <div class="loading" aria-busy="true" />;
+  return (
+    <AppValueContext.Provider value={value}>
+      {children}
+      {banner !== null && (
+        <div class="kayit-hatasi" role="alert">
+          Son değişiklik kaydedilemedi: {banner}
+          <button type="button" class="ghost" onClick={() => setBanner(null)}>
+            Kapat
+          </button>
+        </div>
+      )}
+    </AppValueContext.Provider>
+  );
+}

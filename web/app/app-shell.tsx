@@ -1,0 +1,86 @@
+// The window: the sidebar, the main area with the top bar and the current
+// screen, then the layers. The modal kit makes exactly `.window > aside` and
+// `.window > main` inert while a modal is open, so those two stay direct
+// children here.
+
+import { useCallback, useEffect, useMemo, useRef } from 'preact/hooks';
+import { useApp } from '../storage/app-context';
+import { useEsitleme } from '../sync/sync-provider';
+import { disclaimerText } from '../views/day-rows';
+import { AnalysisScreen } from '../screens/analysis/analysis-screen';
+import { CalendarScreen } from '../screens/calendar/calendar-screen';
+import { CardsScreen } from '../screens/cards/cards-screen';
+import { PaymentsScreen } from '../screens/payments/payments-screen';
+import { todayModel, type TodayModel } from '../screens/today/today-model';
+import { TodayScreen } from '../screens/today/today-screen';
+import { TransactionsScreen } from '../screens/transactions/transactions-screen';
+import { addingAllowed } from './adding-allowed';
+import { LAYER_HOSTS } from './layers';
+import { Sidebar } from './sidebar';
+import { useSidebarCollapse } from './sidebar-collapse';
+import { TopBar } from './top-bar';
+
+function CurrentScreen({ sekme, today }: { sekme: string; today: TodayModel }) {
+  switch (sekme) {
+    case 'bugun':
+      return <TodayScreen m={today} />;
+    case 'borclar':
+      return <PaymentsScreen />;
+    case 'kartlar':
+      return <CardsScreen />;
+    case 'takvim':
+      return <CalendarScreen />;
+    case 'analiz':
+      return <AnalysisScreen />;
+    default:
+      return <TransactionsScreen />;
+  }
+}
+
+/** The due finder's panel on the Cards screen, scrolled to and focused once that screen is drawn. */
+function focusDueFinder(): void {
+  const panel = document.getElementById('hesaplayici');
+  if (!panel) return;
+  panel.scrollIntoView({ behavior: 'smooth', block: 'start' });
+  panel.querySelector('input')?.focus({ preventScroll: true });
+}
+
+export function AppShell() {
+  const { data, aktif, ctx, sekme, setSekme } = useApp();
+  const { yazilabilir } = useEsitleme();
+  const [collapsed, toggleCollapsed] = useSidebarCollapse();
+  const main = useRef<HTMLElement>(null);
+  const keepScroll = useRef(false);
+
+  const today = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
+  const canAdd = addingAllowed(data.portfolio, yazilabilir);
+
+  useEffect(() => {
+    if (keepScroll.current) {
+      keepScroll.current = false;
+      return;
+    }
+    main.current?.scrollTo?.(0, 0);
+    window.scrollTo?.(0, 0);
+  }, [sekme]);
+
+  const toDueFinder = useCallback(() => {
+    if (sekme !== 'kartlar') keepScroll.current = true;
+    setSekme('kartlar');
+    requestAnimationFrame(focusDueFinder);
+  }, [sekme, setSekme]);
+
+  return (
+    <div class={collapsed ? 'window kenar-dar' : 'window'}>
+      <Sidebar collapsed={collapsed} onToggle={toggleCollapsed} addingAllowed={canAdd} onDueFinder={toDueFinder} />
+      <main ref={main}>
+        <TopBar addingAllowed={canAdd} onDueFinder={toDueFinder} />
+        <CurrentScreen sekme={sekme} today={today} />
+        <p class="tahmin-notu">{disclaimerText}</p>
+      </main>
+      {LAYER_HOSTS.map((Host, k) => (
+        <Host key={k} />
+      ))}
+    </div>
+  );
+}

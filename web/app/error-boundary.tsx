@@ -1,0 +1,44 @@
+// Catches a failure while drawing the components below it, so one broken
+// screen leaves the loaded state, the providers and the data on disk alone.
+
+import type { ComponentChildren, ErrorInfo } from 'preact';
+import { Component } from 'preact';
+import { reportError } from '../sync/error-reports';
+import { failureText } from '../text/failure-text';
+
+interface State {
+  error: unknown;
+}
+
+export class ErrorBoundary extends Component<{ children?: ComponentChildren }, State> {
+  override state: State = { error: null };
+
+  static override getDerivedStateFromError(error: unknown): State {
+    return { error: error ?? 'bilinmeyen hata' };
+  }
+
+  override componentDidCatch(error: unknown, info: ErrorInfo): void {
+    console.error('Ekran hatası', error, info?.componentStack ?? '');
+    reportError(error, 'ekran');
+  }
+
+  override render() {
+    const { error } = this.state;
+    if (error === null) return this.props.children;
+    return (
+      <div class="hata-siniri" role="alert">
+        <h2>Bu ekran açılamadı</h2>
+        <p>Verin güvende; diskteki hâliyle duruyor. Yeniden dene, olmazsa uygulamayı yenile.</p>
+        <code>{failureText(error)}</code>
+        <div class="hata-siniri-dugmeler">
+          <button type="button" class="btn-primary" onClick={() => this.setState({ error: null })}>
+            Yeniden dene
+          </button>
+          <button type="button" class="ghost" onClick={() => location.reload()}>
+            Uygulamayı yenile
+          </button>
+        </div>
+      </div>
+    );
+  }
+}

@@ -1,0 +1,34 @@
+// Page boot, in this order: the stored theme before anything is drawn, error
+// reporting, the store (chosen once), then the component tree into #root.
+// The inner boundary keeps the loaded state and the sync provider alive when
+// a screen fails; the outer one catches failures of the providers.
+
+import { render } from 'preact';
+import '../ui/styles/index.css';
+import { installErrorReporting } from '../sync/error-reports';
+import { applyTheme, storedTheme } from '../storage/theme';
+import { EsitlemeSaglayici } from '../sync/sync-provider';
+import { AppProvider } from './app-provider';
+import { AppShell } from './app-shell';
+import { chooseStore } from './choose-store';
+import { ErrorBoundary } from './error-boundary';
+
+applyTheme(storedTheme());
+installErrorReporting();
+const store = chooseStore();
+
+const root = document.getElementById('root');
+if (root) {
+  render(
+    <ErrorBoundary>
+      <AppProvider store={store}>
+        <EsitlemeSaglayici>
+          <ErrorBoundary>
+            <AppShell />
+          </ErrorBoundary>
+        </EsitlemeSaglayici>
+      </AppProvider>
+    </ErrorBoundary>,
+    root,
+  );
+}

@@ -1,0 +1,81 @@
+// Shown in place of the whole application when the state could not be loaded:
+// why, in the failure's own words, and the way out that fits it.
+
+import { useState } from 'preact/hooks';
+import { failureText } from '../text/failure-text';
+import { reloadPage } from '../storage/page-reload';
+import { RecoveryKeyField } from '../ui/recovery-key-field';
+import { RestorePanel } from '../ui/restore-panel';
+import { VaultError } from '../storage/vault-error';
+import { openWithRecoveryKey } from '../storage/vault-bridge';
+
+function RecoveryKeyForm({ onRestore }: { onRestore(): void }) {
+  const [key, setKey] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const submit = async () => {
+    if (key.trim() === '' || busy) return;
+    setBusy(true);
+    setError(null);
+    try {
+      await openWithRecoveryKey(key);
+      reloadPage();
+    } catch (failure) {
+      setBusy(false);
+      setError(failureText(failure));
+    }
+  };
+
+  return (
+    <div class="kk-form">
+      <RecoveryKeyField value={key} onInput={setKey} onEnter={submit} focus />
+      {error !== null && (
+        <p class="kk-hata" role="alert">
+          {error}
+        </p>
+      )}
+      <div class="kk-dugmeler">
+        <button type="button" class="ghost" onClick={onRestore}>
+          Yedekten geri yükle
+        </button>
+        <button type="button" class="btn-primary" disabled={busy} onClick={submit}>
+          {busy ? 'Açılıyor…' : 'Kurtarma anahtarıyla aç'}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+export function OpenFailureScreen({ hata }: { hata: unknown }) {
+  const [restoreChosen, setRestoreChosen] = useState(false);
+  const vaultError = hata instanceof VaultError ? hata : null;
+
+  let way;
+  if (vaultError?.needsRecoveryKey && !restoreChosen) {
+    way = <RecoveryKeyForm onRestore={() => setRestoreChosen(true)} />;
+  } else if (vaultError?.needsBackupRestore || restoreChosen) {
+    way = <RestorePanel kasaAcik={false} {...(restoreChosen ? { onVazgec: () => setRestoreChosen(false) } : {})} />;
+  } else {
+    way = (
+      <div class="kk-dugmeler">
+        <button type="button" class="ghost" onClick={() => setRestoreChosen(true)}>
+          Yedekten geri yükle
+        </button>
+        <button type="button" class="btn-primary" onClick={reloadPage}>
+          Yeniden dene
+        </button>
+      </div>
+    );
+  }
+
+  return (
+    <div class="kk">
+      <div class="kk-kutu">
+        <h1>Veri açılamadı</h1>
+        <p class="kk-metin">{failureText(hata)}</p>
+        {way}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,17 @@
+// A tab switch: the shell draws the next screen in place of the current one.
+import { act } from 'preact/test-utils';
+import { bench, describe } from 'vitest';
+import { BENCH_STATES, mountForBench } from '../test-support/screen-bench';
+import { AppShell } from './app-shell';
+import { TABS } from './tabs';
+
+for (const [name, state] of BENCH_STATES) {
+  const shell = await mountForBench(<AppShell />, state());
+  let next = 0;
+  describe(`shell, ${name}`, () => {
+    bench('tab switch (through all six tabs in turn)', () => {
+      next = (next + 1) % TABS.length;
+      act(() => shell.app().setSekme(TABS[next]!.id));
+    });
+  });
+}

@@ -1,0 +1,48 @@
+// The narrow sidebar: read once at start, written back on every change, and
+// toggled by its button or Ctrl/⌘+B while the focus is not in a field.
+
+import { useCallback, useEffect, useState } from 'preact/hooks';
+
+export const SIDEBAR_COLLAPSE_KEY = 'tesmaron.kenar-dar';
+
+export function readSidebarCollapsed(): boolean {
+  try {
+    return localStorage.getItem(SIDEBAR_COLLAPSE_KEY) === '1';
+  } catch {
+    return false;
+  }
+}
+
+function writeSidebarCollapsed(collapsed: boolean): void {
+  try {
+    localStorage.setItem(SIDEBAR_COLLAPSE_KEY, collapsed ? '1' : '0');
+  } catch {
+    // The flag lasts until the page is reloaded.
+  }
+}
+
+/** Typing goes to the field, not to the shortcut. */
+export function isTypingTarget(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  return target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName);
+}
+
+export function useSidebarCollapse(): [collapsed: boolean, toggle: () => void] {
+  const [collapsed, setCollapsed] = useState(readSidebarCollapsed);
+  const toggle = useCallback(() => setCollapsed((c) => !c), []);
+
+  useEffect(() => writeSidebarCollapsed(collapsed), [collapsed]);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey || e.key.toLowerCase() !== 'b') return;
+      if (isTypingTarget(e.target)) return;
+      e.preventDefault();
+      toggle();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [toggle]);
+
+  return [collapsed, toggle];
+}

@@ -1,0 +1,41 @@
+// The top bar: the global search, the quick actions as one tray, and "Ekle".
+
+import { useApp } from '../storage/app-context';
+import { shortcutLabel } from '../storage/platform';
+import { Icon } from '../ui/icon';
+import { SearchBox } from '../ui/search-box';
+
+export function TopBar({ addingAllowed, onDueFinder }: { addingAllowed: boolean; onDueFinder: () => void }) {
+  const { open } = useApp();
+  return (
+    <div class="topbar">
+      <SearchBox />
+      <div class="hz-dugmeler">
+        <button
+          type="button"
+          class="hz-ust hz-odeme"
+          title={`Ödediğin bir kalemi işaretle (${shortcutLabel('D')})`}
+          onClick={() => open({ type: 'hizli', mod: 'odeme' })}
+        >
+          <Icon name="wallet" size={15} /> Ödeme bildir
+        </button>
+        <button
+          type="button"
+          class="hz-ust hz-ekstre"
+          title={`Gelen ekstreyi gir (${shortcutLabel('E')})`}
+          onClick={() => open({ type: 'hizli', mod: 'ekstre' })}
+        >
+          <Icon name="receipt" size={15} /> Ekstre gir
+        </button>
+        <button type="button" class="hz-ust hz-vade" title="Hangi kartla harcarsan en geç ödersin?" onClick={onDueFinder}>
+          <Icon name="vade" size={15} /> Vade bul
+        </button>
+      </div>
+      {addingAllowed && (
+        <button type="button" class="add" onClick={() => open({ type: 'add' })}>
+          <Icon name="plus" /> Ekle
+        </button>
+      )}
+    </div>
+  );
+}

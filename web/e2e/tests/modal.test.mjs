@@ -1,0 +1,95 @@
+// The modal kit in a real layout engine: inert page parts, where the focus
+// goes and comes back, Tab kept inside, and what closes a modal.
+
+import { check, same, waitFor } from '../harness/checks.mjs';
+
+const focusedId = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+const inert = (page) => page.evaluate(() => ['aside', 'main'].map((tag) => document.querySelector(`.window > ${tag}`).inert));
+
+export default [
+  {
+    name: 'a drawer replaced by a dialog in one update keeps the page inert, and the focus ends on the first button',
+    async run({ page, fixture }) {
+      await fixture('modal');
+      await page.locator('#ac-cekmece').click();
+      await page.locator('.modal.drawer').waitFor();
+      same(await inert(page), [true, true], 'inert with the drawer open');
+      same(await focusedId(page), 'odendi', 'first focus in the drawer');
+
+      // Every time the inert attribute is taken away from here on. (A removal
+      // and a new one in the same task would not show as a change of state.)
+      await page.evaluate(() => {
+        window.inertRemovals = [];
+        const remove = Element.prototype.removeAttribute;
+        Element.prototype.removeAttribute = function (name) {
+          if (name === 'inert') window.inertRemovals.push(this.tagName);
+          return remove.call(this, name);
+        };
+      });
+      await page.keyboard.press('Enter');
+      await page.locator('.modal.dialog').waitFor();
+      check((await page.locator('.modal.drawer').count()) === 0, 'the drawer is still there');
+      await page.waitForTimeout(50);
+      same(await inert(page), [true, true], 'inert after the swap');
+      same(await focusedId(page), 'tutar', 'first focus in the dialog');
+
+      await page.keyboard.press('Escape');
+      await waitFor(async () => (await focusedId(page)) === 'ac-cekmece', 'the focus back on the drawer button');
+      same(await inert(page), [false, false], 'inert after closing');
+      same(
+        await page.evaluate(() => window.inertRemovals),
+        ['ASIDE', 'MAIN'],
+        'inert taken away only at the end',
+      );
+    },
+  },
+  {
+    name: 'only a press that starts on the backdrop closes the dialog',
+    async run({ page, fixture }) {
+      await fixture('modal');
+      await page.locator('#ac-diyalog').click();
+      const dialog = page.locator('.modal.dialog');
+      const box = await dialog.boundingBox();
+      // Pressed on the dialog's heading, released on the backdrop.
+      await page.mouse.move(box.x + 20, box.y + 20);
+      await page.mouse.down();
+      await page.mouse.move(5, 5, { steps: 4 });
+      await page.mouse.up();
+      same(await dialog.count(), 1, 'dialogs after a drag out to the backdrop');
+
+      await page.mouse.move(5, 5);
+      await page.mouse.down();
+      await page.mouse.up();
+      same(await dialog.count(), 0, 'dialogs after a press on the backdrop');
+    },
+  },
+  {
+    name: 'a body with nothing to focus gives the focus to the dialog; Tab wraps over the displayed controls only',
+    async run({ page, fixture }) {
+      await fixture('modal');
+      await page.locator('#ac-bilgi').click();
+      await page.locator('.modal.dialog').waitFor();
+      same(await page.evaluate(() => document.activeElement?.matches('section.modal[role=dialog]')), true, 'the dialog has the focus');
+
+      const stops = [];
+      for (let k = 0; k < 4; k++) {
+        await page.keyboard.press('Tab');
+        stops.push(await page.evaluate(() => document.activeElement?.id || document.activeElement?.className));
+      }
+      same(stops, ['modal-x', 'vazgec', 'tamam', 'modal-x'], 'Tab stops');
+      await page.keyboard.press('Shift+Tab');
+      same(await focusedId(page), 'tamam', 'Shift+Tab from the first stop');
+    },
+  },
+  {
+    name: 'Escape calls the close action of the latest render',
+    async run({ page, fixture }) {
+      await fixture('modal');
+      await page.locator('#ac-sayac').click();
+      await page.locator('#artir').click();
+      await page.locator('#artir').click();
+      await page.keyboard.press('Escape');
+      same(await page.locator('#kayit').textContent(), 'kapandı 2', 'what the close action saw');
+    },
+  },
+];

@@ -1,0 +1,92 @@
+// The window's frame in Chromium: the store it chooses, the profile chooser,
+// the collapsed sidebar across a reload.
+
+import { same } from '../harness/checks.mjs';
+
+const profiles = (page) => page.locator('.unit select option').allTextContents();
+const collapsed = (page) => page.locator('.window').evaluate((w) => w.classList.contains('kenar-dar'));
+
+// Two profiles, a card in each, and a payment: enough to tell the vault's
+// state from the sample's.
+const seeded = {
+  portfolio: {
+    owners: [
+      { id: 'ev', name: 'Ev', color: '#19b5a8' },
+      { id: 'dukkan', name: 'Dükkan', color: '#4c7dff' },
+    ],
+    cards: [
+      {
+        owner_id: 'ev',
+        account: {
+          source_id: 'ev-kart',
+          limit: 5_000_000,
+          terms: [{ statement_day: 5, due_rule: 'offset_days', due_value: 10, valid_from: null }],
+          statements: [],
+        },
+      },
+      {
+        owner_id: 'dukkan',
+        account: {
+          source_id: 'dukkan-kart',
+          limit: 9_000_000,
+          terms: [{ statement_day: 20, due_rule: 'offset_days', due_value: 10, valid_from: null }],
+          statements: [],
+        },
+      },
+    ],
+  },
+  labels: new Map([
+    ['ev-kart', { name: 'Ev kartı', bank_id: 'garanti', bank: 'Garanti BBVA' }],
+    ['dukkan-kart', { name: 'Dükkan kartı', bank_id: 'akbank', bank: 'Akbank' }],
+  ]),
+};
+
+export default [
+  {
+    name: "the demo store shows the sample's profiles and never calls the host",
+    store: 'demo',
+    async run({ page, commands }) {
+      await page.locator('.window').waitFor();
+      same(await profiles(page), ['Tümü', 'Kişisel', 'Mavi Çini Atölyesi'], 'profiles');
+      same(await page.locator('main .screen h1').textContent(), 'Bugün', 'first screen');
+      await page.waitForLoadState('networkidle');
+      same(commands, [], 'host commands');
+    },
+  },
+  {
+    name: 'Ctrl+B collapses the sidebar, survives a reload, and is left alone in the search box',
+    store: 'demo',
+    async run({ page }) {
+      await page.locator('.window').waitFor();
+      same(await collapsed(page), false, 'collapsed at start');
+      await page.keyboard.press('Control+b');
+      same(await collapsed(page), true, 'collapsed after Ctrl+B');
+      same(await page.locator('.kenar-dugme').getAttribute('aria-label'), 'Menüyü genişlet', 'button label');
+
+      await page.reload();
+      await page.locator('.window').waitFor();
+      same(await collapsed(page), true, 'collapsed after a reload');
+
+      await page.locator('.arama input').focus();
+      await page.keyboard.press('Control+b');
+      same(await collapsed(page), true, 'collapsed after Ctrl+B in the search box');
+      await page.locator('.kenar-dugme').click();
+      same(await collapsed(page), false, 'collapsed after the button');
+    },
+  },
+  {
+    name: 'a seeded vault lists its own profiles, and loading writes nothing',
+    store: 'vault',
+    seed: () => seeded,
+    async run({ page, commands }) {
+      await page.locator('.window').waitFor();
+      same(await profiles(page), ['Tümü', 'Ev', 'Dükkan'], 'profiles');
+      await page.waitForLoadState('networkidle');
+      same(
+        commands.filter((c) => c.cmd === 'records_write'),
+        [],
+        'writes while loading',
+      );
+    },
+  },
+];

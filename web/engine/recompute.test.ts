@@ -1,0 +1,87 @@
+import { describe, expect, it } from 'vitest';
+import { calcContext } from './calc-context';
+import type { AppContext } from './context';
+import { addMonths } from './dates';
+import { portfolioItemId } from './item-inputs';
+import { monthTotalsOf } from './month-totals';
+import type { Payment } from './payments';
+import type { CardEntry, Portfolio } from './portfolio';
+import { recomputeFor, type Recompute } from './recompute';
+import { app, handPortfolio, obligation, paid } from '../test-support/test-portfolio';
+
+const MONTHS = ['2026-04', '2026-05', '2026-06', '2026-07'];
+
+function passOf(portfolio: Portfolio, context: AppContext = app): Recompute {
+  return recomputeFor(portfolio, calcContext(portfolio, context));
+}
+
+// Asks the pass for every item's figures of the months, so they read their payments.
+function workedOut(run: Recompute): Recompute {
+  run.cover(MONTHS.at(-1)!);
+  for (const month of MONTHS) monthTotalsOf(run, month);
+  return run;
+}
+
+/** The ids of the items whose figures in `after` are not those kept from `before`. */
+function rederived(before: Recompute, after: Recompute): string[] {
+  const kept = new Map(before.items.map((item) => [item.entry, before.figuresOf(item)]));
+  return after.items.filter((item) => kept.get(item.entry) !== after.figuresOf(item)).map(portfolioItemId);
+}
+
+const withCard = (p: Portfolio, change: Partial<CardEntry>): Portfolio => ({ ...p, cards: [{ ...p.cards![0]!, ...change }] });
+const pay = (p: Portfolio, payment: Payment): Portfolio => ({ ...p, payments: [...p.payments!, payment] });
+const EVERY_ITEM = ['K', 'O', 'L', 'R', 'E', 'P', 'C', 'N', 'D', 'U'];
+
+describe('a change re-derives the items whose inputs it touches, and keeps the others', () => {
+  const cases: [string, (p: Portfolio) => Portfolio, AppContext, string[]][] = [
+    ['a payment on a card period', (p) => pay(p, paid({ kind: 'card', source_id: 'K', period: '2026-06' }, 1_000)), app, ['K']],
+    ['a payment on a loan installment', (p) => pay(p, paid({ kind: 'installment', obligation_id: 'L', number: 7 }, 1_000)), app, ['L']],
+    ['a payment on a bill', (p) => pay(p, paid({ kind: 'recurring', obligation_id: 'R', original_date: '2026-06-01' }, 1_000)), app, ['R']],
+    ['a payment aimed at nothing', (p) => pay(p, paid({ kind: 'installment', obligation_id: 'yok', number: 1 }, 1_000)), app, []],
+    ['a rate row of the loan', (p) => ({ ...p, loans: p.loans!.map((l) => ({ ...l, rates: [...l.rates, { rate_monthly_bp: 100, valid_from: '2026-06-01', installment_amount: null }] })) }), app, ['L']],
+    ['a card rate row', (p) => withCard(p, { rates: [{ rate_monthly_bp: 300, valid_from: null }] }), app, ['K']],
+    // The plan is folded into the card, and the card decides that the plan is reflected on it.
+    ['a plan charged to the card', (p) => ({ ...p, obligations: [...p.obligations!, obligation('Y', { kind: 'installment', source_id: 'K', amount: 1_000, first_date: '2026-05-01', count: 2 })] }), app, ['K', 'Y']],
+    ['a supplementary card', (p) => ({ ...p, cards: [...p.cards!, { account: { source_id: 'S', limit: null, parent_card_id: 'K', terms: [], statements: [] } }] }), app, ['K', 'S']],
+    ['an exchange rate', (p) => ({ ...p, fx_rates: [...p.fx_rates!, { unit: 'USD', rate_try: 4_000, as_of: '2026-05-19', source: 'user' }] }), app, ['U']],
+    ['a holiday of the user', (p) => ({ ...p, custom_holidays: [{ date: '2026-06-01', closes_banks: true }] }), app, EVERY_ITEM],
+    ['today', (p) => p, { ...app, today: '2026-05-21' }, EVERY_ITEM],
+    ['the rules', (p) => p, { ...app, rules: { ...app.rules } }, EVERY_ITEM],
+  ];
+
+  it.each(cases)('%s', (_, change, context, expected) => {
+    const base = structuredClone(handPortfolio);
+    const before = workedOut(passOf(base));
+    expect(rederived(before, workedOut(passOf(change(base), context))).sort()).toEqual([...expected].sort());
+  });
+});
+
+describe('passes over two states alive at once each read their own payments', () => {
+  // Each payment is aimed at a figure neither pass has worked out yet, so the
+  // first pass to ask does it for both unless the kept figures tell them apart.
+  const payments: [string, Payment][] = [
+    ['a card period', paid({ kind: 'card', source_id: 'K', period: '2026-07' }, 90_000)],
+    ['a loan installment', paid({ kind: 'installment', obligation_id: 'L', number: 7 }, null)],
+    ['a bill', paid({ kind: 'recurring', obligation_id: 'R', original_date: '2026-07-01' }, 1_500_000)],
+  ];
+
+  it.each(payments)('a payment on %s', (_, payment) => {
+    // A copy no earlier case has worked figures out for.
+    const before = structuredClone(handPortfolio);
+    const after = pay(before, payment);
+    const fresh = (p: Portfolio, month: string) => monthTotalsOf(passOf(structuredClone(p)), month);
+    const a = passOf(before);
+    const b = passOf(after);
+    for (const month of MONTHS) {
+      // Whichever pass asks first, the other must not take its figures.
+      const [first, second] = month < '2026-06' ? [a, b] : [b, a];
+      monthTotalsOf(first, month);
+      monthTotalsOf(second, month);
+    }
+    const later = addMonths(MONTHS.at(-1)!, 1);
+    for (const month of [...MONTHS, later]) {
+      expect(monthTotalsOf(a, month)).toStrictEqual(fresh(before, month));
+      expect(monthTotalsOf(b, month)).toStrictEqual(fresh(after, month));
+    }
+  });
+});

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from '../screen-placeholder';
+
+export function CalendarScreen() {
+  return <ScreenPlaceholder title="Takvim" />;
+}

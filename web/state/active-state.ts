@@ -1,0 +1,22 @@
+// What the screens show: the visible state without archived items, variable
+// bills at their recent mean and, for one chosen profile, only that profile's
+// items.
+
+import { filterByOwner, type AppContext } from '../engine';
+import { withoutArchivedState } from './archive';
+import { withVariableAmounts } from './variable-amounts';
+import { defaultOwner } from './profiles';
+import type { AppState } from './store';
+
+/** The owner filter's value for every profile at once. */
+export const allOwners = 'tumu';
+
+export function activeState(data: AppState, sahip: string, ctx: AppContext): AppState {
+  // The mean is taken over every payment of the visible state, archived items' included.
+  const shown = withVariableAmounts(withoutArchivedState(data), ctx, data);
+  if (sahip === allOwners) return shown;
+  // Before any profile exists every item belongs to the default one: its
+  // items are those with no owner at all.
+  const owner = sahip === defaultOwner.id && !data.portfolio.owners?.length ? null : sahip;
+  return { ...shown, portfolio: filterByOwner(shown.portfolio, owner) };
+}

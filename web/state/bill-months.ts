@@ -1,0 +1,80 @@
+// What was paid for a recurring bill month by month, read from its
+// occurrences and the payments aimed at them.
+
+import {
+  addMonths,
+  divRound,
+  itemIdOf,
+  monthOf,
+  obligationOccurrences,
+  occurrenceHorizon,
+  reconcilePayments,
+  toSafeNumber,
+  type AppContext,
+  type IsoMonth,
+  type Money,
+  type Obligation,
+  type Payment,
+  type Portfolio,
+} from '../engine';
+import { paymentIndex } from './payment-index';
+import type { AppState } from './store';
+
+export interface BillMonth {
+  /** The bill has an occurrence in the month. */
+  planli: boolean;
+  /** What was paid for it in the month; null when nothing was. */
+  tutar: Money | null;
+  /** Settled by a mark-paid record alone: the amount is the scheduled one. */
+  tahmini: boolean;
+}
+
+const NOTHING: BillMonth = Object.freeze({ planli: false, tutar: null, tahmini: false });
+
+/** Whether an ordinary payment, not cancelled by a reversal, stands against the target. */
+function hasOrdinaryPayment(records: readonly Payment[]): boolean {
+  const reversed = new Set(records.filter((p) => p.kind === 'reversal').map((p) => p.reverses));
+  return records.some((p) => p.kind !== 'reversal' && p.kind !== 'mark_paid' && !reversed.has(p.id));
+}
+
+/** The bill's months, its occurrences generated once up to the last of them. */
+export function billMonths(bill: Obligation, months: readonly IsoMonth[], context: AppContext, portfolio: Portfolio): BillMonth[] {
+  if (bill.first_date == null || months.length === 0) return months.map(() => NOTHING);
+  const last = months.reduce((a, b) => (a > b ? a : b));
+  const holidays = portfolio.custom_holidays ?? [];
+  const occurrences = obligationOccurrences(bill, occurrenceHorizon(last), context, holidays);
+  const index = paymentIndex(portfolio.payments ?? []);
+  return months.map((month) => {
+    const own = occurrences.filter((occurrence) => occurrence.month === month && occurrence.key !== null);
+    if (own.length === 0) return NOTHING;
+    let paid: bigint | null = null;
+    let markedOnly = false;
+    for (const occurrence of own) {
+      const target = itemIdOf(occurrence.key!);
+      const records = index.get(target) ?? [];
+      const result = reconcilePayments(records, { target_id: target, due: occurrence.amount });
+      if (result.unique_payments === 0 || result.effective_paid === null) continue;
+      paid = (paid ?? 0n) + BigInt(result.effective_paid);
+      if (!hasOrdinaryPayment(records)) markedOnly = true;
+    }
+    return { planli: true, tutar: paid === null ? null : toSafeNumber(paid), tahmini: markedOnly };
+  });
+}
+
+export function billOfMonth(bill: Obligation, month: IsoMonth, context: AppContext, state: AppState): BillMonth {
+  return billMonths(bill, [month], context, state.portfolio)[0]!;
+}
+
+/** The mean rounded to the nearest minor unit, halves upward; null for no amounts. */
+export function roundedMean(amounts: readonly Money[]): Money | null {
+  if (amounts.length === 0) return null;
+  const sum = amounts.reduce((total, amount) => total + BigInt(amount), 0n);
+  return toSafeNumber(divRound(sum, BigInt(amounts.length)));
+}
+
+/** The months from `count - 1` months before this month through this month. */
+export function monthsBack(context: AppContext, count: number): IsoMonth[] {
+  const current = monthOf(context.today);
+  return Array.from({ length: count }, (_, k) => addMonths(current, k - count + 1));
+}
+

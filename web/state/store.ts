@@ -1,0 +1,24 @@
+// The page's storage: the vault bridge inside the desktop window, the in-memory
+// demo store elsewhere. Both hand the application state back and forth whole.
+
+import type { Portfolio } from '../engine';
+import type { Labels } from './item-label';
+
+export interface AppState {
+  portfolio: Portfolio;
+  labels: Labels;
+}
+
+/** Values kept on this device only, never synced. */
+export interface LocalValues {
+  oku(key: string): Promise<unknown>;
+  yaz(key: string, value: unknown): Promise<void>;
+}
+
+export interface Store {
+  /** "memory" for the demo store; the vault store has a kind word of its own. */
+  readonly kind: string;
+  load(): Promise<AppState>;
+  save(state: AppState): Promise<void>;
+  readonly yerel: LocalValues;
+}

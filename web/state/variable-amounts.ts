@@ -1,0 +1,112 @@
+// Recurring bills whose amount changes from month to month: their expected
+// amount is an estimate (the mean of what was paid lately), and totals of what
+// is left to pay say so.
+
+import {
+  aggregateTotals,
+  itemIdOf,
+  obligationOccurrences,
+  occurrenceHorizon,
+  type AmountStatus,
+  type AppContext,
+  type CustomHoliday,
+  type Money,
+  type MonthPart,
+  type Obligation,
+  type Totals,
+} from '../engine';
+import { billMonths, monthsBack, roundedMean } from './bill-months';
+import type { Labels } from './item-label';
+import { paymentIndex } from './payment-index';
+import type { AppState } from './store';
+
+export function isVariableAmount(labels: Labels, id: string): boolean {
+  return labels.get(id)?.degisken === true;
+}
+
+export function variableStatus(labels: Labels, kind: string, id: string, status: AmountStatus): AmountStatus {
+  return kind === 'recurring' && status === 'exact' && isVariableAmount(labels, id) ? 'estimated' : status;
+}
+
+/** The totals of what is left to pay of the parts. */
+export function remainingTotal(labels: Labels, parts: readonly MonthPart[]): Totals {
+  return aggregateTotals(
+    parts.map((p) => ({
+      amount: p.remaining,
+      status: p.remaining === null ? 'unknown' : p.remaining === 0 ? p.status : variableStatus(labels, p.kind, p.ref, p.status),
+      ref: p.ref,
+      ...(p.verified_by ? { verified_by: p.verified_by } : {}),
+    })),
+  );
+}
+
+/**
+ * The mean of the latest three months paid in full amounts (marked-only
+ * months say nothing of the amount), looking back twelve months at most.
+ */
+export function variableAmountOf(state: AppState, context: AppContext, bill: Obligation): Money | null {
+  const months = billMonths(bill, monthsBack(context, 12), context, state.portfolio);
+  const amounts: Money[] = [];
+  for (let k = months.length - 1; k >= 0 && amounts.length < 3; k--) {
+    const month = months[k]!;
+    if (month.tutar !== null && !month.tahmini) amounts.push(month.tutar);
+  }
+  return roundedMean(amounts);
+}
+
+interface Mean {
+  inputs: readonly unknown[];
+  bill: Obligation;
+}
+
+const occurrenceTargets = new WeakMap<Obligation, { inputs: readonly unknown[]; targets: readonly string[] }>();
+
+/** The payment targets of the bill's occurrences in the months its mean looks at. */
+function targetsOfMean(bill: Obligation, context: AppContext, holidays: readonly CustomHoliday[] | undefined): readonly string[] {
+  const inputs = [context.today, context.rules, holidays];
+  const held = occurrenceTargets.get(bill);
+  if (held && held.inputs.every((value, i) => value === inputs[i])) return held.targets;
+  const months = new Set(monthsBack(context, 12));
+  const targets =
+    bill.first_date == null
+      ? []
+      : obligationOccurrences(bill, occurrenceHorizon(monthsBack(context, 1)[0]!), context, holidays ?? [])
+          .filter((occurrence) => occurrence.key !== null && months.has(occurrence.month))
+          .map((occurrence) => itemIdOf(occurrence.key!));
+  occurrenceTargets.set(bill, { inputs, targets });
+  return targets;
+}
+
+const means = new WeakMap<Obligation, Mean>();
+
+/**
+ * The bill marked variable at the mean of its recent payments, the same
+ * object for as long as the bill, the day and the payments aimed at those
+ * months are the same, so that figures kept for it stay in use.
+ */
+function atMean(bill: Obligation, context: AppContext, paymentsState: AppState): Obligation {
+  const portfolio = paymentsState.portfolio;
+  const index = paymentIndex(portfolio.payments ?? []);
+  const inputs: unknown[] = [context.today, context.rules, portfolio.custom_holidays];
+  for (const target of targetsOfMean(bill, context, portfolio.custom_holidays)) inputs.push(index.get(target));
+  const held = means.get(bill);
+  if (held && held.inputs.length === inputs.length && held.inputs.every((value, i) => value === inputs[i])) return held.bill;
+  const mean = variableAmountOf(paymentsState, context, bill);
+  const atMean: Obligation = { ...bill, variable_amount: true, amount: mean ?? bill.amount };
+  means.set(bill, { inputs, bill: atMean });
+  return atMean;
+}
+
+/**
+ * Every variable recurring bill is marked so, and its amount becomes the
+ * mean of its recent payments. The engine then counts a month paid on such a
+ * bill at what was paid, so a month paid below the mean is settled, and the
+ * mean stands only for what is still unpaid.
+ */
+export function withVariableAmounts(state: AppState, context: AppContext, paymentsState: AppState): AppState {
+  const obligations = state.portfolio.obligations ?? [];
+  const variable = (o: Obligation) => o.kind === 'recurring' && isVariableAmount(state.labels, o.id);
+  if (!obligations.some(variable)) return state;
+  const next = obligations.map((o) => (variable(o) ? atMean(o, context, paymentsState) : o));
+  return { ...state, portfolio: { ...state.portfolio, obligations: next } };
+}

@@ -1,0 +1,28 @@
+// The store of the page outside the desktop window: the sample portfolio in
+// memory, saved nowhere, back to the sample on every reload.
+
+import { migrateLabelGradients } from '../engine';
+import type { Labels } from '../state/item-label';
+import { sampleLabels, samplePortfolio } from '../state/sample-data';
+import type { AppState, Store } from '../state/store';
+
+export function createMemoryStore(): Store {
+  let state: AppState = {
+    portfolio: samplePortfolio,
+    labels: migrateLabelGradients(sampleLabels) as Labels,
+  };
+  const local = new Map<string, unknown>();
+  return {
+    kind: 'memory',
+    load: async () => state,
+    save: async (next) => {
+      state = next;
+    },
+    yerel: {
+      oku: async (key) => (local.has(key) ? structuredClone(local.get(key)) : null),
+      yaz: async (key, value) => {
+        local.set(key, structuredClone(value));
+      },
+    },
+  };
+}

@@ -1,0 +1,44 @@
+import { describe, expect, it } from 'vitest';
+import type { StoredRecord } from '../state/state-records';
+import { diffRecords } from './record-diff';
+
+const rec = (entity: string, id: string, data: Record<string, unknown> = {}): StoredRecord => ({ entity, id, data });
+
+describe('diffRecords', () => {
+  const cached = [
+    rec('sources', 'k1', { a: 1 }),
+    rec('sources', 'k2', { a: 2 }),
+    rec('payments', 'p1', { amount: 5 }),
+    rec('yerel', 'esitleme.durum', { v: 1 }),
+    rec('labels', 'k2', { name: 'Kart' }),
+  ];
+
+  it.each<[string, StoredRecord[], StoredRecord[], { entity: string; id: string }[]]>([
+    ['nothing changed', cached.slice(), [], []],
+    ['changed data is sent', [rec('sources', 'k1', { a: 9 }), ...cached.slice(1)], [rec('sources', 'k1', { a: 9 })], []],
+    ['a new record is sent', [...cached, rec('owners', 'o1', { name: 'Ev' })], [rec('owners', 'o1', { name: 'Ev' })], []],
+    [
+      'gone records are deleted, in cache order, except payments and local values',
+      [rec('sources', 'k1', { a: 1 })],
+      [],
+      [
+        { entity: 'sources', id: 'k2' },
+        { entity: 'labels', id: 'k2' },
+      ],
+    ],
+    [
+      'the same id under another entity is another record',
+      [...cached, rec('labels', 'k1', { a: 1 })],
+      [rec('labels', 'k1', { a: 1 })],
+      [],
+    ],
+  ])('%s', (_name, next, upserts, deletes) => {
+    expect(diffRecords(cached, next)).toEqual({ upserts, deletes });
+  });
+
+  it('keys records by entity and id without mixing them up', () => {
+    // "a" + NUL + "b|c" and "a|b" + NUL + "c" must stay two keys.
+    const before = [rec('a', 'b|c', { x: 1 })];
+    expect(diffRecords(before, [rec('a|b', 'c', { x: 1 })]).deletes).toEqual([{ entity: 'a', id: 'b|c' }]);
+  });
+});

@@ -1,0 +1,80 @@
+// The colour theme: kept in local storage, dark unless the user chose
+// otherwise, and applied to the document before anything is drawn.
+
+import { useCallback, useEffect, useState } from 'preact/hooks';
+import { localKeys, readLocal, writeLocal } from './local-keys';
+
+export type Theme = 'koyu' | 'acik' | 'sistem';
+
+export const themeChoices: readonly { id: Theme; label: string }[] = [
+  { id: 'koyu', label: 'Koyu' },
+  { id: 'acik', label: 'Açık' },
+  { id: 'sistem', label: 'Sistem' },
+];
+
+/** Sent on the window with the chosen theme as detail; every picker follows it. */
+export const THEME_EVENT = 'tesmaron-tema';
+
+const DARK_QUERY = '(prefers-color-scheme: dark)';
+
+function isTheme(value: unknown): value is Theme {
+  return value === 'koyu' || value === 'acik' || value === 'sistem';
+}
+
+export function storedTheme(): Theme {
+  const value = readLocal(localKeys.tema);
+  return isTheme(value) ? value : 'koyu';
+}
+
+function systemPrefersDark(): boolean {
+  try {
+    return window.matchMedia(DARK_QUERY).matches;
+  } catch {
+    return true;
+  }
+}
+
+export function applyTheme(theme: Theme): void {
+  const dark = theme === 'koyu' || (theme === 'sistem' && systemPrefersDark());
+  document.documentElement.setAttribute('data-theme', dark ? 'dark' : 'light');
+}
+
+// The last theme chosen on this page. A picker drawn after a choice starts
+// from it, not from storage, which may have refused the write.
+let chosen: Theme | null = null;
+
+/** The current theme and its setter; every picker on the page agrees. */
+export function useTheme(): [Theme, (theme: Theme) => void] {
+  const [theme, setTheme] = useState<Theme>(() => chosen ?? storedTheme());
+
+  useEffect(() => {
+    const follow = (event: Event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (isTheme(detail)) setTheme(detail);
+    };
+    window.addEventListener(THEME_EVENT, follow);
+    return () => window.removeEventListener(THEME_EVENT, follow);
+  }, []);
+
+  useEffect(() => {
+    applyTheme(theme);
+    writeLocal(localKeys.tema, theme);
+    if (theme !== 'sistem') return;
+    let query: MediaQueryList;
+    try {
+      query = window.matchMedia(DARK_QUERY);
+    } catch {
+      return;
+    }
+    const reapply = () => applyTheme('sistem');
+    query.addEventListener('change', reapply);
+    return () => query.removeEventListener('change', reapply);
+  }, [theme]);
+
+  const choose = useCallback((next: Theme) => {
+    chosen = next;
+    window.dispatchEvent(new CustomEvent(THEME_EVENT, { detail: next }));
+  }, []);
+
+  return [theme, choose];
+}

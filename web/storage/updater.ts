@@ -1,0 +1,123 @@
+// The update flow as one state per page: check, download with progress,
+// install, restart. The update card and the settings screen both draw it.
+
+import { useEffect, useState } from 'preact/hooks';
+import { failureText } from '../text/failure-text';
+import { inShell } from './platform';
+
+export type UpdaterState =
+  | { tur: 'bos' }
+  | { tur: 'bakiliyor' }
+  | { tur: 'guncel'; zaman: number }
+  | { tur: 'var'; surum: string }
+  | { tur: 'iniyor'; surum: string; yuzde: number | null }
+  | { tur: 'kuruluyor'; surum: string }
+  | { tur: 'hata'; mesaj: string; surum?: string };
+
+const FIRST_CHECK_DELAY_MS = 5_000;
+const CHECK_EVERY_MS = 720 * 60_000;
+
+const commands = () => import('./updater-commands');
+
+let state: UpdaterState = { tur: 'bos' };
+const listeners = new Set<(state: UpdaterState) => void>();
+/** The update found by the last successful check. */
+let kept: { rid: number; surum: string } | null = null;
+let checksStarted = false;
+
+function setState(next: UpdaterState): void {
+  state = next;
+  for (const listener of [...listeners]) listener(next);
+}
+
+// A second check or install while one runs would overwrite its progress with
+// a result that no longer holds (the host refuses a second download outright).
+function busy(): boolean {
+  return state.tur === 'bakiliyor' || state.tur === 'iniyor' || state.tur === 'kuruluyor';
+}
+
+/** The current updater state, drawn again on every change. */
+export function useUpdater(): UpdaterState {
+  const [current, setCurrent] = useState(state);
+  useEffect(() => {
+    listeners.add(setCurrent);
+    setCurrent(state);
+    return () => {
+      listeners.delete(setCurrent);
+    };
+  }, []);
+  return current;
+}
+
+/** A quiet check leaves no trace when it fails; one the user asked for shows why. */
+export async function checkForUpdate(quiet = false): Promise<void> {
+  if (!inShell() || busy()) return;
+  const before = state;
+  setState({ tur: 'bakiliyor' });
+  try {
+    const host = await commands();
+    const offered = await host.checkUpdate();
+    const replaced = kept;
+    kept = offered ? { rid: offered.rid, surum: offered.version } : null;
+    if (replaced && replaced.rid !== offered?.rid) host.closeUpdate(replaced.rid).catch(() => {});
+    setState(offered ? { tur: 'var', surum: offered.version } : { tur: 'guncel', zaman: Date.now() });
+  } catch (failure) {
+    setState(quiet ? before : { tur: 'hata', mesaj: 'Güncelleme denetlenemedi: ' + failureText(failure) });
+  }
+}
+
+/** A total of 0 is no total: the host sends 0 when the server announces an empty length. */
+function percent(received: number, total: number | null): number | null {
+  return total ? Math.min(100, Math.round((received * 100) / total)) : null;
+}
+
+export async function installUpdate(): Promise<void> {
+  const update = kept;
+  if (!update || busy()) return;
+  const { surum } = update;
+  let total: number | null = null;
+  let received = 0;
+  setState({ tur: 'iniyor', surum, yuzde: null });
+  try {
+    const host = await commands();
+    await host.downloadAndInstall(update.rid, (event) => {
+      if (event.event === 'Started') {
+        total = event.data.contentLength;
+      } else if (event.event === 'Progress') {
+        received += event.data.chunkLength;
+        setState({ tur: 'iniyor', surum, yuzde: percent(received, total) });
+      } else {
+        setState({ tur: 'kuruluyor', surum });
+      }
+    });
+    await host.restartProgram();
+  } catch (failure) {
+    setState({ tur: 'hata', surum, mesaj: 'Güncelleme kurulamadı: ' + failureText(failure) });
+  }
+}
+
+/** Once per page, in the program's window only: a quiet check 5 seconds from
+ *  now, then one every 720 minutes. */
+export function startUpdateChecks(): void {
+  if (checksStarted || !inShell()) return;
+  checksStarted = true;
+  setTimeout(() => {
+    void checkForUpdate(true);
+    setInterval(() => void checkForUpdate(true), CHECK_EVERY_MS);
+  }, FIRST_CHECK_DELAY_MS);
+}
+
+let version: Promise<string | null> | null = null;
+
+/** The program's version text; null outside the program's window or when the host cannot tell. */
+export function appVersion(): Promise<string | null> {
+  if (!inShell()) return Promise.resolve(null);
+  version ??= commands()
+    .then((host) => host.programVersion())
+    .catch(() => null)
+    .then((text) => {
+      if (text === null) version = null;
+      return text;
+    });
+  return version;
+}

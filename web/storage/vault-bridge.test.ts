@@ -1,0 +1,273 @@
+import { describe, expect, it } from 'vitest';
+import type { Payment, RecordData } from '../engine';
+import { canonicalJson } from './canonical-json';
+import { createMemoryStore } from './memory-store';
+import type { Label } from '../state/item-label';
+import { recordsFromState, type StoredRecord } from '../state/state-records';
+import type { AppState } from '../state/store';
+import type { RecordKey } from './record-diff';
+import { recordKey } from './record-diff';
+import { testCard, testObligation } from '../test-support/test-fixtures';
+import type { HostCall } from './vault-bridge';
+import { createVault, vaultKind } from './vault-bridge';
+import { VaultError } from './vault-error';
+
+const payment: Payment = {
+  id: 'pay-1',
+  target_type: 'obligation_item',
+  target_id: 'o1',
+  paid_on: '2026-02-01',
+  kind: 'other',
+  amount: 1000,
+};
+
+const state: AppState = {
+  portfolio: { cards: [testCard('k1')], obligations: [testObligation('o1', 'k1')], payments: [payment] },
+  labels: new Map<string, Label>([
+    ['k1', { name: 'Kart' }],
+    ['o1', { name: 'Taksit' }],
+  ]),
+};
+
+interface WriteArgs {
+  upserts: StoredRecord[];
+  deletes: RecordKey[];
+}
+
+// A vault in memory that answers the commands the bridge sends, refuses what
+// the real one refuses for payments, and adds a time stamp to every record.
+function fakeHost(initial: readonly StoredRecord[] = [], status: 'new' | 'ready' = 'ready') {
+  const records = new Map<string, StoredRecord & { updated_at: string }>();
+  for (const r of initial) records.set(recordKey(r), { ...r, updated_at: '2026-01-01T00:00:00.000Z' });
+  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  const failNext = new Map<string, unknown>();
+  const call: HostCall = async (cmd, args = {}) => {
+    calls.push({ cmd, args });
+    const failure = failNext.get(cmd);
+    if (failure !== undefined) {
+      failNext.delete(cmd);
+      throw failure;
+    }
+    switch (cmd) {
+      case 'vault_status':
+        return status;
+      case 'vault_create':
+        status = 'ready';
+        return null;
+      case 'vault_open':
+      case 'recovery_open':
+      case 'backup_restore':
+        return null;
+      case 'vault_wipe':
+        records.clear();
+        return null;
+      case 'records_list':
+        return structuredClone([...records.values()]);
+      case 'records_write': {
+        const { upserts, deletes } = args as unknown as WriteArgs;
+        for (const r of upserts) {
+          const old = records.get(recordKey(r));
+          if (r.entity === 'payments' && old && JSON.stringify(old.data) !== JSON.stringify(r.data)) {
+            throw { code: 'payments_modify_forbidden', message: 'host text' };
+          }
+        }
+        if (deletes.some((k) => k.entity === 'payments')) throw { code: 'payments_delete_forbidden', message: 'x' };
+        for (const k of deletes) records.delete(recordKey(k));
+        for (const r of upserts) records.set(recordKey(r), { ...structuredClone(r), updated_at: 'now' });
+        return null;
+      }
+      case 'plugin:dialog|open':
+        return null;
+      default:
+        throw `Command ${cmd} not found`;
+    }
+  };
+  const writes = () => calls.filter((c) => c.cmd === 'records_write').map((c) => c.args as unknown as WriteArgs);
+  return { call, calls, records, failNext, writes };
+}
+
+const storedState = (s: AppState): StoredRecord[] =>
+  recordsFromState(s).map((r) => ({ ...r, data: canonicalJson(r.data) as RecordData }));
+
+const withLabel = (s: AppState, id: string, label: Label): AppState => ({
+  ...s,
+  labels: new Map([...s.labels, [id, label]]),
+});
+
+describe('vault bridge: loading', () => {
+  it.each<['new' | 'ready', string[]]>([
+    ['new', ['vault_status', 'vault_create', 'vault_open', 'records_list']],
+    ['ready', ['vault_status', 'vault_open', 'records_list']],
+  ])('a vault that is %s', async (status, commands) => {
+    const host = fakeHost([], status);
+    const vault = createVault(host.call);
+    expect(vault.store.kind).toBe(vaultKind);
+    await vault.store.load();
+    expect(host.calls.map((c) => c.cmd)).toEqual(commands);
+  });
+
+  it('reads back the saved state, local values left out', async () => {
+    const host = fakeHost([...storedState(state), { entity: 'yerel', id: 'esitleme.durum', data: { v: { a: 1 } } }]);
+    const loaded = await createVault(host.call).store.load();
+    expect(loaded.portfolio.cards?.map((c) => c.account.source_id)).toEqual(['k1']);
+    expect(loaded.portfolio.payments).toEqual([payment]);
+    expect([...loaded.labels.keys()]).toEqual(['k1', 'o1']);
+  });
+
+  it('raises a failed command as a VaultError with the page text', async () => {
+    const host = fakeHost();
+    host.failNext.set('vault_open', { code: 'in_use', message: 'host text' });
+    const failure = await createVault(host.call).store.load().catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(VaultError);
+    expect((failure as VaultError).code).toBe('in_use');
+  });
+});
+
+describe('vault bridge: saving', () => {
+  it('sends nothing when the state is saved as it was loaded', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    await vault.store.save(await vault.store.load());
+    expect(host.writes()).toEqual([]);
+  });
+
+  it('sends nothing for the sample data saved right after it was loaded', async () => {
+    const sample = createMemoryStore();
+    const host = fakeHost(storedState(await sample.load()));
+    const vault = createVault(host.call);
+    await vault.store.save(await vault.store.load());
+    expect(host.writes()).toEqual([]);
+  });
+
+  it('sends only the changed record', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    await vault.store.save(withLabel(loaded, 'k1', { name: 'Yeni ad' }));
+    expect(host.writes()).toEqual([{ upserts: [{ entity: 'labels', id: 'k1', data: { name: 'Yeni ad' } }], deletes: [] }]);
+  });
+
+  it('never deletes a payment: a payment dropped from the state comes back at the next load', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    await vault.store.save({ ...loaded, portfolio: { ...loaded.portfolio, payments: [] } });
+    expect(host.writes()).toEqual([]);
+    expect((await vault.store.load()).portfolio.payments).toEqual([payment]);
+  });
+
+  it('rewrites a record that does not come back unchanged and deletes one that does not come back at all', async () => {
+    const stored = storedState(state);
+    const card = stored.find((r) => r.entity === 'sources' && r.id === 'k1')!;
+    const host = fakeHost([
+      ...stored.map((r) => (r === card ? { ...r, data: { ...r.data, eski_alan: 1 } } : r)),
+      { entity: 'bilinmeyen', id: 'x', data: { a: 1 } },
+      { entity: 'payments', id: 'yetim', data: { id: 'yetim' } },
+    ]);
+    const vault = createVault(host.call);
+    await vault.store.save(await vault.store.load());
+    // The payment goes back as it came and is never deleted.
+    expect(host.writes()).toEqual([{ upserts: [card], deletes: [{ entity: 'bilinmeyen', id: 'x' }] }]);
+  });
+
+  it('diffs a second save against what the first left, in the order issued', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    const first = withLabel(loaded, 'k1', { name: 'Bir' });
+    const second = withLabel(first, 'o1', { name: 'İki' });
+    await Promise.all([vault.store.save(first), vault.store.save(second)]);
+    expect(host.writes().map((w) => w.upserts.map((r) => r.data['name']))).toEqual([['Bir'], ['İki']]);
+  });
+
+  it('keeps the cache after a failed save, raises, and runs the next job', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    host.failNext.set('records_write', 'invalid args for command `records_write`');
+    const failed = vault.store.save(withLabel(loaded, 'k1', { name: 'Kayıp' }));
+    const next = vault.store.save(withLabel(loaded, 'o1', { name: 'Sonraki' }));
+    await expect(failed).rejects.toMatchObject({ code: 'unknown', message: 'Beklenmeyen bir hata oluştu.' });
+    await next;
+    // Diffed against the cache of the load: the failed change is not assumed written.
+    expect(host.writes()[1]?.upserts.map((r) => r.id)).toEqual(['o1']);
+  });
+});
+
+describe('vault bridge: local values', () => {
+  it('keeps them through saves, reads them from the cache and writes one record', async () => {
+    const host = fakeHost([...storedState(state), { entity: 'yerel', id: 'esitleme.oturum', data: { v: 'eski' } }]);
+    const vault = createVault(host.call);
+    // Nothing is read before the first load.
+    expect(await vault.store.yerel.oku('esitleme.oturum')).toBeNull();
+    const loaded = await vault.store.load();
+    await vault.store.yerel.yaz('esitleme.durum', { son: 3, eksik: undefined });
+    await vault.store.save(withLabel(loaded, 'k1', { name: 'Yeni' }));
+    await vault.store.save({ portfolio: {}, labels: new Map() });
+
+    expect(host.writes()[0]).toEqual({ upserts: [{ entity: 'yerel', id: 'esitleme.durum', data: { v: { son: 3 } } }], deletes: [] });
+    expect(host.writes().flatMap((w) => w.deletes).filter((k) => k.entity === 'yerel')).toEqual([]);
+    expect(await vault.store.yerel.oku('esitleme.durum')).toEqual({ son: 3 });
+    expect(await vault.store.yerel.oku('esitleme.oturum')).toBe('eski');
+    expect(await vault.store.yerel.oku('yok')).toBeNull();
+    expect(host.calls.filter((c) => c.cmd === 'records_list')).toHaveLength(1);
+  });
+
+  it('leaves the cache as it was when the write fails', async () => {
+    const host = fakeHost([{ entity: 'yerel', id: 'a', data: { v: 1 } }]);
+    const vault = createVault(host.call);
+    await vault.store.load();
+    host.failNext.set('records_write', { code: 'locked' });
+    await expect(vault.store.yerel.yaz('a', 2)).rejects.toMatchObject({ code: 'locked' });
+    expect(await vault.store.yerel.oku('a')).toBe(1);
+  });
+});
+
+describe('vault bridge: one-shot calls', () => {
+  it('restores with the given key or null and reloads in the same job', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    await vault.restoreBackup('/ev/yedek.tmb');
+    await vault.restoreBackup('/ev/yedek.tmb', 'ABCD');
+    const sent = host.calls.filter((c) => c.cmd !== 'records_list');
+    expect(sent).toEqual([
+      { cmd: 'backup_restore', args: { path: '/ev/yedek.tmb', recoveryKey: null } },
+      { cmd: 'backup_restore', args: { path: '/ev/yedek.tmb', recoveryKey: 'ABCD' } },
+    ]);
+    expect(host.calls.map((c) => c.cmd)).toEqual(['backup_restore', 'records_list', 'backup_restore', 'records_list']);
+  });
+
+  it('empties the cache after a wipe, so a later save sends every record again', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    await vault.wipeVault(true);
+    await vault.store.save(loaded);
+    expect(host.calls.find((c) => c.cmd === 'vault_wipe')?.args).toEqual({ backups: true });
+    expect(host.writes()[0]?.upserts).toHaveLength(storedState(state).length);
+  });
+
+  it('yields null when the file dialog is cancelled and raises a dialog failure as it comes', async () => {
+    const host = fakeHost();
+    const vault = createVault(host.call);
+    expect(await vault.pickBackupFile()).toBeNull();
+    expect(host.calls[0]).toEqual({
+      cmd: 'plugin:dialog|open',
+      args: {
+        options: {
+          title: 'Pelko yedeğini seç',
+          multiple: false,
+          directory: false,
+          filters: [{ name: 'Pelko yedeği', extensions: ['tmb'] }],
+        },
+      },
+    });
+    host.failNext.set('plugin:dialog|open', 'dialog failed');
+    await expect(vault.pickBackupFile()).rejects.toBe('dialog failed');
+  });
+
+  it('turns a rejection with a plain text into the unknown text', async () => {
+    const vault = createVault(fakeHost().call);
+    await expect(vault.revealRecoveryKey()).rejects.toMatchObject({ code: 'unknown', message: 'Beklenmeyen bir hata oluştu.' });
+  });
+});

@@ -1,0 +1,151 @@
+// The page's store over the host's record vault. It keeps the records it last
+// read or wrote (the cache), sends a save as one records_write holding only
+// what changed, runs every job that can change the vault through one serial
+// queue, and keeps this device's local values as "yerel" records.
+
+import type { RecordData } from '../engine';
+import { canonicalJson } from './canonical-json';
+import { invoke } from './host-invoke';
+import { createSerialQueue } from './serial-queue';
+import { localEntity, recordsFromState, stateFromRecords, type StoredRecord } from '../state/state-records';
+import type { AppState, Store } from '../state/store';
+import { canonicalRecords, diffRecords } from './record-diff';
+import { toVaultError } from './vault-error';
+
+/** Sends one host command by name; resolves with its value, rejects with its error payload. */
+export type HostCall = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+/** The vault store's kind; screens that offer file operations test for it. */
+export const vaultKind = 'kasa';
+
+export interface VaultBridge extends Store {
+  readonly kind: typeof vaultKind;
+}
+
+/** The vault store together with the one-shot vault calls that share its cache and queue. */
+export interface Vault {
+  store: VaultBridge;
+  revealRecoveryKey(): Promise<string>;
+  confirmRecoverySaved(): Promise<void>;
+  openWithRecoveryKey(key: string): Promise<AppState>;
+  saveTemplateFile(path: string, text: string): Promise<void>;
+  exportBackup(path: string): Promise<void>;
+  restoreBackup(path: string, key?: string | null): Promise<AppState>;
+  wipeVault(backups: boolean): Promise<void>;
+  pickBackupFile(): Promise<string | null>;
+}
+
+async function callVaultWith<T>(call: HostCall, cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return (await call(cmd, args)) as T;
+  } catch (failure) {
+    throw toVaultError(failure);
+  }
+}
+
+export function createVault(call: HostCall): Vault {
+  const enqueue = createSerialQueue();
+  let cache: StoredRecord[] = [];
+  const callVault = <T>(cmd: string, args?: Record<string, unknown>) => callVaultWith<T>(call, cmd, args);
+
+  // Runs inside a queued job, never queued itself.
+  async function reloadRecords(): Promise<AppState> {
+    cache = canonicalRecords(await callVault<StoredRecord[]>('records_list'));
+    return stateFromRecords(cache);
+  }
+
+  async function save(state: AppState): Promise<void> {
+    const next = canonicalRecords(recordsFromState(state));
+    const { upserts, deletes } = diffRecords(cache, next);
+    if (upserts.length === 0 && deletes.length === 0) return;
+    await callVault('records_write', { upserts, deletes });
+    cache = [...next, ...cache.filter((r) => r.entity === localEntity)];
+  }
+
+  async function readLocal(key: string): Promise<unknown> {
+    const record = cache.find((r) => r.entity === localEntity && r.id === key);
+    // A copy: the caller may change what it gets, the cache must not change.
+    return structuredClone(record?.data['v'] ?? null);
+  }
+
+  async function writeLocal(key: string, value: unknown): Promise<void> {
+    const record: StoredRecord = {
+      entity: localEntity,
+      id: key,
+      data: canonicalJson({ v: value === undefined ? null : value }) as RecordData,
+    };
+    await callVault('records_write', { upserts: [record], deletes: [] });
+    cache = [...cache.filter((r) => !(r.entity === localEntity && r.id === key)), record];
+  }
+
+  const store: VaultBridge = {
+    kind: vaultKind,
+    load: () =>
+      enqueue(async () => {
+        if ((await callVault<string>('vault_status')) === 'new') await callVault('vault_create');
+        await callVault('vault_open');
+        return reloadRecords();
+      }),
+    save: (state) => enqueue(() => save(state)),
+    yerel: {
+      oku: (key) => enqueue(() => readLocal(key)),
+      yaz: (key, value) => enqueue(() => writeLocal(key, value)),
+    },
+  };
+
+  return {
+    store,
+    revealRecoveryKey: () => callVault<string>('recovery_reveal'),
+    confirmRecoverySaved: () => callVault<void>('recovery_confirm_saved'),
+    openWithRecoveryKey: (key) =>
+      enqueue(async () => {
+        await callVault('recovery_open', { recoveryKey: key });
+        return reloadRecords();
+      }),
+    saveTemplateFile: (path, text) => callVault<void>('sablon_kaydet', { path, metin: text }),
+    exportBackup: (path) => callVault<void>('backup_export', { path }),
+    restoreBackup: (path, key) =>
+      enqueue(async () => {
+        await callVault('backup_restore', { path, recoveryKey: key ?? null });
+        return reloadRecords();
+      }),
+    wipeVault: (backups) =>
+      enqueue(async () => {
+        await callVault('vault_wipe', { backups });
+        cache = [];
+      }),
+    // Not a vault command: a failure of the dialog itself comes through as it is.
+    pickBackupFile: async () => {
+      const chosen = await call('plugin:dialog|open', {
+        options: {
+          title: 'Pelko yedeğini seç',
+          multiple: false,
+          directory: false,
+          filters: [{ name: 'Pelko yedeği', extensions: ['tmb'] }],
+        },
+      });
+      return typeof chosen === 'string' ? chosen : null;
+    },
+  };
+}
+
+// The page has one vault: one cache and one queue, whoever calls.
+let pageVault: Vault | null = null;
+
+function page(): Vault {
+  pageVault ??= createVault(invoke);
+  return pageVault;
+}
+
+export const createVaultBridge = (): VaultBridge => page().store;
+/** A host command by name; any failure comes back as a VaultError. */
+export const callVault = <T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> =>
+  callVaultWith<T>(invoke, cmd, args);
+export const revealRecoveryKey = (): Promise<string> => page().revealRecoveryKey();
+export const confirmRecoverySaved = (): Promise<void> => page().confirmRecoverySaved();
+export const openWithRecoveryKey = (key: string): Promise<AppState> => page().openWithRecoveryKey(key);
+export const saveTemplateFile = (path: string, text: string): Promise<void> => page().saveTemplateFile(path, text);
+export const exportBackup = (path: string): Promise<void> => page().exportBackup(path);
+export const restoreBackup = (path: string, key?: string | null): Promise<AppState> => page().restoreBackup(path, key);
+export const wipeVault = (backups: boolean): Promise<void> => page().wipeVault(backups);
+export const pickBackupFile = (): Promise<string | null> => page().pickBackupFile();

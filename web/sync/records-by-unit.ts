@@ -1,0 +1,257 @@
+// Which unit (profile) each stored record of the state belongs to. A record
+// goes with the item it describes, and an item with its owner; a payment with
+// the item it pays, found through the payment rows of the months around its
+// date. What cannot be placed goes to the default unit and is marked guessed.
+
+import {
+  addMonths,
+  calcContext,
+  cardOwner,
+  itemIdOf,
+  monthOf,
+  monthTotals,
+  parseItemRef,
+  type AppContext,
+  type CardEntry,
+  type IsoMonth,
+  type Portfolio,
+} from '../engine';
+import { recordsFromState } from '../state/state-records';
+import type { AppState } from '../state/store';
+import type { StoredRecord } from '../state/state-records';
+
+export interface PlacedRecord {
+  record: StoredRecord;
+  unit: string;
+  /** Placed in the default unit for want of an item or an owner. */
+  guessed: boolean;
+}
+
+// A plan or debt longer than this is taken as damaged data, not enumerated.
+const MAX_NUMBERED = 1200;
+
+function nonEmpty(text: unknown): text is string {
+  return typeof text === 'string' && text !== '';
+}
+
+/**
+ * Item id → owner id, by the owner rules without the owner list: an item's own
+ * owner, a supplementary card its main card's, a plan charged to a card that
+ * card's. Null when the item names no owner.
+ */
+function itemOwners(portfolio: Portfolio): Map<string, string | null> {
+  const unowned: Portfolio = { ...portfolio, owners: [] };
+  const owners = new Map<string, string | null>();
+  const put = (id: string, owner: string | null | undefined) => {
+    if (!owners.has(id)) owners.set(id, nonEmpty(owner) ? owner : null);
+  };
+  const cards = new Map<string, CardEntry>();
+  for (const entry of portfolio.cards ?? []) {
+    if (!cards.has(entry.account.source_id)) cards.set(entry.account.source_id, entry);
+    put(entry.account.source_id, cardOwner(unowned, entry));
+  }
+  for (const entry of portfolio.overdrafts ?? []) put(entry.account.source_id, entry.owner_id);
+  for (const loan of portfolio.loans ?? []) put(loan.id, loan.owner_id);
+  for (const obligation of portfolio.obligations ?? []) {
+    const card = nonEmpty(obligation.source_id) ? cards.get(obligation.source_id) : undefined;
+    put(obligation.id, card ? cardOwner(unowned, card) : obligation.owner_id);
+  }
+  for (const entry of portfolio.personal_debts ?? []) put(entry.debt.id, entry.owner_id);
+  return owners;
+}
+
+// Which item each payable row of a month belongs to follows from the items
+// and the day alone, not from the payments made against them. The rows of a
+// month are worked out once for the same items, so that the passes and write
+// checks after a payment do not work them all out again.
+let rowsKept: { key: readonly unknown[]; months: Map<IsoMonth, readonly (readonly [string, string])[]> } | null = null;
+
+function monthRows(portfolio: Portfolio, app: AppContext, month: IsoMonth, context: () => AppContext): readonly (readonly [string, string])[] {
+  const p = portfolio;
+  const key = [p.cards, p.overdrafts, p.loans, p.obligations, p.personal_debts, p.fx_rates, p.custom_holidays, app.today, app.rules];
+  if (!rowsKept || rowsKept.key.some((part, k) => part !== key[k])) rowsKept = { key, months: new Map() };
+  let rows = rowsKept.months.get(month);
+  if (!rows) {
+    const found: (readonly [string, string])[] = [];
+    for (const part of monthTotals(portfolio, month, context()).parts) {
+      if (part.item_ref === null || part.note === 'reflected_on_card') continue;
+      try {
+        found.push([itemIdOf(parseItemRef(part.item_ref)), part.ref]);
+      } catch {
+        // Not an item reference: nothing can be paid against it.
+      }
+    }
+    rows = found;
+    rowsKept.months.set(month, rows);
+  }
+  return rows;
+}
+
+/**
+ * Payment target → item id. The payment rows of every month from three months
+ * before to two months after each payment's date; and every numbered
+ * installment of the plans, loans and debts, since a loan's paid installments
+ * are all dated on its first installment and a prepaid one may lie further
+ * ahead than two months.
+ */
+function paymentTargets(portfolio: Portfolio, app: AppContext, payments: readonly StoredRecord[]): Map<string, string> {
+  const targets = new Map<string, string>();
+  const numbered = (itemId: string, count: number | null | undefined) => {
+    if (typeof count !== 'number' || !(count > 0)) return;
+    for (let n = 1; n <= Math.min(count, MAX_NUMBERED); n++) {
+      targets.set(itemIdOf({ kind: 'installment', obligation_id: itemId, number: n }), itemId);
+    }
+  };
+  for (const loan of portfolio.loans ?? []) numbered(loan.id, loan.count);
+  for (const obligation of portfolio.obligations ?? []) numbered(obligation.id, obligation.count);
+  for (const entry of portfolio.personal_debts ?? []) numbered(entry.debt.id, entry.debt.count);
+
+  const months = new Set<IsoMonth>();
+  for (const { data } of payments) {
+    try {
+      const month = monthOf(String(data.paid_on));
+      for (let k = -3; k <= 2; k++) months.add(addMonths(month, k));
+    } catch {
+      // A payment without a readable date finds its item by nothing but its target.
+    }
+  }
+  // One context for every month, the latest month first: the engine then
+  // generates each plan's occurrences once.
+  let context: AppContext | undefined;
+  const contextOnce = () => (context ??= calcContext(portfolio, app));
+  for (const month of [...months].sort().reverse()) {
+    for (const [target, item] of monthRows(portfolio, app, month, contextOnce)) targets.set(target, item);
+  }
+  return targets;
+}
+
+interface Placement {
+  records: StoredRecord[];
+  owners: Map<string, string | null>;
+  targets: Map<string, string>;
+}
+
+// The records, owners and payment map of one state on one day, worked out
+// once: a pass that finds nothing to do comes back with the very same state.
+const kept = new WeakMap<AppState, { today: string; rules: unknown; placement: Placement }>();
+
+function placementOf(state: AppState, app: AppContext): Placement {
+  const held = kept.get(state);
+  if (held && held.today === app.today && held.rules === app.rules) return held.placement;
+  const records = recordsFromState(state);
+  const payments = records.filter((record) => record.entity === 'payments');
+  const placement = {
+    records,
+    owners: itemOwners(state.portfolio),
+    targets: paymentTargets(state.portfolio, app, payments),
+  };
+  kept.set(state, { today: app.today, rules: app.rules, placement });
+  return placement;
+}
+
+const beforeBar = (id: string) => {
+  const bar = id.indexOf('|');
+  return bar < 0 ? id : id.slice(0, bar);
+};
+
+/** The item a record describes; null for records of no item (exchange rates, holidays). */
+function itemOf(record: StoredRecord, placement: Omit<Placement, 'records'>): string | null {
+  const { entity, id, data } = record;
+  switch (entity) {
+    case 'payments': {
+      const target = data.target_id;
+      if (typeof target !== 'string') return null;
+      // An open-ended debt's payments are aimed at the debt itself.
+      if (placement.owners.has(target)) return target;
+      return placement.targets.get(target) ?? null;
+    }
+    case 'sources':
+    case 'obligations':
+    case 'labels':
+      return id;
+    case 'card_terms':
+    case 'statements':
+    case 'overdraft_terms':
+      return typeof data.source_id === 'string' ? data.source_id : beforeBar(id);
+    case 'rates':
+    case 'balance_snapshots':
+      return typeof data.target_id === 'string' ? data.target_id : beforeBar(id);
+    case 'overdraft_charges':
+    case 'overdraft_periods':
+      return beforeBar(id);
+    default:
+      return null;
+  }
+}
+
+interface Where {
+  unit: string;
+  guessed: boolean;
+}
+
+function placer(state: AppState, placement: Omit<Placement, 'records'>, defaultUnit?: string | null) {
+  const owners = state.portfolio.owners ?? [];
+  const fallback = defaultUnit ?? owners[0]?.id ?? '';
+  const known = new Set(owners.map((owner) => owner.id));
+  return (record: StoredRecord): Where => {
+    if (record.entity === 'owners') return { unit: record.id, guessed: false };
+    const item = itemOf(record, placement);
+    const owner = item === null ? null : placement.owners.get(item);
+    // An owner missing from the portfolio is no owner: its unit has no entry
+    // and the record would never be sent.
+    if (nonEmpty(owner) && known.has(owner)) return { unit: owner, guessed: false };
+    return { unit: fallback, guessed: true };
+  };
+}
+
+/**
+ * Every record of the state in the state's own order, with its unit.
+ * `defaultUnit`: where records that cannot be placed go; the first profile's
+ * id when none is given, else the empty text.
+ */
+export function placeRecords(state: AppState, app: AppContext, defaultUnit?: string | null): PlacedRecord[] {
+  const placement = placementOf(state, app);
+  const place = placer(state, placement, defaultUnit);
+  return placement.records.map((record) => ({ record, ...place(record) }));
+}
+
+/**
+ * The units of a few records of the state, as `placeRecords` places them,
+ * without working out the whole state's payment map: a payment is looked for
+ * among the payment rows of the months around its own date only.
+ */
+export function unitsOfRecords(
+  state: AppState,
+  app: AppContext,
+  records: readonly StoredRecord[],
+  defaultUnit?: string | null,
+): string[] {
+  const payments = records.filter((record) => record.entity === 'payments');
+  const place = placer(state, {
+    owners: itemOwners(state.portfolio),
+    targets: payments.length > 0 ? paymentTargets(state.portfolio, app, payments) : new Map(),
+  }, defaultUnit);
+  return records.map((record) => place(record).unit);
+}
+
+/**
+ * Unit id → its records: a list for every profile, and the default unit's.
+ * The entity and id ("<entity>|<id>") of every record placed by default are
+ * added to `guessed` when it is given.
+ */
+export function recordsByUnit(
+  state: AppState,
+  app: AppContext,
+  defaultUnit?: string | null,
+  guessed?: Set<string>,
+): Map<string, StoredRecord[]> {
+  const units = new Map<string, StoredRecord[]>();
+  for (const owner of state.portfolio.owners ?? []) units.set(owner.id, []);
+  for (const placed of placeRecords(state, app, defaultUnit)) {
+    let list = units.get(placed.unit);
+    if (!list) units.set(placed.unit, (list = []));
+    list.push(placed.record);
+    if (placed.guessed) guessed?.add(`${placed.record.entity}|${placed.record.id}`);
+  }
+  return units;
+}

@@ -1,0 +1,42 @@
+import { describe, expect, it } from 'vitest';
+import { readSyncState, readTokens } from './stored-sync';
+import { emptySyncState, type SyncState } from './sync-state';
+
+const entry = { anahtar: 'a'.repeat(43), anahtar_surumu: 2, rol: 'duzenleyici', son_surum: 7 };
+const held: SyncState = {
+  acik: true,
+  kimlik: { acik: 'A', ozel: 'O' },
+  birimler: { u1: entry as SyncState['birimler'][string] },
+  gonderilen: { 'u1|labels|x': '{"name":"x"}' },
+  son_esitleme: '2026-03-15T09:00:00.000Z',
+};
+
+describe('readSyncState', () => {
+  it.each<[string, unknown]>([
+    ['nothing stored', null],
+    ['not an object', 'acik'],
+    ['no units map', { ...held, birimler: null }],
+    ['an identity without its private key', { ...held, kimlik: { acik: 'A' } }],
+    ['a unit entry without its key', { ...held, birimler: { u1: { ...entry, anahtar: 7 } } }],
+    ['a unit entry with a negative version', { ...held, birimler: { u1: { ...entry, son_surum: -1 } } }],
+    ['a sent text that is not a text', { ...held, gonderilen: { k: 1 } }],
+    ['a time that is not a text', { ...held, son_esitleme: 5 }],
+  ])('reads %s as the empty sync state', (_name, stored) => {
+    expect(readSyncState(stored)).toEqual(emptySyncState());
+  });
+
+  it('reads a sound sync state as it is, and a role it does not know as a viewer’s', () => {
+    expect(readSyncState(structuredClone(held))).toEqual(held);
+    const odd = readSyncState({ ...held, birimler: { u1: { ...entry, rol: 'patron' } } });
+    expect(odd.birimler.u1!.rol).toBe('goruntuleyici');
+  });
+});
+
+describe('readTokens', () => {
+  it('reads sound tokens and nothing else', () => {
+    const tokens = { access_token: 'a', refresh_token: 'r', expires_at: 1, kullanici: { id: 'u', eposta: 'e@x.com' } };
+    expect(readTokens(structuredClone(tokens))).toEqual(tokens);
+    expect(readTokens({ ...tokens, kullanici: null })).toBeNull();
+    expect(readTokens({ ...tokens, refresh_token: undefined })).toBeNull();
+  });
+});

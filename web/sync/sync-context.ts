@@ -1,0 +1,57 @@
+// What the screens read of sign-in, sync and sharing: the state of sync, the
+// user's rights per profile and item, and the account actions. The provider
+// that holds it (sync-provider.tsx) sits just inside the application state's.
+
+import { createContext } from 'preact';
+import { useContext } from 'preact/hooks';
+import type { AuthTokens } from './backend/auth-tokens';
+import type { BackendClient } from './backend/backend-client';
+import type { AccountIdentity } from './e2e/identity';
+import type { Rights } from './rights';
+import type { SyncState } from './sync-state';
+
+/** "kapali" while sync is off; else how the last pass went, "esitleniyor" during one. */
+export type SyncHal = 'kapali' | 'esitleniyor' | 'hazir' | 'hata';
+
+/**
+ * After a sign-in: the account's identity is elsewhere and must come from the
+ * recovery code or another device; or it was made now, with the recovery code
+ * to show once; or the identity held here is the account's ({}).
+ */
+export type SignInOutcome = { kodGerekli: true } | { kurtarmaKodu: string } | Record<string, never>;
+
+export interface SyncContextValue extends Rights {
+  /** The stored tokens and sync state have been read. */
+  yuklendi: boolean;
+  /** The backend client; null until `yuklendi`. */
+  ist: BackendClient | null;
+  oturum: AuthTokens | null;
+  durum: SyncState;
+  hal: SyncHal;
+  /** The message of the last failed pass; cleared by the next good one. */
+  hata: string | null;
+  /** Asks for a sign-in code. */
+  kodGonder(eposta: string): Promise<void>;
+  /** `girdi`: the code from the mail, or the sign-in link pasted whole. */
+  girisYap(eposta: string, girdi: string): Promise<SignInOutcome>;
+  kurtarmaKoduylaAc(kod: string): Promise<void>;
+  /** Stores an identity received from another device. */
+  kimligiYaz(kimlik: AccountIdentity): Promise<void>;
+  /** Turns sync and sharing on, then runs a pass. */
+  paylasimiBaslat(): Promise<void>;
+  /** Runs a pass now (or one more after the running one); its outcome shows in `hal` and `hata`. */
+  simdiEsitle(): Promise<void>;
+  durumuYaz(durum: SyncState): Promise<void>;
+  /** Signs out; fails only when this device's store cannot be written. */
+  cikis(): Promise<void>;
+  /** Deletes the account; a failure changes nothing. */
+  hesabiSil(): Promise<void>;
+}
+
+export const EsitlemeContext = createContext<SyncContextValue | null>(null);
+
+export function useEsitleme(): SyncContextValue {
+  const value = useContext(EsitlemeContext);
+  if (!value) throw new Error('useEsitleme EsitlemeSaglayici dışında');
+  return value;
+}

@@ -1,0 +1,284 @@
+import { describe, expect, it } from 'vitest';
+import { addDays, type Obligation, type Payment } from '../engine';
+import type { Call } from '../test-support/fake-backend';
+import {
+  P,
+  Q,
+  cardPayment,
+  contents,
+  device,
+  ownersPortfolio,
+  pass,
+  share,
+  sharedWorld,
+  withPortfolio,
+  type Device,
+  type World,
+} from '../test-support/sync-world';
+import { SunucuHatasi } from './backend/sunucu-hatasi';
+import { inviteMember, removeMember } from './members';
+import { splitSyncKey } from './sync-state';
+
+const sentRows = (calls: readonly Call[], by?: string) =>
+  calls
+    .filter((call) => call.method === 'POST' && call.table === 'kayitlar' && (by === undefined || call.user === by))
+    .flatMap((call) => call.body as { varlik: string; id: string; silindi: boolean; sifreli: string }[]);
+
+const rowOf = (w: World, varlik: string, id: string) => w.backend.tables.kayitlar!.find((row) => row.varlik === varlik && row.id === id);
+
+const cardLimit = (d: Device) => d.state.portfolio.cards?.[0]?.account.limit;
+
+function withCardLimit(d: Device, limit: number): void {
+  const [entry] = d.state.portfolio.cards!;
+  d.state = withPortfolio(d.state, { cards: [{ ...entry!, account: { ...entry!.account, limit } }] });
+}
+
+function withPlan(d: Device, change: Partial<Obligation> | null): void {
+  const obligations = d.state.portfolio.obligations!;
+  d.state = withPortfolio(d.state, {
+    obligations: change === null ? obligations.filter((o) => o.id !== 'taksit') : obligations.map((o) => (o.id === 'taksit' ? { ...o, ...change } : o)),
+  });
+}
+
+const strayPayment: Payment = { id: 'tahmin', target_type: 'obligation_item', target_id: 'hic-biri', paid_on: '2026-03-02', kind: 'other', amount: 5 };
+
+describe('a pass', () => {
+  it('brings the shared profile to every member, and each one’s writes back to the owner', async () => {
+    const w = await sharedWorld();
+    const all = contents(w.owner.state);
+    for (const member of [w.editor, w.accountant, w.viewer]) expect(contents(member.state)).toEqual(all);
+
+    withCardLimit(w.editor, 6_000_000);
+    await pass(w.editor);
+    const payment: Payment = { ...cardPayment, id: 'muhasebe', amount: 1_000 };
+    w.accountant.state = withPortfolio(w.accountant.state, { payments: [...w.accountant.state.portfolio.payments!, payment] });
+    await pass(w.accountant);
+    await pass(w.owner);
+    expect(cardLimit(w.owner)).toBe(6_000_000);
+    expect(w.owner.state.portfolio.payments).toContainEqual(payment);
+  });
+
+  it('with nothing to send or receive yields the very state it was given', async () => {
+    const w = await sharedWorld();
+    const before = w.owner.state;
+    const result = await pass(w.owner);
+    expect([result.data, result.gonderilen, result.alinan]).toEqual([before, 0, 0]);
+    expect(result.data).toBe(before);
+  });
+
+  // Each rule: what happens on the devices, then what must hold.
+  const rules: [string, (w: World) => Promise<void>, (w: World, since: Call[]) => void][] = [
+    [
+      'a viewer’s change is never sent and gives way to the next newer row',
+      async (w) => {
+        withCardLimit(w.viewer, 1);
+        await pass(w.viewer);
+        withCardLimit(w.owner, 7_000_000);
+        await pass(w.owner);
+        await pass(w.viewer);
+      },
+      (w, since) => {
+        expect(sentRows(since, w.viewer.person.user.eposta)).toEqual([]);
+        expect(cardLimit(w.viewer)).toBe(7_000_000);
+      },
+    ],
+    [
+      'a payment is sent once: neither a change nor its removal is sent',
+      async (w) => {
+        const changed = { ...cardPayment, amount: 99 };
+        w.owner.state = withPortfolio(w.owner.state, { payments: [changed] });
+        await pass(w.owner);
+        w.owner.state = withPortfolio(w.owner.state, { payments: [] });
+        await pass(w.owner);
+      },
+      (w, since) => {
+        expect(sentRows(since)).toEqual([]);
+        expect(rowOf(w, 'payments', cardPayment.id)?.silindi).toBe(false);
+      },
+    ],
+    [
+      'a local delete is sent as a tombstone and removes the record on the other devices',
+      async (w) => {
+        withPlan(w.owner, null);
+        await pass(w.owner);
+        await pass(w.editor);
+      },
+      (w, since) => {
+        expect(sentRows(since).map((r) => [r.varlik, r.id, r.silindi, r.sifreli])).toEqual([['obligations', 'taksit', true, '-']]);
+        expect(w.editor.state.portfolio.obligations).toEqual([]);
+      },
+    ],
+    [
+      'a tombstone loses to a writer’s local change, which is sent again',
+      async (w) => {
+        withPlan(w.editor, { amount: 77_000 });
+        withPlan(w.owner, null);
+        await pass(w.owner);
+        await pass(w.editor);
+        await pass(w.owner);
+      },
+      (w) => {
+        expect(rowOf(w, 'obligations', 'taksit')?.silindi).toBe(false);
+        expect(w.owner.state.portfolio.obligations?.find((o) => o.id === 'taksit')?.amount).toBe(77_000);
+      },
+    ],
+    [
+      'a row under another key version is skipped and not read again',
+      async (w) => {
+        const row = { birim: P, varlik: 'sources', id: 'yabanci', sifreli: 'v1.AAAA.AAAA', anahtar_surumu: 2, silindi: false };
+        await w.owner.client.upsert('kayitlar', [row], 'birim,varlik,id');
+        await pass(w.editor);
+        await pass(w.editor);
+      },
+      (w, since) => {
+        const surum = rowOf(w, 'sources', 'yabanci')!.surum as number;
+        const reads = since.filter((c) => c.user === 'editor@example.com' && c.table === 'kayitlar');
+        expect(reads.map((c) => c.query.surum)).toEqual([`gt.${surum - 1}`, `gt.${surum}`]);
+        expect(w.editor.durum.birimler[P]?.son_surum).toBe(surum);
+      },
+    ],
+    [
+      'a payment placed by guess stays in the unit it was first sent under',
+      async (w) => {
+        const owners = [...w.owner.state.portfolio.owners!, { id: Q, name: 'İş', color: null }];
+        w.owner.state = withPortfolio(w.owner.state, { owners, payments: [...w.owner.state.portfolio.payments!, strayPayment] });
+        await pass(w.owner);
+        w.owner.state = withPortfolio(w.owner.state, { owners: [...owners].reverse() });
+        await pass(w.owner);
+      },
+      (w, since) => {
+        expect(sentRows(since).filter((r) => r.varlik === 'payments').map((r) => r.id)).toEqual(['tahmin']);
+        const keys = Object.keys(w.owner.durum.gonderilen).filter((key) => key.endsWith('|payments|tahmin'));
+        expect(keys.map((key) => splitSyncKey(key)?.unit)).toEqual([P]);
+      },
+    ],
+    [
+      'a member removed from a unit loses its records at the next pass',
+      async (w) => {
+        w.backend.tables.uyelikler = w.backend.tables.uyelikler!.filter((row) => row.kullanici !== w.viewer.person.user.id);
+        await pass(w.viewer);
+      },
+      (w) => {
+        expect(contents(w.viewer.state)).toEqual([]);
+        expect(w.viewer.durum.birimler).toEqual({});
+        expect(w.viewer.durum.gonderilen).toEqual({});
+      },
+    ],
+  ];
+
+  it.each(rules)('%s', async (_, act, check) => {
+    const w = await sharedWorld();
+    const from = w.backend.calls.length;
+    await act(w);
+    check(w, w.backend.calls.slice(from));
+  });
+
+  it.each([
+    ['the memberships', 'uyelikler', '<html>Bakımdayız</html>'],
+    ['a page of records', 'kayitlar', { rows: [] }],
+    ['a list holding something else than rows', 'uyelikler', [null]],
+  ])('an answer for %s that is not a list of rows fails the pass and changes nothing', async (_, table, reply) => {
+    const w = await sharedWorld();
+    withPlan(w.editor, { amount: 1 });
+    const before = structuredClone(w.editor.durum);
+    const from = w.backend.calls.length;
+    w.editor.fault = (call) => (call.method === 'GET' && call.table === table ? { reply } : undefined);
+    await expect(pass(w.editor)).rejects.toThrow('Sunucunun yanıtı anlaşılamadı.');
+    expect(w.editor.durum).toEqual(before);
+    expect(w.backend.calls.slice(from).filter((c) => c.method !== 'GET')).toEqual([]);
+  });
+});
+
+describe('turning sync on and creating units', () => {
+  it('turning sync on again after signing in anew creates no unit and finds the old ones', async () => {
+    const w = await sharedWorld();
+    const again = device(w.backend, w.owner.person, w.owner.state);
+    again.durum = { ...again.durum, acik: false };
+    const from = w.backend.calls.length;
+    await share(again);
+    expect(w.backend.calls.slice(from).map((c) => `${c.method} ${c.table}`)).toEqual(['GET uyelikler', 'GET birimler']);
+    await pass(again);
+    expect(again.durum.birimler[P]?.rol).toBe('sahip');
+    expect(contents(again.state)).toEqual(contents(w.owner.state));
+  });
+
+  const failFirstMembership = (d: Device) => {
+    let failed = false;
+    d.fault = (call) => {
+      if (!failed && call.method === 'POST' && call.table === 'uyelikler') {
+        failed = true;
+        throw new SunucuHatasi(0, 'ag', 'Sunucuya ulaşılamadı; internet bağlantını kontrol et.');
+      }
+    };
+  };
+
+  it.each([
+    ['turning sharing on', async (d: Device) => share(d)],
+    ['a pass for a profile added later', async (d: Device) => void (await pass(d))],
+  ])('a unit left without its creator’s membership by %s gets it at the next try', async (_, step) => {
+    const w = await sharedWorld();
+    const later = device(w.backend, w.owner.person, withPortfolio(w.owner.state, { owners: [{ id: Q, name: 'İş', color: null }] }));
+    later.durum = { ...w.owner.durum, birimler: {}, gonderilen: {} };
+    failFirstMembership(later);
+    await expect(step(later)).rejects.toBeInstanceOf(SunucuHatasi);
+    expect(w.backend.tables.birimler!.map((u) => u.id)).toContain(Q);
+    await step(later);
+    await pass(later);
+    expect(later.durum.birimler[Q]).toMatchObject({ rol: 'sahip', anahtar_surumu: 1 });
+    expect(w.backend.tables.uyelikler!.filter((m) => m.birim === Q && m.kullanici === w.owner.person.user.id)).toHaveLength(1);
+    expect(w.backend.tables.kayitlar!.some((row) => row.birim === Q && row.varlik === 'owners')).toBe(true);
+  });
+});
+
+describe('removing a member moves the unit to a new key', () => {
+  // A fault makes one call of the removal fail; then the unit's key version
+  // to expect, and whether the member is gone. A removal broken off before
+  // the member's row is deleted leaves the member in, to be removed again.
+  const steps: [string, (call: Call, seen: Map<string, number>) => boolean, number, boolean][] = [
+    ['nothing fails', () => false, 2, true],
+    ['the owner’s own new key fails', (c) => c.method === 'PATCH' && c.table === 'uyelikler', 1, false],
+    ['the member’s removal fails', (c) => c.method === 'DELETE', 2, false],
+    ['the unit’s new version fails', (c) => c.method === 'PATCH' && c.table === 'birimler', 2, true],
+    ['the second batch of rewritten rows fails', (c, seen) => c.method === 'POST' && c.table === 'kayitlar' && seen.get('POST kayitlar') === 2, 2, true],
+    ['the other members’ keys fail', (c, seen) => c.method === 'PATCH' && c.table === 'uyelikler' && seen.get('PATCH uyelikler') === 2, 2, true],
+  ];
+
+  it.each(steps)('%s: after the owner’s next pass every member reads every row', async (name, failsAt, version, removed) => {
+    // More records than one batch, so that a rewrite can break off half-way.
+    const rates = Array.from({ length: 250 }, (_, k) => ({ unit: 'USD' as const, rate_try: 3_000 + k, as_of: addDays('2025-01-01', k), source: 'user' as const }));
+    const w = await sharedWorld(ownersPortfolio({ fx_rates: rates }));
+    await inviteMember(w.owner.client, P, 'yeni@example.com', 'muhasebeci');
+    const all = contents(w.owner.state);
+    const seen = new Map<string, number>();
+    w.owner.fault = (call) => {
+      const kind = `${call.method} ${call.table}`;
+      seen.set(kind, (seen.get(kind) ?? 0) + 1);
+      if (failsAt(call, seen)) throw new SunucuHatasi(0, 'ag', 'Sunucuya ulaşılamadı; internet bağlantını kontrol et.');
+    };
+    const next = await removeMember(w.owner.client, w.owner.durum, P, ` ${w.viewer.person.user.eposta.toUpperCase()}`).catch((e: unknown) => {
+      if (!(e instanceof SunucuHatasi)) throw e;
+      return null;
+    });
+    w.owner.fault = undefined;
+    expect(next === null).toBe(name !== 'nothing fails');
+    if (next) w.owner.durum = next;
+
+    for (const d of [w.owner, w.editor, w.accountant, w.viewer]) await pass(d);
+    expect(w.backend.tables.birimler!.find((u) => u.id === P)?.anahtar_surumu).toBe(version);
+    expect(w.backend.tables.kayitlar!.filter((row) => row.birim === P && row.anahtar_surumu !== version)).toEqual([]);
+    const members = removed ? [w.owner, w.editor, w.accountant] : [w.owner, w.editor, w.accountant, w.viewer];
+    for (const member of members) {
+      expect(member.durum.birimler[P]?.anahtar_surumu).toBe(version);
+      expect(contents(member.state)).toEqual(all);
+    }
+    if (removed) expect(contents(w.viewer.state)).toEqual([]);
+    expect(w.backend.tables.uyelikler!.find((m) => m.eposta === 'yeni@example.com')?.sarili_anahtar).toBeNull();
+  });
+
+  it('only an owner may remove a member', async () => {
+    const w = await sharedWorld();
+    await expect(removeMember(w.editor.client, w.editor.durum, P, w.viewer.person.user.eposta)).rejects.toThrow(
+      'Üyeyi yalnız yönetici çıkarabilir.',
+    );
+  });
+});

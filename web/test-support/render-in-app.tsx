@@ -1,0 +1,46 @@
+// Draws components inside the application provider over a store (the demo
+// store unless one is given), once its state has loaded, for component tests
+// in a happy-dom environment.
+
+import type { ComponentChildren } from 'preact';
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { AppProvider } from '../app/app-provider';
+import type { Store } from '../state/store';
+import { useApp, type AppContextValue } from '../storage/app-context';
+import { createMemoryStore } from '../storage/memory-store';
+
+export interface RenderedApp {
+  root: HTMLElement;
+  /** The context value of the latest render. */
+  app(): AppContextValue;
+  unmount(): void;
+}
+
+export async function renderInApp(children: ComponentChildren, store: Store = createMemoryStore()): Promise<RenderedApp> {
+  const root = document.createElement('div');
+  document.body.append(root);
+  let latest: AppContextValue | null = null;
+  function Probe() {
+    latest = useApp();
+    return null;
+  }
+  await act(async () => {
+    render(
+      <AppProvider store={store}>
+        {children}
+        <Probe />
+      </AppProvider>,
+      root,
+    );
+  });
+  await act(async () => {});
+  return {
+    root,
+    app: () => latest!,
+    unmount: () => {
+      render(null, root);
+      root.remove();
+    },
+  };
+}

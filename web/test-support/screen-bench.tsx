@@ -1,0 +1,28 @@
+// For the screen benchmarks: the states every screen is drawn on, and a way to
+// draw components inside the application's providers.
+
+import type { ComponentChildren } from 'preact';
+import { migrateLabelGradients } from '../engine';
+import type { Labels } from '../state/item-label';
+import { sampleLabels, samplePortfolio } from '../state/sample-data';
+import type { AppState } from '../state/store';
+import { createMemoryStore } from '../storage/memory-store';
+import { EsitlemeSaglayici } from '../sync/sync-provider';
+import { benchState } from './bench-portfolio';
+import { renderInApp, type RenderedApp } from './render-in-app';
+
+/** The demo store's sample, and the benchmark portfolio twenty times over (360 items, 1920 payments). */
+export const BENCH_STATES: readonly (readonly [name: string, state: () => AppState])[] = [
+  ['sample', () => ({ portfolio: samplePortfolio, labels: migrateLabelGradients(sampleLabels) as Labels })],
+  ['20×', () => benchState(20)],
+];
+
+/**
+ * Draws `children` inside the application state (over a demo store holding
+ * `state`, so today is the sample day) and the sync context, once loaded.
+ */
+export async function mountForBench(children: ComponentChildren, state: AppState): Promise<RenderedApp> {
+  const store = createMemoryStore();
+  await store.save(state);
+  return renderInApp(<EsitlemeSaglayici>{children}</EsitlemeSaglayici>, store);
+}

@@ -1,0 +1,34 @@
+import { describe, expect, it } from 'vitest';
+import {
+  monthDativeSuffix,
+  monthGridDays,
+  monthTitle,
+  shiftedDueText,
+  twoWeekTitle,
+  weekStartMonday,
+} from './date-labels';
+
+describe('date labels', () => {
+  it.each([
+    ['two years', () => twoWeekTitle('2026-12-24'), '24 Aralık 2026 – 6 Ocak 2027'],
+    ['two months', () => twoWeekTitle('2026-11-24'), '24 Kasım – 7 Aralık 2026'],
+    ['one month', () => twoWeekTitle('2026-11-16'), '16 – 29 Kasım 2026'],
+    ['September dative', () => monthDativeSuffix('2026-09-30'), "'e"],
+    ['October dative', () => monthDativeSuffix('2026-10-01'), "'e"],
+    ['November dative', () => monthDativeSuffix('2026-11-01'), "'a"],
+    ['shifted due', () => shiftedDueText('2026-11-15', '2026-11-16'), "15 Kasım Pazar · vade 16 Kasım'a kaydı"],
+    ['month title', () => monthTitle('2026-11'), 'Kasım 2026'],
+    ['Monday of a Saturday', () => weekStartMonday('2026-11-14'), '2026-11-09'],
+    ['Monday of a Monday', () => weekStartMonday('2026-11-16'), '2026-11-16'],
+  ])('%s', (_, run, expected) => {
+    expect(run()).toBe(expected);
+  });
+
+  it('lays a month out in whole Monday-first weeks', () => {
+    const cells = monthGridDays('2026-11');
+    expect(cells).toHaveLength(42);
+    expect(cells.slice(0, 7)).toEqual([null, null, null, null, null, null, '2026-11-01']);
+    expect(cells[35]).toBe('2026-11-30');
+    expect(cells.slice(36)).toEqual([null, null, null, null, null, null]);
+  });
+});

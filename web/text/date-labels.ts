@@ -1,0 +1,74 @@
+// Month and weekday names and the date labels the screens write dates with.
+// The names themselves live in the display texts; these only arrange them.
+
+import { addDays, daysInMonth, parseIsoDate, parseIsoMonth, weekdayOf, type IsoDate, type IsoMonth } from '../engine';
+import { monthNames, weekdayNames } from './display-texts';
+
+export const MONTH_NAMES = monthNames;
+/** Sunday first, as weekdayOf counts. */
+export const WEEKDAY_NAMES = weekdayNames;
+/** Column heads of a Monday-first grid. */
+export const WEEKDAY_SHORT_MONDAY_FIRST = ['Pzt', 'Sal', 'Çar', 'Per', 'Cum', 'Cmt', 'Paz'] as const;
+
+/** "Kasım 2026" */
+export function monthTitle(month: IsoMonth): string {
+  const { y, m } = parseIsoMonth(month);
+  return `${monthNames[m - 1]} ${y}`;
+}
+
+/** "7 Ocak" */
+export function dayMonthText(date: IsoDate): string {
+  const { m, d } = parseIsoDate(date);
+  return `${d} ${monthNames[m - 1]}`;
+}
+
+/** "14 Kasım Cumartesi" */
+export function dayMonthWeekdayText(date: IsoDate): string {
+  return `${dayMonthText(date)} ${weekdayNames[weekdayOf(date)]}`;
+}
+
+/** The dative ending after a spoken month name: Eylül'e, Ekim'e, otherwise Kasım'a. */
+export function monthDativeSuffix(date: IsoDate): string {
+  const { m } = parseIsoDate(date);
+  return m === 9 || m === 10 ? "'e" : "'a";
+}
+
+/** "15 Kasım Pazar · vade 16 Kasım'a kaydı" */
+export function shiftedDueText(from: IsoDate, to: IsoDate): string {
+  return `${dayMonthWeekdayText(from)} · vade ${dayMonthText(to)}${monthDativeSuffix(to)} kaydı`;
+}
+
+export function weekStartMonday(date: IsoDate): IsoDate {
+  return addDays(date, -((weekdayOf(date) + 6) % 7));
+}
+
+export function twoWeekDays(start: IsoDate): IsoDate[] {
+  return Array.from({ length: 14 }, (_, k) => addDays(start, k));
+}
+
+/** "16 – 29 Kasım 2026", "24 Kasım – 7 Aralık 2026", "24 Aralık 2026 – 6 Ocak 2027" */
+export function twoWeekTitle(start: IsoDate): string {
+  const end = addDays(start, 13);
+  const a = parseIsoDate(start);
+  const b = parseIsoDate(end);
+  if (a.y !== b.y) return `${dayMonthText(start)} ${a.y} – ${dayMonthText(end)} ${b.y}`;
+  if (a.m !== b.m) return `${dayMonthText(start)} – ${dayMonthText(end)} ${b.y}`;
+  return `${a.d} – ${b.d} ${monthNames[b.m - 1]} ${b.y}`;
+}
+
+/** The cells of a Monday-first month grid: blanks (null) before the 1st and after the last day up to whole weeks. */
+export function monthGridDays(month: IsoMonth): (IsoDate | null)[] {
+  const { y, m } = parseIsoMonth(month);
+  const first = `${month}-01`;
+  const cells: (IsoDate | null)[] = Array.from({ length: (weekdayOf(first) + 6) % 7 }, () => null);
+  const days = daysInMonth(y, m);
+  for (let d = 1; d <= days; d++) cells.push(`${month}-${String(d).padStart(2, '0')}`);
+  while (cells.length % 7 !== 0) cells.push(null);
+  return cells;
+}
+
+/** Saturday or Sunday, for display only: business days come from the rules. */
+export function isWeekendDay(date: IsoDate): boolean {
+  const w = weekdayOf(date);
+  return w === 0 || w === 6;
+}

@@ -1,0 +1,158 @@
+// The one modal frame of the page (dialog, sheet or drawer) and the frame of
+// the pay forms. While any modal is open the sidebar and the main area are
+// inert and the keyboard stays inside the modal; when the last one closes the
+// focus goes back to where it was before the first one opened. Modals that
+// replace one another in one update (one layer opening the next) count as
+// one unbroken stretch: the page is never un-inerted in between.
+
+import type { ComponentChildren } from 'preact';
+import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useApp } from '../storage/app-context';
+
+export const FOCUSABLE_SELECTOR =
+  'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), summary, [tabindex]:not([tabindex="-1"])';
+
+const PAGE_PARTS = '.window > aside, .window > main';
+
+let openModalCount = 0;
+let focusToRestore: HTMLElement | null = null;
+let lastFocusOutside: HTMLElement | null = null;
+/** Mounted modal sections, oldest first; only the newest keeps Tab inside itself. */
+const mounted: HTMLElement[] = [];
+
+if (typeof document !== 'undefined') {
+  document.addEventListener('focusin', (e) => {
+    const target = e.target;
+    if (target instanceof HTMLElement && !target.closest('.modal-backdrop')) lastFocusOutside = target;
+  });
+}
+
+/** Rendered at all: an element inside a hidden section has no boxes. */
+function displayed(element: Element): boolean {
+  return element.getClientRects().length > 0;
+}
+
+function tabStops(section: HTMLElement): HTMLElement[] {
+  return [...section.querySelectorAll<HTMLElement>(FOCUSABLE_SELECTOR)].filter(displayed);
+}
+
+/** Keeps Tab and Shift+Tab on the modal's displayed controls, wrapping at either end. */
+function keepTabInside(section: HTMLElement, e: KeyboardEvent): void {
+  const stops = tabStops(section);
+  const first = stops[0];
+  const last = stops[stops.length - 1];
+  if (!first || !last) return;
+  const active = document.activeElement;
+  const outside = !section.contains(active);
+  if (e.shiftKey) {
+    if (outside || active === first || active === section) {
+      e.preventDefault();
+      last.focus();
+    }
+  } else if (outside || active === last) {
+    e.preventDefault();
+    first.focus();
+  }
+}
+
+export type ModalVariant = 'dialog' | 'sheet' | 'drawer';
+
+export interface ModalProps {
+  variant?: ModalVariant;
+  title: string;
+  onClose: () => void;
+  footer?: ComponentChildren;
+  children?: ComponentChildren;
+}
+
+export function Modal({ variant = 'dialog', title, onClose, footer, children }: ModalProps) {
+  const section = useRef<HTMLElement>(null);
+  // Escape must reach the close action of the latest render.
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
+
+  useLayoutEffect(() => {
+    const own = section.current!;
+    if (openModalCount === 0) focusToRestore = lastFocusOutside;
+    openModalCount += 1;
+    mounted.push(own);
+
+    const madeInert = [...document.querySelectorAll<HTMLElement>(PAGE_PARTS)];
+    for (const part of madeInert) part.setAttribute('inert', '');
+
+    // The header's close button and the footer are never the first stop; a
+    // control that is not displayed cannot take the focus.
+    if (!own.contains(document.activeElement)) {
+      const body = own.querySelector('.modal-body');
+      const firstField = body ? [...body.querySelectorAll<HTMLElement>(FOCUSABLE_SELECTOR)].find(displayed) : undefined;
+      (firstField ?? own).focus();
+    }
+
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') closeRef.current();
+      else if (e.key === 'Tab' && mounted[mounted.length - 1] === own) keepTabInside(own, e);
+    };
+    window.addEventListener('keydown', onKey);
+
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      mounted.splice(mounted.indexOf(own), 1);
+      openModalCount -= 1;
+      setTimeout(() => {
+        if (openModalCount > 0) return;
+        for (const part of madeInert) part.removeAttribute('inert');
+        const back = focusToRestore;
+        focusToRestore = null;
+        if (back?.isConnected) back.focus();
+      }, 0);
+    };
+  }, []);
+
+  const onBackdropPress = (e: PointerEvent) => {
+    if (e.target === e.currentTarget) closeRef.current();
+  };
+
+  return (
+    <div class="modal-backdrop" onPointerDown={onBackdropPress}>
+      <section ref={section} class={`modal ${variant}`} role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}>
+        <header class="modal-head">
+          <h2>{title}</h2>
+          <button type="button" class="modal-x" aria-label="Kapat" onClick={() => closeRef.current()}>
+            ×
+          </button>
+        </header>
+        <div class="modal-body">{children}</div>
+        {footer !== undefined && <footer class="modal-foot">{footer}</footer>}
+      </section>
+    </div>
+  );
+}
+
+export interface QuickFormFrameProps {
+  title: string;
+  /** Present when the form is shown inside the quick sheet. */
+  gomulu?: { onGeri: () => void };
+  footer?: ComponentChildren;
+  children?: ComponentChildren;
+}
+
+/** A pay form's frame: its own dialog, or a page of the quick sheet with a way back to the list. */
+export function QuickFormFrame({ title, gomulu, footer, children }: QuickFormFrameProps) {
+  const { close } = useApp();
+  if (gomulu) {
+    return (
+      <div class="hz-form">
+        <button type="button" class="hz-geri" onClick={gomulu.onGeri}>
+          ← Listeye dön
+        </button>
+        {children}
+        {footer !== undefined && <div class="hz-form-alt">{footer}</div>}
+      </div>
+    );
+  }
+  return (
+    <Modal title={title} onClose={close} footer={footer}>
+      {children}
+    </Modal>
+  );
+}

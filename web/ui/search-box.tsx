@@ -1,0 +1,156 @@
+// The global search field of the top bar: Ctrl/⌘+K from anywhere, results
+// grouped by kind, arrows to move, Enter to open the item's detail.
+
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { Icon } from './icon';
+import { useApp } from '../storage/app-context';
+import { isMac } from '../storage/platform';
+import { renderEstimated } from './render-estimated';
+import type { SearchEntry } from '../views/search';
+import { searchIndex, searchResults } from '../views/search';
+
+let boxes = 0;
+
+export function SearchBox() {
+  const { aktif, ctx, open } = useApp();
+  const [query, setQuery] = useState('');
+  const [active, setActive] = useState(false);
+  const [selected, setSelected] = useState(0);
+  const box = useRef<HTMLDivElement>(null);
+  const input = useRef<HTMLInputElement>(null);
+  const listId = useRef(`arama-sonuc-${++boxes}`).current;
+
+  // The index is built only while the list is in use.
+  const entries = useMemo(() => (active ? searchIndex(aktif, ctx) : []), [active, aktif, ctx]);
+  const text = query.trim();
+  const groups = useMemo(() => (active && text !== '' ? searchResults(entries, query) : []), [active, entries, query, text]);
+  const rows = useMemo(() => groups.flatMap((g) => g.sonuclar), [groups]);
+  const shown = active && text !== '';
+  const rowId = (i: number) => `${listId}-${i}`;
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if ((e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey && e.key.toLowerCase() === 'k') {
+        e.preventDefault();
+        input.current?.focus();
+        input.current?.select();
+        setActive(true);
+      }
+    };
+    const onPointer = (e: PointerEvent) => {
+      if (!box.current?.contains(e.target as Node)) setActive(false);
+    };
+    window.addEventListener('keydown', onKey);
+    document.addEventListener('pointerdown', onPointer);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      document.removeEventListener('pointerdown', onPointer);
+    };
+  }, []);
+
+  useEffect(() => {
+    if (shown) document.getElementById(rowId(selected))?.scrollIntoView?.({ block: 'nearest' });
+  }, [shown, selected]);
+
+  const leave = () => {
+    setActive(false);
+    input.current?.blur();
+  };
+
+  const choose = (row: SearchEntry) => {
+    open({ type: 'detail', ref: row.ref });
+    setQuery('');
+    setSelected(0);
+    leave();
+  };
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (e.key === 'ArrowDown') {
+      e.preventDefault();
+      setActive(true);
+      setSelected((i) => Math.max(0, Math.min(i + 1, rows.length - 1)));
+    } else if (e.key === 'ArrowUp') {
+      e.preventDefault();
+      setSelected((i) => Math.max(i - 1, 0));
+    } else if (e.key === 'Enter') {
+      const row = shown ? rows[selected] : undefined;
+      if (row) {
+        e.preventDefault();
+        choose(row);
+      }
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      if (query !== '') {
+        setQuery('');
+        setSelected(0);
+      } else leave();
+    }
+  };
+
+  let index = 0;
+  return (
+    <div class="arama" ref={box}>
+      <label class="search">
+        <Icon name="search" />
+        <input
+          ref={input}
+          type="text"
+          value={query}
+          placeholder="Kart, kredi, ödeme ara…"
+          aria-label="Ara"
+          role="combobox"
+          aria-expanded={shown}
+          aria-controls={listId}
+          aria-autocomplete="list"
+          aria-activedescendant={shown && rows.length > 0 ? rowId(selected) : undefined}
+          onFocus={() => setActive(true)}
+          onInput={(e) => {
+            setQuery(e.currentTarget.value);
+            setSelected(0);
+            setActive(true);
+          }}
+          onKeyDown={onKeyDown}
+        />
+        <kbd>{isMac ? '⌘K' : 'Ctrl K'}</kbd>
+      </label>
+      {shown && (
+        <div class="arama-sonuc" id={listId} role="listbox" aria-label="Arama sonuçları">
+          {rows.length === 0 ? (
+            <p class="arama-bos">“{text}” için sonuç yok</p>
+          ) : (
+            groups.map((group) => (
+              <div key={group.grup} role="group" aria-label={group.title}>
+                <div class="arama-baslik">{group.title}</div>
+                {group.sonuclar.map((row) => {
+                  const i = index++;
+                  return (
+                    <div
+                      key={row.key}
+                      id={rowId(i)}
+                      class={i === selected ? 'arama-satir secili' : 'arama-satir'}
+                      role="option"
+                      aria-selected={i === selected}
+                      onMouseEnter={() => setSelected(i)}
+                      onMouseDown={(e) => e.preventDefault()}
+                      onClick={() => choose(row)}
+                    >
+                      <div class="arama-ad">
+                        <b>{renderEstimated(row.baslik)}</b>
+                        {row.alt && <small>{renderEstimated(row.alt)}</small>}
+                      </div>
+                      {row.tutar !== null && <span class="arama-tutar">{renderEstimated(row.tutar)}</span>}
+                    </div>
+                  );
+                })}
+              </div>
+            ))
+          )}
+          <div class="arama-ipucu">
+            <kbd>↑</kbd>
+            <kbd>↓</kbd> gez · <kbd>Enter</kbd> aç · <kbd>Esc</kbd> kapat
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

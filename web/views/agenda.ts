@@ -1,0 +1,112 @@
+// The rows of a span of days: what is overdue, what falls due in the next
+// days (Today and Payments), the calendar's agenda and the period summary.
+
+import { addDays, monthOf, type AppContext, type IsoDate, type IsoMonth, type Totals } from '../engine';
+import { isReflected, monthFrom, monthRowsOf, monthsBetween, type DayRow, type RowStatus } from './day-rows';
+import { groupTotals, kindGroupOf, rowMatchesFilter, rowsByDay, rowsTotal, type DayGroup, type GroupTotal } from './row-groups';
+import type { AppState } from '../state/store';
+import { recomputeOf } from './view-context';
+
+/**
+ * The overdue rows of the month two months back. A card period older than
+ * that month is left out even when unpaid: the overdue list reaches back no
+ * further.
+ */
+export function overdueRows(state: AppState, context: AppContext): DayRow[] {
+  const month = monthFrom(context.today, -2);
+  return monthRowsOf(state, context, month).filter(isOverdueIn(month));
+}
+
+/** Whether a row of `month` is overdue and, for a card, of that month's period or a later one. */
+export function isOverdueIn(month: IsoMonth): (row: DayRow) => boolean {
+  return (row) => row.durum === 'overdue' && (row.kind !== 'card' || (row.key.split('|')[2] ?? '') >= month);
+}
+
+/** The overdue rows, then every row of the months from last month through `last`. */
+function rowsThrough(state: AppState, context: AppContext, first: IsoMonth, last: IsoMonth, withOverdue: boolean): DayRow[] {
+  recomputeOf(state.portfolio, context).cover(last);
+  const rows = withOverdue ? overdueRows(state, context) : [];
+  for (const month of monthsBetween(first, last)) rows.push(...monthRowsOf(state, context, month));
+  return rows;
+}
+
+function byDate(rows: DayRow[]): DayRow[] {
+  return rows.sort((a, b) => ((a.date ?? '') < (b.date ?? '') ? -1 : (a.date ?? '') > (b.date ?? '') ? 1 : 0));
+}
+
+const dated = (from: IsoDate, to: IsoDate) => (row: DayRow) => row.date !== null && row.date >= from && row.date <= to;
+
+export interface UpcomingDays {
+  from: IsoDate;
+  to: IsoDate;
+  overdue: DayRow[];
+  days: DayGroup[];
+}
+
+export type Agenda = UpcomingDays;
+
+export function upcomingDays(state: AppState, context: AppContext, days = 60): UpcomingDays {
+  const { today } = context;
+  const to = addDays(today, days);
+  const rows = rowsThrough(state, context, monthFrom(today, -1), monthOf(to), true);
+  return {
+    from: today,
+    to,
+    overdue: byDate(rows.filter((row) => row.durum === 'overdue')),
+    days: rowsByDay(rows.filter(dated(today, to))),
+  };
+}
+
+export interface AgendaFilter {
+  durum?: string;
+  grup?: string;
+}
+
+/**
+ * From today or earlier the agenda starts with what is overdue; a later start
+ * shows only its own days. The day dots follow the order the rows come in.
+ */
+export function agenda(state: AppState, context: AppContext, from: IsoDate, days = 45, filter: AgendaFilter = {}): Agenda {
+  const to = addDays(from, days);
+  const fromPast = from <= context.today;
+  const first = fromPast ? monthFrom(context.today, -1) : monthOf(from);
+  const rows = rowsThrough(state, context, first, monthOf(to), fromPast).filter(
+    (row) =>
+      (filter.durum === undefined || rowMatchesFilter(row, filter.durum)) &&
+      (filter.grup === undefined || kindGroupOf(row.kind) === filter.grup),
+  );
+  return {
+    from,
+    to,
+    overdue: fromPast ? byDate(rows.filter((row) => row.durum === 'overdue' && row.date !== null && row.date < from)) : [],
+    days: rowsByDay(rows.filter(dated(from, to)), 'first'),
+  };
+}
+
+export type Period = 'bugun' | 'hafta' | 'ay';
+
+export interface PeriodSummary {
+  donem: Period;
+  toplam: Totals;
+  adet: number;
+  gruplar: GroupTotal[];
+}
+
+const toPay = (row: DayRow) => !isReflected(row) && row.durum !== ('paid' satisfies RowStatus);
+
+function summaryOf(donem: Period, rows: DayRow[]): PeriodSummary {
+  return { donem, toplam: rowsTotal(rows), adet: rows.length, gruplar: groupTotals(rows) };
+}
+
+/** Everything of the month still to pay, dated or not, before or after today. */
+export function monthSummary(state: AppState, context: AppContext, month: IsoMonth = monthOf(context.today)): PeriodSummary {
+  return summaryOf('ay', monthRowsOf(state, context, month).filter(toPay));
+}
+
+export function periodSummary(state: AppState, context: AppContext, period: Period): PeriodSummary {
+  if (period === 'ay') return monthSummary(state, context);
+  const { today } = context;
+  const end = period === 'bugun' ? today : addDays(today, 6);
+  const rows = monthsBetween(monthOf(today), monthOf(end)).flatMap((month) => monthRowsOf(state, context, month));
+  return summaryOf(period, rows.filter((row) => toPay(row) && dated(today, end)(row)));
+}

@@ -1,0 +1,111 @@
+// The analysis screen's figures: how the debt splits over its kinds, the
+// least to pay in each month ahead with the heavy months, and which debts
+// cost most.
+
+import {
+  aggregateTotals,
+  costRanking,
+  type AppContext,
+  type CostReason,
+  type CurrentDebt,
+  type Portfolio,
+  type Projection,
+} from '../engine';
+import { amountText, ratePercentText } from '../text/display-texts';
+
+export interface AnalysisKindGroup {
+  id: string;
+  title: string;
+  kinds: readonly string[];
+  color: string;
+}
+
+/** Recurring bills are not debts and have no group here. */
+export const analysisKindGroups: readonly AnalysisKindGroup[] = Object.freeze([
+  { id: 'card', title: 'Kartlar', kinds: ['card'], color: 'var(--grad-card-blue)' },
+  { id: 'overdraft', title: 'Hesaplar', kinds: ['overdraft'], color: 'var(--grad-hero)' },
+  { id: 'loan', title: 'Krediler', kinds: ['loan'], color: 'var(--grad-card-green)' },
+  { id: 'installment', title: 'Taksitler', kinds: ['installment'], color: 'var(--grad-card-purple)' },
+  { id: 'cheque', title: 'Çek / Senet', kinds: ['cheque', 'note'], color: 'var(--grad-card-orange)' },
+  { id: 'personal', title: 'Kişiye borç', kinds: ['personal_debt'], color: 'var(--grad-add)' },
+]);
+
+export interface DebtShare {
+  id: string;
+  title: string;
+  amount: string;
+  /** The group's part of the whole debt, 0 to 1. */
+  share: number;
+  color: string;
+}
+
+export interface MonthBar {
+  month: string;
+  value: number;
+  amount: string;
+  heavy: boolean;
+}
+
+export interface Analysis {
+  dagilim: DebtShare[];
+  dagilimEksik: number;
+  aylar: MonthBar[];
+  normalAy: string | null;
+  siralama: { ref: string; name: string; rate: string; cost: string }[];
+  disarida: { ref: string; name: string; reason: string }[];
+}
+
+const reasonTexts: Partial<Record<CostReason, string>> = {
+  rate_missing: 'oran eksik',
+  fx_rate_missing: 'kur eksik',
+  amount_missing: 'tutar eksik',
+};
+
+export function analysisModel(
+  portfolio: Portfolio,
+  debt: CurrentDebt,
+  projection: Projection,
+  context: AppContext,
+  nameOf: (id: string) => string,
+): Analysis {
+  const counted = debt.parts.filter((part) => part.counted);
+  const whole = Math.max(1, debt.total.total);
+  const dagilim = analysisKindGroups.flatMap((group) => {
+    const parts = counted.filter((part) => group.kinds.includes(part.kind));
+    const totals = aggregateTotals(parts.map((part) => ({ amount: part.amount, status: part.amount === null ? 'unknown' : part.status })));
+    if (totals.total <= 0) return [];
+    return [
+      {
+        id: group.id,
+        title: group.title,
+        amount: amountText(totals.total, totals.estimated_part > 0 ? 'estimated' : 'exact'),
+        share: totals.total / whole,
+        color: group.color,
+      },
+    ];
+  });
+  const heavy = new Set(projection.heavy.heavy_indices);
+  const median = projection.heavy.positive_median;
+  const ranking = costRanking(portfolio, context);
+  return {
+    dagilim,
+    dagilimEksik: counted.filter((part) => part.amount === null).length,
+    aylar: projection.months.map((month, index) => ({
+      month: month.month,
+      value: projection.minimums[index] ?? 0,
+      amount: amountText(projection.minimums[index] ?? 0, month.gross.status === 'EXACT' ? 'exact' : 'estimated'),
+      heavy: heavy.has(index),
+    })),
+    normalAy: median === null ? null : amountText(median, 'estimated'),
+    siralama: ranking.ranking.map((entry) => ({
+      ref: entry.ref,
+      name: nameOf(entry.ref),
+      rate: entry.effective_rate_bp === null ? '' : `aylık ${ratePercentText(entry.effective_rate_bp)}`,
+      cost: amountText(entry.cost, 'estimated'),
+    })),
+    disarida: ranking.excluded.flatMap((entry) => {
+      const reason = entry.reason === null ? undefined : reasonTexts[entry.reason];
+      return reason === undefined ? [] : [{ ref: entry.ref, name: nameOf(entry.ref), reason }];
+    }),
+  };
+}

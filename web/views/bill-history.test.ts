@@ -1,0 +1,82 @@
+import { describe, expect, it } from 'vitest';
+import { addMonths, type Payment } from '../engine';
+import { billHistory, billsSummary, increaseAlert } from './bill-history';
+import { billOfMonth } from '../state/bill-months';
+import { variableAmountOf, withVariableAmounts } from '../state/variable-amounts';
+import { ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
+
+describe('increase alert', () => {
+  it.each([
+    ['a rise of 45 %', [1000, 1000, 1000, 1000, 1450], null, 0.45],
+    ['as high a year earlier', [1000, 1000, 1000, 1000, 1450], 1100, null],
+    ['exactly 1,4 times the mean', [1000, 1000, 1000, 1000, 1400], null, 0.4],
+    ['just under 1,4 times', [1000, 1000, 1000, 1000, 1399], null, null],
+    ['last year covers exactly 1,4 times', [1000, 1000, 1000, 1000, 1400], 1000, null],
+    ['only three paid months', [100, 100, 1000], null, null],
+    ['the six months before the last', [9000, 1000, 1000, 1000, 1000, 1000, 1000, 1400], null, 0.4],
+  ] as const)('%s', (_, paidAmounts, lastYear, oran) => {
+    const alert = increaseAlert(paidAmounts, lastYear);
+    expect(alert === null ? null : Number(alert.oran.toFixed(4))).toBe(oran);
+  });
+});
+
+// A monthly bill from January 2025; today is 17 June 2026.
+const bill = obligation('E', { amount: 100_000, first_date: '2025-01-05' });
+const on = (month: string, amount: number | null): Payment =>
+  paid({ kind: 'recurring', obligation_id: 'E', original_date: `${month}-05` }, amount, `${month}-06`);
+const stateWith = (payments: Payment[], degisken = true) =>
+  stateOf({ obligations: [bill], payments }, { E: { name: 'Elektrik', degisken } });
+
+describe('bill history', () => {
+  const payments = [
+    on('2025-06', 110_000),
+    ...['2026-01', '2026-02', '2026-03', '2026-04'].map((month) => on(month, 100_000)),
+    on('2026-05', null),
+    on('2026-06', 150_000),
+  ];
+  const history = billHistory(stateWith(payments), ctx, 'E')!;
+
+  it('lists the last twelve months with last year beside them, and the paid months of two years', () => {
+    expect(history.aylar.map((m) => m.ay)).toEqual(Array.from({ length: 12 }, (_, k) => addMonths('2025-07', k)));
+    expect(history.aylar.at(-1)).toEqual({ ay: '2026-06', planli: true, tutar: 150_000, tahmini: false, gecenYil: 110_000 });
+    expect(history.aylar.at(-2)).toMatchObject({ tutar: 100_000, tahmini: true });
+    expect(history).toMatchObject({ son: { ay: '2026-06', tutar: 150_000 }, veri: 7, buYil: 650_000, son12: 650_000, ort3: 116_667 });
+  });
+
+  it('weighs the rise against the same month a year earlier', () => {
+    // 1.500 against a mean of 1.000 and 1.100 a year earlier: 1.500 ≤ 1.540.
+    expect(history.artis).toBeNull();
+    expect(billHistory(stateWith(payments.slice(1)), ctx, 'E')!.artis).toEqual({ oran: 0.5, ort: 100_000 });
+    expect(billHistory(stateWith(payments), ctx, 'other')).toBeNull();
+  });
+
+  it('sums every bill and lists those that rose', () => {
+    const summary = billsSummary(stateWith(payments.slice(1)), ctx);
+    expect(summary).toMatchObject({ son12: 650_000, buYil: 650_000, artanlar: [{ ref: 'E', ad: 'Elektrik', oran: 0.5 }] });
+  });
+
+  it('tells a month without an occurrence from one without a payment', () => {
+    const state = stateWith(payments);
+    expect(billOfMonth(bill, '2024-12', ctx, state)).toEqual({ planli: false, tutar: null, tahmini: false });
+    expect(billOfMonth(bill, '2025-07', ctx, state)).toEqual({ planli: true, tutar: null, tahmini: false });
+  });
+});
+
+describe('variable amount', () => {
+  it.each([
+    ['the three latest paid months', ['2026-03', '2026-04', '2026-05', '2026-06'], [90_000, 120_001, 120_000, 60_000], 100_000],
+    ['looking back no more than twelve months', ['2025-06', '2025-07'], [50_000, 70_000], 70_000],
+    ['rounded half up', ['2026-05', '2026-06'], [1, 2], 2],
+    ['nothing from marked-only months', ['2026-05', '2026-06'], [null, null], null],
+  ] as const)('is the mean of %s', (_, months, amounts, mean) => {
+    const state = stateWith(months.map((month, k) => on(month, amounts[k]!)));
+    expect(variableAmountOf(state, ctx, bill)).toBe(mean);
+  });
+
+  it('leaves a bill whose months were only marked paid at its own amount, still marked variable', () => {
+    const state = stateWith([on('2026-05', null)]);
+    expect(withVariableAmounts(state, ctx, state).portfolio.obligations![0]).toMatchObject({ amount: 100_000, variable_amount: true });
+    const fixed = stateWith([on('2026-05', 90_000)], false);
+    expect(withVariableAmounts(fixed, ctx, fixed)).toBe(fixed);
+  });
+});

@@ -1,0 +1,85 @@
+import { describe, expect, it } from 'vitest';
+import { makeReversal, type Loan, type Portfolio } from '../engine';
+import { detailModel } from './detail';
+import { transactionsList } from './transactions';
+import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
+
+const loan: Loan = {
+  id: 'L',
+  principal: 300_000,
+  installment_amount: 100_000,
+  count: 3,
+  first_date: '2026-04-14',
+  drawn_on: '2026-03-14',
+  rates: [
+    { rate_monthly_bp: 0, valid_from: '2026-03-14', installment_amount: null },
+    { rate_monthly_bp: 0, valid_from: '2026-07-01', installment_amount: 90_000 },
+  ],
+  balance_snapshots: [],
+  early_close_fee_bp: null,
+};
+const first = paid({ kind: 'installment', obligation_id: 'L', number: 1 }, 100_000, '2026-04-14');
+const second = paid({ kind: 'installment', obligation_id: 'L', number: 2 }, 100_000, '2026-05-14');
+const reversal = makeReversal(second, { id: 'geri-1', paid_on: '2026-05-20' });
+
+const portfolio: Portfolio = {
+  cards: [card('K', 4, { '2026-05-04': 250_000, '2026-08-04': 1 })],
+  loans: [loan],
+  obligations: [obligation('P', { kind: 'installment', source_id: 'K', amount: 30_000, first_date: '2026-05-20', count: 3 })],
+  payments: [first, second, reversal],
+};
+const labels = {
+  K: {
+    name: 'Kart',
+    ekstreler: [
+      { period_end: '2026-05-04', statement_amount: 200_000, minimum_amount: null, due_date: null, entered_at: '2026-05-05' },
+      { period_end: '2026-05-04', statement_amount: 250_000, minimum_amount: 50_000, due_date: '2026-05-14', entered_at: '2026-05-06' },
+    ],
+  },
+};
+const state = stateOf(portfolio, labels);
+
+describe('detail model', () => {
+  it('of a plan charged to a card has no next payment', () => {
+    expect(detailModel(state, 'P', ctx)).toMatchObject({ next: null, nextNote: 'Karta yansır; kartın ekstresiyle ödenir', editKind: 'installment' });
+    expect(detailModel(state, 'nope', ctx)).toBeNull();
+  });
+
+  it('shows both entries of one period, the correction first and the first one replaced', () => {
+    const history = detailModel(state, 'K', ctx)!.ekstreGecmisi!;
+    expect(history.map((row) => [row.key, row.donem, row.amount, row.not, row.eski])).toEqual([
+      ['sK-2026-08-04', '4 Ağu', '₺0,01', 'Girildi', false],
+      ['g1', '4 May', '₺2.500', 'Düzeltme · 6 May girildi', false],
+      ['g0', '4 May', '₺2.000', '5 May girildi', true],
+    ]);
+  });
+
+  it('lists the payments of every installment of a loan, newest first, the reversed one muted', () => {
+    const model = detailModel(state, 'L', ctx)!;
+    expect(model.history.map((row) => [row.label, row.muted])).toEqual([
+      ['Geri alındı', true],
+      ['Ödeme · geri alındı', true],
+      ['Ödeme', false],
+    ]);
+    expect(model.next).toMatchObject({ item_ref: 'installment|L|2', overdue: true });
+    expect(model.info.find((row) => row.label === 'Taksitler')!.value).toBe('1 / 3 ödendi');
+  });
+});
+
+describe('transactions', () => {
+  const list = transactionsList(state, ctx);
+
+  it('list a payment reversed later twice: muted, and as its reversal', () => {
+    expect(list.filter((t) => t.ref === 'L').map((t) => [t.id, t.type, t.label, t.muted])).toEqual([
+      ['pay-geri-1', 'geri', 'Ödeme geri alındı', true],
+      [`pay-${second.id}`, 'odeme', 'Ödeme · sonra geri alındı', true],
+      [`pay-${first.id}`, 'odeme', 'Ödeme', false],
+    ]);
+  });
+
+  it('leave out what is dated after today', () => {
+    expect(list.map((t) => t.id)).not.toContain('lr-L-2026-07-01');
+    expect(list.map((t) => t.id)).not.toContain('st-K-2026-08-04');
+    expect(list.map((t) => t.date)).toEqual([...list.map((t) => t.date)].sort().reverse());
+  });
+});

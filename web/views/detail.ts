@@ -1,0 +1,339 @@
+// The detail drawer of one item: what is due next, the payment history, the
+// information rows, the statement history of a card and its limit panel.
+
+import {
+  addMonths,
+  bankById,
+  dedupePayments,
+  formatMoney,
+  isCardSource,
+  isSupplementaryCard,
+  limitUsageIn,
+  monthOf,
+  type AmountStatus,
+  type AppContext,
+  type CardEntry,
+  type DebtPayment,
+  type IsoDate,
+  type Money,
+  type Payment,
+  type Unit,
+} from '../engine';
+import { isArchived } from '../state/archive';
+import { partPaidIn } from './day-rows';
+import { shortDateText } from '../text/display-texts';
+import {
+  debtUnitText,
+  detailKindName,
+  findItem,
+  foundEntry,
+  foundId,
+  fullMoneyText,
+  itemInfoRows,
+  itemTargetIds,
+  type FoundItem,
+  type InfoRow,
+  type Suggestion,
+} from './item-info';
+import type { Label, StatementEntry } from '../state/item-label';
+import { currentCardItem } from './overview';
+import { ownerNameOf } from '../state/profiles';
+import type { AppState } from '../state/store';
+import { upcomingSummaryOf } from './upcoming';
+import { isVariableAmount, variableStatus, withVariableAmounts } from '../state/variable-amounts';
+import { labelName, monthTotalsIn, recomputeOf } from './view-context';
+
+export const paymentKindTexts: Readonly<Record<string, string>> = Object.freeze({
+  full: 'Tamamı ödendi',
+  minimum: 'Asgari ödendi',
+  partial: 'Kısmi ödeme',
+  other: 'Ödeme',
+  mark_paid: 'Ödendi',
+  reversal: 'Geri alındı',
+});
+
+export function paymentKindText(kind: string): string {
+  return Object.hasOwn(paymentKindTexts, kind) ? paymentKindTexts[kind]! : 'Ödeme';
+}
+
+/** The ids of the payments some reversal in the list cancels. */
+export function reversedIds(payments: readonly Payment[]): Set<string> {
+  return new Set(payments.flatMap((p) => (p.kind === 'reversal' && p.reverses !== undefined ? [p.reverses] : [])));
+}
+
+export interface NextPayment {
+  item_ref: string;
+  amount: Money | null;
+  status: AmountStatus;
+  due: IsoDate | null;
+  overdue: boolean;
+  minimum: Money | null;
+  minimumStatus: AmountStatus;
+}
+
+export interface HistoryRow {
+  id: string;
+  date: string;
+  label: string;
+  amount: string | null;
+  muted: boolean;
+  markPaid: boolean;
+}
+
+export interface StatementHistoryRow {
+  key: string;
+  donem: string;
+  amount: string;
+  minimum: string | null;
+  due: string | null;
+  not: string;
+  /** A later entry for the same period replaced this one. */
+  eski: boolean;
+  period: IsoDate | null;
+}
+
+export interface LimitPanel {
+  available: string | null;
+  limit: string | null;
+  debt: string | null;
+  used: number | null;
+  usedText: string | null;
+  over: string | null;
+  note: string;
+  supplementary: boolean;
+}
+
+export type EditKind = 'card' | 'overdraft' | 'loan' | 'personal_debt' | 'cheque' | 'recurring' | 'installment';
+
+export interface DetailModel {
+  ref: string;
+  name: string;
+  typeLabel: string;
+  label: Label | undefined;
+  archived: boolean;
+  next: NextPayment | null;
+  nextNote: string;
+  history: HistoryRow[];
+  info: InfoRow[];
+  suggestion: Suggestion | null;
+  lastUpdate: string | null;
+  ekstreGecmisi: StatementHistoryRow[] | null;
+  canStatement: boolean;
+  canRate: boolean;
+  isLoan: boolean;
+  limit: LimitPanel | null;
+  editKind: EditKind | null;
+}
+
+function editKindOf(found: FoundItem): EditKind | null {
+  if (found.kind !== 'obligation') return found.kind;
+  switch (found.o.kind) {
+    case 'cheque':
+    case 'note':
+      return 'cheque';
+    case 'recurring':
+    case 'installment':
+      return found.o.kind;
+    default:
+      return null;
+  }
+}
+
+function onExistingCard(state: AppState, found: FoundItem): boolean {
+  return found.kind === 'obligation' && isCardSource(state.portfolio, found.o.source_id);
+}
+
+function cardNext(state: AppState, entry: CardEntry, context: AppContext): NextPayment | null {
+  const id = entry.account.source_id;
+  const gap = upcomingSummaryOf(state.portfolio, context).statement_gaps.find((row) => row.ref === id);
+  const item = currentCardItem(state.portfolio, entry, context, gap?.period ?? null);
+  if (!item) return null;
+  return {
+    item_ref: item.item_ref,
+    amount: item.remaining,
+    status: item.status,
+    due: item.due_date,
+    overdue: item.due_date !== null && item.due_date < context.today && item.amount !== null,
+    minimum: item.minimum_remaining,
+    minimumStatus: item.minimum_status,
+  };
+}
+
+/** The item's overdue row, else its first unpaid part due from today on, this month or in the twelve after. */
+function otherNext(state: AppState, found: FoundItem, context: AppContext): NextPayment | null {
+  const { portfolio } = state;
+  const id = foundId(found);
+  const late = upcomingSummaryOf(portfolio, context).overdue.find((row) => row.ref === id);
+  const none = { minimum: null, minimumStatus: 'unknown' as const };
+  if (late) return { item_ref: late.item_ref, amount: late.amount, status: late.status, due: late.due_date, overdue: true, ...none };
+  const run = recomputeOf(portfolio, context);
+  const first = monthOf(context.today);
+  run.cover(addMonths(first, 12));
+  // The item's own parts, when it is an item of this state.
+  const item = run.itemOf(foundEntry(found));
+  for (let k = 0; k <= 12; k++) {
+    const month = addMonths(first, k);
+    for (const part of item ? run.partsOf(item, month) : monthTotalsIn(run, month).parts) {
+      if (part.ref !== id || part.item_ref === null || part.due_date === null || part.due_date < context.today) continue;
+      if (part.note === 'reflected_on_card' || partPaidIn(run, part)) continue;
+      return { item_ref: part.item_ref, amount: part.remaining, status: part.status, due: part.due_date, overdue: false, ...none };
+    }
+  }
+  return null;
+}
+
+function nextPayment(state: AppState, found: FoundItem, context: AppContext): NextPayment | null {
+  if (found.kind === 'card') return cardNext(state, found.entry, context);
+  const id = foundId(found);
+  if (found.kind === 'obligation' && found.o.kind === 'recurring' && isVariableAmount(state.labels, id)) {
+    const shown = withVariableAmounts(state, context, state);
+    const next = otherNext(shown, findItem(shown.portfolio, id) ?? found, context);
+    return next && next.amount !== null && next.amount > 0
+      ? { ...next, status: variableStatus(state.labels, 'recurring', id, next.status) }
+      : next;
+  }
+  return otherNext(state, found, context);
+}
+
+function debtHistory(payments: readonly DebtPayment[], unit: Unit): HistoryRow[] {
+  return [...payments]
+    .sort((a, b) => (a.paid_on < b.paid_on ? 1 : a.paid_on > b.paid_on ? -1 : 0))
+    .map((p, index) => ({
+      id: p.id ?? `${p.paid_on}-${index}`,
+      date: shortDateText(p.paid_on),
+      label: 'Ödeme',
+      amount: debtUnitText(p.amount, unit),
+      muted: false,
+      markPaid: false,
+    }));
+}
+
+function paymentHistory(state: AppState, found: FoundItem, context: AppContext): HistoryRow[] {
+  if (found.kind === 'personal_debt') return debtHistory(found.pd.payments, found.pd.debt.unit);
+  const targets = itemTargetIds(found, state.portfolio, context);
+  const payments = dedupePayments((state.portfolio.payments ?? []).filter((p) => targets.has(p.target_id))).reverse();
+  const reversed = reversedIds(payments);
+  return payments.map((p) => ({
+    id: p.id,
+    date: shortDateText(p.paid_on),
+    label: p.kind !== 'reversal' && reversed.has(p.id) ? `${paymentKindText(p.kind)} · geri alındı` : paymentKindText(p.kind),
+    amount: p.amount === null ? null : fullMoneyText(p.amount),
+    muted: p.kind === 'reversal' || reversed.has(p.id),
+    markPaid: p.kind === 'mark_paid',
+  }));
+}
+
+/**
+ * The statements the user entered, corrections included, then the card's
+ * statements no entry stands for; newest period first, later entries first.
+ */
+export function statementHistory(entry: CardEntry, label: Label | undefined): StatementHistoryRow[] {
+  const entries: readonly StatementEntry[] = label?.ekstreler ?? [];
+  const rows: { row: StatementHistoryRow; order: number }[] = entries.map((e, index) => {
+    const earlier = entries.slice(0, index).some((other) => other.period_end === e.period_end);
+    const later = entries.slice(index + 1).some((other) => other.period_end === e.period_end);
+    return {
+      order: index,
+      row: {
+        key: `g${index}`,
+        donem: e.period_end ? shortDateText(e.period_end) : 'Tarihsiz',
+        amount: formatMoney(e.statement_amount),
+        minimum: e.minimum_amount === null ? null : formatMoney(e.minimum_amount),
+        due: e.due_date ? shortDateText(e.due_date) : null,
+        not: `${earlier ? 'Düzeltme · ' : ''}${shortDateText(e.entered_at)} girildi`,
+        eski: later,
+        period: e.period_end,
+      },
+    };
+  });
+  const covered = new Set(entries.map((e) => e.period_end));
+  entry.account.statements.forEach((s, index) => {
+    if (covered.has(s.period_end)) return;
+    rows.push({
+      order: entries.length + index,
+      row: {
+        key: `s${s.id}`,
+        donem: s.period_end ? shortDateText(s.period_end) : 'Tarihsiz',
+        amount: formatMoney(s.statement_amount),
+        minimum: s.minimum_amount === null ? null : formatMoney(s.minimum_amount),
+        due: s.due_date ? shortDateText(s.due_date) : null,
+        not: s.entered_by === 'import' ? 'İçe aktarıldı' : 'Girildi',
+        eski: false,
+        period: s.period_end,
+      },
+    });
+  });
+  return rows
+    .sort((a, b) => {
+      const pa = a.row.period;
+      const pb = b.row.period;
+      if (pa !== pb) return pa === null ? 1 : pb === null ? -1 : pa < pb ? 1 : -1;
+      return b.order - a.order;
+    })
+    .map((r) => r.row);
+}
+
+const limitNotes: Readonly<Record<string, string>> = {
+  supplementary: 'Ana kartın limitini paylaşır',
+  statement: 'Son ekstreye göre; ekstreden sonraki harcamalar dahil değil',
+  none: 'Borç bilinmiyor; ekstreyi ya da güncel borcu gir',
+};
+
+function limitPanel(state: AppState, entry: CardEntry, context: AppContext): LimitPanel {
+  const usage = limitUsageIn(recomputeOf(state.portfolio, context), entry);
+  const estimated = usage.status !== 'exact';
+  const note =
+    usage.basis === 'current_debt'
+      ? `Girdiğin güncel borca göre (${usage.as_of ? shortDateText(usage.as_of) : ''}); sonraki ödemeler düşüldü`
+      : (limitNotes[usage.basis] ?? limitNotes.none!);
+  return {
+    available: usage.available === null ? null : fullMoneyText(usage.available, estimated),
+    limit: usage.limit === null ? null : fullMoneyText(usage.limit),
+    debt: usage.debt === null ? null : fullMoneyText(usage.debt, estimated),
+    used: usage.used_bp === null ? null : Math.min(1, usage.used_bp / 10000),
+    usedText: usage.used_bp === null ? null : `%${Math.round(usage.used_bp / 100)} dolu`,
+    over: usage.over_limit > 0 ? fullMoneyText(usage.over_limit) : null,
+    note,
+    supplementary: isSupplementaryCard(entry.account),
+  };
+}
+
+/** `state` holds archived items too, so that an archived item can be opened; none for an unknown id. */
+export function detailModel(state: AppState, id: string, context: AppContext): DetailModel | null {
+  const found = findItem(state.portfolio, id);
+  if (!found) return null;
+  const { portfolio, labels } = state;
+  const label = labels.get(id);
+  const onCard = onExistingCard(state, found);
+  const openEnded = found.kind === 'personal_debt' && found.pd.debt.open_ended;
+  const { info, suggestion, dates } = itemInfoRows(found, portfolio, context, labels);
+  const bank = label?.bank || bankById(label?.bank_id)?.name;
+  const head: InfoRow[] = [
+    ...(bank ? [{ label: 'Banka', value: bank }] : []),
+    ...(label?.last4 ? [{ label: 'Son 4 hane', value: label.last4 }] : []),
+    { label: 'Profil', value: ownerNameOf(portfolio, id) },
+  ];
+  const latest = [...dates, ...(label?.updated_at ? [label.updated_at] : [])]
+    .filter((date) => date <= context.today)
+    .reduce<IsoDate | null>((a, b) => (a === null || b > a ? b : a), null);
+  const mainCard = found.kind === 'card' && !isSupplementaryCard(found.entry.account);
+  return {
+    ref: id,
+    name: labelName(labels, id),
+    typeLabel: detailKindName(found),
+    label,
+    archived: isArchived(labels, id),
+    next: onCard ? null : nextPayment(state, found, context),
+    nextNote: onCard ? 'Karta yansır; kartın ekstresiyle ödenir' : openEnded ? 'Vadesiz' : 'Yaklaşan ödeme yok',
+    history: paymentHistory(state, found, context),
+    info: [...head, ...info],
+    suggestion,
+    lastUpdate: latest === null ? null : shortDateText(latest),
+    ekstreGecmisi: mainCard ? statementHistory(found.entry, label) : null,
+    canStatement: mainCard,
+    canRate: found.kind === 'card' || found.kind === 'overdraft' || found.kind === 'loan',
+    isLoan: found.kind === 'loan',
+    limit: found.kind === 'card' ? limitPanel(state, found.entry, context) : null,
+    editKind: editKindOf(found),
+  };
+}

@@ -1,0 +1,320 @@
+// One item as the detail drawer describes it: where it is in the portfolio,
+// which payment targets belong to it, and its information rows with the first
+// thing worth adding to it.
+
+import {
+  addDays,
+  addMonths,
+  cardNetworks,
+  cardPeriodItemId,
+  chargeDatesBetween,
+  formatMoney,
+  isSupplementaryCard,
+  itemIdOf,
+  monthOf,
+  obligationOccurrences,
+  rateOnDate,
+  statementTargetId,
+  termsForMonth,
+  type AppContext,
+  type CardEntry,
+  type DatedRate,
+  type IsoDate,
+  type Loan,
+  type Money,
+  type Obligation,
+  type OverdraftEntry,
+  type PersonalDebtEntry,
+  type Portfolio,
+  type Unit,
+} from '../engine';
+import { frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountText } from '../text/display-texts';
+import type { ItemEntry, ItemListName } from '../state/item-lists';
+import type { Labels } from '../state/item-label';
+import { overdraftFrequencyTexts, overdraftSummary } from './upcoming';
+import { labelName, recomputeOf } from './view-context';
+
+export type FoundItem =
+  | { kind: 'card'; entry: CardEntry }
+  | { kind: 'overdraft'; entry: OverdraftEntry }
+  | { kind: 'loan'; loan: Loan }
+  | { kind: 'obligation'; o: Obligation }
+  | { kind: 'personal_debt'; pd: PersonalDebtEntry };
+
+export function findItem(portfolio: Portfolio, id: string): FoundItem | null {
+  const card = (portfolio.cards ?? []).find((entry) => entry.account.source_id === id);
+  if (card) return { kind: 'card', entry: card };
+  const overdraft = (portfolio.overdrafts ?? []).find((entry) => entry.account.source_id === id);
+  if (overdraft) return { kind: 'overdraft', entry: overdraft };
+  const loan = (portfolio.loans ?? []).find((entry) => entry.id === id);
+  if (loan) return { kind: 'loan', loan };
+  const o = (portfolio.obligations ?? []).find((entry) => entry.id === id);
+  if (o) return { kind: 'obligation', o };
+  const pd = (portfolio.personal_debts ?? []).find((entry) => entry.debt.id === id);
+  return pd ? { kind: 'personal_debt', pd } : null;
+}
+
+/** The found item of an entry of one of the item lists. */
+export function foundItemOf(list: ItemListName, entry: ItemEntry): FoundItem {
+  switch (list) {
+    case 'cards':
+      return { kind: 'card', entry: entry as CardEntry };
+    case 'overdrafts':
+      return { kind: 'overdraft', entry: entry as OverdraftEntry };
+    case 'loans':
+      return { kind: 'loan', loan: entry as Loan };
+    case 'obligations':
+      return { kind: 'obligation', o: entry as Obligation };
+    case 'personal_debts':
+      return { kind: 'personal_debt', pd: entry as PersonalDebtEntry };
+  }
+}
+
+export function foundId(found: FoundItem): string {
+  switch (found.kind) {
+    case 'card':
+    case 'overdraft':
+      return found.entry.account.source_id;
+    case 'loan':
+      return found.loan.id;
+    case 'obligation':
+      return found.o.id;
+    case 'personal_debt':
+      return found.pd.debt.id;
+  }
+}
+
+/** The found item's own entry of its list. */
+export function foundEntry(found: FoundItem): object {
+  switch (found.kind) {
+    case 'card':
+    case 'overdraft':
+      return found.entry;
+    case 'loan':
+      return found.loan;
+    case 'obligation':
+      return found.o;
+    case 'personal_debt':
+      return found.pd;
+  }
+}
+
+/** Stands for every value the user has not entered. */
+export const notAdded = 'Eklenmedi';
+
+/** Money as the drawer shows it: every kuruş. */
+export function fullMoneyText(amount: Money, estimated = false): string {
+  return formatMoney(amount, { style: 'full', estimated });
+}
+
+/** An amount in a personal debt's own unit. */
+export function debtUnitText(amount: Money, unit: Unit): string {
+  return unit === 'TRY' ? fullMoneyText(amount) : unitAmountText(amount, unit);
+}
+
+export const detailKindNames: Readonly<Record<string, string>> = Object.freeze({
+  card: 'Kart',
+  overdraft: 'Hesap (KMH)',
+  loan: 'Kredi',
+  personal_debt: 'Kişiye borç',
+  installment: 'Taksit',
+  recurring: 'Düzenli ödeme',
+  cheque: 'Çek',
+  note: 'Senet',
+});
+
+export function detailKindName(found: FoundItem): string {
+  const kind = found.kind === 'obligation' ? found.o.kind : found.kind;
+  return Object.hasOwn(detailKindNames, kind) ? detailKindNames[kind]! : '';
+}
+
+export function dueRuleText(rule: { due_rule: string | null; due_value: number | null } | null | undefined): string {
+  if (!rule || rule.due_rule === null || rule.due_value === null) return notAdded;
+  if (rule.due_rule === 'offset_days') return `Kesimden ${rule.due_value} gün sonra`;
+  if (rule.due_rule === 'fixed_day') return `Sonraki ayın ${rule.due_value}. günü`;
+  return notAdded;
+}
+
+/**
+ * The ids payments aimed at the item carry: its card periods three years back
+ * and two months ahead and its statements; its overdraft charges; its
+ * installments; its occurrences up to 400 days ahead. A personal debt keeps
+ * its payments in its own entry.
+ */
+export function itemTargetIds(found: FoundItem, portfolio: Portfolio, context: AppContext): Set<string> {
+  const ids = new Set<string>();
+  const { today } = context;
+  switch (found.kind) {
+    case 'card': {
+      const id = found.entry.account.source_id;
+      const month = monthOf(today);
+      for (let k = -36; k <= 2; k++) ids.add(cardPeriodItemId(id, addMonths(month, k)));
+      const card = recomputeOf(portfolio, context).effectiveCard(found.entry);
+      for (const statement of card.statements) ids.add(statementTargetId(card, statement));
+      break;
+    }
+    case 'overdraft': {
+      const { account, periods } = found.entry;
+      const charge = (date: IsoDate) => ids.add(itemIdOf({ kind: 'overdraft', source_id: account.source_id, charge_date: date }));
+      if (account.terms.length > 0) chargeDatesBetween(account.terms, addDays(today, -1100), addDays(today, 100)).forEach(charge);
+      for (const period of periods ?? []) charge(period.charge_date);
+      break;
+    }
+    case 'loan':
+      for (let n = 1; n <= found.loan.count; n++) ids.add(itemIdOf({ kind: 'installment', obligation_id: found.loan.id, number: n }));
+      break;
+    case 'obligation': {
+      if (found.o.first_date == null) break;
+      const run = recomputeOf(portfolio, context);
+      for (const occurrence of obligationOccurrences(found.o, addDays(today, 400), run.context, run.context.custom_holidays)) {
+        if (occurrence.key !== null) ids.add(itemIdOf(occurrence.key));
+      }
+      break;
+    }
+    case 'personal_debt':
+      break;
+  }
+  return ids;
+}
+
+export interface InfoRow {
+  label: string;
+  value: string;
+}
+
+export interface Suggestion {
+  text: string;
+  action: 'rate' | 'edit' | 'statement' | 'limit';
+}
+
+export interface ItemInfo {
+  info: InfoRow[];
+  suggestion: Suggestion | null;
+  /** The item's own dates, for its last update. */
+  dates: IsoDate[];
+}
+
+/** Rows are written in order; of the suggestions the first one offered is kept. */
+class InfoBuilder {
+  readonly info: InfoRow[] = [];
+  readonly dates: IsoDate[] = [];
+  suggestion: Suggestion | null = null;
+
+  row(label: string, value: string): void {
+    this.info.push({ label, value });
+  }
+
+  suggest(text: string, action: Suggestion['action']): void {
+    this.suggestion ??= { text, action };
+  }
+
+  rates(rows: readonly DatedRate[], today: IsoDate): void {
+    for (const row of rows) if (row.valid_from) this.dates.push(row.valid_from);
+    const rate = rateOnDate(rows, today);
+    if (rate) this.row('Faiz oranı', `Aylık ${ratePercentText(rate.rate_monthly_bp)}`);
+    else {
+      this.row('Faiz oranı', notAdded);
+      this.suggest('Faiz oranını ekle', 'rate');
+    }
+  }
+}
+
+export function itemInfoRows(found: FoundItem, portfolio: Portfolio, context: AppContext, labels: Labels): ItemInfo {
+  const b = new InfoBuilder();
+  const { today } = context;
+  switch (found.kind) {
+    case 'card':
+      cardInfo(b, found.entry, portfolio, context, labels);
+      break;
+    case 'overdraft': {
+      const { account } = found.entry;
+      const figures = overdraftSummary(account, context);
+      const start = figures.donemBasi === null ? '' : ` · ${shortDateText(figures.donemBasi)} – bugün`;
+      b.row('Ana para (KMH)', fullMoneyText(figures.anapara));
+      b.row('İşleyen faiz', figures.isleyenFaiz === null ? 'oran eksik' : fullMoneyText(figures.isleyenFaiz, true) + start);
+      if (figures.tahsil !== null) b.row('Faiz tahsili', shortDateText(figures.tahsil));
+      const terms = account.terms.at(-1);
+      b.row('Dönem', terms ? (overdraftFrequencyTexts[terms.charge_frequency] ?? notAdded) : notAdded);
+      b.rates(account.rates, today);
+      for (const snapshot of account.balance_snapshots ?? []) b.dates.push(snapshot.as_of);
+      break;
+    }
+    case 'loan': {
+      const { loan } = found;
+      const { state, paid_count } = recomputeOf(portfolio, context).loan(loan);
+      const remaining = state.remaining_principal;
+      b.row('Çekilen tutar', loan.principal === null ? notAdded : fullMoneyText(loan.principal));
+      const installment = state.current;
+      b.row('Taksit tutarı', installment.amount === null ? notAdded : fullMoneyText(installment.amount, installment.status !== 'exact'));
+      b.row('Taksitler', `${paid_count} / ${loan.count} ödendi`);
+      b.row('Kalan borç', remaining.amount === null ? 'kalan eksik' : fullMoneyText(remaining.amount, remaining.status !== 'exact'));
+      b.rates(loan.rates, today);
+      if (loan.principal === null) b.suggest('Çekilen tutarı ekle', 'edit');
+      for (const snapshot of loan.balance_snapshots) b.dates.push(snapshot.as_of);
+      if (loan.drawn_on) b.dates.push(loan.drawn_on);
+      break;
+    }
+    case 'obligation':
+      obligationInfo(b, found.o, labels);
+      break;
+    case 'personal_debt':
+      personalDebtInfo(b, found.pd, portfolio, context);
+      break;
+  }
+  return { info: b.info, suggestion: b.suggestion, dates: b.dates };
+}
+
+function cardInfo(b: InfoBuilder, entry: CardEntry, portfolio: Portfolio, context: AppContext, labels: Labels): void {
+  const account = entry.account;
+  const label = labels.get(account.source_id);
+  const supplementary = isSupplementaryCard(account);
+  const commercial = account.tax_profile === 'commercial';
+  const card = recomputeOf(portfolio, context).effectiveCard(entry);
+  if (supplementary) b.row('Ana kart', labelName(labels, account.parent_card_id!));
+  if (label?.program) b.row('Program', label.program);
+  if (label?.network) b.row('Kart ağı', cardNetworks.find((n) => n.id === label.network)?.name ?? label.network);
+  b.row('Tür', commercial ? 'Ticari' : 'Kişisel');
+  b.row('Limit', account.limit === null ? notAdded : fullMoneyText(account.limit));
+  const terms = termsForMonth(card, monthOf(context.today));
+  b.row('Kesim günü', terms ? `Her ayın ${terms.statement_day}. günü` : notAdded);
+  b.row('Son ödeme', dueRuleText(terms));
+  const minimum = account.min_payment_bp;
+  b.row('Asgari oranı', minimum != null ? ratePercentText(minimum) : commercial ? notAdded : 'Yasal oran');
+  b.rates(entry.rates ?? [], context.today);
+  if (commercial && minimum == null) b.suggest('Asgari oranını ekle', 'edit');
+  if (!supplementary && account.statements.length === 0) b.suggest('Ekstreyi ekle', 'statement');
+  if (!supplementary && account.limit === null) b.suggest('Limitini ekle', 'limit');
+  for (const statement of account.statements) if (statement.period_end) b.dates.push(statement.period_end);
+}
+
+function obligationInfo(b: InfoBuilder, o: Obligation, labels: Labels): void {
+  b.row('Tutar', o.amount === null ? notAdded : fullMoneyText(o.amount));
+  const category = labels.get(o.id)?.category;
+  if (o.kind === 'recurring' && category) b.row('Tür', category);
+  if (o.kind === 'recurring' || o.kind === 'installment') b.row('Sıklık', frequencyName(o.frequency ?? 'monthly'));
+  if (o.kind === 'installment' && o.count !== null) b.row('Taksit sayısı', String(o.count));
+  const first = o.first_date ? shortDateText(o.first_date) : notAdded;
+  b.row(o.kind === 'cheque' || o.kind === 'note' ? 'Vade' : 'İlk tarih', first);
+  if (o.end_date) b.row('Bitiş', shortDateText(o.end_date));
+  const source = o.source_id ? labels.get(o.source_id) : undefined;
+  if (source) b.row('Ödendiği yer', source.name || o.source_id!);
+  if (o.amount === null) b.suggest('Tutarı ekle', 'edit');
+}
+
+function personalDebtInfo(b: InfoBuilder, entry: PersonalDebtEntry, portfolio: Portfolio, context: AppContext): void {
+  const { debt } = entry;
+  const view = recomputeOf(portfolio, context).debtView(entry);
+  if (debt.counterparty) b.row('Kişi', debt.counterparty);
+  b.row('Borç', debtUnitText(debt.principal, debt.unit));
+  b.row('Kalan', debtUnitText(view.remaining_unit, debt.unit));
+  if (debt.unit !== 'TRY') {
+    b.row('TL karşılığı', view.try_value === null ? 'Kur eksik' : `≈ ${fullMoneyText(view.try_value)}`);
+    const rate = fxRateText(portfolio, debt.unit, context.today);
+    b.row(
+      debt.unit === 'XAU_G' ? 'Kullanılan gram fiyatı' : 'Kullanılan kur',
+      rate === null ? 'Kur girilmemiş' : rate + (view.stale ? ' · eski, güncelle' : ''),
+    );
+  }
+  b.row('Vade', debt.open_ended ? 'Vadesiz' : `${debt.count ?? 0} taksit`);
+  b.row('Faiz oranı', debt.interest_rate_bp ? `Aylık ${ratePercentText(debt.interest_rate_bp)}` : 'Yok');
+}

@@ -1,0 +1,69 @@
+import { describe, expect, it } from 'vitest';
+import type { Portfolio } from '../engine';
+import { overviewModel } from './overview';
+import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
+
+// Card A is cut on the 5th; its June statement is paid in full. B has nothing
+// entered; S is A's supplementary card. Bills: monthly, monthly on card A,
+// yearly.
+const portfolio: Portfolio = {
+  cards: [
+    { ...card('A', 5, { '2026-05-05': 400_000, '2026-06-05': 300_000 }), rates: [{ rate_monthly_bp: 400, valid_from: null }] },
+    card('B', 5, {}, { terms: [], limit: null }),
+    card('S', 5, {}, { parent_card_id: 'A', limit: null }),
+  ],
+  obligations: [
+    obligation('R', { amount: 50_000, first_date: '2026-01-10', source_id: 'bank' }),
+    obligation('N', { amount: 20_000, first_date: '2026-01-12', source_id: 'A' }),
+    obligation('Y', { amount: 120_000, first_date: '2026-03-01', frequency: 'yearly' }),
+    obligation('T', { kind: 'installment', amount: 10_000, first_date: '2026-05-01', count: 4 }),
+  ],
+  payments: [
+    paid({ kind: 'card', source_id: 'A', period: '2026-05' }, 400_000, '2026-05-15'),
+    paid({ kind: 'card', source_id: 'A', period: '2026-06' }, 300_000, '2026-06-15'),
+    paid({ kind: 'installment', obligation_id: 'T', number: 1 }, 10_000, '2026-05-01'),
+  ],
+};
+const model = overviewModel(stateOf(portfolio, { A: { name: 'Ana kart' }, N: { name: 'Dizi' }, R: { name: 'Su', category: 'Fatura' } }), ctx);
+const cardRow = (ref: string) => model.cards.find((row) => row.ref === ref)!;
+
+describe('overview cards', () => {
+  it('show the next unpaid period of a card whose current period is paid', () => {
+    // July's cut repeats June's statement; 15 July is a holiday.
+    expect(cardRow('A')).toMatchObject({ name: 'Ana kart', amount: '₺3.000 (yaklaşık)', due: '16 Tem', waiting: false, overdue: false });
+  });
+
+  it('show a card with nothing entered as missing, and a supplementary card never missing a limit', () => {
+    expect(cardRow('B')).toMatchObject({ amount: 'Tutar eksik', due: null, limitMissing: true, available: null });
+    expect(cardRow('S')).toMatchObject({ supplementary: true, limitMissing: false });
+    expect(model.kartlar).toMatchObject({ count: 2, unknown: 1 });
+    expect(model.kartOzeti).toMatchObject({ missingLimit: 1, usedText: '%0 dolu' });
+  });
+});
+
+describe('overview groups', () => {
+  it('leave out kinds without rows, in their fixed order', () => {
+    expect(model.groups.map((group) => group.id)).toEqual(['taksit', 'duzenli']);
+  });
+
+  it('total the monthly bills not charged to a card, "aylık"', () => {
+    const bills = model.groups.find((group) => group.id === 'duzenli')!;
+    expect(bills).toMatchObject({ total: '₺500', totalNote: 'aylık' });
+    expect(bills.rows.map((row) => [row.name, row.sub, row.amount, row.tag ?? null])).toEqual([
+      ['Su', 'Fatura · Aylık · Sonraki 10 Tem', '₺500', 'Gecikti'],
+      ['Dizi', 'Aylık · Sonraki 13 Tem', '₺200', 'Karta yansır'],
+      ['Y', 'Yıllık · Sonraki 1 Mar', '₺1.200', null],
+    ]);
+  });
+
+  it('count the installments left of a plan and total its debt', () => {
+    const plans = model.groups.find((group) => group.id === 'taksit')!;
+    expect(plans.rows[0]).toMatchObject({ sub: '3 taksit kaldı · ₺100/ay', amount: '₺300', tag: 'Gecikti' });
+    expect(plans.total).toBe('₺300');
+  });
+
+  it('list no debt left out of the cost ranking for having no balance', () => {
+    expect(model.analiz.disarida).toEqual([{ ref: 'B', name: 'B', reason: 'oran eksik' }]);
+    expect(model.analiz.siralama).toEqual([]);
+  });
+});

@@ -1,0 +1,549 @@
+// The one summary of a portfolio that the Payments, Cards, Today and Analysis
+// screens and the quick sheet read: a row per card, the cards' limits, the
+// other items grouped by kind with their totals, the whole debt, what is left
+// to pay this month, and the analysis.
+
+import {
+  addDays,
+  addMonths,
+  aggregateTotals,
+  cardGradient,
+  cardInstallmentSpec,
+  isSupplementaryCard,
+  itemIdOf,
+  keptKey,
+  latestStatement,
+  limitSummaryOf,
+  limitUsageIn,
+  monthOf,
+  obligationOccurrences,
+  parseItemRef,
+  periodOnDate,
+  portfolioLinks,
+  reconcilePayments,
+  remainingInstallments,
+  turkishLower,
+  type AppContext,
+  type CardAccount,
+  type CardEntry,
+  type CardPeriodItem,
+  type CurrentDebt,
+  type DebtPart,
+  type DueItem,
+  type IsoDate,
+  type IsoMonth,
+  type Loan,
+  type MonthPart,
+  type Obligation,
+  type Occurrence,
+  type OverdraftEntry,
+  type Payment,
+  type PaymentsFor,
+  type PersonalDebtEntry,
+  type Portfolio,
+  type Recompute,
+  type StatementGap,
+  type Totals,
+} from '../engine';
+import { analysisModel, type Analysis } from './analysis';
+import { partPaidIn } from './day-rows';
+import {
+  amountText,
+  frequencyName,
+  fxRateText,
+  shortDateText,
+  summaryAmountText,
+  unitAmountText,
+} from '../text/display-texts';
+import type { Label, Labels } from '../state/item-label';
+import { ownerNameOf } from '../state/profiles';
+import { paymentIndex } from '../state/payment-index';
+import type { AppState } from '../state/store';
+import { overdraftSummary, upcomingSummaryOf } from './upcoming';
+import { remainingTotal, variableStatus } from '../state/variable-amounts';
+import {
+  labelName,
+  monthTotalsIn,
+  recomputeOf,
+  unarchivedPortfolio,
+  viewContext,
+  viewCurrentDebt,
+  viewProjection,
+} from './view-context';
+
+export interface CardRow {
+  ref: string;
+  name: string;
+  label: Label | undefined;
+  gradient: string;
+  supplementary: boolean;
+  amount: string;
+  due: string | null;
+  minimum: string | null;
+  /** The cut passed and the statement was not entered. */
+  waiting: boolean;
+  overdue: boolean;
+  available: string | null;
+  /** Used share of the limit, 0 to 1. */
+  used: number | null;
+  over: string | null;
+  limitMissing: boolean;
+  owner: string;
+  inactive: boolean;
+}
+
+export interface CardLimitSummary {
+  limit: string;
+  debt: string;
+  available: string;
+  used: number;
+  usedText: string;
+  missingLimit: number;
+  unknownDebt: number;
+  over: string | null;
+}
+
+export type GroupIcon = 'overdraft' | 'loan' | 'installment' | 'cheque' | 'recurring' | 'personal_debt';
+
+export interface GroupRow {
+  ref: string;
+  name: string;
+  icon: GroupIcon;
+  sub: string;
+  amount: string;
+  tag?: string;
+  muted?: boolean;
+  note?: string;
+  late?: boolean;
+}
+
+export interface OverviewGroup {
+  id: 'hesap' | 'kredi' | 'taksit' | 'cek' | 'kisi' | 'duzenli';
+  title: string;
+  rows: GroupRow[];
+  total: string | null;
+  totalNote?: string;
+}
+
+export interface OverviewModel {
+  kartlar: { total: string; count: number; unknown: number } | null;
+  total: Totals;
+  minimum: Totals;
+  cards: CardRow[];
+  kartOzeti: CardLimitSummary | null;
+  groups: OverviewGroup[];
+  analiz: Analysis;
+  empty: boolean;
+}
+
+// ---- The card's current item ----
+
+/**
+ * The card's item of the given period; without one, the first of the
+ * previous, current and next period that is not paid and rests on anything.
+ */
+export function currentCardItem(
+  portfolio: Portfolio,
+  entry: CardEntry,
+  context: AppContext,
+  period?: IsoMonth | null,
+): CardPeriodItem | null {
+  const run = recomputeOf(portfolio, context);
+  const card = run.effectiveCard(entry);
+  if (period) return run.periodItem(card, period);
+  const now = periodOnDate(card, context.today);
+  if (now === null) return null;
+  for (const candidate of [addMonths(now, -1), now, addMonths(now, 1)]) {
+    const item = run.periodItem(card, candidate);
+    if (!item.paid && item.basis !== 'none') return item;
+  }
+  return null;
+}
+
+// ---- Installment plans ----
+
+/**
+ * Installments of a plan still to pay. A plan charged to a card counts what
+ * the card has still to bill as of its latest statement (else today); null
+ * when that cannot be told.
+ */
+export function remainingInstallmentCount(
+  portfolio: Portfolio,
+  obligation: Obligation,
+  occurrences: readonly Occurrence[],
+  payments: readonly Payment[],
+  today: IsoDate,
+): number | null {
+  const index = paymentIndex(payments);
+  return installmentsLeft(portfolio, obligation, occurrences, (target) => index.get(target) ?? [], today);
+}
+
+function installmentsLeft(
+  portfolio: Portfolio,
+  obligation: Obligation,
+  occurrences: readonly Occurrence[],
+  paymentsFor: PaymentsFor,
+  today: IsoDate,
+): number | null {
+  const card = cardOf(portfolio, obligation.source_id);
+  if (!card) {
+    return occurrences.filter((occurrence) => {
+      if (occurrence.key === null) return true;
+      const target = itemIdOf(occurrence.key);
+      return !reconcilePayments(paymentsFor(target), { target_id: target, due: occurrence.amount }).paid;
+    }).length;
+  }
+  if (obligation.count === null) return null;
+  const main = mainCardOf(portfolio, card);
+  try {
+    const spec = cardInstallmentSpec(main, obligation);
+    return spec === null ? null : remainingInstallments(spec, latestStatement(main)?.period_end ?? today);
+  } catch {
+    return null;
+  }
+}
+
+function mainCardOf(portfolio: Portfolio, card: CardAccount): CardAccount {
+  return isSupplementaryCard(card) ? (cardOf(portfolio, card.parent_card_id) ?? card) : card;
+}
+
+function cardOf(portfolio: Portfolio, sourceId: string | null | undefined): CardAccount | undefined {
+  return sourceId == null ? undefined : portfolioLinks(portfolio).cards.get(sourceId)?.account;
+}
+
+// ---- The model ----
+
+/** Shared by the rows of one model. */
+interface Figures {
+  portfolio: Portfolio;
+  labels: Labels;
+  context: AppContext;
+  run: Recompute;
+  debt: CurrentDebt;
+  /** The first debt part of each item. */
+  debtParts: Map<string, DebtPart>;
+  nextPart: Map<string, MonthPart>;
+  /** The first overdue row and the latest statement gap of each item. */
+  overdue: Map<string, DueItem>;
+  gaps: Map<string, StatementGap>;
+}
+
+const isEstimate = (totals: Totals) => (totals.status === 'EXACT' ? 'exact' : 'estimated');
+
+function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<string, T> {
+  const byRef = new Map<string, T>();
+  for (const row of rows) if (!byRef.has(row.ref)) byRef.set(row.ref, row);
+  return byRef;
+}
+
+function debtPartsOf(debt: CurrentDebt, refs: ReadonlySet<string>): DebtPart[] {
+  return debt.parts.filter((part) => part.counted && refs.has(part.ref));
+}
+
+function partsTotal(parts: readonly DebtPart[]): Totals {
+  return aggregateTotals(parts.map((part) => ({ amount: part.amount, status: part.amount === null ? 'unknown' : part.status })));
+}
+
+/** The summary text of the counted debt of the items, null when nothing is counted. */
+function debtTotalText(debt: CurrentDebt, refs: ReadonlySet<string>): string | null {
+  const parts = debtPartsOf(debt, refs);
+  if (parts.length === 0) return null;
+  const totals = partsTotal(parts);
+  return summaryAmountText(totals.total, isEstimate(totals));
+}
+
+function debtText(part: DebtPart | undefined): string {
+  return part ? amountText(part.amount, part.status) : 'Tutar eksik';
+}
+
+// Each row is kept with its item's figures, and made again only when the item
+// or what the row shows of other figures (its label, profile, overdue row,
+// statement gap, next payment) changed.
+
+function cardRow(f: Figures, entry: CardEntry): CardRow {
+  const { portfolio, labels, run, context } = f;
+  const id = entry.account.source_id;
+  const label = labels.get(id);
+  const owner = ownerNameOf(portfolio, id);
+  const gap = f.gaps.get(id);
+  const late = f.overdue.get(id);
+  const usage = limitUsageIn(run, entry);
+  return run.keep(entry, OVERVIEW_ROW, [label, owner, gap, late, usage], () => {
+    const card = run.effectiveCard(entry);
+    const period = late ? parseItemRef(late.item_ref) : null;
+    const item = currentCardItem(portfolio, entry, context, period?.kind === 'card' ? period.period : (gap?.period ?? null));
+    const supplementary = isSupplementaryCard(card);
+    return {
+      ref: id,
+      name: labelName(labels, id),
+      label,
+      gradient: cardGradient(label?.gradient),
+      supplementary,
+      amount: item ? amountText(item.remaining, item.status) : 'Tutar eksik',
+      due: item?.due_date ? shortDateText(item.due_date) : null,
+      minimum: item && item.minimum_remaining !== null ? amountText(item.minimum_remaining, item.minimum_status) : null,
+      waiting: gap !== undefined,
+      overdue: late !== undefined,
+      available: usage.available === null ? null : amountText(usage.available, usage.status),
+      used: usage.used_bp === null ? null : Math.min(1, usage.used_bp / 10000),
+      over: usage.over_limit > 0 ? amountText(usage.over_limit, usage.status) : null,
+      limitMissing: !supplementary && entry.account.limit === null,
+      owner,
+      inactive: entry.account.inactive === true,
+    };
+  });
+}
+
+function limitSummary(f: Figures): CardLimitSummary | null {
+  const main = (f.portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
+  const summary = limitSummaryOf(main.map((entry) => limitUsageIn(f.run, entry)));
+  if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
+  const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
+  return {
+    limit: summaryAmountText(summary.total_limit, 'exact'),
+    debt: summaryAmountText(summary.total_debt, status),
+    available: summaryAmountText(summary.total_available, status),
+    used: summary.used_bp === null ? 0 : Math.min(1, summary.used_bp / 10000),
+    usedText: summary.used_bp === null ? '' : `%${Math.round(summary.used_bp / 100)} dolu`,
+    missingLimit: summary.missing_limit_count,
+    unknownDebt: summary.unknown_debt_count,
+    over: summary.total_over_limit > 0 ? summaryAmountText(summary.total_over_limit, status) : null,
+  };
+}
+
+function lateMark(late: boolean): Partial<GroupRow> {
+  return late ? { tag: 'Gecikti', late: true } : {};
+}
+
+const OVERVIEW_ROW = Symbol('overview row');
+
+function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
+  const id = entry.account.source_id;
+  const label = f.labels.get(id);
+  const late = f.overdue.has(id);
+  const next = f.nextPart.get(id)?.due_date;
+  return f.run.keep(entry, OVERVIEW_ROW, [label, late, next], () => {
+    const figures = overdraftSummary(entry.account, f.context);
+    let sub: string;
+    if (figures.isleyenFaiz !== null) {
+      sub = `İşleyen faiz ${amountText(figures.isleyenFaiz, 'estimated')}`;
+      if (figures.tahsil !== null) sub += ` · tahsil ${shortDateText(figures.tahsil)}`;
+    } else {
+      sub = next ? `Faiz tahsili ${shortDateText(next)} · oran eksik` : 'Faiz dönemi eksik';
+    }
+    return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.anapara, 'exact'), ...lateMark(late) };
+  });
+}
+
+function loanRow(f: Figures, loan: Loan): GroupRow {
+  const label = f.labels.get(loan.id);
+  const late = f.overdue.has(loan.id);
+  return f.run.keep(loan, OVERVIEW_ROW, [label, late], () => {
+    const { state, paid_count } = f.run.loan(loan);
+    const remaining = state.remaining_principal;
+    return {
+      ref: loan.id,
+      name: labelName(f.labels, loan.id),
+      icon: 'loan',
+      sub: `${loan.count - paid_count} taksit kaldı · ${amountText(state.current.amount, state.current.status)}/ay`,
+      amount: remaining.amount === null ? 'kalan eksik' : amountText(remaining.amount, remaining.status),
+      ...(remaining.amount === null ? { muted: true } : {}),
+      ...lateMark(late),
+    };
+  });
+}
+
+function obligationRow(f: Figures, o: Obligation): GroupRow {
+  const { labels, context, run, portfolio } = f;
+  const label = labels.get(o.id);
+  const late = f.overdue.has(o.id);
+  const debtPart = f.debtParts.get(o.id);
+  // A plan charged to a card counts what the card has still to bill.
+  const card = o.kind === 'installment' ? cardOf(portfolio, o.source_id) : undefined;
+  const main = card ? mainCardOf(portfolio, card) : undefined;
+  return run.keep(o, OVERVIEW_ROW, [label, late, debtPart, card, main], () => {
+    const onCard = run.isCardSource(o.source_id);
+    const cardMark = onCard ? { tag: 'Karta yansır', muted: true } : {};
+    const name = labelName(labels, o.id);
+    const occurrences = o.first_date == null ? [] : occurrencesAhead(run, o);
+    const base = { ref: o.id, ...cardMark, ...lateMark(late) };
+    switch (o.kind) {
+      case 'cheque':
+      case 'note': {
+        const first = occurrences[0]?.due_date;
+        return {
+          ...base,
+          name: `${o.kind === 'cheque' ? 'Çek' : 'Senet'} · ${name}`,
+          icon: 'cheque',
+          sub: first ? `Vade ${shortDateText(first)}` : 'Vade eksik',
+          amount: debtText(debtPart),
+        };
+      }
+      case 'installment': {
+        const left = installmentsLeft(portfolio, o, occurrences, run.paymentsFor, context.today);
+        const count = left === null ? 'Kalan taksit eksik' : left === 0 ? 'Taksitler bitti' : `${left} taksit kaldı`;
+        return {
+          ...base,
+          name,
+          icon: 'installment',
+          sub: `${count} · ${amountText(o.amount, 'exact')}/ay`,
+          amount: onCard ? amountText(o.amount, 'exact') : debtText(debtPart),
+        };
+      }
+      default: {
+        const category = label?.category;
+        const next = occurrences.find((occurrence) => occurrence.due_date !== null && occurrence.due_date >= context.today);
+        const sub =
+          (category && category !== name ? `${category} · ` : '') +
+          frequencyName(o.frequency ?? 'monthly') +
+          (next ? ` · Sonraki ${shortDateText(next.due_date!)}` : '');
+        return {
+          ...base,
+          name,
+          icon: 'recurring',
+          sub,
+          amount: amountText(o.amount, variableStatus(labels, 'recurring', o.id, o.amount === null ? 'unknown' : 'exact')),
+        };
+      }
+    }
+  });
+}
+
+/**
+ * The obligation's occurrences up to ten years ahead. An open-ended bill is
+ * first looked at a year and a month ahead, which holds its next occurrence
+ * whatever its frequency; only when that holds none are the ten years made.
+ */
+function occurrencesAhead(run: Recompute, o: Obligation): Occurrence[] {
+  const { context } = run;
+  const make = (days: number) => obligationOccurrences(o, addDays(context.today, days), context, context.custom_holidays);
+  if (o.kind !== 'recurring') return make(3700);
+  const near = make(400);
+  return near.some((occurrence) => occurrence.due_date !== null && occurrence.due_date >= context.today) ? near : make(3700);
+}
+
+function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
+  const { debt } = entry;
+  const label = f.labels.get(debt.id);
+  const late = f.overdue.has(debt.id);
+  const next = f.nextPart.get(debt.id)?.due_date;
+  const rates = debt.unit === 'TRY' ? null : f.portfolio.fx_rates;
+  return f.run.keep(entry, OVERVIEW_ROW, [label, late, next, rates], () => {
+    const view = f.run.debtView(entry);
+    const word = debt.open_ended ? 'Vadesiz' : next ? `Sonraki ${shortDateText(next)}` : 'Taksitler bitti';
+    const row = {
+      ref: debt.id,
+      name: labelName(f.labels, debt.id, debt.counterparty || debt.id),
+      icon: 'personal_debt' as const,
+      ...lateMark(late),
+    };
+    if (debt.unit === 'TRY') return { ...row, sub: word, amount: amountText(view.try_value, view.status) };
+    const sub = `${unitAmountText(view.remaining_unit, debt.unit)} · ${turkishLower(word)}`;
+    const rate = fxRateText(f.portfolio, debt.unit, f.context.today);
+    const note = rate === null ? {} : { note: rate + (view.stale ? ' · eski' : '') };
+    if (view.try_value === null) return { ...row, sub, amount: 'Kur eksik', muted: true, ...note };
+    return { ...row, sub, amount: `≈ ${amountText(view.try_value, view.status)}`, ...note };
+  });
+}
+
+/**
+ * The first unpaid, unreflected part of each item due today or later, this
+ * month or in the twelve after; kept with each item's figures.
+ */
+function nextParts(run: Recompute, months: readonly IsoMonth[]): Map<string, MonthPart> {
+  const today = run.context.today;
+  const next = new Map<string, MonthPart>();
+  for (const item of run.items) {
+    const part = run.keep(item.entry, keptKey('next', months[0]!), null, () => {
+      for (const month of months) {
+        for (const candidate of run.partsOf(item, month)) {
+          if (candidate.note === 'reflected_on_card' || candidate.due_date === null || candidate.due_date < today) continue;
+          if (!partPaidIn(run, candidate)) return candidate;
+        }
+      }
+      return null;
+    });
+    if (part !== null && !next.has(part.ref)) next.set(part.ref, part);
+  }
+  return next;
+}
+
+function groupOf(f: Figures, id: OverviewGroup['id'], title: string, rows: GroupRow[]): OverviewGroup[] {
+  if (rows.length === 0) return [];
+  return [{ id, title, rows, total: debtTotalText(f.debt, new Set(rows.map((row) => row.ref))) }];
+}
+
+/** The monthly bills not charged to a card, each at its amount. */
+function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null {
+  const monthly = bills.filter((o) => (o.frequency ?? 'monthly') === 'monthly' && !f.run.isCardSource(o.source_id));
+  if (monthly.length === 0) return null;
+  const totals = aggregateTotals(
+    monthly.map((o) => ({ amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') })),
+  );
+  return summaryAmountText(totals.total, isEstimate(totals));
+}
+
+export function overviewModel(state: AppState, app: AppContext): OverviewModel {
+  const portfolio = unarchivedPortfolio(state);
+  const context = viewContext(portfolio, app);
+  const run = recomputeOf(portfolio, context);
+  const { labels } = state;
+  const summary = upcomingSummaryOf(portfolio, context);
+  const debt = viewCurrentDebt(portfolio, context);
+  const projection = viewProjection(portfolio, context);
+  const thisMonth = monthTotalsIn(run, monthOf(context.today));
+  const f: Figures = {
+    portfolio,
+    labels,
+    context,
+    run,
+    debt,
+    debtParts: firstByRef(debt.parts),
+    nextPart: nextParts(run, [thisMonth.month, ...projection.months.map((month) => month.month)]),
+    overdue: firstByRef(summary.overdue),
+    gaps: firstByRef(summary.statement_gaps),
+  };
+
+  const obligations = portfolio.obligations ?? [];
+  const ofKind = (...kinds: string[]) => obligations.filter((o) => kinds.includes(o.kind));
+  const bills = ofKind('recurring');
+  const groups = [
+    ...groupOf(f, 'hesap', 'Hesaplar (KMH)', (portfolio.overdrafts ?? []).map((entry) => overdraftRow(f, entry))),
+    ...groupOf(f, 'kredi', 'Krediler', (portfolio.loans ?? []).map((loan) => loanRow(f, loan))),
+    ...groupOf(f, 'taksit', 'Taksitler', ofKind('installment').map((o) => obligationRow(f, o))),
+    ...groupOf(f, 'cek', 'Çek / Senet', ofKind('cheque', 'note').map((o) => obligationRow(f, o))),
+    ...groupOf(f, 'kisi', 'Kişiye borç', (portfolio.personal_debts ?? []).map((entry) => personalDebtRow(f, entry))),
+    ...(bills.length === 0
+      ? []
+      : [
+          {
+            id: 'duzenli',
+            title: 'Düzenli ödemeler',
+            rows: bills.map((o) => obligationRow(f, o)),
+            total: recurringTotal(f, bills),
+            totalNote: 'aylık',
+          } as const,
+        ]),
+  ];
+
+  const cards = (portfolio.cards ?? []).map((entry) => cardRow(f, entry));
+  const cardParts = debt.parts.filter((part) => part.counted && part.kind === 'card');
+  const cardTotals = partsTotal(cardParts);
+  return {
+    kartlar:
+      cards.length === 0
+        ? null
+        : {
+            total: summaryAmountText(cardTotals.total, isEstimate(cardTotals)),
+            count: cards.filter((row) => !row.supplementary).length,
+            unknown: cardParts.filter((part) => part.amount === null).length,
+          },
+    total: debt.total,
+    minimum: remainingTotal(labels, thisMonth.parts),
+    cards,
+    kartOzeti: limitSummary(f),
+    groups,
+    analiz: analysisModel(portfolio, debt, projection, context, (id) => labelName(labels, id)),
+    empty: cards.length === 0 && groups.length === 0,
+  };
+}

@@ -1,0 +1,298 @@
+// The quick sheet's two lists: everything that can be paid now (scheduled
+// payments from the overdue ones to half a year ahead, then the balances
+// that can be paid at any time) and the cards a statement can be entered
+// for, with their filters.
+
+import {
+  addDays,
+  bankChip,
+  daysBetween,
+  formatMoney,
+  keptKey,
+  monthOf,
+  overdraftBalanceOn,
+  portfolioItemId,
+  type AppContext,
+  type IsoDate,
+  type IsoMonth,
+  type PortfolioItem,
+} from '../engine';
+import { isOverdueIn } from './agenda';
+import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
+import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
+import { overviewModel } from './overview';
+import { ownerIdOf, ownerNameOf } from '../state/profiles';
+import { kindGroupOf } from './row-groups';
+import { foldText, holdsEvery, queryWords } from './search';
+import type { AppState } from '../state/store';
+import { labelName, recomputeOf } from './view-context';
+
+/** The pseudo references of balances that can be paid at any time. */
+export function overdraftPseudoRef(text: string): string | null {
+  return text.startsWith('kmh:') ? text.slice(4) : null;
+}
+
+export function personPseudoRef(text: string): string | null {
+  return text.startsWith('kisi:') ? text.slice(5) : null;
+}
+
+/** Balances sort after every dated entry. */
+const NO_DATE: IsoDate = '9999-12-31';
+
+export interface PayableItem {
+  tur: 'kalem' | 'kmh' | 'kisi';
+  item_ref: string;
+  ref: string;
+  ad: string;
+  alt: string;
+  tutar: string;
+  kalan: string;
+  tarih: string;
+  iso: IsoDate;
+  gecikti: boolean;
+  tutarEksik: boolean;
+  grup: string;
+  sahip: string;
+  sahipAdi: string;
+  metin: string;
+}
+
+const fold = (...parts: (string | null | undefined)[]) => foldText(parts.filter((part) => !!part).join(' '));
+
+function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate, sahip: string, owner: string): PayableItem {
+  const past = row.date < today;
+  const pastCharge = row.kind === 'overdraft' && past;
+  const awaitedStatement = row.kind === 'card' && row.amount === null && past;
+  const gecikti = !pastCharge && !awaitedStatement && (row.durum === 'overdue' || past);
+  const kalan = pastCharge
+    ? 'Tahsil edildi mi?'
+    : awaitedStatement
+      ? 'Ekstre girilmedi'
+      : gecikti
+        ? `${daysBetween(row.date, today)} gün gecikti`
+        : daysUntilText(today, row.date);
+  const last4 = rowLast4(row);
+  return {
+    tur: 'kalem',
+    item_ref: row.item_ref,
+    ref: row.ref,
+    ad: row.name,
+    alt: last4 ? `Kart •••• ${last4}` : row.typeLabel,
+    tutar: amountText(row.amount, row.amountStatus),
+    kalan,
+    tarih: shortDateText(row.date),
+    iso: row.date,
+    gecikti,
+    tutarEksik: row.amount === null,
+    grup: kindGroupOf(row.kind),
+    sahip,
+    sahipAdi: owner,
+    metin: fold(row.name, row.typeLabel, row.label?.bank, row.label?.last4, row.label?.category, owner),
+  };
+}
+
+const PAYABLE_BALANCE = Symbol('payable balance');
+
+/**
+ * The item's scheduled entries: its overdue rows, then its rows of the
+ * months through the last day, each installment or period once. Kept with
+ * the item while its rows and profile are the same.
+ */
+function itemScheduled(
+  state: AppState,
+  context: AppContext,
+  item: PortfolioItem,
+  months: readonly IsoMonth[],
+  end: IsoDate,
+): readonly PayableItem[] {
+  const { portfolio } = state;
+  const { today } = context;
+  const run = recomputeOf(portfolio, context);
+  const id = portfolioItemId(item);
+  const sahip = ownerIdOf(portfolio, id);
+  const owner = ownerNameOf(portfolio, id);
+  // The rows are the item's own and its label's: kept with the item's figures, the label is enough.
+  return run.keep(item.entry, keptKey('payables', end), [state.labels.get(id), sahip, owner], () => {
+    const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, item, month));
+    const candidates = [...overdueMonth!.filter(isOverdueIn(months[0]!)), ...later.flat()];
+    const taken = new Set<string>();
+    const scheduled: PayableItem[] = [];
+    for (const row of candidates) {
+      if (row.item_ref === null || row.date === null || isReflected(row) || row.durum === 'paid' || row.date > end) continue;
+      if (taken.has(row.item_ref)) continue;
+      taken.add(row.item_ref);
+      scheduled.push(scheduledItem(row as DayRow & { item_ref: string; date: IsoDate }, today, sahip, owner));
+    }
+    return scheduled;
+  });
+}
+
+export function payableItems(state: AppState, context: AppContext, days = 185): PayableItem[] {
+  const { portfolio, labels } = state;
+  const { today } = context;
+  const end = addDays(today, days);
+  const run = recomputeOf(portfolio, context);
+  run.cover(monthOf(end));
+  // The month two back gives its overdue rows, the months from last month on all of theirs.
+  const months = monthsBetween(monthFrom(today, -2), monthOf(end));
+  // The overdue entries first, then by day; entries of one day keep the items' order.
+  const byDay = new Map<string, PayableItem[]>();
+  for (const item of run.items) {
+    for (const entry of itemScheduled(state, context, item, months, end)) {
+      const day = `${entry.gecikti ? 0 : 1}${entry.iso}`;
+      const list = byDay.get(day);
+      if (list) list.push(entry);
+      else byDay.set(day, [entry]);
+    }
+  }
+  const scheduled = [...byDay.keys()].sort().flatMap((day) => byDay.get(day)!);
+
+  const balance = (tur: 'kmh' | 'kisi', ref: string, ad: string, amount: number, alt: string, metin: (string | undefined)[]): PayableItem => {
+    const owner = ownerNameOf(portfolio, ref);
+    return {
+      tur,
+      item_ref: `${tur}:${ref}`,
+      ref,
+      ad,
+      alt,
+      tutar: formatMoney(amount, { style: 'compact' }),
+      kalan: 'Vadesiz',
+      tarih: tur === 'kmh' ? 'KMH' : 'Kişi',
+      iso: NO_DATE,
+      gecikti: false,
+      tutarEksik: false,
+      grup: tur === 'kmh' ? 'kart' : 'kisi',
+      sahip: ownerIdOf(portfolio, ref),
+      sahipAdi: owner,
+      metin: fold(...metin, owner),
+    };
+  };
+  const balanceOf = (entry: object, id: string, make: () => PayableItem[]) =>
+    run.keep(entry, PAYABLE_BALANCE, [labels.get(id), ownerIdOf(portfolio, id), ownerNameOf(portfolio, id)], make);
+  const overdrafts = (portfolio.overdrafts ?? []).flatMap((entry) => {
+    const { account } = entry;
+    const id = account.source_id;
+    return balanceOf(entry, id, () => {
+      const amount = overdraftBalanceOn(account, today).amount;
+      if (amount <= 0) return [];
+      const name = labelName(labels, id);
+      return [balance('kmh', id, name, amount, 'KMH bakiyesi · istediğin zaman öde', [name, labels.get(id)?.bank, 'kmh ek hesap bakiye'])];
+    });
+  });
+  const people = (portfolio.personal_debts ?? []).flatMap((entry) => {
+    const { debt } = entry;
+    if (!debt.open_ended || debt.unit !== 'TRY') return [];
+    return balanceOf(entry, debt.id, () => {
+      const remaining = run.debtView(entry).remaining_unit;
+      if (remaining <= 0) return [];
+      const name = labelName(labels, debt.id, debt.counterparty || debt.id);
+      const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
+      return [balance('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'])];
+    });
+  });
+  return [...scheduled, ...overdrafts, ...people];
+}
+
+export interface PayableFilter {
+  q?: string;
+  grup?: string | null;
+  sahip?: string | null;
+  zaman?: string;
+}
+
+/** The last day of the date's month ("-31" compares after every day of any month). */
+const monthEnd = (date: IsoDate) => `${monthOf(date)}-31`;
+
+/**
+ * "hafta" and "ay" keep every scheduled entry up to their end, so a past
+ * entry that is not counted as overdue (an interest charge the bank has
+ * taken, an awaited statement) stays in them too.
+ */
+function inTime(item: PayableItem, zaman: string, today: IsoDate): boolean {
+  const scheduled = item.tur === 'kalem';
+  switch (zaman) {
+    case 'tumu':
+      return true;
+    case 'vadesiz':
+      return !scheduled;
+    case 'geciken':
+      return scheduled && item.gecikti;
+    case 'hafta':
+      return scheduled && (item.gecikti || item.iso <= addDays(today, 6));
+    case 'ay':
+      return scheduled && (item.gecikti || item.iso <= monthEnd(today));
+    default:
+      return scheduled && !item.gecikti && item.iso > today;
+  }
+}
+
+export function filterPayables(items: readonly PayableItem[], filter: PayableFilter, today: IsoDate): PayableItem[] {
+  const words = queryWords(filter.q ?? '');
+  const zaman = filter.zaman ?? 'tumu';
+  return items.filter(
+    (item) =>
+      holdsEvery(item.metin, words) &&
+      (!filter.grup || item.grup === filter.grup) &&
+      (!filter.sahip || item.sahip === filter.sahip) &&
+      inTime(item, zaman, today),
+  );
+}
+
+/** The kind groups of the items, in the order they first occur. */
+export function groupsPresent(items: readonly PayableItem[]): string[] {
+  return [...new Set(items.map((item) => item.grup))];
+}
+
+export interface StatementCardChoice {
+  ref: string;
+  ad: string;
+  alt: string;
+  gradient: string;
+  /** The cut passed and the statement is awaited. */
+  bekliyor: boolean;
+  not: string;
+  pasif: boolean;
+  sahip: string;
+  sahipAdi: string;
+  metin: string;
+}
+
+/** The main cards, those awaiting a statement first and inactive ones last. */
+export function statementCardChoices(state: AppState, context: AppContext): StatementCardChoice[] {
+  const { portfolio } = state;
+  const choices = overviewModel(state, context)
+    .cards.filter((row) => !row.supplementary)
+    .map((row) => {
+      const label = row.label;
+      const chip = bankChip(label, '');
+      return {
+        ref: row.ref,
+        ad: row.name,
+        alt: [chip !== row.name ? chip : '', label?.last4 ? `•••• ${label.last4}` : '', row.owner]
+          .filter((part) => part !== '')
+          .join(' · '),
+        gradient: row.gradient,
+        bekliyor: row.waiting,
+        not: row.waiting ? 'Kesim geçti, ekstre bekleniyor' : row.due ? `Son ödeme ${row.due}` : 'Ekstre girilmedi',
+        pasif: row.inactive,
+        sahip: ownerIdOf(portfolio, row.ref),
+        sahipAdi: row.owner,
+        metin: fold(row.name, label?.bank, chip, label?.program, label?.last4, row.owner),
+      };
+    });
+  return choices
+    .map((choice, index) => ({ choice, index }))
+    .sort(
+      (a, b) =>
+        Number(b.choice.bekliyor) - Number(a.choice.bekliyor) || Number(a.choice.pasif) - Number(b.choice.pasif) || a.index - b.index,
+    )
+    .map((entry) => entry.choice);
+}
+
+export function filterStatementCards(
+  list: readonly StatementCardChoice[],
+  filter: { q?: string; sahip?: string | null },
+): StatementCardChoice[] {
+  const words = queryWords(filter.q ?? '');
+  return list.filter((choice) => holdsEvery(choice.metin, words) && (!filter.sahip || choice.sahip === filter.sahip));
+}

@@ -1,0 +1,69 @@
+import { describe, expect, it } from 'vitest';
+import type { Portfolio } from '../engine';
+import { foldText, searchIndex, searchResults, searchScore, type SearchEntry } from './search';
+import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
+
+describe('foldText', () => {
+  it.each([
+    ['İŞ Bankası', 'is bankasi'],
+    ['  Çağrı   Öztürk\t', 'cagri ozturk'],
+    ['IĞDIR', 'igdir'],
+    ['Crème brûlée', 'creme brulee'],
+    ['•••• 1234', '•••• 1234'],
+  ])('%s → %s', (text, folded) => expect(foldText(text)).toBe(folded));
+});
+
+const portfolio: Portfolio = {
+  cards: [card('K', 4, { '2026-06-04': 250_000 })],
+  obligations: [obligation('R', { amount: 50_000, first_date: '2026-01-10' })],
+  // Eight payments on the bill.
+  payments: Array.from({ length: 8 }, (_, k) => {
+    const month = `2026-0${(k % 6) + 1}`;
+    return paid({ kind: 'recurring', obligation_id: 'R', original_date: `${month}-10` }, 25_000, `${month}-11`);
+  }),
+};
+const state = stateOf(portfolio, {
+  K: { name: 'Şahsi Kart', bank_id: 'yapikredi', bank: 'Yapı Kredi', last4: '9064', program: 'World' },
+  R: { name: 'Kira' },
+});
+const entries = searchIndex(state, ctx);
+const titles = (query: string) => searchResults(entries, query).map((group) => [group.grup, group.sonuclar.map((e) => e.baslik)]);
+
+describe('search', () => {
+  it('indexes cards, the overview rows and the transactions', () => {
+    expect(entries.find((e) => e.key === 'kart:K')).toMatchObject({ baslik: 'Şahsi Kart · World', alt: 'Yapı Kredi · •••• 9064 · Kişisel' });
+    expect(entries.find((e) => e.key === 'duzenli:R')).toMatchObject({ baslik: 'Kira', grup: 'duzenli' });
+  });
+
+  it('finds a card by a word starting its bank name, and most surely by the start of its name', () => {
+    const entry = entries.find((e) => e.key === 'kart:K')!;
+    expect(titles('kredi')).toEqual([['kart', ['Şahsi Kart · World']]]);
+    expect(searchScore(entry, 'kredi', ['kredi'])).toBe(5);
+    expect(searchScore(entry, 'sahsi', ['sahsi'])).toBe(120);
+    expect(searchScore(entry, 'sahsi 9064', ['sahsi', '9064'])).toBe(25);
+  });
+
+  it('scores a title start above a word inside the title and a word elsewhere', () => {
+    const entry = (key: string, baslik: string, metin: string): SearchEntry => ({
+      key,
+      ref: key,
+      grup: 'duzenli',
+      baslik,
+      alt: '',
+      tutar: null,
+      baslikMetni: foldText(baslik),
+      metin: foldText(`${baslik} ${metin}`),
+    });
+    const list = [entry('else', 'Aidat', 'su faturasi'), entry('inside', 'Ev suyu', ''), entry('start', 'Su', ''), entry('part', 'Tasuma', '')];
+    expect(searchResults(list, 'su')[0]!.sonuclar.map((e) => e.key)).toEqual(['start', 'inside', 'part', 'else']);
+  });
+
+  it('gives nothing for a blank query and at most six transactions', () => {
+    expect(searchResults(entries, '   ')).toEqual([]);
+    const found = searchResults(entries, 'kira');
+    expect(found.map((group) => [group.grup, group.sonuclar.length])).toEqual([
+      ['duzenli', 1],
+      ['hareket', 6],
+    ]);
+  });
+});

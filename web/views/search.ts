@@ -1,0 +1,152 @@
+// The search box: every card, item and transaction as a search entry, and
+// the entries that match a query, best first, by group.
+
+import { bankChip, turkishLower, type AppContext } from '../engine';
+import type { AppState } from '../state/store';
+import { ownerNameOf } from '../state/profiles';
+import { overviewModel } from './overview';
+import { transactionsList } from './transactions';
+
+const FOLDED: Record<string, string> = { ı: 'i', ş: 's', ğ: 'g', ü: 'u', ö: 'o', ç: 'c' };
+
+/** Lower case under Turkish rules, Turkish letters and accents folded, blanks collapsed. */
+export function foldText(text: string): string {
+  return turkishLower(text)
+    .replace(/[ışğüöç]/g, (ch) => FOLDED[ch]!)
+    .normalize('NFD')
+    .replace(/\p{M}/gu, '')
+    .replace(/\s+/g, ' ')
+    .trim();
+}
+
+/** The folded query's words; none for a blank query. */
+export function queryWords(query: string): string[] {
+  return foldText(query).split(' ').filter((word) => word !== '');
+}
+
+/** Whether the folded text holds every word. */
+export function holdsEvery(text: string, words: readonly string[]): boolean {
+  return words.every((word) => text.includes(word));
+}
+
+export type SearchGroupId = 'kart' | 'hesap' | 'kredi' | 'taksit' | 'cek' | 'kisi' | 'duzenli' | 'hareket';
+
+/** The result groups in display order. */
+export const searchGroups: readonly { id: SearchGroupId; title: string }[] = Object.freeze([
+  { id: 'kart', title: 'Kartlar' },
+  { id: 'hesap', title: 'Hesaplar (KMH)' },
+  { id: 'kredi', title: 'Krediler' },
+  { id: 'taksit', title: 'Taksitler' },
+  { id: 'cek', title: 'Çek / Senet' },
+  { id: 'kisi', title: 'Kişiye borç' },
+  { id: 'duzenli', title: 'Düzenli ödemeler' },
+  { id: 'hareket', title: 'Hareketler' },
+]);
+
+export interface SearchEntry {
+  key: string;
+  ref: string;
+  grup: SearchGroupId;
+  baslik: string;
+  alt: string;
+  tutar: string | null;
+  baslikMetni: string;
+  metin: string;
+}
+
+function entry(
+  key: string,
+  ref: string,
+  grup: SearchGroupId,
+  baslik: string,
+  alt: string,
+  tutar: string | null,
+  extra: readonly (string | null | undefined)[],
+): SearchEntry {
+  const words = [baslik, alt, ...extra].filter((word): word is string => !!word);
+  return { key, ref, grup, baslik, alt, tutar, baslikMetni: foldText(baslik), metin: foldText(words.join(' ')) };
+}
+
+const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) => !!part).join(' · ');
+
+export function searchIndex(state: AppState, context: AppContext): SearchEntry[] {
+  const { portfolio, labels } = state;
+  const model = overviewModel(state, context);
+  const entries: SearchEntry[] = [];
+  for (const row of model.cards) {
+    const label = row.label;
+    const program = label?.program;
+    const title = program && !foldText(row.name).includes(foldText(program)) ? `${row.name} · ${program}` : row.name;
+    const chip = bankChip(label, '');
+    const alt = joined(chip !== row.name ? chip : null, label?.last4 ? `•••• ${label.last4}` : null, row.owner);
+    entries.push(
+      entry(`kart:${row.ref}`, row.ref, 'kart', title, alt, /[0-9]/.test(row.amount) ? row.amount : null, [
+        'kart',
+        label?.bank,
+        label?.bank_id,
+        label?.network,
+        program,
+        label?.last4,
+        row.due ? `son odeme ${row.due}` : null,
+      ]),
+    );
+  }
+  for (const group of model.groups) {
+    for (const row of group.rows) {
+      const label = labels.get(row.ref);
+      entries.push(
+        entry(`${group.id}:${row.ref}`, row.ref, group.id, row.name, joined(row.sub, ownerNameOf(portfolio, row.ref)), row.amount, [
+          label?.category,
+          label?.bank,
+          label?.last4,
+          row.tag,
+          group.title,
+        ]),
+      );
+    }
+  }
+  for (const t of transactionsList(state, context)) {
+    entries.push(entry(`hareket:${t.id}`, t.ref, 'hareket', `${t.name}: ${t.label}`, t.dateText, t.amount, [t.date]));
+  }
+  return entries;
+}
+
+export interface SearchResultGroup {
+  grup: SearchGroupId;
+  title: string;
+  sonuclar: SearchEntry[];
+}
+
+/**
+ * A title that starts with the whole query comes first; then each word
+ * scores by where it is found: at the start of a word of the title, inside
+ * the title, or at the start of a word of the other texts.
+ */
+export function searchScore(entry: SearchEntry, query: string, words: readonly string[]): number {
+  const title = entry.baslikMetni;
+  let score = title.startsWith(query) ? 100 : 0;
+  for (const word of words) {
+    if (title.startsWith(word) || title.includes(` ${word}`)) score += 20;
+    else if (title.includes(word)) score += 10;
+    else if (entry.metin.startsWith(word) || entry.metin.includes(` ${word}`)) score += 5;
+  }
+  return score;
+}
+
+/** The transactions group shows at most `limit` entries; a blank query finds nothing. */
+export function searchResults(entries: readonly SearchEntry[], query: string, limit = 6): SearchResultGroup[] {
+  const folded = foldText(query);
+  const words = queryWords(query);
+  if (words.length === 0) return [];
+  const scored = entries
+    .map((e, index) => ({ e, index, score: holdsEvery(e.metin, words) ? searchScore(e, folded, words) : -1 }))
+    .filter((s) => s.score >= 0);
+  return searchGroups.flatMap((group) => {
+    const found = scored
+      .filter((s) => s.e.grup === group.id)
+      .sort((a, b) => b.score - a.score || a.index - b.index)
+      .map((s) => s.e);
+    if (found.length === 0) return [];
+    return [{ grup: group.id, title: group.title, sonuclar: group.id === 'hareket' ? found.slice(0, limit) : found }];
+  });
+}

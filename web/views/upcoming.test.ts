@@ -1,0 +1,58 @@
+import { describe, expect, it } from 'vitest';
+import type { OverdraftEntry, Portfolio } from '../engine';
+import { overdraftSummary, upcomingSummary } from './upcoming';
+import { card, ctx, obligation } from '../test-support/view-fixtures';
+
+const overdraft = (terms: OverdraftEntry['account']['terms']): OverdraftEntry => ({
+  account: {
+    source_id: 'O',
+    tax_profile: 'individual',
+    balance: 1_000_000,
+    terms,
+    balance_snapshots: [{ as_of: '2026-06-01', amount: 800_000, entered_by: 'user' }],
+    rates: [{ rate_monthly_bp: 500, valid_from: null }],
+  },
+});
+
+describe('upcoming summary', () => {
+  // Today is Wednesday 17 June. The bills fall due yesterday and today; the
+  // card without statements is cut on the 1st (May and June cuts passed);
+  // the inactive card too; the overdraft charged on 31 May.
+  const portfolio: Portfolio = {
+    cards: [card('K', 1), card('X', 1, {}, { inactive: true })],
+    overdrafts: [overdraft([{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2026-01-01' }])],
+    obligations: [
+      obligation('dun', { amount: 10_000, first_date: '2026-06-16' }),
+      obligation('bugun', { amount: 20_000, first_date: '2026-06-17' }),
+    ],
+  };
+  const summary = upcomingSummary(portfolio, ctx);
+
+  it('puts what is due today in the week and what was due yesterday in the overdue list', () => {
+    expect(summary.week).toMatchObject({ from: '2026-06-17', to: '2026-06-23' });
+    expect(summary.week.items.map((row) => row.ref)).toEqual(['bugun']);
+    expect(summary.week.total.total).toBe(20_000);
+    expect(summary.overdue.map((row) => row.item_ref)).toEqual(['recurring|dun|2026-06-16']);
+  });
+
+  it('keeps the latest missing statement of each active card, and counts it for attention', () => {
+    expect(summary.statement_gaps).toEqual([{ ref: 'K', period: '2026-06', item_ref: 'card|K|2026-06', cut: '2026-06-01' }]);
+    expect(summary.attention_count).toBe(2);
+  });
+
+  it('leaves out card periods without an amount and overdraft interest from the overdue list', () => {
+    expect(summary.overdue.some((row) => row.kind === 'card' || row.kind === 'overdraft')).toBe(false);
+  });
+});
+
+describe('overdraft summary', () => {
+  it('reads the balance today and the interest run up since the last charge', () => {
+    const figures = overdraftSummary(overdraft([{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2026-01-01' }]).account, ctx);
+    expect(figures).toMatchObject({ anapara: 800_000, donemBasi: '2026-06-01', tahsil: '2026-06-30' });
+    expect(figures.isleyenFaiz).toBeGreaterThan(0);
+  });
+
+  it('without terms shows only the balance', () => {
+    expect(overdraftSummary(overdraft([]).account, ctx)).toEqual({ anapara: 800_000, isleyenFaiz: null, donemBasi: null, tahsil: null });
+  });
+});

@@ -1,0 +1,118 @@
+// What is due in the next seven days, what is overdue, which statements are
+// awaited, the least still to pay this month and the whole debt; and the
+// figures and charge-period wording of an overdraft account.
+
+import {
+  accruedOverdraftInterest,
+  addDays,
+  aggregateTotals,
+  compareText,
+  dueAndGaps,
+  monthOf,
+  overdraftBalanceOn,
+  type AppContext,
+  type ChargeFrequency,
+  type DueItem,
+  type IsoDate,
+  type Money,
+  type OverdraftAccount,
+  type Portfolio,
+  type StatementGap,
+  type Totals,
+} from '../engine';
+import { monthFrom, monthsBetween } from './day-rows';
+import { keptPerDay, monthTotalsIn, recomputeOf, viewCurrentDebt } from './view-context';
+
+export interface UpcomingSummary {
+  today: IsoDate;
+  week: { from: IsoDate; to: IsoDate; items: DueItem[]; total: Totals };
+  overdue: DueItem[];
+  statement_gaps: StatementGap[];
+  month_minimum: Totals;
+  total_debt: Totals;
+  attention_count: number;
+}
+
+export function upcomingSummary(portfolio: Portfolio, app: AppContext): UpcomingSummary {
+  const held = upcomingSummaryOf(portfolio, app);
+  return {
+    ...held,
+    week: { ...held.week, items: [...held.week.items] },
+    overdue: [...held.overdue],
+    statement_gaps: [...held.statement_gaps],
+  };
+}
+
+/** The summary worked out once per portfolio and day, for the view models that read it; never changed. */
+export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummary => {
+  const { today } = context;
+  const end = addDays(today, 6);
+  const months = monthsBetween(monthFrom(today, -2), monthOf(end));
+  const { due: found, gaps } = dueAndGaps({ portfolio, rules: context.rules }, context, months, months);
+  const due = byDueDate(found);
+  const items = due.filter((row) => row.due_date >= today && row.due_date <= end);
+  const inactive = new Set((portfolio.cards ?? []).filter((entry) => entry.account.inactive === true).map((entry) => entry.account.source_id));
+  // An unentered statement is a gap, not a debt; the bank takes overdraft
+  // interest on its own.
+  const overdue = due.filter((row) => row.due_date < today && !(row.kind === 'card' && row.amount === null) && row.kind !== 'overdraft');
+  const latestGap = new Map<string, StatementGap>();
+  for (const gap of gaps.filter((row) => row.cut < today && !inactive.has(row.ref)).sort((a, b) => compareText(a.cut, b.cut))) {
+    latestGap.set(gap.ref, gap);
+  }
+  const statementGaps = [...latestGap.values()].sort((a, b) => compareText(a.cut, b.cut));
+  const summary: UpcomingSummary = {
+    today,
+    week: {
+      from: today,
+      to: end,
+      items,
+      total: aggregateTotals(items.map((row) => ({ amount: row.amount, status: row.amount === null ? 'unknown' : row.status }))),
+    },
+    overdue,
+    statement_gaps: statementGaps,
+    month_minimum: monthTotalsIn(recomputeOf(portfolio, context), monthOf(today)).remaining,
+    total_debt: viewCurrentDebt(portfolio, context).total,
+    attention_count: overdue.length + statementGaps.length,
+  };
+  return summary;
+});
+
+// By due date, then item reference: gathered day by day, so only the days
+// and each day's few items are sorted.
+function byDueDate(items: readonly DueItem[]): DueItem[] {
+  const byDay = new Map<IsoDate, DueItem[]>();
+  for (const item of items) {
+    const list = byDay.get(item.due_date);
+    if (list) list.push(item);
+    else byDay.set(item.due_date, [item]);
+  }
+  return [...byDay.keys()].sort(compareText).flatMap((day) => byDay.get(day)!.sort((a, b) => compareText(a.item_ref, b.item_ref)));
+}
+
+export interface OverdraftSummary {
+  /** The balance today. */
+  anapara: Money;
+  /** Interest run up since the last charge, tax included; null without terms or rate. */
+  isleyenFaiz: Money | null;
+  /** The first day of the running interest period. */
+  donemBasi: IsoDate | null;
+  /** The next charge date. */
+  tahsil: IsoDate | null;
+}
+
+export function overdraftSummary(account: OverdraftAccount, context: AppContext): OverdraftSummary {
+  const accrued = accruedOverdraftInterest(account, context);
+  return {
+    anapara: overdraftBalanceOn(account, context.today).amount,
+    isleyenFaiz: accrued?.charge ?? null,
+    donemBasi: accrued?.since ?? null,
+    tahsil: accrued?.charge_date ?? null,
+  };
+}
+
+/** The wording of the default terms of each charge frequency, the only terms the screens keep. */
+export const overdraftFrequencyTexts: Readonly<Record<ChargeFrequency, string>> = Object.freeze({
+  monthly: 'Aylık · her ayın son günü',
+  quarterly: '3 aylık · 31 Mart, 30 Haziran, 30 Eylül, 31 Aralık',
+  yearly: "Yıllık · 31 Aralık (1 Ocak'tan işler)",
+});
