@@ -11,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
 BUILD=${PELKO_BUILD_DIR:-$ROOT/build}
+# Parallel jobs for builds and CTest; lower it on a machine others share.
+JOBS=${PELKO_JOBS:-$(nproc)}
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -51,7 +53,7 @@ build_all() {
   say "Building the front end"
   cmake --build "$BUILD" --target pelko_web -- --no-print-directory --quiet
   say "Building the host"
-  cmake --build "$BUILD" -j "$(nproc)" -- --no-print-directory >"$BUILD/build.log" 2>&1 || {
+  cmake --build "$BUILD" -j "$JOBS" -- --no-print-directory >"$BUILD/build.log" 2>&1 || {
     tail -n 60 "$BUILD/build.log" >&2
     exit 1
   }
@@ -72,7 +74,7 @@ release_build() {
   local status=0
   {
     cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release &&
-      cmake --build "$scratch/build" -j "$(nproc)" -- --no-print-directory
+      cmake --build "$scratch/build" -j "$JOBS" -- --no-print-directory
   } >"$BUILD/release-build.log" 2>&1 || status=$?
   rm -rf "$scratch"
   if [ "$status" -ne 0 ]; then
@@ -125,7 +127,7 @@ run_tests() {
   start_postgres
   local failed=()
   say "C++ tests (CTest)"
-  (cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600) || failed+=(ctest)
+  (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600) || failed+=(ctest)
   say "Front-end tests (Vitest)"
   (cd web && npx vitest run) || failed+=(vitest)
   if [ -d web/e2e ]; then
