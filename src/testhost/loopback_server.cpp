@@ -42,7 +42,7 @@ void refuse(httplib::Response& res) {
 }  // namespace
 
 LoopbackServer::LoopbackServer(commands::CommandDispatcher& commands, std::string token,
-                               const assets::AssetTable* page)
+                               const assets::AssetTable* page, const std::optional<BackendAddress>& backend)
     : commands_(commands), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (from_own_origin(req.get_header_value("Host"), header(req, "Origin"))) {
@@ -72,6 +72,7 @@ LoopbackServer::LoopbackServer(commands::CommandDispatcher& commands, std::strin
     res.set_content(commands::envelope_json(answer.get()), kJson);
   });
 
+  if (backend) add_backend_relay(*server_, *backend);
   if (page == nullptr) return;
   server_->Get(R"(/.*)", [page](const httplib::Request& req, httplib::Response& res) {
     auto answer = assets::serve_asset(*page, raw_path(req), assets::kContentSecurityPolicy);

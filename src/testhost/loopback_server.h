@@ -17,6 +17,7 @@
 
 #include "assets/asset_table.h"
 #include "commands/command_channel.h"
+#include "testhost/backend_relay.h"
 
 namespace httplib {
 class Server;
@@ -26,9 +27,11 @@ namespace pelko::testhost {
 
 class LoopbackServer {
  public:
-  // Serves the page's files from `page` when given; `commands` and `page`
-  // must outlive the server.
-  LoopbackServer(commands::CommandDispatcher& commands, std::string token, const assets::AssetTable* page = nullptr);
+  // Serves the page's files from `page` when given, and relays the page's
+  // backend calls to `backend` when given; `commands` and `page` must outlive
+  // the server.
+  LoopbackServer(commands::CommandDispatcher& commands, std::string token, const assets::AssetTable* page = nullptr,
+                 const std::optional<BackendAddress>& backend = std::nullopt);
   ~LoopbackServer();
 
   // Listens on 127.0.0.1:`port` (0: any free port). The bound port, or nothing.

@@ -6,15 +6,23 @@ import type { ComponentChildren } from 'preact';
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { AppProvider } from '../app/app-provider';
-import type { Store } from '../state/store';
+import type { AppState, Store } from '../state/store';
 import { useApp, type AppContextValue } from '../storage/app-context';
 import { createMemoryStore } from '../storage/memory-store';
+import { EsitlemeSaglayici } from '../sync/sync-provider';
 
 export interface RenderedApp {
   root: HTMLElement;
   /** The context value of the latest render. */
   app(): AppContextValue;
   unmount(): void;
+}
+
+/** A demo store (today is the sample day) that holds `state` instead of the sample. */
+export async function storeHolding(state: AppState): Promise<Store> {
+  const store = createMemoryStore();
+  await store.save(state);
+  return store;
 }
 
 export async function renderInApp(children: ComponentChildren, store: Store = createMemoryStore()): Promise<RenderedApp> {
@@ -43,4 +51,12 @@ export async function renderInApp(children: ComponentChildren, store: Store = cr
       root.remove();
     },
   };
+}
+
+/**
+ * Draws `children` inside the application state (over a demo store holding
+ * `state`, so today is the sample day) and the sync context, once loaded.
+ */
+export async function renderWithState(children: ComponentChildren, state: AppState): Promise<RenderedApp> {
+  return renderInApp(<EsitlemeSaglayici>{children}</EsitlemeSaglayici>, await storeHolding(state));
 }
