@@ -8,15 +8,25 @@
 // Run from web/:   npm run bench
 // or from the root: node bench/run-ts.mjs bench/import-bench.ts
 //
+// Last, the first 1,000 ready rows added to the benchmark portfolio twenty
+// times over, as the sheet's "kaydı ekle" does in its one change of the
+// state: the drafts applied, then the records of the new state compared with
+// those of the old one (what the one records_write carries).
+//
 // Prints the median and the best of timed runs after a warm-up, in
-// milliseconds; targets: whole reading ≤ 250 ms, re-sort ≤ 120 ms.
+// milliseconds; targets: whole reading ≤ 250 ms, re-sort ≤ 120 ms, adding
+// 1,000 rows ≤ 150 ms.
 
+import { applyImportDrafts } from '../web/import/apply-drafts';
 import { decodeImportFile } from '../web/import/decode-file';
 import { findHeaderRow, headerTexts } from '../web/import/header-row';
 import { matchColumns } from '../web/import/match-columns';
 import { parseCsv } from '../web/import/parse-csv';
 import { sortImportRows } from '../web/import/sort-rows';
 import type { ColumnMapping, ImportOptions, ImportSheet } from '../web/import/types';
+import { recordsFromState } from '../web/state/state-records';
+import { canonicalRecords, diffRecords } from '../web/storage/record-diff';
+import { benchState } from '../web/test-support/bench-portfolio';
 
 const ROWS = 5000;
 const HEADER = [
@@ -130,11 +140,26 @@ const read = readFile(bytes);
 const remapped: ColumnMapping = { ...read.mapping };
 delete remapped.minimum;
 
+const ADDED = 1000;
+const drafts = sortImportRows(read.sheet, read.mapping, read.options).ready.slice(0, ADDED).map((r) => r.draft);
+const portfolio = benchState(20);
+const storedBefore = canonicalRecords(recordsFromState(portfolio));
+let fresh = 0;
+const newId = () => `00000000-0000-4000-8000-${String(++fresh).padStart(12, '0')}`;
+
 const whole = figures(() => readFile(bytes));
 const resort = figures(() => sortImportRows(read.sheet, remapped, read.options));
+const apply = figures(() => applyImportDrafts(portfolio, drafts, 'kisisel', newId));
+const applyAndDiff = figures(() => {
+  const { state } = applyImportDrafts(portfolio, drafts, 'kisisel', newId);
+  return diffRecords(storedBefore, canonicalRecords(recordsFromState(state)));
+});
 const ms = (value: number): string => value.toFixed(1).padStart(6);
 
 console.log('');
 console.log(`CSV import: ${ROWS} rows × ${HEADER.length} columns, ${(bytes.length / 1024).toFixed(0)} KB (${read.counts})`);
 console.log(`decode, split, match and sort  ${ms(whole.median)} ms  (best ${ms(whole.best)})  target ≤ 250`);
 console.log(`re-sort after a mapping change ${ms(resort.median)} ms  (best ${ms(resort.best)})  target ≤ 120`);
+console.log(`add ${drafts.length} ready rows to the 20× portfolio`);
+console.log(`  applyImportDrafts            ${ms(apply.median)} ms  (best ${ms(apply.best)})  target ≤ 150`);
+console.log(`  with the records to write    ${ms(applyAndDiff.median)} ms  (best ${ms(applyAndDiff.best)})`);

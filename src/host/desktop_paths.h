@@ -5,10 +5,9 @@
 #include <optional>
 #include <string>
 
-namespace pelko::host {
+#include "host/documents_folder.h"
 
-// The XDG documents folder, else $HOME/Documents; nothing without a home.
-std::optional<std::string> documents_folder();
+namespace pelko::host {
 
 // Where the web view keeps its own data (local storage and the like) and its
 // cache: siblings of the vault's data folder named "<identifier>.webview", so

@@ -1,12 +1,10 @@
 #include "host/framework_commands.h"
 
-#include <filesystem>
-
-#include "assets/request_path.h"
 #include "base/json_text.h"
 #include "commands/command_args.h"
 #include "commands/command_router.h"
 #include "host/app_config.h"
+#include "host/path_commands.h"
 #include "host/permissions.h"
 
 namespace pelko::host {
@@ -55,38 +53,6 @@ FileDialogOptions dialog_options(json& o, std::string& reason) {
   return out;
 }
 
-std::vector<std::string> text_list(json& v, std::string& reason) {
-  if (!v.is_array() || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); })) {
-    reason = commands::wrong_kind_reason("a list of strings", v);
-    return {};
-  }
-  return v.get<std::vector<std::string>>();
-}
-
-// Paths reach the page as JSON text, which cannot carry arbitrary bytes.
-commands::Reply path_reply(const std::string& path) {
-  if (assets::utf8_lossy(path) != path) return error_reply("path is not valid UTF-8");
-  return commands::Reply::value(json(path).dump());
-}
-
-commands::Reply resolve_directory(const FrameworkServices& services, commands::CommandArgs& args) {
-  std::string which = args.text("directory");
-  if (!args.ok()) return commands::argument_refusal(args);
-  if (which != "document")
-    return error_reply(commands::invalid_args_text(args.command(), "directory", "unknown directory " + which));
-  std::optional<std::string> folder = services.documents_folder();
-  if (!folder) return error_reply("unknown path");
-  return path_reply(*folder);
-}
-
-commands::Reply join(commands::CommandArgs& args) {
-  std::vector<std::string> parts = args.read<std::vector<std::string>>("paths", text_list);
-  if (!args.ok()) return commands::argument_refusal(args);
-  std::filesystem::path joined;
-  for (const std::string& p : parts) joined /= p;
-  return path_reply(joined.string());
-}
-
 }  // namespace
 
 void FrameworkCommands::call(const commands::Caller& caller, std::string_view name, json args,
@@ -103,8 +69,8 @@ void FrameworkCommands::call(const commands::Caller& caller, std::string_view na
     return services_.open_file_dialog(std::move(options), std::move(reply));
   }
   if (name == "plugin:path|resolve_directory" && services_.documents_folder)
-    return reply(resolve_directory(services_, reader));
-  if (name == "plugin:path|join") return reply(join(reader));
+    return reply(resolve_directory(reader, services_.documents_folder));
+  if (name == "plugin:path|join") return reply(join_paths(reader));
   if (name == "plugin:app|version") return reply(commands::Reply::value(json(std::string(kVersion)).dump()));
   if (name == "plugin:process|restart" && services_.restart) {
     reply(commands::Reply::value("null"));

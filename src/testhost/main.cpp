@@ -3,6 +3,7 @@
 // Serves the real command dispatcher over a loopback HTTP server for tests.
 // The data folder and the device secret come from XDG_DATA_HOME and
 // XDG_CONFIG_HOME as in the program, so each test runs in a home of its own.
+// The page's two path commands answer with the Documents folder of that home.
 // When ready it prints exactly one line, the page's address with the access
 // token; SIGTERM or SIGINT ends it cleanly (the vault locked, the lock file
 // released). Command arguments and replies are never logged. With --backend
@@ -23,7 +24,9 @@
 #include "base/hex.h"
 #include "base/random.h"
 #include "commands/app_commands.h"
+#include "host/documents_folder.h"
 #include "testhost/loopback_server.h"
+#include "testhost/with_path_commands.h"
 
 namespace {
 
@@ -85,7 +88,9 @@ int main(int argc, char** argv) {
 #else
   const pelko::assets::AssetTable* page = nullptr;
 #endif
-  pelko::testhost::LoopbackServer server(*commands, new_token(), page, options->backend);
+  // The page's path commands as the window answers them, in the test's home.
+  pelko::testhost::WithPathCommands dispatcher(*commands, [] { return pelko::host::documents_folder(); });
+  pelko::testhost::LoopbackServer server(dispatcher, new_token(), page, options->backend);
   if (!server.bind(options->port)) {
     std::fprintf(stderr, "pelko-test-host: cannot listen on 127.0.0.1:%d\n", options->port);
     return 1;

@@ -182,6 +182,20 @@ TEST_F(TestHostTest, DrivesTheRealVault) {
   close(fd);
 }
 
+TEST_F(TestHostTest, SavesTemplatesIntoTheDocumentsFolderOfItsHome) {
+  // The home has no Documents folder: asking for it makes it.
+  const json folder = call("plugin:path|resolve_directory", {{"directory", "document"}});
+  ASSERT_EQ(folder, json({{"ok", true}, {"value", (home_ / "Documents").string()}}));
+  EXPECT_TRUE(fs::is_directory(home_ / "Documents"));
+  const json joined = call("plugin:path|join", {{"paths", {folder["value"], "Pelko aktarma şablonu.csv"}}});
+  ASSERT_EQ(joined["value"], (home_ / "Documents" / "Pelko aktarma şablonu.csv").string());
+
+  EXPECT_EQ(call("sablon_kaydet", {{"path", joined["value"]}, {"metin", "Tür;Banka\r\n"}}), json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(call("sablon_kaydet", {{"path", joined["value"]}, {"metin", "x"}})["error"]["code"], "already_exists");
+  EXPECT_EQ(call("plugin:path|join", {{"paths", "a"}})["error"],
+            "invalid args `paths` for command `join`: expected a list of strings, found string");
+}
+
 TEST_F(TestHostTest, PrintsOneLineAndEndsCleanlyOnSigterm) {
   std::string more;
   const int status = host_->terminate(more);

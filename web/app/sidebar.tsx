@@ -6,13 +6,11 @@ import { visibleOwners } from '../state/profiles';
 import { allOwners } from '../state/active-state';
 import { useApp } from '../storage/app-context';
 import { shortcutLabel } from '../storage/platform';
-import { themeChoices, useTheme, type Theme } from '../storage/theme';
+import { ThemeSwitch } from '../setup/settings/theme-switch';
 import { profileColor } from '../ui/css-values';
 import { Icon } from '../ui/icon';
 import { appIconUrl } from './app-icon';
 import { TABS } from './tabs';
-
-const THEME_ICONS: Record<Theme, string> = { koyu: 'moon', acik: 'sun', sistem: 'monitor' };
 
 function PanelSymbol({ collapsed }: { collapsed: boolean }) {
   return (
@@ -52,27 +50,6 @@ function ProfileChooser() {
       </select>
       <Icon name="chevron" size={14} />
     </label>
-  );
-}
-
-function ThemeSwitch() {
-  const [theme, setTheme] = useTheme();
-  return (
-    <div class="tema tema-simge" role="radiogroup" aria-label="Tema">
-      {themeChoices.map((choice) => (
-        <button
-          key={choice.id}
-          type="button"
-          role="radio"
-          aria-checked={theme === choice.id}
-          aria-label={choice.label}
-          title={choice.label}
-          onClick={() => setTheme(choice.id)}
-        >
-          <Icon name={THEME_ICONS[choice.id]} size={18} />
-        </button>
-      ))}
-    </div>
   );
 }
 
@@ -164,7 +141,7 @@ export function Sidebar({ collapsed, onToggle, addingAllowed, onDueFinder }: Sid
       </div>
 
       <div class="kenar-alt">
-        <ThemeSwitch />
+        <ThemeSwitch simgeBoyu={18} />
       </div>
     </aside>
   );

@@ -92,7 +92,8 @@ export function setItemOwner(state: AppState, itemId: string, ownerId: string): 
 
 type Owned = { owner_id?: string };
 
-function mapEntries(portfolio: Portfolio, f: <E extends Owned>(id: string, entry: E) => E): Portfolio {
+/** Every item entry of the portfolio passed through `f` with its id; absent lists stay absent. */
+export function mapEntries(portfolio: Portfolio, f: <E extends Owned>(id: string, entry: E) => E): Portfolio {
   const next: Portfolio = { ...portfolio };
   for (const list of ITEM_LISTS) {
     const entries = itemList(portfolio, list);

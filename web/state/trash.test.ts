@@ -106,6 +106,34 @@ describe('deleted profiles', () => {
   });
 });
 
+describe('restoring an item whose profile is gone', () => {
+  // F was trashed with its supplementary card FS and the plan fo charged to
+  // it; its profile was removed meanwhile (or never existed here).
+  function orphaned(owner: string, owners: Portfolio['owners']): AppState {
+    const portfolio: Portfolio = {
+      owners,
+      cards: [card('F', null, owner), card('FS', 'F')],
+      obligations: [testObligation('fo', 'F')],
+    };
+    const labels = new Map<string, Label>(['F', 'FS', 'fo'].map((id) => [id, { name: id }]));
+    return moveToTrash({ portfolio, labels }, 'F', '2026-03-01');
+  }
+  const ownerOf = (s: AppState, id: string) =>
+    (s.portfolio.cards ?? []).find((c) => c.account.source_id === id)?.owner_id ?? s.portfolio.obligations?.find((o) => o.id === id)?.owner_id;
+
+  const cases: [string, string, Portfolio['owners'], string][] = [
+    ['a removed profile: the first visible one', 'firma', [{ id: 'kisisel', name: 'Kişisel', color: null }, { id: 'ortak', name: 'Ortak', color: null }], 'kisisel'],
+    ['the first profile archived: the first visible one', 'firma', [{ id: 'eski', name: 'Eski', color: null, archived: true }, { id: 'ortak', name: 'Ortak', color: null }], 'ortak'],
+    ['a listed profile: kept', 'ortak', [{ id: 'kisisel', name: 'Kişisel', color: null }, { id: 'ortak', name: 'Ortak', color: null }], 'ortak'],
+  ];
+  it.each(cases)('%s', (_, owner, owners, expected) => {
+    const s = restoreFromTrash(orphaned(owner, owners), 'F', '2026-03-02');
+    expect([ownerOf(s, 'F'), ownerOf(s, 'FS'), ownerOf(s, 'fo')]).toEqual([expected, undefined, undefined]);
+    expect(s.portfolio.owners).toEqual(owners);
+    expect(trashList(s, '2026-03-02')).toEqual([]);
+  });
+});
+
 describe('visible state', () => {
   it('brings non-default overdraft terms to the defaults of their frequency; else the same state', () => {
     const terms = (charge_day: number, anchor_month: number | null) => [

@@ -6,6 +6,7 @@ import { daysBetween, ownerOfItem, type IsoDate, type Portfolio } from '../engin
 import { filterItems, itemIds } from './item-lists';
 import type { Label, Labels } from './item-label';
 import { collator, descending, itemKindNames } from './settings-lists';
+import { setItemOwner, visibleOwners } from './profiles';
 import type { AppState } from './store';
 
 /** Days an item waits in the trash before it is purged. */
@@ -76,7 +77,26 @@ export function restoreFromTrash(state: AppState, id: string, date: IsoDate): Ap
           owners: owners.map((o) => (o.id === ownerId ? { ...withoutKey(o, 'silindi'), archived: false } : o)),
         }
       : state.portfolio;
-  return { portfolio, labels };
+  const restored = [id, ...[...state.labels].filter(([key, label]) => key !== id && label.silindiIle === id).map(([key]) => key)];
+  return withKnownOwners({ portfolio, labels }, restored);
+}
+
+/**
+ * A profile left without live items is removed while its trashed items keep
+ * its id. An item restored after that would belong to no listed profile: it
+ * would show only under "Tümü" and its form could not name its profile. It
+ * goes to the first visible profile instead; items that follow a card keep
+ * following it and come right with the card.
+ */
+function withKnownOwners(state: AppState, ids: readonly string[]): AppState {
+  let next = state;
+  for (const id of ids) {
+    const portfolio = next.portfolio;
+    const ownerId = ownerOfItem(portfolio, id);
+    if (!ownerId || (portfolio.owners ?? []).some((o) => o.id === ownerId)) continue;
+    next = setItemOwner(next, id, visibleOwners(portfolio)[0]!.id);
+  }
+  return next;
 }
 
 export function purgeItem(state: AppState, id: string): AppState {

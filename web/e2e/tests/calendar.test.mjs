@@ -1,8 +1,10 @@
-// The Calendar in a real layout engine: a day asked for by another screen,
+// The Calendar in a real layout engine: a day asked for from Today's strip,
 // where the day pop-up is placed, and the container rule that turns a grid
 // of amounts into a grid of items.
 
 import { check, same, waitFor } from '../harness/checks.mjs';
+import { addDays } from '../../engine/index.ts';
+import { sampleToday } from '../../state/sample-data.ts';
 import { weekStartMonday } from '../../text/date-labels.ts';
 
 const SIZE = { width: 1400, height: 900 };
@@ -31,31 +33,40 @@ const gridOnly = (page) =>
 
 export default [
   {
-    name: 'a day asked for by another screen opens the month with that day chosen and its pop-up open; two weeks start on its Monday',
-    async run({ page, fixture }) {
+    name: 'a day of the Today strip opens the month with that day chosen and its pop-up open, next in the tab order; two weeks start on its Monday',
+    async run({ page }) {
       await page.setViewportSize(SIZE);
-      await fixture('calendar-requests');
-      const requests = page.locator('#gun-istekleri button');
-      // The last of the next seven days: often in another week, at times in another month.
-      const asked = await requests.last().getAttribute('data-date');
-      await requests.last().click();
+      const strip = page.locator('.bg-gunler button');
+      await strip.first().waitFor();
+      // The strip runs from today; its last day is often in another week, at times in another month.
+      const askFromToday = async (k) => {
+        await page.locator('nav button[aria-label="Bugün"]').click();
+        await strip.nth(k).click();
+        const asked = addDays(sampleToday, k);
+        await page.locator(`.tk-grid .tk-cell[data-date="${asked}"]`).waitFor();
+        return asked;
+      };
 
+      const asked = await askFromToday(6);
       const cell = page.locator(`.tk-grid .tk-cell[data-date="${asked}"]`);
-      await cell.waitFor();
       same(await page.locator('.tk-seg button[aria-pressed="true"]').innerText(), 'Ay', 'the view');
       same(await cell.getAttribute('aria-pressed'), 'true', 'the asked day chosen');
       same(await page.locator('.tk-grid .tk-cell[aria-pressed="true"]').count(), 1, 'days chosen');
       const pop = await placedPopover(page);
       check((await pop.getAttribute('aria-label')).startsWith(`${Number(asked.slice(8))} `), 'the pop-up is of the asked day');
 
-      // Asked again while the Calendar shows: the new day is chosen.
-      const again = await requests.first().getAttribute('data-date');
-      await requests.first().click();
-      await waitFor(async () => (await page.locator(`.tk-grid .tk-cell[data-date="${again}"]`).getAttribute('aria-pressed')) === 'true', 'the second day chosen');
+      // From the chosen day, Tab reaches its pop-up before the agenda's rows.
+      await cell.focus();
+      await page.keyboard.press('Tab');
+      check(await pop.evaluate((el) => el.contains(document.activeElement)), 'Tab from the chosen day left the pop-up out');
+
+      // Another day of the strip after a way back to Today.
+      const again = await askFromToday(0);
+      same(await page.locator(`.tk-grid .tk-cell[data-date="${again}"]`).getAttribute('aria-pressed'), 'true', 'the second day chosen');
       await placedPopover(page);
 
-      await requests.last().click();
-      await waitFor(async () => (await cell.getAttribute('aria-pressed')) === 'true', 'the asked day chosen again');
+      await askFromToday(6);
+      same(await cell.getAttribute('aria-pressed'), 'true', 'the asked day chosen again');
       await page.locator('.tk-seg button', { hasText: '2 Hafta' }).click();
       same(await page.locator('.tk-grid .tk-cell').first().getAttribute('data-date'), weekStartMonday(asked), 'the first of the two weeks');
       same(await page.locator('.tk-grid .tk-cell').count(), 14, 'days in two weeks');

@@ -4,11 +4,20 @@
 import type { IsoDate } from '../../engine';
 import { dayMonthWeekdayText } from '../../text/date-labels';
 import type { Agenda } from '../../views/agenda';
+import { memo } from '../../ui/memo';
 import type { CalendarFilter } from '../../views/row-groups';
 import { AGENDA_DAYS, type DayMarks } from './calendar-model';
 import { CalendarList } from './calendar-list';
 
-export function AgendaSection({ start, l, marks, filter }: { start: IsoDate; l: Agenda; marks: DayMarks; filter: CalendarFilter }) {
+interface AgendaSectionProps {
+  start: IsoDate;
+  l: Agenda;
+  marks: DayMarks;
+  filter: CalendarFilter;
+}
+
+/** Drawn again only when its models change, not when the pop-up opens or moves. */
+export const AgendaSection = memo(function AgendaSection({ start, l, marks, filter }: AgendaSectionProps) {
   const from = `${dayMonthWeekdayText(start)} itibarıyla `;
   return (
     <section class="tk-ajanda" aria-label="Ajanda">
@@ -19,4 +28,4 @@ export function AgendaSection({ start, l, marks, filter }: { start: IsoDate; l: 
       <CalendarList l={l} kesim={marks.kesim} tatil={marks.tatil} suz={filter} bos={`${from}${AGENDA_DAYS} günde kayıt yok`} />
     </section>
   );
-}
+});

@@ -3,6 +3,7 @@
 
 import { dayMonthWeekdayText, shiftedDueText } from '../../text/date-labels';
 import { Icon } from '../../ui/icon';
+import { memo } from '../../ui/memo';
 import { renderEstimated } from '../../ui/render-estimated';
 import type { DayGroup } from '../../views/row-groups';
 import { CalendarRow } from './calendar-row';
@@ -21,16 +22,27 @@ function shiftNotes(day: DayGroup): string[] {
   return [...notes];
 }
 
-export function CalendarDay({ g, level = 2 }: { g: DayGroup; level?: 2 | 3 }) {
+interface CalendarDayProps {
+  g: DayGroup;
+  level?: 2 | 3;
+}
+
+/** A day's group is worked out afresh with each agenda, but all it shows follows from its date and its rows. */
+function sameDay(a: CalendarDayProps, b: CalendarDayProps): boolean {
+  return a.level === b.level && a.g.date === b.g.date && a.g.rows.length === b.g.rows.length && a.g.rows.every((row, i) => row === b.g.rows[i]);
+}
+
+export const CalendarDay = memo(function CalendarDay({ g, level = 2 }: CalendarDayProps) {
   return (
     <section class="tk-day" aria-label={dayMonthWeekdayText(g.date)}>
       <header class="tk-day-head">
         <DayHeading date={g.date} level={level} />
         <p class="num">{renderEstimated(daySummaryText(g))}</p>
       </header>
+      {/* Keyed by place: a day drawn where another day was rewrites its rows. */}
       <ul class="tk-rows">
-        {g.rows.map((row) => (
-          <CalendarRow key={row.key} s={row} />
+        {g.rows.map((row, place) => (
+          <CalendarRow key={place} s={row} />
         ))}
       </ul>
       {shiftNotes(g).map((note) => (
@@ -41,4 +53,4 @@ export function CalendarDay({ g, level = 2 }: { g: DayGroup; level?: 2 | 3 }) {
       ))}
     </section>
   );
-}
+}, sameDay);

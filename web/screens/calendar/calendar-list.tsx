@@ -6,6 +6,7 @@ import type { DayRow } from '../../views/day-rows';
 import type { CalendarFilter, DayGroup } from '../../views/row-groups';
 import { CalendarDay, DayHeading } from './calendar-day';
 import { CalendarRow } from './calendar-row';
+import { useReusedKeys } from './reused-keys';
 import type { CutsByDate, HolidaysByDate } from './calendar-model';
 import { StatementCutRows } from './statement-cut-rows';
 
@@ -34,6 +35,7 @@ export interface CalendarListProps {
 export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
   const byDate = new Map(l.days.map((day) => [day.date, day]));
   const dates = [...new Set([...byDate.keys(), ...kesim.keys()])].sort();
+  const keys = useReusedKeys(dates);
   if (l.overdue.length === 0 && dates.length === 0) return <p class="tk-empty">{bos ?? EMPTY_TEXTS[suz]}</p>;
   return (
     <div class="tk-list">
@@ -52,7 +54,7 @@ export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
         const holiday = tatil.get(date);
         const cuts = kesim.get(date);
         return (
-          <div key={date} class="tk-list-gun">
+          <div key={keys.get(date)} class="tk-list-gun">
             {day ? (
               <CalendarDay g={day} level={3} />
             ) : (

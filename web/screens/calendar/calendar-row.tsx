@@ -10,6 +10,7 @@ import { BankBadge, KIND_VISUALS } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
 import { profileColor } from '../../ui/css-values';
 import { Icon } from '../../ui/icon';
+import { memo } from '../../ui/memo';
 import { renderEstimated } from '../../ui/render-estimated';
 import { isReflected, rowLast4, type DayRow } from '../../views/day-rows';
 
@@ -75,7 +76,8 @@ function OwnerMark({ itemId }: { itemId: string }) {
   return <span class="tk-sahip" title={owner.name} style={{ background: profileColor(owner.color) }} />;
 }
 
-export function CalendarRow({ s }: { s: DayRow }) {
+/** Rows are kept per month, so an unchanged row is the same object and is not drawn again. */
+export const CalendarRow = memo(function CalendarRow({ s }: { s: DayRow }) {
   const { ctx, open } = useApp();
   const { yetkiOf } = useEsitleme();
   const reflected = isReflected(s);
@@ -130,4 +132,4 @@ export function CalendarRow({ s }: { s: DayRow }) {
       )}
     </li>
   );
-}
+});

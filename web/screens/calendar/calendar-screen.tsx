@@ -92,14 +92,17 @@ export function CalendarScreen() {
     setPopPos(popoverPosition(panelBox(panel.current), cellBox, pop.current?.offsetHeight ?? null));
   }, [showPop, visible, view, month, twoWeekStart, filter]);
 
-  const onSelect = (date: IsoDate) => {
-    if (date === visible && popOpen) {
+  // One function for the screen's life, so that the grid's cells are not drawn again for a new one.
+  const shown = useRef({ visible, popOpen });
+  shown.current = { visible, popOpen };
+  const onSelect = useCallback((date: IsoDate) => {
+    if (date === shown.current.visible && shown.current.popOpen) {
       setPopOpen(false);
       return;
     }
     setChosen(date);
     setPopOpen(true);
-  };
+  }, []);
 
   const goToMonth = (next: IsoMonth) => {
     setMonth(next);
@@ -166,6 +169,19 @@ export function CalendarScreen() {
               {...(view === 'iki' ? { gunler: m.gunler } : {})}
             />
           )}
+          {/* Right after the grid, so that Tab goes from the chosen day to its pop-up. */}
+          {showPop && (
+            <DayPopover
+              popRef={pop}
+              date={visible}
+              day={grid.days.get(visible)}
+              cuts={marks.kesim.get(visible)}
+              holiday={marks.tatil.get(visible)}
+              filter={filter}
+              position={popPos}
+              onClose={() => closePopover('button')}
+            />
+          )}
           {m.agendaModel && m.agendaMarks && (
             <AgendaSection start={m.agendaModel.from} l={m.agendaModel} marks={m.agendaMarks} filter={filter} />
           )}
@@ -178,18 +194,6 @@ export function CalendarScreen() {
                 ))}
               </ul>
             </section>
-          )}
-          {showPop && (
-            <DayPopover
-              popRef={pop}
-              date={visible}
-              day={grid.days.get(visible)}
-              cuts={marks.kesim.get(visible)}
-              holiday={marks.tatil.get(visible)}
-              filter={filter}
-              position={popPos}
-              onClose={() => closePopover('button')}
-            />
           )}
         </article>
       </div>

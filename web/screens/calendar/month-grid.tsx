@@ -8,6 +8,7 @@ import { addDays, itemGradient, monthOf, type IsoDate } from '../../engine';
 import { dayMonthWeekdayText, isWeekendDay, monthGridDays, WEEKDAY_SHORT_MONDAY_FIRST } from '../../text/date-labels';
 import { amountText, monthShort, totalAmountText } from '../../text/display-texts';
 import { cardBackground, safeBackground } from '../../ui/css-values';
+import { memo } from '../../ui/memo';
 import { renderEstimated } from '../../ui/render-estimated';
 import { isReflected, type DayRow } from '../../views/day-rows';
 import type { DayGroup } from '../../views/row-groups';
@@ -89,7 +90,8 @@ interface CellProps {
   onSelect(date: IsoDate): void;
 }
 
-function DayCell({ date, day, cuts, holiday, today, selected, tabStop, scale, monthName, chipLimit, onSelect }: CellProps) {
+// A day click or an arrow key redraws the two cells whose choice changed, not the month.
+const DayCell = memo(function DayCell({ date, day, cuts, holiday, today, selected, tabStop, scale, monthName, chipLimit, onSelect }: CellProps) {
   const own = day ? day.rows.filter((row) => !isReflected(row)) : [];
   const total = day?.total;
   const loaded = total !== undefined && total.total > 0;
@@ -164,7 +166,7 @@ function DayCell({ date, day, cuts, holiday, today, selected, tabStop, scale, mo
       )}
     </button>
   );
-}
+});
 
 export function MonthGrid({
   m,

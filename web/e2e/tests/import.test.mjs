@@ -1,0 +1,120 @@
+// The import sheet over the real vault and test host: the template saved
+// into the Documents folder of the test's home (made by the host on the way),
+// read back and added in one save; the older edition's export; and the time
+// the mapping view takes to show a column change on a 5,000-row file.
+
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { check, same, waitFor } from '../harness/checks.mjs';
+
+const documents = (home) => path.join(home, 'home', 'Documents');
+const note = (page) => page.locator('.ak-sec > .ak-not').first().textContent();
+
+async function openSheet(page, fixture) {
+  await page.locator('.window').waitFor();
+  await fixture('import');
+  await page.locator('.window').waitFor();
+  await page.locator('#ac-aktar').click();
+  await page.locator('.modal.sheet .ak-sec').waitFor();
+}
+
+async function choose(page, name, content) {
+  await page.locator('.ak-dosya input[type=file]').setInputFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(content) });
+}
+
+const writes = (commands) => commands.filter((c) => c.cmd === 'records_write');
+
+export default [
+  {
+    name: 'the template twice into Documents, then chosen and added in one save',
+    store: 'vault',
+    async run({ page, home, host, commands, fixture }) {
+      await openSheet(page, fixture);
+      const template = page.locator('.ak-sablon button');
+      await template.click();
+      const first = path.join(documents(home), 'Pelko aktarma şablonu.csv');
+      await waitFor(async () => (await note(page)) === `Şablon kaydedildi: ${first}`, 'the first template saved');
+      await template.click();
+      const second = path.join(documents(home), 'Pelko aktarma şablonu (2).csv');
+      await waitFor(async () => (await note(page)) === `Şablon kaydedildi: ${second}`, 'the second template saved');
+      for (const file of [first, second]) same([...(await readFile(file)).subarray(0, 3)], [0xef, 0xbb, 0xbf], `start of ${file}`);
+
+      await page.locator('.ak-dosya input[type=file]').setInputFiles(first);
+      await page.locator('.ak-sayilar').waitFor();
+      same(await page.locator('.ak-sayilar').textContent(), '5 hazır · 0 eksik · 0 okunamadı · 0 tekrar', 'counts');
+      same(
+        await page.locator('.ak-eslem select').evaluateAll((selects) => selects.map((s) => s.selectedOptions[0].textContent)),
+        ['Tür', 'Banka', 'Ad', 'Son 4 hane', 'Limit', 'Dönem borcu', 'Asgari ödeme', 'Kesim günü', 'Son ödeme günü', 'Kredi tutarı', 'Taksit tutarı', 'Taksit sayısı', 'İlk taksit tarihi', 'Faiz oranı', 'Kişi', 'Para birimi'],
+        'columns matched',
+      );
+      const add = page.locator('.modal-foot .btn-primary');
+      same(await add.textContent(), '5 kaydı ekle', 'add button');
+      const writesBefore = writes(commands).length;
+      await add.click();
+      await page.locator('.ak-ok').waitFor();
+      same(await page.locator('.ak-ok').textContent(), '5 kayıt eklendi. Tamam', 'result');
+      same(writes(commands).length, writesBefore + 1, 'records_write calls for the import');
+
+      const records = await host.records();
+      const names = (entity) => records.filter((r) => r.entity === entity).length;
+      same([names('sources'), names('statements'), names('obligations')], [1, 1, 4], 'stored sources, statements and obligations');
+      const labels = records.filter((r) => r.entity === 'labels').map((r) => r.data.name).sort();
+      same(labels, ['Ayşe', 'Demir Yapı Ltd.', 'ÖRNEK Bonus', 'ÖRNEK Kira', 'ÖRNEK İhtiyaç kredisi'], 'names of the stored items');
+    },
+  },
+  {
+    name: "the older edition's export into a fresh vault: its personal owner names the first profile",
+    store: 'vault',
+    async run({ page, host, fixture }) {
+      await openSheet(page, fixture);
+      const exp = {
+        owners: [{ id: 'o1', name: 'Ev', owner_type: 'personal' }],
+        cards: [
+          { id: 'k1', bank: 'Akbank', nickname: 'Axess', statement_day: 5, due_day: 15, current_debt: '1250,50', owner_id: 'o1' },
+          { id: 'k2', bank: 'Akbank', nickname: 'Ek', statement_day: 5, due_day: 15, parent_card_id: 'k1' },
+        ],
+      };
+      await choose(page, 'quindle.json', `\uFEFF${JSON.stringify(exp)}`);
+      const aktar = page.getByRole('button', { name: 'Aktar', exact: true });
+      await aktar.waitFor();
+      same(await page.locator('.ak-sec p').first().textContent(), 'Eski uygulamanın verisi: 2 kart, 1 profil.', 'export summary');
+      await aktar.click();
+      await page.locator('.ak-ok').waitFor();
+      same(await page.locator('.ak-ok').textContent(), '2 kart ve 1 profil eklendi. Tamam', 'result');
+      const records = await host.records();
+      same(records.filter((r) => r.entity === 'sources').map((r) => r.id).sort(), ['k1', 'k2'], 'stored cards');
+      same(records.filter((r) => r.entity === 'owners').map((r) => [r.id, r.data.name]), [['kisisel', 'Ev']], 'stored profiles');
+    },
+  },
+  {
+    name: 'the mapping view redraws a column change on 5,000 rows (time printed)',
+    store: 'vault',
+    async run({ page, fixture }) {
+      await openSheet(page, fixture);
+      const header = 'Tür;Banka;Ad;Son 4 hane;Limit;Dönem borcu;Asgari ödeme;Kesim günü;Son ödeme günü';
+      const rows = Array.from({ length: 5000 }, (_, k) => `Kredi kartı;Akbank;Kart ${k};${String(1000 + (k % 9000))};50.000;${1000 + k},50;${k % 3 ? '300' : ''};${1 + (k % 28)};${1 + ((k + 10) % 28)}`);
+      await choose(page, 'büyük.csv', [header, ...rows].join('\r\n'));
+      await page.locator('.ak-sayilar').waitFor();
+      same(await page.locator('.ak-sayilar').textContent(), '5000 hazır · 0 eksik · 0 okunamadı · 0 tekrar', 'counts');
+
+      // Alternately takes the minimum column off its field and puts it back;
+      // each time until the next frame after the change has been drawn.
+      const times = await page.evaluate(async () => {
+        const select = [...document.querySelectorAll('.ak-eslem label')].find((l) => l.querySelector('span').textContent === 'Asgari').querySelector('select');
+        const column = select.value;
+        const out = [];
+        for (let k = 0; k < 9; k++) {
+          const start = performance.now();
+          select.value = k % 2 === 0 ? '' : column;
+          select.dispatchEvent(new Event('change', { bubbles: true }));
+          await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+          out.push(performance.now() - start);
+        }
+        return out.sort((a, b) => a - b);
+      });
+      check(times.length === 9, 'timed runs');
+      console.log(`      mapping view, column change on 5,000 rows: median ${times[4].toFixed(0)} ms (best ${times[0].toFixed(0)}), target ≤ 150 ms`);
+      same(await page.locator('.ak-sayilar').textContent(), '5000 hazır · 0 eksik · 0 okunamadı · 0 tekrar', 'counts after the changes');
+    },
+  },
+];

@@ -1,0 +1,87 @@
+// The item forms against a seeded vault: a variable recurring payment paid
+// from a card and a dollar debt in three installments, as stored after a reload.
+
+import { check, same, waitFor } from '../harness/checks.mjs';
+
+const seeded = {
+  portfolio: {
+    owners: [{ id: 'ev', name: 'Ev', color: '#19b5a8' }],
+    cards: [
+      {
+        owner_id: 'ev',
+        account: {
+          source_id: 'ev-kart',
+          limit: 5_000_000,
+          terms: [{ statement_day: 5, due_rule: 'offset_days', due_value: 10, valid_from: null }],
+          statements: [],
+        },
+      },
+    ],
+  },
+  labels: new Map([['ev-kart', { name: 'Ev Kartı', bank_id: 'akbank', bank: 'Akbank' }]]),
+};
+
+async function openAddForm(page, tile) {
+  await page.locator('button.add').click();
+  await page.locator('.ek-tile', { hasText: tile }).click();
+  await page.locator('#ek-form').waitFor();
+}
+
+/** Submits; the form gives way to the new item's drawer, which is then closed. */
+async function submitToDrawer(page) {
+  await page.locator('.ek-submit').click();
+  await page.locator('.modal.drawer').waitFor();
+  await page.keyboard.press('Escape');
+  await waitFor(async () => (await page.locator('.modal').count()) === 0, 'the drawer to close');
+}
+
+export default [
+  {
+    name: 'a variable payment from a card and a dollar debt in installments are stored as typed',
+    store: 'vault',
+    seed: () => seeded,
+    async run({ page, host }) {
+      await page.locator('.window').waitFor();
+
+      await openAddForm(page, 'Düzenli ödeme');
+      await page.locator('.ek-bank', { hasText: 'Elektrik' }).click();
+      same(await page.locator('#ek-name').inputValue(), 'Elektrik', 'name from the category');
+      await page.locator('#ek-amount').fill('1.840,50');
+      await page.locator('#ek-degisken').check();
+      same(await page.locator('label[for=ek-amount]').innerText(), 'Yaklaşık tutar', 'amount label of a variable bill');
+      await page.locator('#ek-first').fill('2026-12-18');
+      await page.locator('.ek-diger-head').click();
+      await page.locator('#ek-source').selectOption('ev-kart');
+      check((await page.locator('.sahip-kartta').count()) === 1, 'the card note is not shown');
+      await submitToDrawer(page);
+
+      await openAddForm(page, 'Kişiye borç');
+      await page.locator('#ek-person').fill('Arda');
+      await page.locator('#ek-unit').selectOption('USD');
+      await page.locator('#ek-amount').fill('1.500');
+      await page.locator('.ek-seg-opt', { hasText: 'Taksitli' }).click();
+      await page.locator('#ek-inst').fill('500');
+      await page.locator('#ek-count').fill('3');
+      await page.locator('#ek-first').fill('2027-01-05');
+      await submitToDrawer(page);
+
+      await page.reload();
+      await page.locator('.window').waitFor();
+      const records = await host.records();
+      const recurring = records.find((r) => r.entity === 'obligations' && r.data.kind === 'recurring');
+      const label = records.find((r) => r.entity === 'labels' && r.id === recurring?.id);
+      same(
+        [recurring?.data.source_id, recurring?.data.installment_amount, label?.data.degisken, label?.data.category, label?.data.name],
+        ['ev-kart', 184_050, true, 'Elektrik', 'Elektrik'],
+        'recurring payment',
+      );
+      const debt = records.find((r) => r.entity === 'obligations' && r.data.kind === 'personal_debt');
+      check(debt !== undefined, `no debt among ${JSON.stringify(records.map((r) => [r.entity, r.data.kind]))}`);
+      same(
+        [debt.data.unit, debt.data.principal, debt.data.installment_amount, debt.data.count, debt.data.first_date, debt.data.owner_id],
+        ['USD', 150_000, 50_000, 3, '2027-01-05', 'ev'],
+        'debt',
+      );
+    },
+  },
+];

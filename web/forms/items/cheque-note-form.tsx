@@ -1,0 +1,50 @@
+// Adding or editing a given cheque or promissory note.
+
+import { addChequeOrNote } from '../../state/item-builders';
+import { BankPicker } from '../kit/bank-picker';
+import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
+import { FormSheet } from '../kit/form-sheet';
+import { checkCheque, CHEQUE_START, chequeFormValues } from './cheque-note-model';
+import { AmountInput, DateInput } from './form-inputs';
+import { useItemForm } from './item-form';
+
+const KIND_OPTIONS = [
+  { value: 'cheque', label: 'Çek' },
+  { value: 'note', label: 'Senet' },
+];
+
+export function ChequeNoteForm({ duzenle }: { duzenle?: string }) {
+  const item = useItemForm({
+    duzenle,
+    addStart: CHEQUE_START,
+    load: chequeFormValues,
+    texts: { addTitle: 'Çek / Senet ekle', editTitle: 'Çek / Senet düzenle', addSubmit: 'Çeki ekle' },
+    check: checkCheque,
+    build: addChequeOrNote,
+  });
+  const { form } = item;
+  const { values: v, errors } = form;
+  const note = v.kind === 'note';
+  return (
+    <FormSheet {...item.sheet} submitLabel={duzenle ? 'Kaydet' : note ? 'Senedi ekle' : 'Çeki ekle'}>
+      <SegmentedControl k="kind" label="Tür" value={v.kind} options={KIND_OPTIONS} onChange={(k) => form.set('kind', k)} />
+      <div class="ek-row">
+        <FormField k="amount" label="Tutar" error={errors.amount}>
+          <AmountInput form={form} k="amount" />
+        </FormField>
+        <FormField k="due" label="Vade" error={errors.due}>
+          <DateInput form={form} k="due" />
+        </FormField>
+      </div>
+      <FormField k="party" label={note ? 'Alacaklı' : 'Kime verildi'} error={errors.party}>
+        <SuffixInput {...form.bind('party')} placeholder="Kişi ya da firma adı" maxLength={60} />
+      </FormField>
+      <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary={note ? 'senet numarası, banka' : 'çek numarası, banka'}>
+        <FormField k="number" label={note ? 'Senet numarası' : 'Çek numarası'}>
+          <SuffixInput {...form.bind('number')} maxLength={30} />
+        </FormField>
+        <BankPicker k="bank" label="Banka" optional value={v.bank} onChange={(id) => form.set('bank', id)} />
+      </MoreInfoSection>
+    </FormSheet>
+  );
+}

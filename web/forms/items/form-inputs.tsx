@@ -1,0 +1,84 @@
+// The inputs the item forms are made of: an amount with its unit, a date
+// (the browser's date picker, which yields an ISO date or nothing), a count
+// of installments and a monthly rate.
+
+import { bankById } from '../../engine';
+import { BankPicker } from '../kit/bank-picker';
+import { FormField, SuffixInput } from '../kit/fields';
+import type { FormState, FormValues } from '../kit/use-form-state';
+
+interface InputProps<V extends FormValues> {
+  form: FormState<V>;
+  k: keyof V & string;
+}
+
+export function AmountInput<V extends FormValues>({ form, k, suffix = '₺' }: InputProps<V> & { suffix?: string }) {
+  return <SuffixInput {...form.bind(k)} inputMode="decimal" placeholder="0" suffix={suffix} />;
+}
+
+export function DateInput<V extends FormValues>({ form, k }: InputProps<V>) {
+  return <SuffixInput {...form.bind(k)} type="date" />;
+}
+
+export function CountInput<V extends FormValues>({ form, k, placeholder }: InputProps<V> & { placeholder: string }) {
+  return <SuffixInput {...form.bind(k)} inputMode="numeric" placeholder={placeholder} suffix="taksit" />;
+}
+
+export function RateInput<V extends FormValues>({ form, k, placeholder }: InputProps<V> & { placeholder: string }) {
+  return <SuffixInput {...form.bind(k)} inputMode="decimal" placeholder={placeholder} suffix="%" />;
+}
+
+/** "Aylık taksit" and "Taksit sayısı" in a row, "İlk taksit tarihi" below: an installment plan. */
+export function MonthlyInstallmentFields<V extends FormValues & { count: string; first: string }>({
+  form,
+  amountKey,
+  suffix,
+}: {
+  form: FormState<V>;
+  amountKey: keyof V & string;
+  suffix?: string;
+}) {
+  const { errors } = form;
+  return (
+    <>
+      <div class="ek-row">
+        <FormField k={amountKey} label="Aylık taksit" error={errors[amountKey]}>
+          <AmountInput form={form} k={amountKey} suffix={suffix} />
+        </FormField>
+        <FormField k="count" label="Taksit sayısı" error={errors.count}>
+          <CountInput form={form} k="count" placeholder="6" />
+        </FormField>
+      </div>
+      <FormField k="first" label="İlk taksit tarihi" error={errors.first}>
+        <DateInput form={form} k="first" />
+      </FormField>
+    </>
+  );
+}
+
+/**
+ * The bank (required) and the account's name, whose placeholder shows the
+ * name it gets when left empty: the bank's name followed by `suffix`.
+ */
+export function BankAndNameFields<V extends FormValues & { bank: string; name: string }>({
+  form,
+  label,
+  suffix,
+  placeholder,
+}: {
+  form: FormState<V>;
+  label: string;
+  suffix: string;
+  placeholder: string;
+}) {
+  const { values, errors } = form;
+  const bank = bankById(values.bank);
+  return (
+    <>
+      <BankPicker k="bank" value={values.bank} error={errors.bank} onChange={(id) => form.set('bank', id)} />
+      <FormField k="name" label={label} error={errors.name} hint="Boş bırakırsan banka adı">
+        <SuffixInput {...form.bind('name')} placeholder={bank ? `${bank.name}${suffix}` : placeholder} maxLength={40} />
+      </FormField>
+    </>
+  );
+}

@@ -1,0 +1,49 @@
+// Adding or editing an installment purchase, on a card or not.
+
+import { useMemo } from 'preact/hooks';
+import { addInstallment } from '../../state/item-builders';
+import { useApp } from '../../storage/app-context';
+import { FormField, SuffixInput } from '../kit/fields';
+import { FormSheet } from '../kit/form-sheet';
+import { checkInstallment, INSTALLMENT_START, installmentFormValues } from './installment-model';
+import { MonthlyInstallmentFields } from './form-inputs';
+import { offeredCards, useItemForm } from './item-form';
+
+export function InstallmentForm({ duzenle }: { duzenle?: string }) {
+  const { aktif } = useApp();
+  const cards = useMemo(() => offeredCards(aktif), [aktif]);
+  const item = useItemForm({
+    duzenle,
+    // A new purchase starts on the first card offered.
+    addStart: { ...INSTALLMENT_START, source: cards[0]?.id ?? 'bank' },
+    load: installmentFormValues,
+    texts: { addTitle: 'Taksit ekle', editTitle: 'Taksiti düzenle', addSubmit: 'Taksiti ekle' },
+    check: checkInstallment,
+    build: addInstallment,
+  });
+  const { form } = item;
+  const { values: v, errors } = form;
+  const byCard = cards.some((c) => c.id === v.source);
+  return (
+    <FormSheet {...item.sheet} sahipKartta={byCard}>
+      <FormField k="name" label="Ne aldın" error={errors.name}>
+        <SuffixInput {...form.bind('name')} placeholder="Örn. Buzdolabı" maxLength={40} />
+      </FormField>
+      <MonthlyInstallmentFields form={form} amountKey="amount" />
+      <FormField
+        k="source"
+        label="Hangi karttan"
+        hint={v.source !== 'bank' ? 'Taksit kartın ekstresinde sayılır; ayrıca ödenecek gibi görünmez' : undefined}
+      >
+        <select class="ek-select" {...form.bind('source')}>
+          {cards.map((c) => (
+            <option key={c.id} value={c.id}>
+              {c.name}
+            </option>
+          ))}
+          <option value="bank">Kartsız (mağaza / banka hesabı)</option>
+        </select>
+      </FormField>
+    </FormSheet>
+  );
+}

@@ -1,0 +1,99 @@
+// What every add and edit form of the non-card items shares: start texts from
+// the add table or the edit loader, the profile, the "Diğer bilgiler" state,
+// and the submission — validate, show every message and focus the first, or
+// save the item (an edit keeps its place, profile and history), give it the
+// form's profile and open its drawer.
+
+import { useState } from 'preact/hooks';
+import type { AppState } from '../../state/store';
+import { asEdit, type StateOperation } from '../../state/edit-merge';
+import { setItemOwner } from '../../state/profiles';
+import { useApp } from '../../storage/app-context';
+import type { Layer } from '../../storage/layer';
+import { focusFirstError, type FieldErrors } from '../fields/form-errors';
+import { useFormState, type FormState, type FormValues } from '../kit/use-form-state';
+import { useOwnerState } from '../kit/use-owner-state';
+import { useSingleSubmit } from '../kit/use-single-submit';
+
+/** The outcome of checking a form: its messages in focus order, or the draft without its id. */
+export type Checked<D> = { ok: false; errors: FieldErrors } | { ok: true; draft: D };
+
+export type EditLoader<V> = (data: AppState, id: string) => V;
+
+export interface ItemFormTexts {
+  addTitle: string;
+  editTitle: string;
+  addSubmit: string;
+}
+
+export interface ItemForm<V extends FormValues> {
+  form: FormState<V>;
+  more: boolean;
+  toggleMore(): void;
+  sahip: string;
+  setSahip(ownerId: string): void;
+  /** The props of the form's `FormSheet`, but for the card note and the children. */
+  sheet: { title: string; submitLabel: string; onSubmit(): void; geri: Layer | undefined; sahip: string; onSahip(id: string): void };
+}
+
+export interface ItemFormOptions<V extends FormValues, D> {
+  duzenle: string | undefined;
+  addStart: V;
+  load: EditLoader<V>;
+  texts: ItemFormTexts;
+  /** The keys of the fields inside "Diğer bilgiler". */
+  moreKeys?: readonly string[];
+  check(values: V): Checked<D>;
+  /** The builder applied to the draft with the item's id. */
+  build(state: AppState, draft: D & { id: string }): AppState;
+}
+
+export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V, D>): ItemForm<V> {
+  const { duzenle, texts, moreKeys = [] } = options;
+  const { data, ctx, update, open } = useApp();
+  const form = useFormState<V>(() => (duzenle ? options.load(data, duzenle) : options.addStart));
+  const [sahip, setSahip] = useOwnerState(duzenle);
+  const [more, setMore] = useState(false);
+  const submitOnce = useSingleSubmit();
+
+  const onSubmit = () =>
+    submitOnce(async () => {
+      const result = options.check(form.values);
+      if (!result.ok) {
+        form.setErrors(result.errors);
+        if (moreKeys.some((k) => Object.hasOwn(result.errors, k))) setMore(true);
+        focusFirstError(result.errors);
+        return;
+      }
+      const id = duzenle ?? crypto.randomUUID();
+      const add: StateOperation = (state) => options.build(state, { ...result.draft, id });
+      const edit = asEdit(duzenle, add, ctx.today);
+      // One change, so one save: the item never lands in the vault without its profile.
+      await update((state) => setItemOwner(edit(state), id, sahip));
+      open({ type: 'detail', ref: id });
+    });
+
+  return {
+    form,
+    more,
+    toggleMore: () => setMore(!more),
+    sahip,
+    setSahip,
+    sheet: {
+      title: duzenle ? texts.editTitle : texts.addTitle,
+      submitLabel: duzenle ? 'Kaydet' : texts.addSubmit,
+      onSubmit,
+      geri: duzenle ? { type: 'detail', ref: duzenle } : undefined,
+      sahip,
+      onSahip: setSahip,
+    },
+  };
+}
+
+/** The cards a form offers as a source: every shown card, supplementary ones too, by name. */
+export function offeredCards(aktif: AppState): { id: string; name: string }[] {
+  return (aktif.portfolio.cards ?? []).map((c) => ({
+    id: c.account.source_id,
+    name: aktif.labels.get(c.account.source_id)?.name || 'Kart',
+  }));
+}

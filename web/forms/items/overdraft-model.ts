@@ -1,0 +1,52 @@
+// The overdraft account form's texts and what its submission makes of them.
+
+import type { IsoDate } from '../../engine';
+import type { OverdraftDraft } from '../../state/item-builders';
+import type { AppState } from '../../state/store';
+import { errorResult } from '../fields/field-result';
+import { minorToInputText } from '../fields/edit-text';
+import { collectFieldResults } from '../fields/form-errors';
+import { checkAmountField, requireAmountField, requireBank, requireRateField } from '../fields/validators';
+import type { Checked } from './item-form';
+import { frequencyOf } from './recurring-model';
+import { storedLabel, storedOverdraft } from './stored-item';
+
+export const OVERDRAFT_START = { bank: '', name: '', limit: '', used: '', rate: '', freq: 'monthly' };
+
+export type OverdraftValues = typeof OVERDRAFT_START;
+
+export function overdraftFormValues(data: AppState, id: string): OverdraftValues {
+  const account = storedOverdraft(data, id)?.account;
+  const label = storedLabel(data, id);
+  return {
+    bank: label.bank_id ?? '',
+    name: label.name ?? '',
+    limit: minorToInputText(label.kmh_limit),
+    used: minorToInputText(account?.balance),
+    rate: minorToInputText(account?.rates.at(-1)?.rate_monthly_bp),
+    freq: frequencyOf(account?.terms.at(-1)?.charge_frequency),
+  };
+}
+
+export function checkOverdraft(v: OverdraftValues, today: IsoDate): Checked<Omit<OverdraftDraft, 'id'>> {
+  const used = checkAmountField(v.used);
+  const c = collectFieldResults({
+    bank: requireBank(v.bank),
+    limit: requireAmountField(v.limit),
+    used: used.ok && used.value === null ? errorResult<number>('Kullanmıyorsan 0 yaz') : used,
+    rate: requireRateField(v.rate),
+  });
+  if (!c.ok) return c;
+  return {
+    ok: true,
+    draft: {
+      banka: c.v.bank,
+      name: v.name.trim() || `${c.v.bank.name} KMH`,
+      limit: c.v.limit,
+      used: c.v.used!,
+      rate_bp: c.v.rate,
+      charge_frequency: frequencyOf(v.freq),
+      today,
+    },
+  };
+}

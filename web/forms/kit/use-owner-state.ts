@@ -1,0 +1,11 @@
+// The profile a form gives its item: the edited item's own, else the profile
+// chosen for new items. Taken once, when the form mounts.
+
+import { useState } from 'preact/hooks';
+import { useApp } from '../../storage/app-context';
+import { ownerIdOf } from '../../state/profiles';
+
+export function useOwnerState(duzenle?: string): [string, (ownerId: string) => void] {
+  const { data, yeniSahip } = useApp();
+  return useState(() => (duzenle ? ownerIdOf(data.portfolio, duzenle) : yeniSahip));
+}

@@ -1,0 +1,118 @@
+import { describe, expect, it } from 'vitest';
+import { bankGradient } from '../engine';
+import { GRADIENT_CSS_LIST } from '../state/item-builders';
+import { ownerIdOf } from '../state/profiles';
+import type { AppState } from '../state/store';
+import { applyImportDrafts } from './apply-drafts';
+import { findHeaderRow, headerTexts } from './header-row';
+import { matchColumns } from './match-columns';
+import { parseCsv } from './parse-csv';
+import { importResultText } from './result-texts';
+import { sortImportRows } from './sort-rows';
+import type { ImportDraft } from './types';
+
+const TODAY = '2026-11-14';
+const HEADER = 'Tür;Banka;Ad;Son 4 hane;Limit;Dönem borcu;Asgari ödeme;Kesim günü;Son ödeme günü;Kredi tutarı;Taksit tutarı;Taksit sayısı;İlk taksit tarihi;Faiz oranı;Kişi;Para birimi';
+
+/** The drafts of the ready rows of a CSV body under the template's header. */
+function readyDrafts(...rows: string[]): ImportDraft[] {
+  const sheet = parseCsv([HEADER, ...rows].join('\n'));
+  const header_row = findHeaderRow(sheet) ?? 0;
+  const mapping = matchColumns(headerTexts(sheet, header_row), sheet, header_row);
+  const sorted = sortImportRows(sheet, mapping, { header_row, kind: null, unit_id: 'is', today: TODAY });
+  expect(sorted.incomplete).toEqual([]);
+  return sorted.ready.map((r) => r.draft);
+}
+
+const withProfiles: AppState = {
+  portfolio: {
+    owners: [
+      { id: 'kisisel', name: 'Kişisel', color: '#19b5a8' },
+      { id: 'is', name: 'İş', color: '#4c7dff' },
+    ],
+  },
+  labels: new Map(),
+};
+
+function counter(): () => string {
+  let n = 0;
+  return () => `id-${++n}`;
+}
+
+describe('applyImportDrafts', () => {
+  it('adds each kind through its builder and gives every item the chosen profile', () => {
+    const drafts = readyDrafts(
+      'Kredi kartı;ING;;;50.000;;;3;13.11.2026;;;;;;;',
+      'Kredi kartı;Yapı Kredi;World;;;8.000,50;400;28;+10;;;;;;;',
+      'Kredi;;Araba;;;;;;;;2.000;12;01.12.2026;;;',
+      'Senet;;;;;;;;;7.500;;;05.01.2027;;Usta Mobilya;',
+      'Kişiye borç;;;;;;;;;9.000;3.000;3;01.12.2026;;Mehmet;',
+      'Kişiye borç;;;;;2.000;;;;;;;;;Ali;',
+    );
+    const { state, eklenen, atlanan } = applyImportDrafts(withProfiles, drafts, 'is', counter());
+    expect([eklenen, atlanan]).toEqual([6, 0]);
+    const p = state.portfolio;
+
+    const [ing, world] = p.cards!;
+    // A due date instead of a due day: ten days after the statement; no amount, no statement.
+    expect(ing!.account).toMatchObject({ limit: 5_000_000, statements: [], terms: [{ due_rule: 'offset_days', due_value: 10 }] });
+    expect(state.labels.get(ing!.account.source_id)).toMatchObject({ name: 'ING', bank_id: 'ing' });
+    expect(world!.account.statements).toEqual([
+      {
+        id: 'id-3',
+        period_start: null,
+        period_end: '2026-10-28',
+        statement_amount: 800_050,
+        minimum_amount: 40_000,
+        due_date: null,
+        entered_by: 'import',
+      },
+    ]);
+    expect(state.labels.get('id-4')).toMatchObject({ name: 'Araba', bank_id: 'diger', bank: 'Banka' });
+    expect(p.obligations).toMatchObject([{ kind: 'note', name: 'Usta Mobilya', amount: 750_000, first_date: '2027-01-05' }]);
+    expect(p.personal_debts!.map((e) => e.debt)).toMatchObject([
+      { counterparty: 'Mehmet', principal: 900_000, installment_amount: 300_000, count: 3, first_date: '2026-12-01' },
+      { counterparty: 'Ali', principal: 200_000, open_ended: true },
+    ]);
+    const ids = ['id-1', 'id-2', 'id-4', 'id-5', 'id-6', 'id-7'];
+    expect(ids.map((id) => ownerIdOf(p, id))).toEqual(ids.map(() => 'is'));
+  });
+
+  it('leaves overdraft accounts and installment plans to the forms and says so', () => {
+    const drafts = readyDrafts(
+      'KMH;Akbank;Ek hesap;;20.000;3.000;;;;;;;;;;',
+      'Taksitli alışveriş;;Telefon;;;;;;;;1.500;6;01.12.2026;;;',
+      'Düzenli ödeme;;Aidat;;;750;;;10;;;;;;;',
+    );
+    const applied = applyImportDrafts(withProfiles, drafts, 'kisisel', counter());
+    expect([applied.eklenen, applied.atlanan]).toEqual([1, 2]);
+    expect(applied.state.portfolio.overdrafts).toBeUndefined();
+    expect(applied.state.portfolio.obligations).toMatchObject([{ kind: 'recurring', name: 'Aidat', source_id: 'bank' }]);
+    expect(importResultText(applied)).toBe('1 kayıt eklendi, 2 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli.');
+  });
+
+  it('walks the default card colours on from those the portfolio holds, as one card after another would', () => {
+    const coloured: AppState = {
+      ...withProfiles,
+      labels: new Map([
+        ['a', { name: 'A', gradient: GRADIENT_CSS_LIST[0] }],
+        ['b', { name: 'B', gradient: GRADIENT_CSS_LIST[5] }],
+        ['c', { name: 'C' }],
+      ]),
+    };
+    const drafts = readyDrafts('Kart;Moda Kooperatifi;Bir;;;;;5;15;;;;;;;', 'Kart;Garanti;İki;;;;;5;15;;;;;;;', 'Kart;Kent Kart;Üç;;;;;5;15;;;;;;;');
+    const { state } = applyImportDrafts(coloured, drafts, 'kisisel', counter());
+    expect(['id-1', 'id-2', 'id-3'].map((id) => state.labels.get(id)!.gradient)).toEqual([
+      GRADIENT_CSS_LIST[2],
+      bankGradient('garanti'),
+      GRADIENT_CSS_LIST[4],
+    ]);
+    expect([...state.labels.keys()]).toEqual(['a', 'b', 'c', 'id-1', 'id-2', 'id-3']);
+  });
+
+  it('adds nothing and keeps the state for no drafts', () => {
+    const applied = applyImportDrafts(withProfiles, [], 'kisisel', counter());
+    expect(applied.state).toBe(withProfiles);
+    expect(importResultText(applied)).toBe('0 kayıt eklendi.');
+  });
+});
