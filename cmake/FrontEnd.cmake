@@ -1,11 +1,13 @@
 # The front end in web/: its npm packages, installed into web/node_modules
 # while configuring (the SQLCipher sources are one of them), and the page,
-# built into the build tree by the front end's own `npm run build` whenever a
-# file it reads changes. Defines the target `pelko_web` and PELKO_WEB_DIST,
-# the folder the page's asset table is generated from.
+# built by the front end's own `npm run build` whenever a file it reads
+# changes. Defines the target `pelko_web` and PELKO_WEB_DIST, the folder the
+# page's asset table is generated from: web/dist, where `npm run build` puts
+# the page anyway and where the browser tests' fixture pages and the page
+# benchmark read it.
 
 set(PELKO_WEB_DIR "${PROJECT_SOURCE_DIR}/web")
-set(PELKO_WEB_DIST "${PROJECT_BINARY_DIR}/web/dist")
+set(PELKO_WEB_DIST "${PELKO_WEB_DIR}/dist")
 
 find_program(PELKO_NODE node)
 find_program(PELKO_NPM npm)
@@ -80,7 +82,7 @@ list(APPEND pelko_web_inputs "${PROJECT_SOURCE_DIR}/config/backend.json" "${pelk
 set(pelko_web_stamp "${PROJECT_BINARY_DIR}/web/page.stamp")
 add_custom_command(
   OUTPUT "${pelko_web_stamp}"
-  COMMAND "${PELKO_NPM}" run --silent build -- --outDir "${PELKO_WEB_DIST}" --emptyOutDir --logLevel warn
+  COMMAND "${PELKO_NPM}" run --silent build -- --logLevel warn
   COMMAND "${CMAKE_COMMAND}" -E touch "${pelko_web_stamp}"
   WORKING_DIRECTORY "${PELKO_WEB_DIR}"
   DEPENDS ${pelko_web_inputs}
