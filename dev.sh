@@ -3,10 +3,16 @@
 #   ./dev.sh run   install what is missing, build everything, start the program
 #   ./dev.sh test  install what is missing, build everything, run every test suite
 # Both are idempotent: a second run installs nothing and rebuilds only what changed.
+# The build (CMake) installs the front end's npm packages and builds the page
+# itself; warnings are errors here (PELKO_WERROR). `test` also builds a Release
+# tree from a clean export of the tracked files, to prove a packager's plain
+# build works; nothing is started from it.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
 BUILD=${PELKO_BUILD_DIR:-$ROOT/build}
+# Parallel jobs for builds and CTest; lower it on a machine others share.
+JOBS=${PELKO_JOBS:-$(nproc)}
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -14,7 +20,7 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 BUILD_PACKAGES=(build-essential cmake pkg-config ca-certificates git
   libgtest-dev libgmock-dev libssl-dev libsodium-dev libargon2-dev nlohmann-json3-dev
   libcurl4-openssl-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libpqxx-dev)
-TEST_PACKAGES=(xvfb xauth chromium postgresql)
+TEST_PACKAGES=(xvfb xauth chromium postgresql desktop-file-utils)
 
 install_packages() {
   local missing=()
@@ -37,28 +43,44 @@ check_node() {
   fi
 }
 
-web_deps() {
-  local stamp=web/node_modules/.pelko-lock-sha
-  local want
-  want=$(sha256sum web/package-lock.json | cut -d' ' -f1)
-  if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
-    say "Installing front-end packages (npm ci)"
-    (cd web && npm ci --no-audit --no-fund --loglevel=error)
-    echo "$want" >"$stamp"
-  fi
-}
-
 build_all() {
-  say "Building the front end"
-  (cd web && npm run --silent build >/dev/null)
-  say "Building the host"
-  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  if ! grep -qs '^PELKO_WERROR:BOOL=ON$' "$BUILD/CMakeCache.txt"; then
+    say "Configuring the build"
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKO_WERROR=ON >/dev/null
   fi
-  cmake --build "$BUILD" -j "$(nproc)" -- --no-print-directory >"$BUILD/build.log" 2>&1 || {
+  # The page first, in the open: a type error in the front end is printed
+  # whole rather than lost in the build log.
+  say "Building the front end"
+  cmake --build "$BUILD" --target pelko_web -- --no-print-directory --quiet
+  say "Building the host"
+  cmake --build "$BUILD" -j "$JOBS" -- --no-print-directory >"$BUILD/build.log" 2>&1 || {
     tail -n 60 "$BUILD/build.log" >&2
     exit 1
   }
+}
+
+# A packager's build: a fresh Release tree, default options (warnings are not
+# errors), from the tracked files as they stand, uncommitted changes included.
+# Only built, never started.
+release_build() {
+  local rev scratch
+  if ! git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
+    echo "Not a git checkout: the clean Release build is skipped." >&2
+    return 0
+  fi
+  rev=$(git -C "$ROOT" stash create)
+  scratch=$(mktemp -d)
+  git -C "$ROOT" archive "${rev:-HEAD}" | tar -x -C "$scratch"
+  local status=0
+  {
+    cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release &&
+      cmake --build "$scratch/build" -j "$JOBS" -- --no-print-directory
+  } >"$BUILD/release-build.log" 2>&1 || status=$?
+  rm -rf "$scratch"
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$BUILD/release-build.log" >&2
+    return 1
+  fi
 }
 
 start_xvfb() {
@@ -105,7 +127,7 @@ run_tests() {
   start_postgres
   local failed=()
   say "C++ tests (CTest)"
-  (cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600) || failed+=(ctest)
+  (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600) || failed+=(ctest)
   say "Front-end tests (Vitest)"
   local vitest_log
   vitest_log=$(mktemp)
@@ -121,6 +143,8 @@ run_tests() {
     sed 's/\x1b\[[0-9;]*m//g' "$vitest_log" | sed -n '/⎯ \(Failed Tests\|Unhandled\)/,/Test Files/p' | head -200
   fi
   rm -f "$vitest_log"
+  say "Release build from a clean export (log: $BUILD/release-build.log)"
+  release_build || failed+=(release-build)
   if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}" >&2
     return 1
@@ -132,14 +156,12 @@ case "${1:-}" in
   run)
     install_packages "${BUILD_PACKAGES[@]}"
     check_node
-    web_deps
     build_all
     exec "$BUILD/bin/pelko"
     ;;
   test)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     check_node
-    web_deps
     build_all
     run_tests
     ;;

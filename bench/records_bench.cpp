@@ -17,6 +17,7 @@
 
 namespace {
 
+using namespace pelko;
 using namespace pelko::vault;
 using pelko::bench::Clock;
 using pelko::bench::Figure;

@@ -1,5 +1,5 @@
 // The front end's files, compiled into the program as Brotli streams and
-// found by a minimal perfect hash over their keys ("/" + path under web/dist).
+// found by a minimal perfect hash over their keys ("/" + path under the built page).
 #pragma once
 
 #include <cstddef>
@@ -32,7 +32,7 @@ struct AssetTable {
   std::vector<std::string_view> keys() const;
 };
 
-// The table of web/dist as it was when the program was built.
+// The table of the built page as it was when the program was built.
 const AssetTable& embedded_assets();
 
 }  // namespace pelko::assets

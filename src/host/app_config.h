@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+#include "base/version.h"
+
 namespace pelko::host {
 
 inline constexpr std::string_view kProductName = "Pelko";
-inline constexpr std::string_view kVersion = PELKO_VERSION;
+inline constexpr std::string_view kVersion = kProgramVersion;
 
 // The page is served under a scheme of its own, registered as secure so that
 // Web Crypto and crypto.randomUUID are available.

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "lib/command_router.h"
+#include "base/json_text.h"
+#include "commands/command_router.h"
 
 namespace pelko::host {
 
@@ -29,10 +30,10 @@ namespace {
 struct PendingDialog {
   GtkFileChooserNative* dialog;
   bool multiple;
-  ReplyFn reply;
+  commands::ReplyFn reply;
 };
 
-Reply chosen_files(GtkFileChooser* chooser, bool multiple) {
+commands::Reply chosen_files(GtkFileChooser* chooser, bool multiple) {
   nlohmann::json paths = nlohmann::json::array();
   GSList* files = gtk_file_chooser_get_filenames(chooser);
   bool all_utf8 = true;
@@ -43,22 +44,22 @@ Reply chosen_files(GtkFileChooser* chooser, bool multiple) {
     g_free(name);
   }
   g_slist_free(files);
-  if (!all_utf8) return Reply::error(json_text("path is not valid UTF-8"));
-  if (paths.empty()) return Reply::value("null");
-  return Reply::value(multiple ? paths.dump() : paths[0].dump());
+  if (!all_utf8) return commands::Reply::error(json_text("path is not valid UTF-8"));
+  if (paths.empty()) return commands::Reply::value("null");
+  return commands::Reply::value(multiple ? paths.dump() : paths[0].dump());
 }
 
 void on_response(GtkNativeDialog* native, gint response, gpointer data) {
   std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
-  Reply reply = response == GTK_RESPONSE_ACCEPT ? chosen_files(GTK_FILE_CHOOSER(native), pending->multiple)
-                                                : Reply::value("null");
+  commands::Reply reply = response == GTK_RESPONSE_ACCEPT ? chosen_files(GTK_FILE_CHOOSER(native), pending->multiple)
+                                                : commands::Reply::value("null");
   pending->reply(std::move(reply));
   g_object_unref(pending->dialog);
 }
 
 }  // namespace
 
-void open_file_dialog(GtkWindow* parent, const FileDialogOptions& options, ReplyFn reply) {
+void open_file_dialog(GtkWindow* parent, const FileDialogOptions& options, commands::ReplyFn reply) {
   const GtkFileChooserAction action =
       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* dialog =

@@ -16,6 +16,6 @@ std::string any_case_pattern(std::string_view extension);
 
 // Shows the dialog over `parent` without blocking the main loop; replies with
 // the chosen path (a list with `multiple`), or null when cancelled.
-void open_file_dialog(GtkWindow* parent, const FileDialogOptions& options, ReplyFn reply);
+void open_file_dialog(GtkWindow* parent, const FileDialogOptions& options, commands::ReplyFn reply);
 
 }  // namespace pelko::host

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/command_channel.h"
+#include "commands/command_channel.h"
 
 namespace pelko::host {
 
@@ -43,13 +43,14 @@ struct FileDialogOptions {
 // make their commands answer "not found".
 struct FrameworkServices {
   // Shows the dialog and replies once: a path, a list of paths, or null.
-  std::function<void(FileDialogOptions, ReplyFn)> open_file_dialog;
+  std::function<void(FileDialogOptions, commands::ReplyFn)> open_file_dialog;
   // Called after the reply of the restart request has been handed over.
   std::function<void()> restart;
   // The user's Documents folder, or nothing when no home folder is known.
   std::function<std::optional<std::string>()> documents_folder;
   std::function<bool(std::string_view name)> updater_handles;
-  std::function<void(const Caller&, std::string_view name, const nlohmann::json& args, ReplyFn)> updater_call;
+  std::function<void(const commands::Caller&, std::string_view name, const nlohmann::json& args, commands::ReplyFn)>
+      updater_call;
 };
 
 class FrameworkCommands {
@@ -59,7 +60,7 @@ class FrameworkCommands {
   static bool is_framework_command(std::string_view name) { return name.starts_with("plugin:"); }
 
   // Replies exactly once.
-  void call(const Caller& caller, std::string_view name, nlohmann::json args, ReplyFn reply) const;
+  void call(const commands::Caller& caller, std::string_view name, nlohmann::json args, commands::ReplyFn reply) const;
 
  private:
   FrameworkServices services_;

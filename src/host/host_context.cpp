@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,26 +10,10 @@
 
 namespace pelko::host {
 
-SemanticVersion parse_version(std::string_view text) {
-  SemanticVersion v;
-  unsigned* parts[] = {&v.major, &v.minor, &v.patch};
-  const char* p = text.data();
-  const char* end = text.data() + text.size();
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (i > 0) {
-      if (p == end || *p != '.') throw std::invalid_argument("bad version text");
-      ++p;
-    }
-    auto [next, ec] = std::from_chars(p, end, *parts[i]);
-    if (ec != std::errc() || next == p || (*p == '0' && next - p > 1)) throw std::invalid_argument("bad version text");
-    p = next;
-  }
-  if (p != end) throw std::invalid_argument("bad version text");
-  return v;
-}
-
 HostContext build_app_context(const assets::AssetTable& assets) {
-  return HostContext{parse_version(kVersion), kMainWindow, &assets};
+  std::optional<SemVer> version = parse_semver(kVersion);
+  if (!version) throw std::invalid_argument("bad version text");
+  return HostContext{std::move(*version), kMainWindow, &assets};
 }
 
 namespace {

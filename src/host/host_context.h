@@ -5,26 +5,20 @@
 #include <string_view>
 
 #include "assets/asset_table.h"
+#include "base/semver.h"
 #include "host/app_config.h"
 
 namespace pelko::host {
 
-struct SemanticVersion {
-  unsigned major = 0, minor = 0, patch = 0;
-  friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
-};
-
 struct HostContext {
-  SemanticVersion version;
+  SemVer version;
   WindowRecord window;
   const assets::AssetTable* assets = nullptr;
 };
 
-// "major.minor.patch" with plain decimal parts; throws std::invalid_argument otherwise.
-SemanticVersion parse_version(std::string_view text);
-
-// Builds the context over `assets`. Throws only when a compiled-in value is
-// malformed, which ends the start-up.
+// Builds the context over `assets`. Throws std::invalid_argument only when a
+// compiled-in value is malformed (the version is not a semantic version),
+// which ends the start-up.
 HostContext build_app_context(const assets::AssetTable& assets);
 
 // Runs `build` on a thread of its own with an 8 MiB stack and returns what it

@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_text.h"
+#include "commands/command_router.h"
 #include "host/permissions.h"
-#include "lib/command_router.h"
 
 namespace pelko::host {
 
@@ -16,22 +17,22 @@ std::string origin_of(std::string_view uri) {
   return std::string(uri.substr(0, authority_end));
 }
 
-void PageChannel::handle(const Caller& caller, std::string_view message_json, ReplyFn reply) const {
+void PageChannel::handle(const commands::Caller& caller, std::string_view message_json, commands::ReplyFn reply) const {
   json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string())
-    return reply(Reply::error(json_text("invalid command message: expected {cmd, args}")));
+    return reply(commands::Reply::error(json_text("invalid command message: expected {cmd, args}")));
   const std::string name = message["cmd"].get<std::string>();
   json args = message.contains("args") ? std::move(message["args"]) : json::object();
-  if (!args.is_object()) return reply(Reply::error(json_text(arguments_not_object_text(name))));
+  if (!args.is_object()) return reply(commands::Reply::error(json_text(commands::arguments_not_object_text(name))));
 
   // Only the app's own page in the main window reaches the host: any other
   // page that got into the view could otherwise read the vault.
-  if (!is_app_caller(caller)) return reply(Reply::error(json_text(acl_refusal(name))));
+  if (!is_app_caller(caller)) return reply(commands::Reply::error(json_text(acl_refusal(name))));
 
   if (FrameworkCommands::is_framework_command(name))
     return framework_.call(caller, name, std::move(args), std::move(reply));
   if (!dispatcher_)
-    return reply(Reply::error(json_text("state not registered for key `state` of command `" + name + "`")));
+    return reply(commands::Reply::error(json_text("state not registered for key `state` of command `" + name + "`")));
   dispatcher_->dispatch(caller, name, args.dump(), std::move(reply));
 }
 

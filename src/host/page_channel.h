@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_channel.h"
 #include "host/framework_commands.h"
-#include "lib/command_channel.h"
 
 namespace pelko::host {
 
@@ -17,14 +17,14 @@ class PageChannel {
 
   // Installed once the vault state exists; until then vault commands are
   // refused for want of state.
-  void set_dispatcher(CommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
+  void set_dispatcher(commands::CommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
 
   // Replies exactly once, possibly later and from another thread.
-  void handle(const Caller& caller, std::string_view message_json, ReplyFn reply) const;
+  void handle(const commands::Caller& caller, std::string_view message_json, commands::ReplyFn reply) const;
 
  private:
   FrameworkCommands framework_;
-  CommandDispatcher* dispatcher_ = nullptr;
+  commands::CommandDispatcher* dispatcher_ = nullptr;
 };
 
 // "scheme://authority" of an absolute URI, or "" when it has none.

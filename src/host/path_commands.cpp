@@ -8,11 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/request_path.h"
-#include "lib/command_router.h"
+#include "base/json_text.h"
+#include "commands/command_router.h"
 
 namespace pelko::host {
 
 using nlohmann::json;
+using commands::CommandArgs;
+using commands::Reply;
 
 namespace {
 
@@ -20,7 +23,7 @@ Reply error_reply(std::string_view text) { return Reply::error(json_text(text));
 
 std::vector<std::string> text_list(json& v, std::string& reason) {
   if (!v.is_array() || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); })) {
-    reason = wrong_kind_reason("a list of strings", v);
+    reason = commands::wrong_kind_reason("a list of strings", v);
     return {};
   }
   return v.get<std::vector<std::string>>();
@@ -42,9 +45,9 @@ void make_missing_folder(const std::string& folder) {
 
 Reply resolve_directory(CommandArgs& args, const DocumentsFolder& documents_folder) {
   std::string which = args.text("directory");
-  if (!args.ok()) return argument_refusal(args);
+  if (!args.ok()) return commands::argument_refusal(args);
   if (which != "document")
-    return error_reply(invalid_args_text(args.command(), "directory", "unknown directory " + which));
+    return error_reply(commands::invalid_args_text(args.command(), "directory", "unknown directory " + which));
   std::optional<std::string> folder = documents_folder();
   if (!folder) return error_reply("unknown path");
   make_missing_folder(*folder);
@@ -53,7 +56,7 @@ Reply resolve_directory(CommandArgs& args, const DocumentsFolder& documents_fold
 
 Reply join_paths(CommandArgs& args) {
   std::vector<std::string> parts = args.read<std::vector<std::string>>("paths", text_list);
-  if (!args.ok()) return argument_refusal(args);
+  if (!args.ok()) return commands::argument_refusal(args);
   std::filesystem::path joined;
   for (const std::string& p : parts) joined /= p;
   return path_reply(joined.string());

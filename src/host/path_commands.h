@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/command_args.h"
-#include "lib/command_channel.h"
+#include "commands/command_args.h"
+#include "commands/command_channel.h"
 
 namespace pelko::host {
 
@@ -17,10 +17,10 @@ using DocumentsFolder = std::function<std::optional<std::string>()>;
 
 // {directory: "document"} → the Documents folder, made first when it is
 // missing (see make_missing_folder); "unknown path" without one.
-Reply resolve_directory(CommandArgs& args, const DocumentsFolder& documents_folder);
+commands::Reply resolve_directory(commands::CommandArgs& args, const DocumentsFolder& documents_folder);
 
 // {paths: [..]} → the parts joined with "/".
-Reply join_paths(CommandArgs& args);
+commands::Reply join_paths(commands::CommandArgs& args);
 
 // Creates `folder` when nothing is at its name: one level only (its parent
 // must exist), mode 0755 before the umask, and never through a link (a link

@@ -58,11 +58,11 @@ constexpr std::array<std::string_view, 98> kAllowed = [] {
 
 std::span<const std::string_view> allowed_framework_commands() { return kAllowed; }
 
-bool is_app_caller(const Caller& caller) {
+bool is_app_caller(const commands::Caller& caller) {
   return caller.window_label == kMainWindow.label && caller.main_frame && caller.origin == kAppOrigin;
 }
 
-bool framework_command_allowed(const Caller& caller, std::string_view name) {
+bool framework_command_allowed(const commands::Caller& caller, std::string_view name) {
   return is_app_caller(caller) && std::binary_search(kAllowed.begin(), kAllowed.end(), name);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command_channel.h"
+#include "commands/command_channel.h"
 
 namespace pelko::host {
 
@@ -15,11 +15,11 @@ namespace pelko::host {
 std::span<const std::string_view> allowed_framework_commands();
 
 // True when `caller` may run the framework command `name`.
-bool framework_command_allowed(const Caller& caller, std::string_view name);
+bool framework_command_allowed(const commands::Caller& caller, std::string_view name);
 
 // True when `caller` is the main window's top frame on the app's origin: the
 // only sender whose commands are answered at all.
-bool is_app_caller(const Caller& caller);
+bool is_app_caller(const commands::Caller& caller);
 
 // The refusal of a command outside the table or from the wrong sender.
 std::string acl_refusal(std::string_view name);

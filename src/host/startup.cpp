@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "assets/asset_table.h"
+#include "commands/app_commands.h"
 #include "host/desktop_paths.h"
 #include "host/file_dialog.h"
 #include "host/host_context.h"
 #include "host/page_channel.h"
 #include "host/web_window.h"
-#include "lib/app_commands.h"
 #ifdef PELKO_HAVE_UPDATER
 #include "updater/updater_commands.h"
 #endif
@@ -47,7 +47,7 @@ struct App {
   std::unique_ptr<updater::UpdaterCommands> updater = std::make_unique<updater::UpdaterCommands>();
 #endif
   std::unique_ptr<PageChannel> channel;
-  std::unique_ptr<AppCommands> commands;  // the vault state, from the setup step on
+  std::unique_ptr<commands::AppCommands> commands;  // the vault state, from the setup step on
   std::unique_ptr<WebWindow> window;
   HostContext context;
   bool restart_requested = false;
@@ -59,16 +59,15 @@ FrameworkServices framework_services(App& app) {
   FrameworkServices s;
 #ifdef PELKO_HAVE_UPDATER
   s.updater_handles = [](std::string_view name) { return updater::UpdaterCommands::handles(name); };
-  s.updater_call = [&app](const Caller& caller, std::string_view name, const nlohmann::json& args, ReplyFn reply) {
-    app.updater->call(caller, name, args, std::move(reply));
-  };
+  s.updater_call = [&app](const commands::Caller& caller, std::string_view name, const nlohmann::json& args,
+                          commands::ReplyFn reply) { app.updater->call(caller, name, args, std::move(reply)); };
 #endif
   s.restart = [&app] {
     app.restart_requested = true;
     // Leave the loop once the reply has been handed to the page.
     g_idle_add([](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
   };
-  s.open_file_dialog = [&app](FileDialogOptions options, ReplyFn reply) {
+  s.open_file_dialog = [&app](FileDialogOptions options, commands::ReplyFn reply) {
     open_file_dialog(app.window ? app.window->gtk_window() : nullptr, options, std::move(reply));
   };
   s.documents_folder = [] { return documents_folder(); };
@@ -78,13 +77,13 @@ FrameworkServices framework_services(App& app) {
 // Names the data folder and registers the one vault state, locked; touches no file.
 void setup_vault_state(App& app, const std::filesystem::path& data_folder) {
   if (app.commands) return;  // registered already: the first one stays
-  app.commands = AppCommands::create(data_folder);
+  app.commands = commands::AppCommands::create(data_folder);
   app.channel->set_dispatcher(app.commands.get());
 }
 
 gboolean on_ready(gpointer) {
   App& app = *g_app;
-  const std::filesystem::path data_folder = resolve_data_folder();
+  const std::filesystem::path data_folder = commands::resolve_data_folder();
   if (data_folder.empty()) fail_start("Failed to setup app: unknown path");
   app.window = std::make_unique<WebWindow>(webview_folders(data_folder), *app.context.assets, *app.channel,
                                            [] { gtk_main_quit(); });

@@ -134,8 +134,8 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   return FALSE;
 }
 
-Caller WebWindow::caller_for_current_page() {
-  Caller caller;
+commands::Caller WebWindow::caller_for_current_page() {
+  commands::Caller caller;
   caller.window_label = std::string(kMainWindow.label);
   // WebKitGTK does not say which frame posted. Frames can only hold pages of
   // the app's origin (navigation elsewhere is refused), so the view's page
@@ -171,9 +171,9 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
   webkit_script_message_reply_ref(reply);
   JSCContext* context = w->reply_context_;
   g_object_ref(context);
-  w->channel_.handle(w->caller_for_current_page(), text, [reply, context](Reply r) {
+  w->channel_.handle(w->caller_for_current_page(), text, [reply, context](commands::Reply r) {
     run_on_main([reply, context, r = std::move(r)] {
-      const std::string envelope = envelope_json(r);
+      const std::string envelope = commands::envelope_json(r);
       if (JSCValue* v = jsc_value_new_from_json(context, envelope.c_str())) {
         webkit_script_message_reply_return_value(reply, v);
         g_object_unref(v);

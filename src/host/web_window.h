@@ -37,7 +37,7 @@ class WebWindow {
                                    gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
-  Caller caller_for_current_page();
+  commands::Caller caller_for_current_page();
   void send_event(std::uint32_t channel, const std::string& payload_json);
 
   const assets::AssetTable& assets_;

@@ -41,7 +41,7 @@ void refuse(httplib::Response& res) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(host::CommandDispatcher& commands, std::string token,
+LoopbackServer::LoopbackServer(commands::CommandDispatcher& commands, std::string token,
                                const assets::AssetTable* page, const std::optional<BackendAddress>& backend)
     : commands_(commands), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -57,18 +57,19 @@ LoopbackServer::LoopbackServer(host::CommandDispatcher& commands, std::string to
     auto body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
     if (!body.is_object() || !body.contains("cmd") || !body["cmd"].is_string()) {
       res.status = 400;
-      res.set_content(host::envelope_json(host::Reply::error(R"("the body must be {\"cmd\": <name>, \"args\": {…}}")")),
-                      kJson);
+      res.set_content(
+          commands::envelope_json(commands::Reply::error(R"("the body must be {\"cmd\": <name>, \"args\": {…}}")")),
+          kJson);
       return;
     }
     const std::string args = body.contains("args") ? body["args"].dump() : "{}";
-    auto reply = std::make_shared<std::promise<host::Reply>>();
+    auto reply = std::make_shared<std::promise<commands::Reply>>();
     auto answer = reply->get_future();
-    host::Caller caller;
+    commands::Caller caller;
     caller.origin = "http://127.0.0.1:" + std::to_string(port_);
     commands_.dispatch(caller, body["cmd"].get<std::string>(), args,
-                       [reply](host::Reply r) { reply->set_value(std::move(r)); });
-    res.set_content(host::envelope_json(answer.get()), kJson);
+                       [reply](commands::Reply r) { reply->set_value(std::move(r)); });
+    res.set_content(commands::envelope_json(answer.get()), kJson);
   });
 
   if (backend) add_backend_relay(*server_, *backend);

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "assets/asset_table.h"
-#include "lib/command_channel.h"
+#include "commands/command_channel.h"
 #include "testhost/backend_relay.h"
 
 namespace httplib {
@@ -30,7 +30,7 @@ class LoopbackServer {
   // Serves the page's files from `page` when given, and relays the page's
   // backend calls to `backend` when given; `commands` and `page` must outlive
   // the server.
-  LoopbackServer(host::CommandDispatcher& commands, std::string token, const assets::AssetTable* page = nullptr,
+  LoopbackServer(commands::CommandDispatcher& commands, std::string token, const assets::AssetTable* page = nullptr,
                  const std::optional<BackendAddress>& backend = std::nullopt);
   ~LoopbackServer();
 
@@ -46,7 +46,7 @@ class LoopbackServer {
  private:
   bool from_own_origin(const std::string& host, const std::optional<std::string>& origin) const;
 
-  host::CommandDispatcher& commands_;
+  commands::CommandDispatcher& commands_;
   std::string token_;
   int port_ = 0;
   std::unique_ptr<httplib::Server> server_;

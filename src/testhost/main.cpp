@@ -21,12 +21,12 @@
 #include <thread>
 
 #include "assets/asset_table.h"
+#include "base/hex.h"
+#include "base/random.h"
+#include "commands/app_commands.h"
 #include "host/documents_folder.h"
-#include "lib/app_commands.h"
 #include "testhost/loopback_server.h"
 #include "testhost/with_path_commands.h"
-#include "vault/store/hex.h"
-#include "vault/store/random.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
 
 std::string new_token() {
   std::array<std::uint8_t, 32> bytes{};
-  pelko::vault::random_bytes(bytes);
-  return pelko::vault::hex_encode(bytes);
+  pelko::random_bytes(bytes);
+  return pelko::hex_encode(bytes);
 }
 
 }  // namespace
@@ -77,12 +77,12 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  const auto data_dir = pelko::host::resolve_data_folder();
+  const auto data_dir = pelko::commands::resolve_data_folder();
   if (data_dir.empty()) {
     std::fputs("pelko-test-host: neither XDG_DATA_HOME nor HOME names a folder\n", stderr);
     return 1;
   }
-  auto commands = pelko::host::AppCommands::create(data_dir);
+  auto commands = pelko::commands::AppCommands::create(data_dir);
 #ifdef PELKO_TEST_HOST_ASSETS
   const pelko::assets::AssetTable* page = &pelko::assets::embedded_assets();
 #else

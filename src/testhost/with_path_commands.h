@@ -7,20 +7,20 @@
 #include <string>
 
 #include "host/path_commands.h"
-#include "lib/command_channel.h"
+#include "commands/command_channel.h"
 
 namespace pelko::testhost {
 
-class WithPathCommands : public host::CommandDispatcher {
+class WithPathCommands : public commands::CommandDispatcher {
  public:
   // `inner` must outlive this dispatcher.
-  WithPathCommands(host::CommandDispatcher& inner, host::DocumentsFolder documents_folder)
+  WithPathCommands(commands::CommandDispatcher& inner, host::DocumentsFolder documents_folder)
       : inner_(inner), documents_folder_(std::move(documents_folder)) {}
 
-  void dispatch(const host::Caller& caller, std::string name, std::string args_json, host::ReplyFn reply) override;
+  void dispatch(const commands::Caller& caller, std::string name, std::string args_json, commands::ReplyFn reply) override;
 
  private:
-  host::CommandDispatcher& inner_;
+  commands::CommandDispatcher& inner_;
   host::DocumentsFolder documents_folder_;
 };
 

@@ -92,7 +92,7 @@ StepOutcome verify_minisign(const MinisignPublicKey& key, std::string_view signa
                             std::span<const std::uint8_t> data) {
   if (sodium_init() < 0) return fail(texts::unexpected);
   auto parsed = parse_signature_file(signature_file);
-  if (!parsed.ok()) return parsed.failure();
+  if (!parsed.ok()) return parsed.error();
   const MinisignSignature& sig = parsed.value();
   if (sig.key_id != key.key_id) return fail(texts::unknown_signer);
 

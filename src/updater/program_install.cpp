@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/file_io.h"
+#include "base/hex.h"
+#include "base/random.h"
 #include "updater/update_texts.h"
 
 namespace pelko::updater {
@@ -31,11 +34,14 @@ Failure write_failure(int err, const fs::path& target) {
 }
 
 fs::path temporary_sibling(const fs::path& target) {
-  std::array<unsigned char, 8> random{};
-  randombytes_buf(random.data(), random.size());
-  std::array<char, 17> hex{};
-  sodium_bin2hex(hex.data(), hex.size(), random.data(), random.size());
-  return target.parent_path() / ("." + target.filename().string() + ".update-" + hex.data());
+  std::array<std::uint8_t, 8> random{};
+  random_bytes(random);
+  // Appended piece by piece rather than as "." + name: GCC 12 at -O3 inlines
+  // that prepend and then warns about an overlapping copy that cannot happen
+  // (a false -Wrestrict).
+  std::string name = ".";
+  name.append(target.filename().string()).append(".update-").append(hex_encode(random));
+  return target.parent_path() / name;
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -46,16 +52,6 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-// Makes the rename itself durable. By now the new program is in place; a
-// failure here only weakens the guarantee across a power loss, so it is not
-// reported as a failed install.
-void sync_folder(const fs::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -89,7 +85,10 @@ StepOutcome replace_program_file(const fs::path& target, std::span<const std::ui
     err = errno;
   }
   if (written && ::rename(temp.c_str(), target.c_str()) == 0) {
-    sync_folder(target.parent_path());
+    // Makes the rename itself durable. By now the new program is in place; a
+    // failure here only weakens the guarantee across a power loss, so it is
+    // not reported as a failed install.
+    (void)sync_folder(target.parent_path());
     return step_ok();
   }
   if (written) err = errno;

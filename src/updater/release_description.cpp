@@ -1,5 +1,6 @@
 #include "updater/release_description.h"
 
+#include "base/json_members.h"
 #include "updater/update_texts.h"
 
 namespace pelko::updater {
@@ -7,10 +8,10 @@ namespace {
 
 Failure fail(std::string_view text) { return {std::string(text)}; }
 
-std::optional<std::string> optional_text(const nlohmann::json& obj, const char* key) {
-  auto it = obj.find(key);
-  if (it == obj.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+std::optional<std::string> optional_text(const nlohmann::json& obj, std::string_view key) {
+  std::string text;
+  if (!read_json_text(obj, key, text)) return std::nullopt;
+  return text;
 }
 
 }  // namespace

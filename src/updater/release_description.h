@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "updater/semver.h"
+#include "base/semver.h"
 #include "updater/update_result.h"
 
 namespace pelko::updater {

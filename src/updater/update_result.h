@@ -3,10 +3,9 @@
 // ("Güncelleme denetlenemedi: " or "Güncelleme kurulamadı: ").
 #pragma once
 
-#include <cassert>
 #include <string>
-#include <utility>
-#include <variant>
+
+#include "base/result.h"
 
 namespace pelko::updater {
 
@@ -15,25 +14,10 @@ struct Failure {
 };
 
 template <class T>
-class [[nodiscard]] Outcome {
- public:
-  Outcome(T value) : v_(std::in_place_index<0>, std::move(value)) {}    // NOLINT(implicit)
-  Outcome(Failure failure) : v_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT(implicit)
+using Outcome = Result<T, Failure>;
 
-  bool ok() const { return v_.index() == 0; }
-  T& value() & { assert(ok()); return std::get<0>(v_); }
-  const T& value() const& { assert(ok()); return std::get<0>(v_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
-  const std::string& message() const { assert(!ok()); return std::get<1>(v_).message; }
-  Failure failure() const { return {message()}; }
-
- private:
-  std::variant<T, Failure> v_;
-};
-
-// A step without a value: no message means it worked.
-struct Done {};
-using StepOutcome = Outcome<Done>;
-inline StepOutcome step_ok() { return Done{}; }
+// A step without a value: no failure means it worked.
+using StepOutcome = BasicStatus<Failure>;
+inline StepOutcome step_ok() { return StepOutcome::Ok(); }
 
 }  // namespace pelko::updater

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "base/json_text.h"
 #include "updater/https_get.h"
 #include "updater/minisign.h"
 #include "updater/program_install.h"
@@ -14,16 +15,12 @@ namespace pelko::updater {
 
 namespace {
 
-using host::Reply;
+using commands::Reply;
 using nlohmann::json;
 
 constexpr std::string_view kCheck = "plugin:updater|check";
 constexpr std::string_view kDownloadAndInstall = "plugin:updater|download_and_install";
 constexpr std::string_view kCloseResource = "plugin:resources|close";
-
-std::string json_text(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 Reply failure_reply(std::string_view message) { return Reply::error(json_text(json(message))); }
 
@@ -37,7 +34,7 @@ Reply invalid_args(std::string_view name, std::string_view key, const std::strin
 
 // Reads a whole number argument that fits 32 bits (handles and channel ids).
 std::optional<std::uint32_t> read_id(std::string_view name, const json& args, std::string_view key,
-                                     const host::ReplyFn& reply) {
+                                     const commands::ReplyFn& reply) {
   auto it = args.is_object() ? args.find(key) : args.end();
   if (!args.is_object() || it == args.end()) {
     std::string cmd(command_part(name));
@@ -51,7 +48,7 @@ std::optional<std::uint32_t> read_id(std::string_view name, const json& args, st
   return static_cast<std::uint32_t>(it->get<std::uint64_t>());
 }
 
-void send(const host::Caller& caller, std::uint32_t channel, const json& payload) {
+void send(const commands::Caller& caller, std::uint32_t channel, const json& payload) {
   if (caller.send_event) caller.send_event(channel, json_text(payload));
 }
 
@@ -81,8 +78,8 @@ bool UpdaterCommands::handles(std::string_view name) {
   return name == kCheck || name == kDownloadAndInstall || name == kCloseResource;
 }
 
-void UpdaterCommands::call(const host::Caller& caller, std::string_view name, const json& args,
-                           host::ReplyFn reply) {
+void UpdaterCommands::call(const commands::Caller& caller, std::string_view name, const json& args,
+                           commands::ReplyFn reply) {
   if (name == kCheck) {
     run_in_background([this] { return check(); }, std::move(reply));
   } else if (name == kDownloadAndInstall) {
@@ -94,7 +91,7 @@ void UpdaterCommands::call(const host::Caller& caller, std::string_view name, co
   }
 }
 
-bool UpdaterCommands::run_in_background(std::function<Reply()> work, host::ReplyFn reply) {
+bool UpdaterCommands::run_in_background(std::function<Reply()> work, commands::ReplyFn reply) {
   auto job = [work = std::move(work), reply]() {
     Reply result;
     try {
@@ -138,7 +135,7 @@ HttpsGetOptions UpdaterCommands::transfer_options() const {
 
 Reply UpdaterCommands::check() {
   // A build that could not verify a package offers none, and asks no server.
-  if (auto key = parse_public_key_setting(settings_.public_key); !key.ok()) return failure_reply(key.message());
+  if (auto key = parse_public_key_setting(settings_.public_key); !key.ok()) return failure_reply(key.error().message);
   auto running = parse_semver(settings_.current_version);
   if (!running) return failure_reply(texts::unexpected);
 
@@ -147,10 +144,10 @@ Reply UpdaterCommands::check() {
   options.too_large_text = texts::description_too_large;
   options.total_timeout_seconds = settings_.description_timeout_seconds;
   auto body = https_get(settings_.endpoint, options);
-  if (!body.ok()) return failure_reply(body.message());
+  if (!body.ok()) return failure_reply(body.error().message);
 
   auto release = read_release_description(body.value(), *running, settings_.platform);
-  if (!release.ok()) return failure_reply(release.message());
+  if (!release.ok()) return failure_reply(release.error().message);
   if (!release.value()) return Reply::value("null");
 
   auto pending = std::make_shared<PendingUpdate>();
@@ -172,7 +169,7 @@ Reply UpdaterCommands::check() {
   return Reply::value(json_text(metadata));
 }
 
-void UpdaterCommands::start_download(const host::Caller& caller, const json& args, host::ReplyFn reply) {
+void UpdaterCommands::start_download(const commands::Caller& caller, const json& args, commands::ReplyFn reply) {
   auto rid = read_id(kDownloadAndInstall, args, "rid", reply);
   if (!rid) return;
   auto channel = read_id(kDownloadAndInstall, args, "onEvent", reply);
@@ -199,13 +196,13 @@ void UpdaterCommands::start_download(const host::Caller& caller, const json& arg
   if (!started) update->busy = false;
 }
 
-Reply UpdaterCommands::download_and_install(const PendingUpdate& update, const host::Caller& caller,
+Reply UpdaterCommands::download_and_install(const PendingUpdate& update, const commands::Caller& caller,
                                             std::uint32_t channel) {
   auto key = parse_public_key_setting(settings_.public_key);
-  if (!key.ok()) return failure_reply(key.message());
-  if (!install_target_.ok()) return failure_reply(install_target_.message());
+  if (!key.ok()) return failure_reply(key.error().message);
+  if (!install_target_.ok()) return failure_reply(install_target_.error().message);
   const std::filesystem::path& target = install_target_.value();
-  if (auto writable = check_replaceable(target); !writable.ok()) return failure_reply(writable.message());
+  if (auto writable = check_replaceable(target); !writable.ok()) return failure_reply(writable.error().message);
 
   HttpsGetOptions options = transfer_options();
   options.max_bytes = settings_.max_package_bytes;
@@ -218,7 +215,7 @@ Reply UpdaterCommands::download_and_install(const PendingUpdate& update, const h
     send(caller, channel, {{"event", "Progress"}, {"data", {{"chunkLength", n}}}});
   };
   auto package = https_get(update.release.url, options);
-  if (!package.ok()) return failure_reply(package.message());
+  if (!package.ok()) return failure_reply(package.error().message);
   send(caller, channel, {{"event", "Finished"}});
 
   // Nothing is written before the package is proven to come from the release key.
@@ -227,16 +224,16 @@ Reply UpdaterCommands::download_and_install(const PendingUpdate& update, const h
   std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(package.value().data()),
                                       package.value().size());
   if (auto verified = verify_minisign(key.value(), *signature, bytes); !verified.ok())
-    return failure_reply(verified.message());
+    return failure_reply(verified.error().message);
   if (stopping_) return failure_reply(texts::stopped);
 
   std::lock_guard lock(install_mutex_);
   if (auto installed = replace_program_file(target, bytes); !installed.ok())
-    return failure_reply(installed.message());
+    return failure_reply(installed.error().message);
   return Reply::value("null");
 }
 
-void UpdaterCommands::close_handle(const json& args, const host::ReplyFn& reply) {
+void UpdaterCommands::close_handle(const json& args, const commands::ReplyFn& reply) {
   auto rid = read_id(kCloseResource, args, "rid", reply);
   if (!rid) return;
   // Closing is idempotent: a handle that is already gone needs nothing more.

@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/command_channel.h"
+#include "commands/command_channel.h"
 #include "updater/https_get.h"
 #include "updater/update_result.h"
 #include "updater/updater_settings.h"
@@ -42,20 +42,20 @@ class UpdaterCommands {
   // Replies exactly once. Argument errors are answered at once on the calling
   // thread; network and file work runs on a thread of its own, which also
   // sends the progress events and the reply.
-  void call(const host::Caller& caller, std::string_view name, const nlohmann::json& args,
-            host::ReplyFn reply);
+  void call(const commands::Caller& caller, std::string_view name, const nlohmann::json& args,
+            commands::ReplyFn reply);
 
  private:
   struct PendingUpdate;
 
   HttpsGetOptions transfer_options() const;
-  host::Reply check();
-  host::Reply download_and_install(const PendingUpdate& update, const host::Caller& caller,
+  commands::Reply check();
+  commands::Reply download_and_install(const PendingUpdate& update, const commands::Caller& caller,
                                    std::uint32_t channel);
-  void start_download(const host::Caller& caller, const nlohmann::json& args, host::ReplyFn reply);
-  void close_handle(const nlohmann::json& args, const host::ReplyFn& reply);
+  void start_download(const commands::Caller& caller, const nlohmann::json& args, commands::ReplyFn reply);
+  void close_handle(const nlohmann::json& args, const commands::ReplyFn& reply);
   // False when no thread could be started; the reply has been sent then.
-  bool run_in_background(std::function<host::Reply()> work, host::ReplyFn reply);
+  bool run_in_background(std::function<commands::Reply()> work, commands::ReplyFn reply);
 
   const UpdaterSettings settings_;
   const Outcome<std::filesystem::path> install_target_;

@@ -1,13 +1,12 @@
 #include "updater/updater_settings.h"
 
+#include "base/version.h"
+
 #ifndef PELKO_UPDATE_ENDPOINT
 #error "PELKO_UPDATE_ENDPOINT must be set by the build"
 #endif
 #ifndef PELKO_UPDATE_PUBKEY
 #error "PELKO_UPDATE_PUBKEY must be set by the build"
-#endif
-#ifndef PELKO_UPDATER_VERSION
-#error "PELKO_UPDATER_VERSION must be set by the build"
 #endif
 
 namespace pelko::updater {
@@ -26,7 +25,7 @@ UpdaterSettings compiled_updater_settings() {
   UpdaterSettings s;
   s.endpoint = PELKO_UPDATE_ENDPOINT;
   s.public_key = PELKO_UPDATE_PUBKEY;
-  s.current_version = PELKO_UPDATER_VERSION;
+  s.current_version = std::string(kProgramVersion);
   s.platform = build_platform();
   return s;
 }

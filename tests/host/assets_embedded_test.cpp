@@ -1,4 +1,4 @@
-// The table compiled into the program holds exactly the files of web/dist.
+// The table compiled into the program holds exactly the files of the built page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 namespace fs = std::filesystem;
 
 TEST(EmbeddedAssets, EveryEntryDecodesToItsDistFile) {
-  const fs::path dist = fs::path(PELKO_SOURCE_DIR) / "web" / "dist";
+  const fs::path dist = PELKO_WEB_DIST;
   const auto& table = pelko::assets::embedded_assets();
 
   std::vector<std::string> on_disk;

@@ -22,7 +22,8 @@ TEST(HostContext, BuiltOnAThreadWithAnEightMebibyteStack) {
     return build_app_context(table);
   });
   EXPECT_GE(stack, 8u * 1024 * 1024);
-  EXPECT_EQ(ctx.version, (SemanticVersion{0, 2, 3}));
+  // The program's compiled-in version, read into its parts.
+  EXPECT_EQ(pelko::compare_semver(ctx.version, *pelko::parse_semver(kVersion)), std::strong_ordering::equal);
   EXPECT_EQ(ctx.assets, &table);
   EXPECT_EQ(ctx.window.label, "main");
 }
@@ -31,13 +32,6 @@ TEST(HostContextDeathTest, FailureWhileBuildingEndsTheProcessWith101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(build_on_context_thread([]() -> HostContext { throw std::invalid_argument("bad version text"); }),
               testing::ExitedWithCode(101), "context failed abnormally during its creation");
-}
-
-TEST(HostContext, ParseVersion) {
-  EXPECT_EQ(parse_version("0.2.3"), (SemanticVersion{0, 2, 3}));
-  EXPECT_EQ(parse_version("10.0.12"), (SemanticVersion{10, 0, 12}));
-  for (const char* bad : {"", "0.2", "0.2.3.4", "0.2.x", "01.2.3", "0.2.3-beta", " 0.2.3", "-1.2.3"})
-    EXPECT_THROW(parse_version(bad), std::invalid_argument) << bad;
 }
 
 }  // namespace

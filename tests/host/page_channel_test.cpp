@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace pelko::commands;
 using namespace pelko::host;
 using nlohmann::json;
 

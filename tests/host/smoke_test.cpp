@@ -18,12 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using pelko::testing::TempDir;
 
 const fs::path kProgram = fs::path(PELKO_BINARY_DIR) / "bin" / "pelko";
 
@@ -98,11 +99,11 @@ std::set<std::string> names_below(const fs::path& dir) {
 TEST(Smoke, PageOpensTheVaultThroughTheWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   TempDir tmp("pelko-smoke");
-  for (const char* d : {"home", "data", "cache", "config"}) fs::create_directories(tmp.path / d);
+  for (const char* d : {"home", "data", "cache", "config"}) fs::create_directories(tmp.path() / d);
 
-  Program program(env_for(tmp.path), tmp.path / "stderr.txt");
-  const fs::path vault = tmp.path / "data" / "app.tesmaron.desktop";
-  const fs::path webview = tmp.path / "data" / "app.tesmaron.desktop.webview";
+  Program program(env_for(tmp.path()), tmp.path() / "stderr.txt");
+  const fs::path vault = tmp.path() / "data" / "app.tesmaron.desktop";
+  const fs::path webview = tmp.path() / "data" / "app.tesmaron.desktop.webview";
   const std::vector<std::string> vault_files{"tesmaron.lock", "keys.json", "tesmaron.db"};
   auto all_present = [&] {
     for (const auto& f : vault_files)
@@ -125,13 +126,13 @@ TEST(Smoke, PageOpensTheVaultThroughTheWindow) {
 TEST(Smoke, StartUpFailuresEndWithStatus101) {
   TempDir tmp("pelko-smoke");
   {
-    Program no_display(env_for(tmp.path, /*with_display=*/false), tmp.path / "e1.txt");
+    Program no_display(env_for(tmp.path(), /*with_display=*/false), tmp.path() / "e1.txt");
     EXPECT_EQ(no_display.wait_exit(30s), 101);
     EXPECT_NE(no_display.error_output().find("error while building the application"), std::string::npos)
         << no_display.error_output();
   }
   if (!std::getenv("DISPLAY")) return;
-  Program no_home(env_for(tmp.path, /*with_display=*/true, /*with_home=*/false), tmp.path / "e2.txt");
+  Program no_home(env_for(tmp.path(), /*with_display=*/true, /*with_home=*/false), tmp.path() / "e2.txt");
   EXPECT_EQ(no_home.wait_exit(30s), 101);
   EXPECT_NE(no_home.error_output().find("Failed to setup app: unknown path"), std::string::npos)
       << no_home.error_output();

@@ -17,12 +17,14 @@ namespace pelko::assets {
 const AssetTable& fixture_window_assets();
 }
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
+using namespace pelko::commands;
 using namespace pelko::host;
 using nlohmann::json;
+using pelko::testing::TempDir;
 namespace fs = std::filesystem;
 
 // Answers like the real dispatcher does: later, from other threads.
@@ -62,7 +64,8 @@ TEST(WebWindow, CarriesCommandsAndEventsUnderThePolicy) {
   PageChannel channel{FrameworkCommands(FrameworkServices{})};
   channel.set_dispatcher(&dispatcher);
   {
-    WebWindow window({tmp.path / "data", tmp.path / "cache"}, pelko::assets::fixture_window_assets(), channel, [] {});
+    WebWindow window({tmp.path() / "data", tmp.path() / "cache"}, pelko::assets::fixture_window_assets(), channel,
+                     [] {});
     window.load_start_page();
     const guint timeout = g_timeout_add_seconds(
         30, [](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);

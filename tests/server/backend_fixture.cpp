@@ -135,8 +135,7 @@ void BackendFixture::SetUp() {
                     "(./dev.sh test starts a throwaway cluster and sets it)";
   }
   db_ = std::make_unique<TestDatabase>(*cluster);
-  mail_dir_ = std::filesystem::temp_directory_path() / ("pelko-mail-" + hex(random_bytes(6)));
-  std::filesystem::create_directories(mail_dir_);
+  mail_dir_.emplace("pelko-mail");
 
   settings_.listen_address = "127.0.0.1";
   settings_.listen_port = 0;
@@ -146,7 +145,7 @@ void BackendFixture::SetUp() {
   settings_.publishable_keys = {kPublishableKey};
   settings_.code_key = "test-code-key-that-is-at-least-32-bytes-long";
   settings_.sign_in_link = "https://api.example.test/giris";
-  settings_.mail.drop_folder = mail_dir_.string();
+  settings_.mail.drop_folder = mail_dir_->path().string();
   settings_.mail.from_address = "giris@example.test";
   // Tests sign in many addresses from one client address.
   settings_.limits.codes_per_client_per_hour = 10000;
@@ -166,7 +165,7 @@ void BackendFixture::TearDown() {
     server_.reset();
   }
   db_.reset();
-  if (!mail_dir_.empty()) std::filesystem::remove_all(mail_dir_);
+  mail_dir_.reset();
 }
 
 Reply BackendFixture::send(const Call& call) {
@@ -250,7 +249,7 @@ Reply BackendFixture::logout(const Session& s) {
 
 std::vector<DroppedMail> BackendFixture::mails_to(const std::string& email) const {
   std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(mail_dir_)) {
+  for (const auto& e : std::filesystem::directory_iterator(mail_dir_->path())) {
     if (e.path().extension() == ".eml") files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());  // names start with the time they were written

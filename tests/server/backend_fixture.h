@@ -17,6 +17,7 @@
 
 #include "backend_server.h"
 #include "settings.h"
+#include "support/temp_dir.h"
 #include "util/clock.h"
 
 namespace pelko::server::testing {
@@ -105,7 +106,7 @@ class BackendFixture : public ::testing::Test {
   std::unique_ptr<TestDatabase> db_;
   std::unique_ptr<BackendServer> server_;
   std::thread serving_;
-  std::filesystem::path mail_dir_;
+  std::optional<::pelko::testing::TempDir> mail_dir_;
   int port_ = 0;
 };
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "util/crypto.h"
+#include "support/temp_dir.h"
 
 namespace pelko::server {
 namespace {
@@ -15,12 +15,9 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("pelko-settings-" + hex(random_bytes(6)));
-    std::filesystem::create_directories(dir_);
     write("code.key", "kod-anahtari-gizli-0123456789abcdef-0123456789\n");
     write("smtp.pass", "smtp-parolasi-gizli\n");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name) << text;
     return (dir_ / name).string();
@@ -32,7 +29,7 @@ class SettingsTest : public ::testing::Test {
             {"mail", {{"smtp_url", "smtps://smtp.example.test:465"}, {"from_address", "giris@example.test"},
                       {"smtp_user", "giris"}, {"smtp_password_file", (dir_ / "smtp.pass").string()}}}};
   }
-  std::filesystem::path dir_;
+  ::pelko::testing::TempDir dir_{"pelko-settings"};
 };
 
 TEST_F(SettingsTest, SecretsComeFromTheFilesTheSettingsName) {

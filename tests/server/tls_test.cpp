@@ -12,7 +12,7 @@
 
 #include "http/http_server.h"
 #include "raw_socket.h"
-#include "util/crypto.h"
+#include "support/temp_dir.h"
 
 namespace pelko::server::testing {
 namespace {
@@ -58,8 +58,7 @@ class PathApp : public http::Application {
 };
 
 TEST(TlsServer, AnswersOverTlsAndDropsUnfinishedHandshakes) {
-  const auto dir = std::filesystem::temp_directory_path() / ("pelko-tls-" + hex(random_bytes(6)));
-  std::filesystem::create_directories(dir);
+  const ::pelko::testing::TempDir dir("pelko-tls");
   write_test_certificate(dir / "cert.pem", dir / "key.pem");
   std::string error;
   std::shared_ptr<const http::TlsContext> tls = http::TlsContext::load(dir / "cert.pem", dir / "key.pem", error);
@@ -85,7 +84,6 @@ TEST(TlsServer, AnswersOverTlsAndDropsUnfinishedHandshakes) {
 
   server.stop();
   serving.join();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 
 namespace {
 
-using pelko::host::Caller;
-using pelko::host::CommandDispatcher;
-using pelko::host::Reply;
-using pelko::host::ReplyFn;
+using pelko::commands::Caller;
+using pelko::commands::CommandDispatcher;
+using pelko::commands::Reply;
+using pelko::commands::ReplyFn;
 using pelko::testhost::BackendAddress;
 using pelko::testhost::LoopbackServer;
 using pelko::testhost::parse_backend_address;

@@ -12,10 +12,10 @@ const AssetTable& fixture_testhost_assets();
 
 namespace {
 
-using pelko::host::Caller;
-using pelko::host::CommandDispatcher;
-using pelko::host::Reply;
-using pelko::host::ReplyFn;
+using pelko::commands::Caller;
+using pelko::commands::CommandDispatcher;
+using pelko::commands::Reply;
+using pelko::commands::ReplyFn;
 
 struct NoCommands : CommandDispatcher {
   void dispatch(const Caller&, std::string, std::string, ReplyFn reply) override { reply(Reply::value("null")); }

@@ -18,6 +18,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "support/temp_dir.h"
+
 extern char** environ;
 
 namespace {
@@ -103,15 +105,10 @@ class TestHost {
 class TestHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pelko-testhost-XXXXXX").string();
-    home_ = ::mkdtemp(pattern.data());
-    host_ = std::make_unique<TestHost>(home_);
+    host_ = std::make_unique<TestHost>(home_.path());
     ASSERT_TRUE(host_->parse(port_, token_)) << host_->first_line();
   }
-  void TearDown() override {
-    host_.reset();
-    fs::remove_all(home_);
-  }
+  void TearDown() override { host_.reset(); }
 
   httplib::Headers own_headers() const {
     return {{"Host", "127.0.0.1:" + std::to_string(port_)}, {"X-Pelko-Token", token_}};
@@ -129,7 +126,7 @@ class TestHostTest : public ::testing::Test {
     return json::parse(res->body);
   }
 
-  fs::path home_;
+  pelko::testing::TempDir home_{"pelko-testhost"};  // outlives the host, which is ended first
   std::unique_ptr<TestHost> host_;
   int port_ = 0;
   std::string token_;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/test_signer.h"
+#include "updater/support/test_signer.h"
 #include "updater/update_texts.h"
 
 namespace pelko::updater {
@@ -48,7 +48,7 @@ TEST(Minisign, AcceptsSignaturesOfTheMinisignTool) {
   std::string setting = testing::encode_base64(read_fixture("signer.pub"));
   ASSERT_EQ(setting.size(), 152u);
   auto key = parse_public_key_setting(setting);
-  ASSERT_TRUE(key.ok()) << key.message();
+  ASSERT_TRUE(key.ok()) << key.error().message;
   // minisign prints the key id as a little-endian number: 61D3CE09476B8EEC.
   EXPECT_EQ(key.value().key_id[0], 0xEC);
   EXPECT_EQ(key.value().key_id[7], 0x61);
@@ -103,9 +103,9 @@ TEST(Minisign, SignatureTable) {
     SCOPED_TRACE(c.name);
     auto result = verify_minisign(key.value(), c.signature_file, bytes_of(c.data));
     if (c.failure.empty()) {
-      EXPECT_TRUE(result.ok()) << result.message();
+      EXPECT_TRUE(result.ok()) << result.error().message;
     } else {
-      EXPECT_EQ(result.ok() ? "accepted" : result.message(), c.failure);
+      EXPECT_EQ(result.ok() ? "accepted" : result.error().message, c.failure);
     }
   }
 }
@@ -117,7 +117,7 @@ TEST(Minisign, SignatureOfAnotherKeyUnderTheSameIdIsRefused) {
   std::string forged = impostor.sign(std::string_view("payload"), claiming(trusted.key_id()));
   auto result = verify_minisign(key.value(), forged, bytes_of("payload"));
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.message(), texts::signature_mismatch);
+  EXPECT_EQ(result.error().message, texts::signature_mismatch);
 }
 
 TEST(Minisign, BuiltInKeySettingTable) {
@@ -142,7 +142,7 @@ TEST(Minisign, BuiltInKeySettingTable) {
     if (c.failure.empty()) {
       EXPECT_TRUE(key.ok() && key.value().key_id == signer.key_id());
     } else {
-      EXPECT_EQ(key.ok() ? "accepted" : key.message(), c.failure);
+      EXPECT_EQ(key.ok() ? "accepted" : key.error().message, c.failure);
     }
   }
 }

@@ -9,16 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "vault/base_temp_dir.h"
+#include "support/temp_dir.h"
 #include "updater/update_texts.h"
 
 namespace pelko::updater {
 namespace {
 
 namespace fs = std::filesystem;
-using vault::testing::read_text;
-using vault::testing::TempDir;
-using vault::testing::write_text;
+using pelko::testing::read_text;
+using pelko::testing::TempDir;
+using pelko::testing::write_text;
 
 std::span<const std::uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -59,7 +59,7 @@ TEST(ProgramInstall, ResolvesTheRealFileBehindALink) {
 
   auto missing = resolve_install_target(tmp.path() / "bin" / "none");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.message(), texts::program_not_found);
+  EXPECT_EQ(missing.error().message, texts::program_not_found);
   auto running = resolve_install_target({});
   ASSERT_TRUE(running.ok());
   EXPECT_EQ(running.value(), fs::canonical("/proc/self/exe"));
@@ -75,7 +75,7 @@ std::string replace_as_unprivileged_user(const fs::path& target, const std::stri
     ::close(pipe_fds[0]);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
     auto result = replace_program_file(target, bytes_of(bytes));
-    std::string message = result.ok() ? "ok" : result.message();
+    std::string message = result.ok() ? "ok" : result.error().message;
     ssize_t written = ::write(pipe_fds[1], message.data(), message.size());
     ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
   }

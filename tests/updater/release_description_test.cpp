@@ -14,7 +14,7 @@ TEST(ReleaseDescription, ReadsTheOfferedPackage) {
       "platforms": {"linux-x86_64": {"url": "https://example.test/pelko-0.2.4", "signature": "c2ln"},
                     "windows-x86_64": {"url": "https://example.test/pelko.msi", "signature": "eA=="}}})",
                                          *running, "linux-x86_64");
-  ASSERT_TRUE(result.ok()) << result.message();
+  ASSERT_TRUE(result.ok()) << result.error().message;
   ASSERT_TRUE(result.value().has_value());
   const Release& r = *result.value();
   EXPECT_EQ(r.version, "0.2.4");
@@ -55,7 +55,7 @@ TEST(ReleaseDescription, OutcomeTable) {
     if (c.failure.empty()) {
       EXPECT_TRUE(result.ok() && !result.value().has_value());
     } else {
-      EXPECT_EQ(result.ok() ? "accepted" : result.message(), c.failure);
+      EXPECT_EQ(result.ok() ? "accepted" : result.error().message, c.failure);
     }
   }
 }

@@ -7,10 +7,10 @@
 #include <future>
 #include <mutex>
 
-#include "support/loopback_servers.h"
-#include "vault/base_temp_dir.h"
-#include "support/test_signer.h"
-#include "support/test_tls.h"
+#include "support/temp_dir.h"
+#include "updater/support/loopback_servers.h"
+#include "updater/support/test_signer.h"
+#include "updater/support/test_tls.h"
 #include "updater/update_texts.h"
 
 namespace pelko::updater {
@@ -19,9 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::LoopbackServer;
-using vault::testing::read_text;
-using vault::testing::TempDir;
-using vault::testing::write_text;
+using pelko::testing::read_text;
+using pelko::testing::TempDir;
+using pelko::testing::write_text;
 using testing::TestSigner;
 
 struct Event {
@@ -30,7 +30,7 @@ struct Event {
 };
 
 struct CallResult {
-  host::Reply reply;
+  commands::Reply reply;
   std::vector<Event> events;
 
   json value() const { return reply.ok ? json::parse(reply.json) : json("failed: " + reply.json); }
@@ -40,14 +40,14 @@ struct CallResult {
 CallResult call(UpdaterCommands& updater, std::string_view name, const json& args) {
   std::mutex mutex;
   CallResult result;
-  host::Caller caller;
+  commands::Caller caller;
   caller.send_event = [&](std::uint32_t channel, std::string payload) {
     std::lock_guard lock(mutex);
     result.events.push_back({channel, json::parse(payload)});
   };
-  std::promise<host::Reply> replied;
+  std::promise<commands::Reply> replied;
   auto reply = replied.get_future();
-  updater.call(caller, name, args, [&](host::Reply r) { replied.set_value(std::move(r)); });
+  updater.call(caller, name, args, [&](commands::Reply r) { replied.set_value(std::move(r)); });
   if (reply.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     ADD_FAILURE() << name << " did not reply";
     std::abort();  // the worker still refers to this frame

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "backup_test_support.h"
+#include "base/file_io.h"
+#include "base/random.h"
 #include "vault/backup/backup_export.h"
 #include "vault/backup/backup_open.h"
-#include "vault/store/file_io.h"
-#include "vault/store/random.h"
 
 namespace pelko::vault {
 namespace {

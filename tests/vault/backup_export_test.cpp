@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "backup_test_support.h"
+#include "base/file_io.h"
+#include "base/fs_faults.h"
 #include "vault/backup/backup_export.h"
 #include "vault/backup/backup_open.h"
 #include "vault/crypto/labels.h"
 #include "vault/db/sqlite_support.h"
-#include "vault/store/file_io.h"
-#include "vault/store/fs_faults.h"
 
 namespace pelko::vault {
 namespace {

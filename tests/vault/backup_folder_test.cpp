@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "backup_store_support.h"
+#include "base/fs_faults.h"
+#include "base/log.h"
 #include "vault/backup/backup_file.h"
 #include "vault/store/backup_rotation.h"
-#include "vault/store/fs_faults.h"
-#include "vault/store/log.h"
 
 namespace pelko::vault {
 namespace {

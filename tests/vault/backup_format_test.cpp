@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "backup_test_support.h"
+#include "base/fs_faults.h"
 #include "vault/backup/backup_file.h"
-#include "vault/store/fs_faults.h"
 
 namespace pelko::vault {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "store_test_support.h"
-#include "vault/store/clock.h"
 #include "vault/store/vault_backups.h"
 
 namespace pelko::vault::testing {

@@ -10,15 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "base_temp_dir.h"
+#include "base/hex.h"
 #include "db_test_support.h"
 #include "store_test_support.h"
+#include "support/temp_dir.h"
 #include "vault/backup/backup_file.h"
 #include "vault/backup/backup_header.h"
 #include "vault/crypto/aead.h"
 #include "vault/crypto/kdf.h"
 #include "vault/crypto/key_hierarchy.h"
-#include "vault/store/hex.h"
 
 namespace pelko::vault::testing {
 

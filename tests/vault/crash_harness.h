@@ -26,7 +26,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vault/store/fs_faults.h"
+#include "base/fs_faults.h"
 
 namespace pelko::vault::testing {
 

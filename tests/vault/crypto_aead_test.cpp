@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vault/store/hex.h"
-#include "vault/store/random.h"
+#include "base/hex.h"
+#include "base/random.h"
 
 namespace pelko::vault {
 namespace {

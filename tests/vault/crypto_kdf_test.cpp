@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hex.h"
 #include "vault/crypto/aead.h"
-#include "vault/store/hex.h"
 
 namespace pelko::vault {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vault/store/random.h"
+#include "base/random.h"
 
 namespace pelko::vault {
 namespace {

@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "base_temp_dir.h"
+#include "support/temp_dir.h"
 #include "vault/db/open_db.h"
 #include "vault/db/records.h"
 
 namespace pelko::vault::testing {
+
+using pelko::testing::read_text;
+using pelko::testing::TempDir;
+using pelko::testing::write_text;
 
 inline std::array<std::uint8_t, 32> test_key(std::uint8_t seed) {
   std::array<std::uint8_t, 32> key{};

@@ -1,5 +1,5 @@
+#include "base/clock.h"
 #include "db_test_support.h"
-#include "vault/store/clock.h"
 
 namespace pelko::vault {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base_temp_dir.h"
+#include "support/temp_dir.h"
 #include "vault/crypto/aead.h"
 
 namespace pelko::vault {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "base_temp_dir.h"
+#include "base/hex.h"
+#include "support/temp_dir.h"
 #include "vault/crypto/aead.h"
 #include "vault/crypto/device_protection.h"
 #include "vault/crypto/labels.h"
 #include "vault/crypto/recovery_key.h"
-#include "vault/store/hex.h"
 
 namespace pelko::vault {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/fs_faults.h"
+#include "base/log.h"
 #include "store_test_support.h"
 #include "vault/crypto/device_protection.h"
-#include "vault/store/fs_faults.h"
-#include "vault/store/log.h"
 #include "vault/store/recovery_ops.h"
 #include "vault/store/store_warnings.h"
 #include "vault/store/vault_open.h"

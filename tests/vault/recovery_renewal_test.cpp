@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/fs_faults.h"
+#include "base/log.h"
 #include "crash_harness.h"
 #include "store_test_support.h"
 #include "vault/crypto/device_protection.h"
-#include "vault/store/fs_faults.h"
-#include "vault/store/log.h"
 #include "vault/store/recovery_ops.h"
 #include "vault/store/store_warnings.h"
 #include "vault/store/vault_open.h"

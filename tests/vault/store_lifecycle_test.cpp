@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "base/fs_faults.h"
+#include "base/log.h"
 #include "store_test_support.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/db/open_db.h"
 #include "vault/db/records.h"
 #include "vault/db/rekey_export.h"
-#include "vault/store/fs_faults.h"
-#include "vault/store/log.h"
 #include "vault/store/store_warnings.h"
 #include "vault/store/vault_create.h"
 #include "vault/store/vault_open.h"

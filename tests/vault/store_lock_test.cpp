@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/fs_faults.h"
 #include "store_test_support.h"
-#include "vault/store/fs_faults.h"
 #include "vault/store/vault_create.h"
 #include "vault/store/vault_open.h"
 #include "vault/store/vault_wipe.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/fs_faults.h"
 #include "store_test_support.h"
-#include "vault/store/fs_faults.h"
 #include "vault/store/vault_files.h"
 
 namespace pelko::vault {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base_temp_dir.h"
 #include "db_test_support.h"
+#include "support/temp_dir.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/crypto/keys_file.h"
 #include "vault/crypto/recovery_key.h"

@@ -37,7 +37,12 @@ const Column& known_column(const TableSchema& table, const std::string& name) {
 
 std::string SqlParams::add(std::optional<std::string> value) {
   values_.push_back(std::move(value));
-  return "$" + std::to_string(values_.size());
+  // Appended rather than as "$" + number: GCC 12 at -O3 inlines that prepend
+  // and then warns about an overlapping copy that cannot happen (a false
+  // -Wrestrict).
+  std::string placeholder = "$";
+  placeholder.append(std::to_string(values_.size()));
+  return placeholder;
 }
 
 pqxx::result SqlParams::exec(pqxx::transaction_base& tx, const std::string& sql) const {

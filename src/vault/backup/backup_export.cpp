@@ -4,16 +4,16 @@
 
 #include <sys/stat.h>
 
+#include "base/atomic_write.h"
+#include "base/file_io.h"
+#include "base/fs_faults.h"
+#include "base/hex.h"
+#include "base/timestamp.h"
 #include "vault/backup/backup_header.h"
 #include "vault/crypto/aead.h"
 #include "vault/crypto/kdf.h"
 #include "vault/db/open_db.h"
 #include "vault/db/rekey_export.h"
-#include "vault/store/atomic_write.h"
-#include "vault/store/file_io.h"
-#include "vault/store/fs_faults.h"
-#include "vault/store/hex.h"
-#include "vault/store/timestamp.h"
 
 namespace pelko::vault {
 namespace {

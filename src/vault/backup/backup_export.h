@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
+#include "base/result.h"
+#include "base/secret.h"
 #include "vault/crypto/keys_file.h"
 #include "vault/db/db_connection.h"
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
 
 namespace pelko::vault {
 

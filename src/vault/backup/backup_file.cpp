@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
-#include "vault/store/file_io.h"
-#include "vault/store/fs_faults.h"
+#include "base/file_io.h"
+#include "base/fs_faults.h"
 
 namespace pelko::vault {
 namespace {

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "base/result.h"
 #include "vault/backup/backup_header.h"
-#include "vault/store/result.h"
 
 namespace pelko::vault {
 

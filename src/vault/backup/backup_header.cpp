@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/json_members.h"
 #include "vault/crypto/keys_file.h"
-#include "vault/store/json_members.h"
 
 namespace pelko::vault {
 

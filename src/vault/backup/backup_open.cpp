@@ -5,16 +5,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/atomic_write.h"
+#include "base/file_io.h"
+#include "base/fs_faults.h"
+#include "base/hex.h"
 #include "vault/crypto/aead.h"
 #include "vault/crypto/kdf.h"
 #include "vault/crypto/labels.h"
 #include "vault/crypto/recovery_key.h"
 #include "vault/db/open_db.h"
 #include "vault/db/records.h"
-#include "vault/store/atomic_write.h"
-#include "vault/store/file_io.h"
-#include "vault/store/fs_faults.h"
-#include "vault/store/hex.h"
 
 namespace pelko::vault {
 namespace {

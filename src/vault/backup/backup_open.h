@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+#include "base/secret.h"
 #include "vault/backup/backup_file.h"
 #include "vault/db/stored_record.h"
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
 
 namespace pelko::vault {
 

@@ -4,7 +4,7 @@
 
 #include <sodium.h>
 
-#include "vault/store/random.h"
+#include "base/random.h"
 
 namespace pelko::vault {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
+#include "base/result.h"
+#include "base/secret.h"
 
 namespace pelko::vault {
 

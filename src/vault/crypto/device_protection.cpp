@@ -1,19 +1,18 @@
 #include "vault/crypto/device_protection.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/atomic_write.h"
+#include "base/file_io.h"
+#include "base/fs_faults.h"
+#include "base/xdg_paths.h"
 #include "vault/crypto/aead.h"
-#include "vault/store/atomic_write.h"
-#include "vault/store/file_io.h"
-#include "vault/store/fs_faults.h"
 
 namespace pelko::vault {
 namespace {
@@ -22,7 +21,6 @@ constexpr std::uint8_t kBlobVersion = 1;
 // Associated data of every blob: a label naming the role, then the program's
 // entropy, so a blob made by another program with the same secret never opens.
 constexpr std::string_view kBlobAssociatedData = "tm/device/v1" "tesmaron";
-constexpr std::string_view kAppFolder = "app.tesmaron.desktop";
 constexpr std::string_view kSecretFileName = "device.key";
 constexpr std::uint64_t kMaxInput = std::uint64_t{1} << 32;
 
@@ -34,18 +32,6 @@ std::mutex& path_mutex() {
 std::optional<std::filesystem::path>& path_override() {
   static std::optional<std::filesystem::path> p;
   return p;
-}
-
-std::filesystem::path home_folder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  struct passwd pw {};
-  struct passwd* found = nullptr;
-  char buf[4096];
-  if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-    return found->pw_dir;
-  }
-  return {};
 }
 
 // Reads the secret, refusing anything but a private regular file of this
@@ -118,16 +104,8 @@ Result<SecretKey> secret_creating_if_missing() {
 }  // namespace
 
 std::filesystem::path default_device_secret_path() {
-  std::filesystem::path config;
-  // Relative values are to be ignored, as the base-directory convention says.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    config = xdg;
-  } else if (auto home = home_folder(); !home.empty()) {
-    config = home / ".config";
-  } else {
-    return {};
-  }
-  return config / kAppFolder / kSecretFileName;
+  const std::filesystem::path config = xdg_base_folder(XdgBase::config, home_folder());
+  return config.empty() ? std::filesystem::path() : config / kAppIdentifier / kSecretFileName;
 }
 
 std::filesystem::path device_secret_path() {

@@ -21,8 +21,8 @@
 #include <span>
 #include <vector>
 
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
+#include "base/result.h"
+#include "base/secret.h"
 
 namespace pelko::vault {
 

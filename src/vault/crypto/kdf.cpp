@@ -5,8 +5,8 @@
 #include <openssl/kdf.h>
 #include <openssl/params.h>
 
+#include "base/random.h"
 #include "vault/crypto/labels.h"
-#include "vault/store/random.h"
 
 namespace pelko::vault {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
+#include "base/result.h"
+#include "base/secret.h"
 
 namespace pelko::vault {
 

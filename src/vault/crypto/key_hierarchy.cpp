@@ -1,11 +1,11 @@
 #include "vault/crypto/key_hierarchy.h"
 
+#include "base/hex.h"
+#include "base/timestamp.h"
 #include "vault/crypto/aead.h"
 #include "vault/crypto/device_protection.h"
 #include "vault/crypto/labels.h"
 #include "vault/crypto/recovery_key.h"
-#include "vault/store/hex.h"
-#include "vault/store/timestamp.h"
 
 namespace pelko::vault {
 namespace {

@@ -7,7 +7,7 @@
 //
 // Either wrap alone reaches the master key (AMK); the AMK reaches the rest.
 // Every key or text returned is the caller's to keep or drop; all of them sit
-// in buffers that zero themselves (store/secret.h). No operation here writes
+// in buffers that zero themselves (base/secret.h). No operation here writes
 // a file; failures leave the caller's key set unchanged.
 #pragma once
 
@@ -16,10 +16,10 @@
 #include <span>
 #include <string_view>
 
+#include "base/result.h"
+#include "base/secret.h"
 #include "vault/crypto/kdf.h"
 #include "vault/crypto/keys_file.h"
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
 
 namespace pelko::vault {
 

@@ -3,10 +3,10 @@
 #include <set>
 #include <vector>
 
-#include "vault/store/atomic_write.h"
-#include "vault/store/file_io.h"
-#include "vault/store/hex.h"
-#include "vault/store/json_members.h"
+#include "base/atomic_write.h"
+#include "base/file_io.h"
+#include "base/hex.h"
+#include "base/json_members.h"
 
 namespace pelko::vault {
 namespace {

@@ -20,8 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "vault/crypto/kdf.h"
-#include "vault/store/result.h"
 
 namespace pelko::vault {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "vault/store/random.h"
-#include "vault/store/utf8.h"
+#include "base/random.h"
+#include "base/utf8.h"
 
 namespace pelko::vault {
 namespace {

@@ -12,8 +12,8 @@
 #include <span>
 #include <string_view>
 
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
+#include "base/result.h"
+#include "base/secret.h"
 
 namespace pelko::vault {
 

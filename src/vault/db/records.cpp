@@ -5,9 +5,9 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/timestamp.h"
 #include "vault/db/json_equal.h"
 #include "vault/db/sqlite_support.h"
-#include "vault/store/timestamp.h"
 
 namespace pelko::vault {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "base/result.h"
 #include "vault/db/db_connection.h"
 #include "vault/db/stored_record.h"
-#include "vault/store/result.h"
 
 namespace pelko::vault {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
+#include "base/utf8.h"
 #include "vault/db/open_db.h"
 #include "vault/db/sqlite_support.h"
-#include "vault/store/file_io.h"
-#include "vault/store/utf8.h"
 
 namespace pelko::vault {
 namespace {

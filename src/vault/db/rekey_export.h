@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
+#include "base/result.h"
 #include "vault/db/db_connection.h"
 #include "vault/db/sqlcipher_key.h"
-#include "vault/store/result.h"
 
 namespace pelko::vault {
 

@@ -1,6 +1,6 @@
 #include "vault/db/sqlcipher_key.h"
 
-#include "vault/store/hex.h"
+#include "base/hex.h"
 
 namespace pelko::vault {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "vault/store/secret.h"
+#include "base/secret.h"
 
 namespace pelko::vault {
 

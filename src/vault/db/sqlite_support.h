@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "vault/store/result.h"
+#include "base/result.h"
 
 namespace pelko::vault::db_detail {
 

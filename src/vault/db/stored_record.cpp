@@ -1,6 +1,6 @@
 #include "vault/db/stored_record.h"
 
-#include "vault/store/utf8.h"
+#include "base/utf8.h"
 
 namespace pelko::vault {
 namespace {

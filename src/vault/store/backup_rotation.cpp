@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
+#include "base/fs_faults.h"
 #include "vault/backup/backup_header.h"
-#include "vault/store/fs_faults.h"
 #include "vault/store/recovery_ops.h"
 
 namespace pelko::vault {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vault/store/result.h"
+#include "base/result.h"
 
 namespace pelko::vault {
 

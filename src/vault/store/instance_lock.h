@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "vault/store/result.h"
+#include "base/result.h"
 
 namespace pelko::vault {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "vault/store/atomic_write.h"
-#include "vault/store/file_io.h"
-#include "vault/store/timestamp.h"
+#include "base/atomic_write.h"
+#include "base/file_io.h"
+#include "base/timestamp.h"
 #include "vault/store/vault_files.h"
 
 namespace pelko::vault {

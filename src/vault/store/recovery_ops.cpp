@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "base/log.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/crypto/recovery_key.h"
 #include "vault/db/rekey_export.h"
-#include "vault/store/log.h"
 #include "vault/store/store_warnings.h"
 #include "vault/store/vault_open.h"
 

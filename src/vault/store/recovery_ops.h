@@ -3,11 +3,12 @@
 // it, and renewing it (a whole new key set, the database rekeyed).
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
-#include "vault/store/vault_error.h"
+#include "base/result.h"
+#include "base/secret.h"
+#include "base/vault_error.h"
 #include "vault/store/vault_store.h"
 
 namespace pelko::vault {
@@ -35,6 +36,12 @@ Result<SecretBytes> reveal_recovery(const VaultStore& store);
 // recovery key, also when it is already gone. `locked`; the writer's code,
 // with the key set left unchanged.
 Status confirm_recovery_saved(VaultStore& store);
+
+// The outcome of a renewal.
+struct RenewResult {
+  std::string recovery_key;  // display form; the holder zeroes it
+  bool backup_saved = false;
+};
 
 // recovery_renew: a new master key, database key and recovery key.
 //   1. the new key set, still holding the current database key as the

@@ -1,11 +1,14 @@
 // The warning records of the vault store: failures that do not stop an
-// operation. They go to the log under kStoreLogTarget (log.h) and never reach
-// the page.
+// operation. They go to the log (base/log.h) under kStoreLogTarget and never
+// reach the page.
 #pragma once
 
 #include <string_view>
 
 namespace pelko::vault {
+
+// The target of the vault store's records.
+inline constexpr std::string_view kStoreLogTarget = "tesmaron_desktop_lib::vault::store";
 
 // keys.json could not be rewritten without the previous database key after
 // the database is under the current one; the next open tries again.

@@ -2,26 +2,36 @@
 
 #include <string>
 
+#include "base/file_io.h"
+#include "base/fs_faults.h"
+#include "base/log.h"
+#include "base/timestamp.h"
 #include "vault/backup/backup_export.h"
 #include "vault/backup/backup_header.h"
 #include "vault/store/backup_rotation.h"
-#include "vault/store/file_io.h"
-#include "vault/store/fs_faults.h"
-#include "vault/store/log.h"
-#include "vault/store/timestamp.h"
+#include "vault/store/store_warnings.h"
 #include "vault/store/vault_files.h"
 
 namespace pelko::vault {
 namespace {
 
+// "<prefix><compact stamp>.tmb", or with "-<counter>" before the extension.
+// Appended piece by piece: GCC 12 at -O3 inlines chains of std::string
+// operator+ and then warns about an overlapping copy that cannot happen (a
+// false -Wrestrict).
+std::string backup_name(std::string_view prefix, int counter) {
+  std::string name(prefix);
+  name.append(utc_timestamp_compact());
+  if (counter > 1) name.append("-").append(std::to_string(counter));
+  name.append(".").append(kBackupExtension);
+  return name;
+}
+
 // The first free name of the kind in `folder`; every attempt takes a fresh
 // stamp, so a clash within one second moves on to the counter.
 std::filesystem::path free_backup_path(const std::filesystem::path& folder, std::string_view prefix) {
-  const std::string extension = "." + std::string(kBackupExtension);
-  std::filesystem::path path = folder / (std::string(prefix) + utc_timestamp_compact() + extension);
-  for (int counter = 2; path_exists(path); ++counter) {
-    path = folder / (std::string(prefix) + utc_timestamp_compact() + "-" + std::to_string(counter) + extension);
-  }
+  std::filesystem::path path = folder / backup_name(prefix, 1);
+  for (int counter = 2; path_exists(path); ++counter) path = folder / backup_name(prefix, counter);
   return path;
 }
 

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "vault/store/result.h"
+#include "base/result.h"
 #include "vault/store/vault_store.h"
 
 namespace pelko::vault {

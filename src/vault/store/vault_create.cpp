@@ -1,10 +1,10 @@
 #include "vault/store/vault_create.h"
 
+#include "base/atomic_write.h"
+#include "base/file_io.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/db/open_db.h"
 #include "vault/db/records.h"
-#include "vault/store/atomic_write.h"
-#include "vault/store/file_io.h"
 #include "vault/store/vault_open.h"
 
 namespace pelko::vault {

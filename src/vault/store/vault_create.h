@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "base/result.h"
+#include "base/secret.h"
 #include "vault/crypto/keys_file.h"
 #include "vault/db/stored_record.h"
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
 #include "vault/store/vault_store.h"
 
 namespace pelko::vault {

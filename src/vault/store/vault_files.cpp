@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "vault/store/fs_faults.h"
+#include "base/fs_faults.h"
 
 namespace pelko::vault {
 

@@ -1,10 +1,10 @@
 #include "vault/store/vault_open.h"
 
+#include "base/file_io.h"
+#include "base/log.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/db/open_db.h"
 #include "vault/db/rekey_export.h"
-#include "vault/store/file_io.h"
-#include "vault/store/log.h"
 #include "vault/store/store_warnings.h"
 
 namespace pelko::vault {

@@ -3,10 +3,10 @@
 // through this Linux user account's device wrap.
 #pragma once
 
+#include "base/result.h"
+#include "base/secret.h"
 #include "vault/crypto/keys_file.h"
 #include "vault/db/db_connection.h"
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
 #include "vault/store/vault_store.h"
 
 namespace pelko::vault {

@@ -1,10 +1,10 @@
 #include "vault/store/vault_restore.h"
 
+#include "base/hex.h"
 #include "vault/backup/backup_open.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/crypto/recovery_key.h"
 #include "vault/db/records.h"
-#include "vault/store/hex.h"
 #include "vault/store/quarantine.h"
 #include "vault/store/recovery_ops.h"
 #include "vault/store/vault_backups.h"

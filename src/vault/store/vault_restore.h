@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/result.h"
 #include "vault/backup/backup_file.h"
-#include "vault/store/result.h"
 #include "vault/store/vault_store.h"
 
 namespace pelko::vault {

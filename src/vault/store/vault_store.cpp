@@ -1,6 +1,6 @@
 #include "vault/store/vault_store.h"
 
-#include "vault/store/file_io.h"
+#include "base/file_io.h"
 
 namespace pelko::vault {
 

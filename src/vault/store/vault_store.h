@@ -21,11 +21,11 @@
 #include <optional>
 #include <string_view>
 
+#include "base/result.h"
+#include "base/secret.h"
 #include "vault/crypto/keys_file.h"
 #include "vault/db/db_connection.h"
 #include "vault/store/instance_lock.h"
-#include "vault/store/result.h"
-#include "vault/store/secret.h"
 #include "vault/store/vault_files.h"
 
 namespace pelko::vault {

@@ -3,8 +3,8 @@
 #include <string>
 #include <system_error>
 
-#include "vault/store/atomic_write.h"
-#include "vault/store/fs_faults.h"
+#include "base/atomic_write.h"
+#include "base/fs_faults.h"
 
 namespace pelko::vault {
 namespace {

@@ -1,7 +1,7 @@
 // Wiping the vault: removing its files from the data folder.
 #pragma once
 
-#include "vault/store/result.h"
+#include "base/result.h"
 #include "vault/store/vault_store.h"
 
 namespace pelko::vault {

@@ -1,4 +1,4 @@
-#include "support/loopback_servers.h"
+#include "updater/support/loopback_servers.h"
 
 #include <chrono>
 #include <stdexcept>

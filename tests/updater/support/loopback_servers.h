@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "support/test_tls.h"
+#include "updater/support/test_tls.h"
 
 namespace pelko::updater::testing {
 

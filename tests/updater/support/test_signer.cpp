@@ -1,4 +1,4 @@
-#include "support/test_signer.h"
+#include "updater/support/test_signer.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "support/test_tls.h"
+#include "updater/support/test_tls.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

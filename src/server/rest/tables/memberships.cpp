@@ -113,7 +113,9 @@ http::Response insert_memberships(RestCall& call) {
     const auto r = p.exec(call.tx, json_written_sql(sql));
     if (r[0][1].as<long long>() == 0) throw_conflict("Bu adres bu profilde zaten var.");
     const std::string one = r[0][0].c_str();  // "[{…}]"
-    written += (written.size() > 1 ? "," : "") + one.substr(1, one.size() - 2);
+    // Appended piece by piece: GCC 12 at -O3 misreports a prepend as an overlapping copy (-Wrestrict).
+    if (written.size() > 1) written += ",";
+    written.append(one, 1, one.size() - 2);
   }
   return created(call, written + "]");
 }

@@ -185,7 +185,10 @@ http::Response write_records(RestCall& call) {
   std::string all = "[";
   for (const auto& [unit, rows] : by_unit) {
     const std::string part = write_unit(call, unit, rows, call.prefer.merge_duplicates);
-    if (part.size() > 2) all += (all.size() > 1 ? "," : "") + part.substr(1, part.size() - 2);
+    if (part.size() <= 2) continue;
+    // Appended piece by piece: GCC 12 at -O3 misreports a prepend as an overlapping copy (-Wrestrict).
+    if (all.size() > 1) all += ",";
+    all.append(part, 1, part.size() - 2);
   }
   return created(call, all + "]");
 }

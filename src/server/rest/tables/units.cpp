@@ -43,8 +43,9 @@ http::Response insert_units(RestCall& call) {
       throw_bad_request("Yeni birimin anahtar sürümü 1 olur.");
     }
     values += values.empty() ? "" : ", ";
-    values += "(" + p.add(*id) + "::uuid, " + p.add(call.caller.user_id) + "::uuid, 1, " + p.add(iso_utc(call.now)) +
-              "::timestamptz)";
+    // Appended piece by piece: GCC 12 at -O3 misreports a prepend as an overlapping copy (-Wrestrict).
+    values.append("(").append(p.add(*id)).append("::uuid, ").append(p.add(call.caller.user_id));
+    values.append("::uuid, 1, ").append(p.add(iso_utc(call.now))).append("::timestamptz)");
   }
   const std::string sql = "INSERT INTO birimler (id, olusturan, anahtar_surumu, olusturma) VALUES " + values +
                           " ON CONFLICT (id) DO NOTHING RETURNING " + select_sql(call.table, {});

@@ -1,0 +1,101 @@
+#include "base/atomic_write.h"
+
+#include <array>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/file_io.h"
+#include "base/fs_faults.h"
+#include "base/hex.h"
+#include "base/random.h"
+#include "base/secret.h"
+#include "base/utf8.h"
+
+namespace pelko {
+namespace {
+
+bool write_all(int fd, std::span<const std::uint8_t> contents) {
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    if (fs_fault(FsStep::write)) return false;
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+  if (fs_fault(FsStep::remove)) return;
+  ::unlink(path.c_str());
+}
+
+}  // namespace
+
+std::filesystem::path temp_sibling_path(const std::filesystem::path& target) {
+  std::array<std::uint8_t, 6> random{};
+  random_bytes(random);
+  const std::string digits = hex_encode(random);
+  secure_zero(random.data(), random.size());
+
+  std::string name = target.filename().string();
+  if (name.empty() || !is_valid_utf8(name)) name = "tm";
+  return target.parent_path() / ("." + name + "." + digits + ".tmp");
+}
+
+bool is_temp_sibling_name(std::string_view file_name) {
+  return file_name.size() >= 4 && file_name.starts_with('.') && file_name.ends_with(".tmp");
+}
+
+Status write_file_atomic(const std::filesystem::path& target,
+                         std::span<const std::uint8_t> contents) {
+  const std::filesystem::path temp = temp_sibling_path(target);
+  if (fs_fault(FsStep::create)) return VaultError::io;
+  // O_EXCL: never truncate a file someone else made, and never follow a link.
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return VaultError::io;
+
+  bool ok = write_all(fd, contents);
+  if (ok) ok = !fs_fault(FsStep::sync) && ::fsync(fd) == 0;
+  // A failed close may mean data never reached the disk, so it counts.
+  const bool close_faulted = fs_fault(FsStep::close);
+  const bool closed = ::close(fd) == 0 && !close_faulted;
+  ok = ok && closed;
+  if (ok) ok = rename_file(temp, target).ok();
+  if (!ok) {
+    remove_quietly(temp);
+    return VaultError::io;
+  }
+  return Status::Ok();
+}
+
+Status write_file_atomic(const std::filesystem::path& target, std::string_view contents) {
+  return write_file_atomic(
+      target, std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
+}
+
+TempFileGuard::~TempFileGuard() { reset(); }
+
+TempFileGuard::TempFileGuard(TempFileGuard&& other) noexcept : path_(std::move(other.path_)) {
+  other.path_.clear();
+}
+
+TempFileGuard& TempFileGuard::operator=(TempFileGuard&& other) noexcept {
+  if (this != &other) {
+    reset();
+    path_ = std::move(other.path_);
+    other.path_.clear();
+  }
+  return *this;
+}
+
+void TempFileGuard::reset() {
+  if (path_.empty()) return;
+  remove_quietly(path_);
+  path_.clear();
+}
+
+}  // namespace pelko

@@ -1,0 +1,58 @@
+// Replacing a file so that a reader sees either the old contents or the new
+// ones in full, never a mix, and naming the temporary sibling files that such
+// writes and the vault's staging copies use.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace pelko {
+
+// Writes `contents` to a fresh temporary sibling of `target` (created
+// exclusively, mode 0600), flushes it to disk, closes it, renames it over
+// `target` and flushes the folder so the rename is durable.
+// Every failure is `io`; on failure the target is untouched and the temporary
+// file has been removed (unless removing it failed too). A failure to flush
+// the folder after the rename is not reported, since the target already holds
+// the new contents.
+Status write_file_atomic(const std::filesystem::path& target,
+                         std::span<const std::uint8_t> contents);
+Status write_file_atomic(const std::filesystem::path& target, std::string_view contents);
+
+// "<folder of target>/.<file name>.<12 random lower-case hex digits>.tmp".
+// The file name falls back to "tm" when the target has none or it is not
+// valid UTF-8. Creates nothing.
+std::filesystem::path temp_sibling_path(const std::filesystem::path& target);
+
+// True for names of the form ".<anything>.tmp" that temporary siblings have
+// (at least four bytes, starting with "." and ending with ".tmp"; ".tmp"
+// itself counts), so leftovers of interrupted writes can be cleared.
+bool is_temp_sibling_name(std::string_view file_name);
+
+// Owns a path and removes the file there when released; a failed removal (or
+// a file that is already gone) is ignored. release() gives the file up
+// without removing it.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
+  ~TempFileGuard();
+  TempFileGuard(TempFileGuard&& other) noexcept;
+  TempFileGuard& operator=(TempFileGuard&& other) noexcept;
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Removes the file now.
+  void reset();
+  // Keeps the file; the guard no longer owns it.
+  void release() { path_.clear(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace pelko

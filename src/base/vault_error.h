@@ -1,0 +1,60 @@
+// Vault error codes: the closed list of failures the vault and the native
+// commands report, with the name and Turkish message that reach the page.
+// Every Result and Status below the page carries one unless it names another
+// error type (base/result.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace pelko {
+
+enum class VaultError : std::uint8_t {
+  not_initialized = 0,
+  already_exists = 1,
+  locked = 2,
+  keys_corrupt = 3,
+  keys_missing = 4,
+  db_plaintext = 5,
+  no_sqlcipher = 6,
+  db_key_wrong = 7,
+  db_missing = 8,
+  db_too_new = 9,
+  db = 10,
+  device_key_failed = 11,
+  unsupported_platform = 12,
+  recovery_key_invalid = 13,
+  recovery_key_wrong = 14,
+  backup_corrupt = 15,
+  backup_version = 16,
+  backup_needs_recovery_key = 17,
+  io = 18,
+  payments_delete_forbidden = 19,
+  invalid_input = 20,
+  crypto = 21,
+  payments_modify_forbidden = 22,
+  in_use = 23,
+  recovery_key_hidden = 24,
+  path_not_allowed = 25,
+};
+
+inline constexpr int kVaultErrorCount = 26;
+
+// The snake_case name of a code; never empty. The only form of a code that
+// may appear in a log record.
+std::string_view error_code_name(VaultError e);
+
+// The Turkish message sent to the page.
+std::string_view error_message(VaultError e);
+
+// {"code": <name>, "message": <message>} with the members in that order.
+nlohmann::ordered_json serialize_error(VaultError e);
+
+// Any file-system failure becomes `io`; the cause is dropped, never reported.
+VaultError io_error_to_vault_error(const std::error_code& ec);
+
+}  // namespace pelko

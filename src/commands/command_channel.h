@@ -1,0 +1,54 @@
+// Transport-neutral command channel. A transport (the window's script message
+// handler, the loopback test host) only moves bytes: it turns each message into
+// a call here and sends back exactly one envelope.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pelko::commands {
+
+// Who sent a call, as the transport established it.
+struct Caller {
+  std::string window_label = "main";  // the window the call came from
+  bool main_frame = true;             // sent by the view's main frame
+  std::string origin;                 // origin of the calling page, e.g. "pelko://localhost"
+  // Sends an event to a channel the page opened for this call (a long-running
+  // framework command's progress). Empty when the transport has no channels.
+  std::function<void(std::uint32_t channel, std::string payload_json)> send_event;
+};
+
+// One reply: on success `json` is the value's JSON text ("null" when the
+// command returns nothing); on failure it is the error's JSON text, a
+// {"code","message"} object for vault errors or a JSON string for framework
+// refusals ("Command x not found", "invalid args ...").
+struct Reply {
+  bool ok = true;
+  std::string json = "null";
+
+  static Reply value(std::string json_text) { return {true, std::move(json_text)}; }
+  static Reply error(std::string json_text) { return {false, std::move(json_text)}; }
+};
+
+// Called exactly once per call, from any thread.
+using ReplyFn = std::function<void(Reply)>;
+
+// The envelope both transports send to the page:
+// {"ok":true,"value":<value>} or {"ok":false,"error":<error>}.
+inline std::string envelope_json(const Reply& r) {
+  return r.ok ? "{\"ok\":true,\"value\":" + r.json + "}" : "{\"ok\":false,\"error\":" + r.json + "}";
+}
+
+// The host's own commands (vault, template) behind one interface, so that a
+// transport can be tested with a fake.
+class CommandDispatcher {
+ public:
+  virtual ~CommandDispatcher() = default;
+  // Runs the named command with its JSON arguments and replies exactly once,
+  // possibly later and from another thread.
+  virtual void dispatch(const Caller& caller, std::string name, std::string args_json, ReplyFn reply) = 0;
+};
+
+}  // namespace pelko::commands

@@ -1,0 +1,187 @@
+#include "commands/vault_commands.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "base/vault_error.h"
+#include "commands/new_file.h"
+#include "commands/record_args.h"
+#include "commands/user_path.h"
+#include "commands/vault_replies.h"
+#include "vault/backup/backup_export.h"
+#include "vault/db/records.h"
+#include "vault/store/recovery_ops.h"
+#include "vault/store/vault_create.h"
+#include "vault/store/vault_open.h"
+#include "vault/store/vault_restore.h"
+#include "vault/store/vault_wipe.h"
+
+namespace pelko::commands {
+namespace {
+
+Reply null_reply() { return Reply::value("null"); }
+
+Reply error_reply(VaultError e) { return Reply::error(serialize_error(e).dump()); }
+
+Reply status_reply(const Status& s) { return s.ok() ? null_reply() : error_reply(s.error()); }
+
+// Runs `work` on the vault store with the vault mutex held.
+template <class Work>
+Reply under_mutex(SharedVault& vault, Work&& work) {
+  std::lock_guard hold(vault.mutex);
+  return work(vault.store);
+}
+
+// A command without arguments that runs one store operation.
+template <class Work>
+CommandEntry store_command(SharedVault& vault, std::string name, Work work) {
+  return {std::move(name), [&vault, work](CommandArgs&) { return under_mutex(vault, work); }};
+}
+
+// Overwrites the whole buffer of a text that held a recovery key.
+void wipe(std::string& secret) {
+  explicit_bzero(secret.data(), secret.capacity());
+  secret.clear();
+}
+
+Reply save_template(SharedVault& vault, CommandArgs& args) {
+  std::string path = args.text("path");
+  std::string text = args.text("metin");
+  if (!args.ok()) return argument_refusal(args);
+  // Refused before waiting for the vault mutex and before the path is looked at.
+  if (text.size() > kTemplateMaxBytes) return error_reply(VaultError::invalid_input);
+  std::lock_guard hold(vault.mutex);
+  auto target = check_user_path(path, vault.data_dir, PathMode::writing, "csv");
+  if (!target) return error_reply(target.error());
+  return status_reply(write_new_file(*target, text));
+}
+
+Reply export_backup_command(SharedVault& vault, CommandArgs& args) {
+  std::string path = args.text("path");
+  if (!args.ok()) return argument_refusal(args);
+  return under_mutex(vault, [&](vault::VaultStore& store) {
+    auto target = check_user_path(path, vault.data_dir, PathMode::writing, "tmb");
+    if (!target) return error_reply(target.error());
+    if (!store.unlocked) return error_reply(VaultError::locked);
+    const vault::UnlockedVault& open = *store.unlocked;
+    return status_reply(vault::export_backup(open.conn, open.amk, open.keys, store.paths().staging(), *target));
+  });
+}
+
+Reply restore_backup_command(SharedVault& vault, CommandArgs& args) {
+  std::string path = args.text("path");
+  std::optional<std::string> recovery_key = args.optional_text("recoveryKey");
+  if (!args.ok()) return argument_refusal(args);
+  Reply reply = under_mutex(vault, [&](vault::VaultStore& store) {
+    auto source = check_user_path(path, vault.data_dir, PathMode::reading, "tmb");
+    if (!source) return error_reply(source.error());
+    std::optional<std::string_view> key;
+    if (recovery_key) key = *recovery_key;
+    return status_reply(vault::restore_backup(store, *source, key));
+  });
+  if (recovery_key) wipe(*recovery_key);
+  return reply;
+}
+
+Reply vault_status(vault::VaultStore& store) {
+  auto exists = vault::vault_paths_status(store.data_dir);
+  if (!exists) return error_reply(exists.error());
+  return Reply::value(serialize_vault_status(*exists).dump());
+}
+
+Reply wipe_command(SharedVault& vault, CommandArgs& args) {
+  const bool backups = args.boolean("backups");
+  if (!args.ok()) return argument_refusal(args);
+  return under_mutex(vault, [&](vault::VaultStore& store) { return status_reply(wipe_vault(store, backups)); });
+}
+
+Reply list_records_command(vault::VaultStore& store) {
+  if (!store.unlocked) return error_reply(VaultError::locked);
+  auto records = vault::list_records(store.unlocked->conn);
+  if (!records) return error_reply(records.error());
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& record : *records) list.push_back(vault::serialize_stored_record(record));
+  return Reply::value(list.dump());
+}
+
+Reply write_records_command(SharedVault& vault, CommandArgs& args) {
+  const auto upserts = read_records(args, "upserts");
+  const auto deletes = read_record_keys(args, "deletes");
+  if (!args.ok()) return argument_refusal(args);
+  return under_mutex(vault, [&](vault::VaultStore& store) {
+    if (!store.unlocked) return error_reply(VaultError::locked);
+    const Status written = vault::write_records(store.unlocked->conn, upserts, deletes);
+    // The backup reports nothing: the write already succeeded.
+    if (written) vault::run_auto_backup(store);
+    return status_reply(written);
+  });
+}
+
+Reply open_with_recovery_key_command(SharedVault& vault, CommandArgs& args) {
+  std::string recovery_key = args.text("recoveryKey");
+  if (!args.ok()) return argument_refusal(args);
+  Reply reply = under_mutex(vault, [&](vault::VaultStore& store) {
+    return status_reply(open_with_recovery_key(store, recovery_key));
+  });
+  wipe(recovery_key);
+  return reply;
+}
+
+Reply reveal_recovery_command(vault::VaultStore& store) {
+  const auto shown = vault::reveal_recovery(store);
+  if (!shown) return error_reply(shown.error());
+  // The display form is letters, digits and "-": a JSON string as it stands,
+  // written straight into the reply without a copy that would outlive it.
+  std::string json;
+  json.reserve(shown->size() + 2);
+  json.push_back('"');
+  json.append(shown->text());
+  json.push_back('"');
+  return Reply::value(std::move(json));
+}
+
+Reply renew_recovery_command(vault::VaultStore& store) {
+  auto renewed = vault::renew_recovery(store);
+  if (!renewed) return error_reply(renewed.error());
+  Reply reply = Reply::value(serialize_renew_result(*renewed));
+  wipe(renewed->recovery_key);
+  return reply;
+}
+
+}  // namespace
+
+std::vector<CommandEntry> vault_commands(SharedVault& vault) {
+  auto with = [&vault](Reply (*run)(SharedVault&, CommandArgs&)) {
+    return [&vault, run](CommandArgs& args) { return run(vault, args); };
+  };
+  auto status_of = [](Status (*operation)(vault::VaultStore&)) {
+    return [operation](vault::VaultStore& store) { return status_reply(operation(store)); };
+  };
+  std::vector<CommandEntry> table;
+  table.push_back(store_command(vault, "vault_status", vault_status));
+  table.push_back(store_command(vault, "vault_create", status_of(vault::create_vault)));
+  table.push_back(store_command(vault, "vault_open", status_of(vault::open_with_device_key)));
+  table.push_back(store_command(vault, "vault_lock", [](vault::VaultStore& store) {
+    vault::lock_vault(store);
+    return null_reply();
+  }));
+  table.push_back({"vault_wipe", with(wipe_command)});
+  table.push_back(store_command(vault, "records_list", list_records_command));
+  table.push_back({"records_write", with(write_records_command)});
+  table.push_back({"recovery_open", with(open_with_recovery_key_command)});
+  table.push_back(store_command(vault, "recovery_reveal", reveal_recovery_command));
+  table.push_back(store_command(vault, "recovery_confirm_saved", status_of(vault::confirm_recovery_saved)));
+  table.push_back(store_command(vault, "recovery_renew", renew_recovery_command));
+  table.push_back({"backup_export", with(export_backup_command)});
+  table.push_back({"backup_restore", with(restore_backup_command)});
+  table.push_back({"sablon_kaydet", with(save_template)});
+  return table;
+}
+
+void close_vault(SharedVault& vault) {
+  std::lock_guard hold(vault.mutex);
+  vault::lock_vault(vault.store);
+}
+
+}  // namespace pelko::commands

@@ -1,0 +1,94 @@
+// backup_export and backup_restore through the dispatcher, as the page calls
+// them: the path check first, then the vault.
+#include <gtest/gtest.h>
+
+#include "base/vault_error.h"
+#include "call_helpers.h"
+#include "commands/app_commands.h"
+#include "support/temp_dir.h"
+#include "vault/crypto/device_protection.h"
+
+namespace pelko::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::call;
+using testing::error_code;
+using ordered = nlohmann::ordered_json;
+
+const ordered kOwner = {{"entity", "owners"}, {"id", "o1"}, {"data", {{"ad", "Ayşe"}}}};
+const ordered kRenamed = {{"entity", "owners"}, {"id", "o1"}, {"data", {{"ad", "Ayşe Kaya"}}}};
+const ordered kPayment = {{"entity", "payments"}, {"id", "p1"}, {"data", {{"amount", 100}}}};
+
+class BackupCommands : public ::testing::Test {
+ protected:
+  fs::path data() const { return dir_.path() / "data"; }
+  fs::path out() const { return dir_.path() / "out"; }
+  void SetUp() override { fs::create_directories(out()); }
+
+  Reply write(AppCommands& c, const ordered& record) {
+    return call(c, "records_write", {{"upserts", json::array({json(record)})}, {"deletes", json::array()}});
+  }
+
+  // A vault with an owner and a payment, open.
+  void open_vault_with_records() {
+    ASSERT_EQ(call(*commands_, "vault_create").json, "null");
+    ASSERT_EQ(call(*commands_, "vault_open").json, "null");
+    ASSERT_EQ(write(*commands_, kOwner).json, "null");
+    ASSERT_EQ(write(*commands_, kPayment).json, "null");
+  }
+
+  pelko::testing::TempDir dir_;
+  vault::ScopedDeviceSecretPath device_secret_{dir_.path() / "config" / "device.key"};
+  std::unique_ptr<AppCommands> commands_ = AppCommands::create(data(), 2);
+};
+
+TEST_F(BackupCommands, ExportChecksThePathBeforeTheLock) {
+  EXPECT_EQ(error_code(call(*commands_, "backup_export", {{"path", (out() / "a.csv").string()}})), "path_not_allowed");
+  EXPECT_EQ(error_code(call(*commands_, "backup_export", {{"path", (out() / "a.tmb").string()}})), "locked");
+  EXPECT_FALSE(fs::exists(out() / "a.tmb"));
+}
+
+TEST_F(BackupCommands, ExportThenRestoreIntoTheOpenVault) {
+  open_vault_with_records();
+  ASSERT_EQ(call(*commands_, "backup_export", {{"path", (out() / "yedek.tmb").string()}}).json, "null");
+  ASSERT_EQ(write(*commands_, kRenamed).json, "null");
+
+  // recoveryKey missing and null are the same: no key.
+  for (const json& args : {json{{"path", (out() / "yedek.tmb").string()}},
+                           json{{"path", (out() / "yedek.tmb").string()}, {"recoveryKey", nullptr}}}) {
+    ASSERT_EQ(call(*commands_, "backup_restore", args).json, "null") << args;
+    EXPECT_EQ(call(*commands_, "records_list").json, ordered({kOwner, kPayment}).dump());
+    ASSERT_EQ(write(*commands_, kRenamed).json, "null");
+  }
+  // Backups in the vault's own backup folder may be restored from there.
+  fs::path automatic;
+  for (const auto& e : fs::directory_iterator(data() / "yedekler")) {
+    if (e.path().filename().string().starts_with("otomatik-")) automatic = e.path();
+  }
+  ASSERT_FALSE(automatic.empty());
+  EXPECT_EQ(call(*commands_, "backup_restore", {{"path", automatic.string()}}).json, "null");
+}
+
+TEST_F(BackupCommands, RestoreOnAnotherMachineNeedsTheRecoveryKey) {
+  open_vault_with_records();
+  ASSERT_EQ(call(*commands_, "backup_export", {{"path", (out() / "yedek.tmb").string()}}).json, "null");
+  const json key = json::parse(call(*commands_, "recovery_reveal").json);
+  commands_->shutdown();
+
+  // A new data folder and another user account's device secret.
+  vault::ScopedDeviceSecretPath elsewhere(dir_.path() / "other-config" / "device.key");
+  auto other = AppCommands::create(dir_.path() / "other-data", 2);
+  const json args = {{"path", (out() / "yedek.tmb").string()}};
+  EXPECT_EQ(call(*other, "backup_restore", args).json,
+            serialize_error(VaultError::backup_needs_recovery_key).dump());
+  EXPECT_EQ(call(*other, "backup_restore", {{"path", args["path"]}, {"recoveryKey", "0000-0000-0000-0000-0000-0000"}}).json,
+            serialize_error(VaultError::recovery_key_wrong).dump());
+  ASSERT_EQ(call(*other, "backup_restore", {{"path", args["path"]}, {"recoveryKey", key}}).json, "null");
+  EXPECT_EQ(call(*other, "records_list").json, ordered({kOwner, kPayment}).dump());
+  EXPECT_EQ(call(*other, "vault_status").json, R"("ready")");
+}
+
+}  // namespace
+}  // namespace pelko::commands
