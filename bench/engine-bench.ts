@@ -54,17 +54,6 @@ interface Subject {
   app: AppContext;
 }
 
-// ==== HOOK: drawing Today ====
-// When the Today screen lands, return from here a function that draws Today
-// for the state in happy-dom (as its component test does) and returns when
-// the drawing is done. The change table then also times each change with
-// Today drawn after it (target at 20×: ≤ 40 ms with recompute and view
-// models).
-type DrawToday = (state: AppState, app: AppContext) => void;
-function todayDrawer(): DrawToday | null {
-  return null;
-}
-const drawToday = todayDrawer();
 
 // Where the time of the last `screens` call went: the state the screens read,
 // the engine's figures, the view models.
@@ -150,18 +139,14 @@ type Change = (state: AppState, app: AppContext, k: number) => AppState;
 
 // Each run makes the change on the state the previous run left, so every
 // change meets figures kept from the state before it; making it is not timed.
-// With `draw`, each run also draws Today after the view models, timed with them.
-function oneChange(subject: Subject, change: Change, draw: DrawToday | null = null): Figures & { stages: typeof stages } {
+function oneChange(subject: Subject, change: Change): Figures & { stages: typeof stages } {
   let state = subject.state;
   let k = 0;
   const split = { state: [] as number[], engine: [] as number[], views: [] as number[] };
   const step = () => {
     k += 1;
     const next = change(state, subject.app, k);
-    const time = timed(() => {
-      screens(next, subject.app);
-      draw?.(next, subject.app);
-    });
+    const time = timed(() => screens(next, subject.app));
     split.state.push(stages.state);
     split.engine.push(stages.engine);
     split.views.push(stages.views);
@@ -287,14 +272,6 @@ console.log('');
 console.log('where a change goes: state + engine figures + view models, ms (medians)');
 for (const line of splits) console.log(line);
 console.log('');
-if (drawToday === null) {
-  console.log('drawing Today in happy-dom: not measured yet (no Today screen; see the hook at the top of this file)');
-} else {
-  console.log('one change with Today drawn in happy-dom after it, medians (best)');
-  for (const [name, change] of changes) {
-    const figures = subjects.map((subject) => oneChange(subject, change, drawToday));
-    const cells = figures.map((f) => `${ms(f.median)} (${f.best.toFixed(1).padStart(5)})`.padStart(22)).join('');
-    console.log(`  ${name.padEnd(30)}${cells}   ${(figures[3]!.median / figures[2]!.median).toFixed(1).padStart(5)}`);
-  }
-  console.log('  target: 20× ≤ 40 ms');
-}
+// Today drawn after a change needs a page: the screens benchmark times it
+// ("Today, 20×: drawn after one change", target ≤ 40 ms).
+console.log('one change with Today drawn after it: see `npm run bench:screens` (Today, 20×), target ≤ 40 ms');

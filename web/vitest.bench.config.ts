@@ -9,11 +9,14 @@
 // time Chromium takes to the first screen.
 
 import { defineConfig } from 'vitest/config';
+import page from './vite.config';
 
 export default defineConfig({
   root: import.meta.dirname,
   // As in vite.config.ts.
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
+  // The backend settings the page is built with; the sync provider reads them when loaded.
+  define: page.define,
   test: {
     include: [],
     environment: 'happy-dom',

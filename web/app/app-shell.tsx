@@ -4,6 +4,7 @@
 // children here.
 
 import { useCallback, useEffect, useMemo, useRef } from 'preact/hooks';
+import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
 import { useApp } from '../storage/app-context';
 import { useEsitleme } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
@@ -49,6 +50,7 @@ export function AppShell() {
   const { data, aktif, ctx, sekme, setSekme } = useApp();
   const { yazilabilir } = useEsitleme();
   const [collapsed, toggleCollapsed] = useSidebarCollapse();
+  useQuickShortcuts();
   const main = useRef<HTMLElement>(null);
   const keepScroll = useRef(false);
 

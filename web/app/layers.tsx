@@ -5,6 +5,10 @@
 // one list serves them all; a layer component joins the list at its place.
 
 import type { FunctionComponent } from 'preact';
+import { QuickSheet } from '../forms/quick/quick-sheet';
+import { DetailLayer } from '../screens/detail/detail-layer';
+import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
+import { SharingSheet } from '../setup/sharing/sharing-sheet';
 import { UpdateCard } from './update-card';
 
-export const LAYER_HOSTS: readonly FunctionComponent[] = [UpdateCard];
+export const LAYER_HOSTS: readonly FunctionComponent[] = [DetailLayer, PayStatementLayers, SharingSheet, QuickSheet, UpdateCard];

@@ -113,11 +113,13 @@ function mailOf(text) {
   return { to, body };
 }
 
-async function mailNames(folder) {
+/** The mail files in the drop folder. */
+export async function mailNames(folder) {
   return (await readdir(folder)).filter((name) => name.endsWith('.eml'));
 }
 
-async function newCodeFor(folder, eposta, before, waitMs) {
+/** The sign-in code of the newest mail to `eposta` not among `before`; waits up to `waitMs`. */
+export async function newCodeFor(folder, eposta, before, waitMs) {
   const end = Date.now() + waitMs;
   for (;;) {
     const fresh = (await mailNames(folder)).filter((name) => !before.has(name)).sort().reverse();

@@ -6,7 +6,7 @@ import type { ComponentChildren } from 'preact';
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { AppProvider } from '../app/app-provider';
-import type { Store } from '../state/store';
+import type { AppState, Store } from '../state/store';
 import { useApp, type AppContextValue } from '../storage/app-context';
 import { createMemoryStore } from '../storage/memory-store';
 
@@ -15,6 +15,13 @@ export interface RenderedApp {
   /** The context value of the latest render. */
   app(): AppContextValue;
   unmount(): void;
+}
+
+/** A demo store (today is the sample day) that holds `state` instead of the sample. */
+export async function storeHolding(state: AppState): Promise<Store> {
+  const store = createMemoryStore();
+  await store.save(state);
+  return store;
 }
 
 export async function renderInApp(children: ComponentChildren, store: Store = createMemoryStore()): Promise<RenderedApp> {

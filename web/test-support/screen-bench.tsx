@@ -6,10 +6,10 @@ import { migrateLabelGradients } from '../engine';
 import type { Labels } from '../state/item-label';
 import { sampleLabels, samplePortfolio } from '../state/sample-data';
 import type { AppState } from '../state/store';
-import { createMemoryStore } from '../storage/memory-store';
-import { EsitlemeSaglayici } from '../sync/sync-provider';
+import { EsitlemeContext } from '../sync/sync-context';
 import { benchState } from './bench-portfolio';
-import { renderInApp, type RenderedApp } from './render-in-app';
+import { renderInApp, storeHolding, type RenderedApp } from './render-in-app';
+import { syncOff } from './sync-off';
 
 /** The demo store's sample, and the benchmark portfolio twenty times over (360 items, 1920 payments). */
 export const BENCH_STATES: readonly (readonly [name: string, state: () => AppState])[] = [
@@ -19,10 +19,10 @@ export const BENCH_STATES: readonly (readonly [name: string, state: () => AppSta
 
 /**
  * Draws `children` inside the application state (over a demo store holding
- * `state`, so today is the sample day) and the sync context, once loaded.
+ * `state`, so today is the sample day) and the sync context of a page with
+ * sync off, once loaded. The screens are timed, not sync: the benchmarks
+ * need no backend settings.
  */
 export async function mountForBench(children: ComponentChildren, state: AppState): Promise<RenderedApp> {
-  const store = createMemoryStore();
-  await store.save(state);
-  return renderInApp(<EsitlemeSaglayici>{children}</EsitlemeSaglayici>, store);
+  return renderInApp(<EsitlemeContext.Provider value={syncOff}>{children}</EsitlemeContext.Provider>, await storeHolding(state));
 }

@@ -83,6 +83,16 @@ export function decimalToMinor(dec: Decimal, scale: number): number {
   return dec.neg && value !== 0 ? -value : value;
 }
 
+/** As decimalToMinor, but null for a value too large to count in minor units. */
+export function decimalToMinorOrNull(dec: Decimal, scale: number): number | null {
+  try {
+    return decimalToMinor(dec, scale);
+  } catch (err) {
+    if (err instanceof MoneyError) return null;
+    throw err;
+  }
+}
+
 /** Fraction digits of a unit's minor units: milligrams for gram gold, else hundredths. */
 export function unitDecimals(unit: Unit): number {
   return unit === 'XAU_G' ? 3 : 2;

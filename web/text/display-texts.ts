@@ -99,6 +99,11 @@ export function totalText(totals: Totals): string {
   return formatMoney(totals.total, { style: 'summary', estimated: totals.estimated_part > 0 });
 }
 
+/** A total in a list or a grid cell: compact, estimated when any part of it is. */
+export function totalAmountText(totals: Totals): string {
+  return amountText(totals.total, totals.estimated_part > 0 ? 'estimated' : 'exact');
+}
+
 /** An amount in its own unit, the unit written after the number ("12 gr", "500 USD"). */
 export function unitAmountText(amount: number, unit: Unit): string {
   return formatMoney(amount, { unit, style: 'summary', symbol: 'suffix' });

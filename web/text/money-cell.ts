@@ -1,8 +1,8 @@
 // Reading one typed or imported amount or rate: currency marks, card numbers
 // pasted into an amount field, percent signs.
 
-import { MoneyError, type Unit } from '../engine';
-import { decimalToMinor, parseDecimalText, readDecimal, type Decimal } from './decimal-text';
+import type { Unit } from '../engine';
+import { decimalToMinorOrNull, parseDecimalText, readDecimal, type Decimal } from './decimal-text';
 
 /** A cell of typed or imported text; missing or blank text is an empty cell. */
 export type Cell = string | null | undefined;
@@ -58,13 +58,7 @@ export function parseMoneyCell(cell: Cell): MoneyCell {
 /** A monthly rate written in percent, as basis points; null when unreadable or negative. */
 export function parseRateCell(cell: Cell): number | null {
   const dec = readDecimal((cell ?? '').replace(/%/g, ''), true);
-  if (dec === null || dec.neg) return null;
-  try {
-    return decimalToMinor(dec, 2);
-  } catch (err) {
-    if (err instanceof MoneyError) return null;
-    throw err;
-  }
+  return dec === null || dec.neg ? null : decimalToMinorOrNull(dec, 2);
 }
 
 function escapeRegExp(text: string): string {

@@ -51,7 +51,8 @@ export interface Analysis {
   dagilimEksik: number;
   aylar: MonthBar[];
   normalAy: string | null;
-  siralama: { ref: string; name: string; rate: string; cost: string }[];
+  /** `value` is this month's interest in kuruş, `cost` its text. */
+  siralama: { ref: string; name: string; rate: string; cost: string; value: number }[];
   disarida: { ref: string; name: string; reason: string }[];
 }
 
@@ -102,6 +103,7 @@ export function analysisModel(
       name: nameOf(entry.ref),
       rate: entry.effective_rate_bp === null ? '' : `aylık ${ratePercentText(entry.effective_rate_bp)}`,
       cost: amountText(entry.cost, 'estimated'),
+      value: entry.cost ?? 0,
     })),
     disarida: ranking.excluded.flatMap((entry) => {
       const reason = entry.reason === null ? undefined : reasonTexts[entry.reason];

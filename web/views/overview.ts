@@ -213,6 +213,9 @@ function cardOf(portfolio: Portfolio, sourceId: string | null | undefined): Card
 
 // ---- The model ----
 
+/** What a card row reads of the model's figures. */
+type CardFigures = Pick<Figures, 'portfolio' | 'labels' | 'context' | 'run' | 'overdue' | 'gaps'>;
+
 /** Shared by the rows of one model. */
 interface Figures {
   portfolio: Portfolio;
@@ -260,7 +263,7 @@ function debtText(part: DebtPart | undefined): string {
 // or what the row shows of other figures (its label, profile, overdue row,
 // statement gap, next payment) changed.
 
-function cardRow(f: Figures, entry: CardEntry): CardRow {
+function cardRow(f: CardFigures, entry: CardEntry): CardRow {
   const { portfolio, labels, run, context } = f;
   const id = entry.account.source_id;
   const label = labels.get(id);
@@ -481,6 +484,22 @@ function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null
     monthly.map((o) => ({ amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') })),
   );
   return summaryAmountText(totals.total, isEstimate(totals));
+}
+
+/** The overview's card rows alone, for a list that needs nothing else of it. */
+export function overviewCards(state: AppState, app: AppContext): CardRow[] {
+  const portfolio = unarchivedPortfolio(state);
+  const context = viewContext(portfolio, app);
+  const summary = upcomingSummaryOf(portfolio, context);
+  const f: CardFigures = {
+    portfolio,
+    labels: state.labels,
+    context,
+    run: recomputeOf(portfolio, context),
+    overdue: firstByRef(summary.overdue),
+    gaps: firstByRef(summary.statement_gaps),
+  };
+  return (portfolio.cards ?? []).map((entry) => cardRow(f, entry));
 }
 
 export function overviewModel(state: AppState, app: AppContext): OverviewModel {

@@ -3,14 +3,9 @@
 
 import {
   addMonths,
-  calcContext,
-  cardPeriodItem,
-  effectiveCard,
   itemIdOf,
   monthOf,
-  monthTotals,
   parseItemRef,
-  paymentsOf,
   statementTargetId,
   targetTypeOf,
   type AmountStatus,
@@ -23,6 +18,7 @@ import {
 } from '../engine';
 import type { Label } from '../state/item-label';
 import type { AppState } from '../state/store';
+import { monthTotalsIn, recomputeOf } from './view-context';
 
 export interface PayTarget {
   item_ref: string;
@@ -64,14 +60,14 @@ export function payTargetOf(state: AppState, ctx: AppContext, itemRef: string): 
     return null;
   }
   const { portfolio } = state;
-  const calc = calcContext(portfolio, ctx);
-  const payments = paymentsOf(portfolio);
+  // The figures kept for this state: the screens have usually worked them out already.
+  const run = recomputeOf(portfolio, ctx);
 
   if (ref.kind === 'card') {
     const entry = (portfolio.cards ?? []).find((c) => c.account.source_id === ref.source_id);
     if (!entry) return null;
-    const card = effectiveCard(portfolio, entry);
-    const item = cardPeriodItem(card, ref.period, calc, payments);
+    const card = run.effectiveCard(entry);
+    const item = run.periodItem(card, ref.period);
     const statement = item.basis === 'statement' ? card.statements.find((s) => s.id === item.statement_id) : undefined;
     return {
       ...named(state, ref.source_id),
@@ -88,7 +84,7 @@ export function payTargetOf(state: AppState, ctx: AppContext, itemRef: string): 
   }
 
   for (const month of searchMonths(ref, ctx.today)) {
-    const part = monthTotals(portfolio, month, ctx).parts.find((p) => p.item_ref === itemRef);
+    const part = monthTotalsIn(run, month).parts.find((p) => p.item_ref === itemRef);
     if (!part) continue;
     const debt = part.kind === 'personal_debt' ? (portfolio.personal_debts ?? []).find((d) => d.debt.id === part.ref) : undefined;
     return {

@@ -20,7 +20,7 @@ import {
 import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
-import { overviewModel } from './overview';
+import { overviewCards } from './overview';
 import { ownerIdOf, ownerNameOf } from '../state/profiles';
 import { kindGroupOf } from './row-groups';
 import { foldText, holdsEvery, queryWords } from './search';
@@ -260,8 +260,8 @@ export interface StatementCardChoice {
 /** The main cards, those awaiting a statement first and inactive ones last. */
 export function statementCardChoices(state: AppState, context: AppContext): StatementCardChoice[] {
   const { portfolio } = state;
-  const choices = overviewModel(state, context)
-    .cards.filter((row) => !row.supplementary)
+  const choices = overviewCards(state, context)
+    .filter((row) => !row.supplementary)
     .map((row) => {
       const label = row.label;
       const chip = bankChip(label, '');

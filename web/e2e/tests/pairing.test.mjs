@@ -1,11 +1,11 @@
 // The pairing QR code as a phone camera sees it: QrCode drawn in Chromium on
-// the dark page background, a screenshot of the picture, decoded by jsQR.
+// the dark page background, read back from a screenshot of the picture.
 // The component is rendered here with Node (the TypeScript sources through
 // the benchmarks' module hooks) and its markup put into the page as it is.
 
 import assert from 'node:assert/strict';
 import { register } from 'node:module';
-import jsQR from 'jsqr';
+import { photographQr } from '../harness/qr-photo.mjs';
 
 register('../../../bench/ts-hooks.mjs', import.meta.url);
 const { QrCode } = await import('../../ui/qr-code.tsx');
@@ -21,21 +21,6 @@ function qrMarkup(metin) {
   }
 }
 
-/** The RGBA pixels of a PNG, decoded by the page itself. */
-function pixelsOf(page, png) {
-  return page.evaluate(async (base64) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${base64}`;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.naturalWidth;
-    canvas.height = image.naturalHeight;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return { width: canvas.width, height: canvas.height, data: [...context.getImageData(0, 0, canvas.width, canvas.height).data] };
-  }, png.toString('base64'));
-}
-
 export default [
   {
     name: 'the pairing QR code, drawn and photographed on a dark page, reads back as its text',
@@ -49,11 +34,9 @@ export default [
       await page.setContent(
         `<!doctype html><body style="margin:0;padding:24px;background:#0c1426"><div style="width:${modules * 5}px;line-height:0">${markup}</div></body>`,
       );
-      const picture = page.locator('svg[role="img"][aria-label="Eşleştirme karekodu"]');
-      const { width, height, data } = await pixelsOf(page, await picture.screenshot());
-      const read = jsQR(Uint8ClampedArray.from(data), width, height, { inversionAttempts: 'dontInvert' });
-      assert.equal(read?.data, metin);
-      assert.equal(read.data.split(':').length, 4);
+      const read = await photographQr(page, page.locator('svg[role="img"][aria-label="Eşleştirme karekodu"]'));
+      assert.equal(read, metin);
+      assert.equal(read.split(':').length, 4);
     },
   },
 ];

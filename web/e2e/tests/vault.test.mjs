@@ -16,6 +16,8 @@ const texts = {
 const profiles = (page) => page.locator('.unit select option').allTextContents();
 const buttonTexts = (page, scope) => page.locator(`${scope} button`).allTextContents();
 const writes = (commands) => commands.filter((c) => c.cmd === 'records_write');
+// The update check asks the host for its version at any moment; only the vault's own calls have an order.
+const vaultCalls = (commands) => commands.map((c) => c.cmd).filter((cmd) => !cmd.startsWith('plugin:app|'));
 
 export default [
   {
@@ -28,7 +30,7 @@ export default [
       }
       same(await profiles(page), ['Tümü', 'Kişisel'], 'profiles of a new vault');
       same(
-        commands.map((c) => c.cmd),
+        vaultCalls(commands),
         ['vault_status', 'vault_create', 'vault_open', 'records_list'],
         'commands of the first start',
       );

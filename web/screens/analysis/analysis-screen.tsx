@@ -1,5 +1,34 @@
-import { ScreenPlaceholder } from '../screen-placeholder';
+// The Analysis tab: the debts as a whole in six blocks. The screen writes
+// nothing; its bars and card rows open the item's detail drawer.
+
+import { useMemo } from 'preact/hooks';
+import { useApp } from '../../storage/app-context';
+import { analysisScreenModel } from './analysis-model';
+import { BillsSection, DistributionSection, InterestSection, LoadSection, TrendSection, UsageSection } from './analysis-sections';
+import './analysis.css';
 
 export function AnalysisScreen() {
-  return <ScreenPlaceholder title="Analiz" />;
+  const { aktif, ctx, open } = useApp();
+  const model = useMemo(() => analysisScreenModel(aktif, ctx), [aktif, ctx]);
+  const ac = (ref: string) => open({ type: 'detail', ref });
+  return (
+    <div class="screen">
+      <div class="screen-head">
+        <h1>Analiz</h1>
+        <p>Borçlarının genel durumu: nereye dağılmış, hangi ay sıkışık, neyin maliyeti yüksek</p>
+      </div>
+      {model.bos ? (
+        <p class="empty">Kayıt yok. Kart, kredi ya da düzenli ödeme ekleyince burada görünür.</p>
+      ) : (
+        <div class="an-izgara">
+          <TrendSection gidisat={model.gidisat} />
+          <DistributionSection analiz={model.analiz} />
+          <LoadSection analiz={model.analiz} />
+          <InterestSection analiz={model.analiz} ac={ac} />
+          <UsageSection kartOzeti={model.kartOzeti} kartSahipleri={model.kartSahipleri} kartlar={model.kartlar} ac={ac} />
+          <BillsSection faturalar={model.faturalar} ac={ac} />
+        </div>
+      )}
+    </div>
+  );
 }

@@ -1,12 +1,213 @@
-// What the Today screen shows, worked out once per state and day.
+// What the Today screen shows, worked out once per state and day: the week's
+// payments with their row labels, each card's next amount and due date, the
+// statements awaited and the minimums of the coming twelve months. The
+// suggestions read the same model, and the setup checklist tells the
+// first-steps card and the wizard how far the user got.
 
-import type { AppContext, IsoDate } from '../../engine';
+import {
+  addDays,
+  addMonths,
+  aggregateTotals,
+  bankChip,
+  cardGradient,
+  monthOf,
+  nextStatementPeriod,
+  type AmountStatus,
+  type AppContext,
+  type CardEntry,
+  type DueItem,
+  type IsoDate,
+  type IsoMonth,
+  type Money,
+  type Portfolio,
+} from '../../engine';
+import type { Labels } from '../../state/item-label';
 import type { AppState } from '../../state/store';
+import { remainingTotal, variableStatus } from '../../state/variable-amounts';
+import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
+import { payKindLabels } from '../../views/pay-target';
+import { upcomingSummaryOf, type UpcomingSummary } from '../../views/upcoming';
+import { labelName, monthTotalsIn, recomputeOf, viewProjection } from '../../views/view-context';
+import { keptPerState } from '../kept-per-state';
 
-export interface TodayModel {
-  today: IsoDate;
+/** The kind word of a payable row; the pay form's subtitle uses the same words. */
+export const QUICK_ROW_KIND_WORDS: Readonly<Record<string, string>> = payKindLabels;
+
+/** A row of the week with the words it is shown with. */
+export interface RowLabel<R> {
+  item: R;
+  name: string;
+  typeLabel: string;
 }
 
-export function todayModel(_state: AppState, ctx: AppContext): TodayModel {
-  return { today: ctx.today };
+export interface TodayCard {
+  id: string;
+  name: string;
+  bank: string;
+  program?: string;
+  network?: string;
+  last4: string | undefined;
+  gradient: string;
+  amount: Money | null;
+  status: AmountStatus;
+  due: IsoDate | null;
+  waitingStatement: boolean;
+}
+
+export interface ChartMonth {
+  month: IsoMonth;
+  amount: Money;
+  heavy: boolean;
+}
+
+export interface TodayModel {
+  view: UpcomingSummary;
+  week: RowLabel<DueItem>[];
+  days: IsoDate[];
+  waiting: { ref: string; name: string }[];
+  cards: TodayCard[];
+  chart: ChartMonth[];
+  normalMonth: Money | null;
+}
+
+export interface SetupChecklist {
+  sahip: boolean;
+  kart: boolean;
+  ekstre: boolean;
+  diger: boolean;
+  ekstresiz: number;
+}
+
+type RowLike = { ref: string; kind: string; item_ref: string | null };
+
+/**
+ * "Taksit 3/12" for a loan or installment row whose number and count are
+ * known; otherwise the kind's word, or the kind itself when it has none.
+ */
+export function payRowLabel<R extends RowLike>(row: R, portfolio: Portfolio, labels: Labels): RowLabel<R> {
+  const word = Object.hasOwn(QUICK_ROW_KIND_WORDS, row.kind) ? QUICK_ROW_KIND_WORDS[row.kind]! : row.kind;
+  let typeLabel = word;
+  if (row.kind === 'loan' || row.kind === 'installment') {
+    const number = row.item_ref?.split('|')[2];
+    const count =
+      (portfolio.loans ?? []).find((loan) => loan.id === row.ref)?.count ??
+      (portfolio.obligations ?? []).find((o) => o.id === row.ref && o.kind === 'installment')?.count;
+    if (number && count != null) typeLabel = `${word} ${number}/${count}`;
+  }
+  return { item: row, name: labelName(labels, row.ref), typeLabel };
+}
+
+/** The summary with variable bills counted as estimates, and this month's least still to pay. */
+function todayView(state: AppState, ctx: AppContext): UpcomingSummary {
+  const { portfolio, labels } = state;
+  const held = upcomingSummaryOf(portfolio, ctx);
+  const changed = (item: DueItem): DueItem => {
+    const status = variableStatus(labels, item.kind, item.ref, item.status);
+    return status === item.status ? item : { ...item, status };
+  };
+  const items = held.week.items.map(changed);
+  const thisMonth = monthTotalsIn(recomputeOf(portfolio, ctx), monthOf(ctx.today));
+  return {
+    ...held,
+    week: {
+      ...held.week,
+      items,
+      total: aggregateTotals(items.map((item) => ({ amount: item.amount, status: item.amount === null ? 'unknown' : item.status }))),
+    },
+    overdue: held.overdue.map(changed),
+    statement_gaps: [...held.statement_gaps],
+    month_minimum: remainingTotal(labels, thisMonth.parts),
+  };
+}
+
+/** Each card's first unpaid own row dated today or later, over this month and the next. */
+function nextDueRows(state: AppState, ctx: AppContext): Map<string, DayRow> {
+  const month = monthOf(ctx.today);
+  const next = new Map<string, DayRow>();
+  for (const m of [month, addMonths(month, 1)]) {
+    for (const row of monthRowsOf(state, ctx, m)) {
+      if (row.kind !== 'card' || next.has(row.ref) || isReflected(row)) continue;
+      if (row.date === null || row.date < ctx.today || row.durum === 'paid') continue;
+      next.set(row.ref, row);
+    }
+  }
+  return next;
+}
+
+function cardEntry(
+  state: AppState,
+  ctx: AppContext,
+  entry: CardEntry,
+  view: UpcomingSummary,
+  dueRows: Map<string, DayRow>,
+): TodayCard {
+  const id = entry.account.source_id;
+  const label = state.labels.get(id);
+  const name = labelName(state.labels, id);
+  const gap = view.statement_gaps.find((g) => g.ref === id);
+  const figures = (): Pick<TodayCard, 'amount' | 'status' | 'due'> => {
+    const item = [...view.overdue, ...view.week.items].find((i) => i.ref === id);
+    if (item) return { amount: item.amount, status: item.status, due: item.due_date };
+    const row = gap ? undefined : dueRows.get(id);
+    if (row) return { amount: row.amount, status: row.amountStatus, due: row.date };
+    const run = recomputeOf(state.portfolio, ctx);
+    const card = run.effectiveCard(entry);
+    const period = gap ? gap.period : nextStatementPeriod(card, ctx.today);
+    if (period !== null) {
+      const periodItem = run.periodItem(card, period);
+      return { amount: periodItem.amount, status: periodItem.status, due: periodItem.due_date };
+    }
+    return { amount: null, status: 'unknown', due: null };
+  };
+  return {
+    id,
+    name,
+    bank: bankChip(label, name),
+    ...(label?.program ? { program: label.program } : {}),
+    ...(label?.network ? { network: label.network } : {}),
+    last4: label?.last4,
+    gradient: cardGradient(label?.gradient),
+    ...figures(),
+    waitingStatement: gap !== undefined,
+  };
+}
+
+/**
+ * The model of a state on a day, kept with the state: the screen and the
+ * suggestions built from the same state share one.
+ */
+export const todayModel = keptPerState(buildTodayModel);
+
+function buildTodayModel(state: AppState, ctx: AppContext): TodayModel {
+  const { portfolio, labels } = state;
+  const view = todayView(state, ctx);
+  const dueRows = nextDueRows(state, ctx);
+  const cards = (portfolio.cards ?? []).map((entry) => cardEntry(state, ctx, entry, view, dueRows));
+  const projection = viewProjection(portfolio, ctx);
+  const heavy = new Set(projection.heavy.heavy_indices);
+  return {
+    view,
+    week: view.week.items.map((item) => payRowLabel(item, portfolio, labels)),
+    days: Array.from({ length: 7 }, (_, k) => addDays(ctx.today, k)),
+    waiting: view.statement_gaps.map((gap) => ({ ref: gap.ref, name: labelName(labels, gap.ref) })),
+    cards,
+    chart: projection.months.map((month, k) => ({ month: month.month, amount: projection.minimums[k] ?? 0, heavy: heavy.has(k) })),
+    normalMonth: projection.heavy.positive_median,
+  };
+}
+
+/** How far setup got: profiles, cards, their latest statements and the other debts. */
+export function setupChecklist(state: AppState): SetupChecklist {
+  const p = state.portfolio;
+  const activeMain = (p.cards ?? []).filter((entry) => !entry.account.parent_card_id && entry.account.inactive !== true);
+  const ekstresiz = activeMain.filter(
+    (entry) => entry.account.statements.length === 0 && (entry.account.balance_snapshots ?? []).length === 0,
+  ).length;
+  return {
+    sahip: (p.owners ?? []).length > 0,
+    kart: (p.cards ?? []).length > 0,
+    ekstre: activeMain.length > 0 && ekstresiz === 0,
+    diger: [p.loans, p.obligations, p.personal_debts, p.overdrafts].some((list) => (list ?? []).length > 0),
+    ekstresiz,
+  };
 }

@@ -1,0 +1,200 @@
+// The sharing sheet against the real service (pelko-server on PostgreSQL),
+// tried as a new user would: codes read from the service's mail, a second
+// computer in a home of its own, an invited accountant, and a phone that
+// reads the QR code from a screenshot. Without a cluster (PELKO_TEST_PG) the
+// tests say so and fail.
+
+import { rm } from 'node:fs/promises';
+import { startBackend } from '../harness/backend.mjs';
+import { check, same, waitFor } from '../harness/checks.mjs';
+import { newHome, startHost } from '../harness/host.mjs';
+import { photographQr } from '../harness/qr-photo.mjs';
+import { mailNames, newCodeFor, signInByMailDrop } from '../phone-peer.mjs';
+
+const owner = 'ayse@example.com';
+const accountant = 'muhasebe@example.com';
+
+const seeded = () => ({
+  portfolio: {
+    owners: [{ id: 'kisisel', name: 'Kişisel', color: '#19b5a8' }],
+    cards: [
+      {
+        owner_id: 'kisisel',
+        account: {
+          source_id: 'kart-1',
+          limit: 5_000_000,
+          terms: [{ statement_day: 5, due_rule: 'offset_days', due_value: 10, valid_from: null }],
+          statements: [],
+        },
+      },
+    ],
+  },
+  labels: new Map([['kart-1', { name: 'Mavi Kart' }]]),
+});
+
+const sheetOf = (page) => page.locator('.modal.sheet');
+const heading = (page, text) => sheetOf(page).locator('h3', { hasText: text });
+
+/** Settings, then its sharing row, as the user opens the sheet. */
+async function openSharing(page) {
+  await page.locator('.window').waitFor();
+  await page.locator('aside button', { hasText: 'Ayarlar' }).click();
+  await page.locator('.modal button', { hasText: 'Paylaşım ve eşitleme' }).first().click();
+  await sheetOf(page).locator('.modal-head h2', { hasText: 'Paylaşım ve eşitleme' }).waitFor();
+}
+
+/** Signs in through the sheet with the code the service mailed, by keyboard. */
+async function signIn(page, backend, eposta) {
+  const sheet = sheetOf(page);
+  const before = new Set(await mailNames(backend.mailDrop));
+  const email = sheet.locator('input[type="email"]');
+  await email.fill(eposta);
+  await email.press('Enter');
+  const code = sheet.getByPlaceholder('123456 ya da bağlantıyı yapıştır');
+  await code.waitFor();
+  check(await code.evaluate((el) => el === document.activeElement), 'the code field did not take the focus');
+  await code.fill(await newCodeFor(backend.mailDrop, eposta, before, 15_000));
+  await code.press('Enter');
+}
+
+/** A new account: its recovery code, "Kaydettim", then sync on. Yields the recovery code. */
+async function newAccountSyncOn(page, backend, eposta) {
+  await openSharing(page);
+  await signIn(page, backend, eposta);
+  await heading(page, 'Hesap kurtarma kodun').waitFor();
+  const recovery = await sheetOf(page).locator('code.py-kod').textContent();
+  check(/^([A-Z0-9]{4}-){5}[A-Z0-9]{4}$/.test(recovery), `recovery code ${recovery}`);
+  await sheetOf(page).getByRole('button', { name: 'Kaydettim' }).click();
+  await heading(page, 'Eşitlemeyi ve paylaşımı aç').waitFor();
+  await sheetOf(page).getByRole('button', { name: 'Eşitlemeyi aç' }).click();
+  await sheetOf(page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
+  return recovery;
+}
+
+/** A computer of its own: a test host on a fresh home and a page on its vault, reaching the service. */
+async function otherComputer(t, backend, seed) {
+  const home = await newHome();
+  const host = await startHost(home);
+  if (seed) {
+    const { seedVault } = await import('../harness/seed.mjs');
+    await seedVault(host, seed);
+  }
+  const page = await t.openPage(host, 'vault');
+  await backend.connect(page.context());
+  return { page, remove: () => rm(home, { recursive: true, force: true }) };
+}
+
+/** Runs `body` with the service up, and takes it down after. */
+function withBackend(body) {
+  return async (t) => {
+    const backend = await startBackend();
+    try {
+      await backend.connect(t.page.context());
+      await body(t, backend);
+    } finally {
+      await backend.stop();
+    }
+  };
+}
+
+/** The text of the pairing QR code on the page, read from a screenshot of it. */
+async function qrTextOn(page) {
+  const read = await photographQr(page, sheetOf(page).locator('svg.py-karekod[role="img"]'));
+  check(read !== null, 'the QR code could not be read from the screenshot');
+  return read;
+}
+
+export default [
+  {
+    name: 'first computer: a new account, its recovery code, sync on; a second computer opens it with the code in lower case and blanks',
+    store: 'vault',
+    seed: seeded,
+    run: withBackend(async (t, backend) => {
+      const recovery = await newAccountSyncOn(t.page, backend, owner);
+      check(
+        /^ayse@example\.com · son eşitleme \d\d:\d\d$/.test(await sheetOf(t.page).locator('.py-durum small').first().textContent()),
+        'the state line lacks the time of the last pass',
+      );
+
+      const second = await otherComputer(t, backend);
+      try {
+        await openSharing(second.page);
+        await signIn(second.page, backend, owner);
+        await heading(second.page, 'Bu bilgisayarı bağla').waitFor();
+        const field = sheetOf(second.page).getByPlaceholder('XXXX-XXXX-XXXX-XXXX-XXXX-XXXX');
+        await field.fill(recovery.toLowerCase().replaceAll('-', ' '));
+        await field.press('Enter');
+        await heading(second.page, 'Eşitlemeyi ve paylaşımı aç').waitFor();
+        await sheetOf(second.page).getByRole('button', { name: 'Eşitlemeyi aç' }).click();
+        await sheetOf(second.page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
+        // The profile came over with its owner role.
+        await sheetOf(second.page).locator('.py-sahip h3', { hasText: 'Kişisel' }).waitFor();
+        same(await sheetOf(second.page).locator('.py-sahip .py-rol').first().textContent(), 'Rolün: Yönetici', 'role on the second computer');
+      } finally {
+        await second.remove();
+      }
+    }),
+  },
+  {
+    name: 'the owner invites an accountant, who signs in; after the owner\'s next pass the row reads "Etkin" and the accountant sees the profile',
+    store: 'vault',
+    seed: seeded,
+    run: withBackend(async (t, backend) => {
+      const page = t.page;
+      await newAccountSyncOn(page, backend, owner);
+      const panel = sheetOf(page).locator('.py-sahip', { hasText: 'Kişisel' });
+      await panel.locator('.py-eposta', { hasText: `${owner} (sen)` }).waitFor();
+      await panel.getByLabel('Kişisel için davet e-postası').fill(accountant);
+      same(await panel.getByLabel('Rol').inputValue(), 'muhasebeci', 'the default invite role');
+      await panel.getByLabel('Kişisel için davet e-postası').press('Enter');
+      const row = panel.locator('li', { hasText: accountant });
+      await row.locator('.py-durum-etiket', { hasText: 'Davet gönderildi' }).waitFor();
+
+      const other = await otherComputer(t, backend);
+      try {
+        await newAccountSyncOn(other.page, backend, accountant);
+        await sheetOf(page).getByRole('button', { name: 'Şimdi eşitle' }).click();
+        await row.locator('.py-durum-etiket', { hasText: /^Etkin$/ }).waitFor();
+
+        await sheetOf(other.page).getByRole('button', { name: 'Şimdi eşitle' }).click();
+        // The shared profile, beside the accountant's own.
+        const shared = sheetOf(other.page).locator('.py-sahip', { has: other.page.locator('.py-rol', { hasText: 'Rolün: Muhasebeci' }) });
+        await shared.waitFor();
+        same(await shared.locator('h3').textContent(), 'Kişisel', 'the shared profile');
+        await shared.locator('li', { hasText: owner }).locator('.py-rol', { hasText: 'Yönetici' }).waitFor();
+        // Not an owner: role labels only, no invitation.
+        same(await shared.locator('select').count(), 0, 'role choices shown to the accountant');
+        same(await shared.locator('.py-davet').count(), 0, 'invitation shown to the accountant');
+      } finally {
+        await other.remove();
+      }
+    }),
+  },
+  {
+    name: 'the phone takes the key from the QR code of one computer and hands it to another that waits for it',
+    store: 'vault',
+    seed: seeded,
+    run: withBackend(async (t, backend) => {
+      await newAccountSyncOn(t.page, backend, owner);
+      const phone = await signInByMailDrop({ url: backend.url, anahtar: backend.anahtar, eposta: owner, mailDrop: backend.mailDrop });
+
+      await sheetOf(t.page).getByRole('button', { name: 'Karekod göster' }).click();
+      const kimlik = await phone.takeIdentity(await qrTextOn(t.page));
+      await heading(t.page, 'Telefon bağlandı').waitFor();
+
+      const second = await otherComputer(t, backend);
+      try {
+        await openSharing(second.page);
+        await signIn(second.page, backend, owner);
+        await sheetOf(second.page).getByRole('button', { name: 'Telefondan karekodla bağla' }).click();
+        const qr = await qrTextOn(second.page);
+        await phone.giveIdentity(qr, kimlik);
+        // Storing the identity moves the sheet on; the used pairing row is gone.
+        await heading(second.page, 'Eşitlemeyi ve paylaşımı aç').waitFor();
+        await waitFor(async () => (await phone.readRow(qr.split(':')[2])) === null, 'the used pairing row to be deleted');
+      } finally {
+        await second.remove();
+      }
+    }),
+  },
+];

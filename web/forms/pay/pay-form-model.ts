@@ -1,0 +1,129 @@
+// The "Ödendi" form of one item: which options it offers and why some are
+// closed, and the payment record one submission makes.
+
+import { makeMarkPaid, makePayment, type IsoDate, type Payment, type PaymentKind } from '../../engine';
+import { addDebtPayment, addPayment } from '../../state/mutations';
+import type { AppState } from '../../state/store';
+import { shortDateText } from '../../text/display-texts';
+import { payKindLabels, type PayTarget } from '../../views/pay-target';
+import { fullAmountText } from './full-amount-text';
+import { foreignDebtNote, readPaidAmount, readPaidOn } from './paid-input';
+
+export type PayChoice = 'full' | 'min' | 'other' | 'isaret';
+
+export interface PayOptionSpec {
+  value: PayChoice;
+  title: string;
+  /** Empty when the option shows no amount. */
+  amount: string;
+  /** Why the option cannot be chosen. */
+  kapali?: string;
+}
+
+export interface PayFormModel {
+  subtitle: string;
+  /** A personal debt kept in another unit: this form records nothing for it. */
+  foreignNote: string | null;
+  earlyNote: string | null;
+  /** "Tamamı" and "Asgari", when shown. */
+  amountOptions: PayOptionSpec[];
+  /** The card's amount is unknown: offer to enter the statement. */
+  ekstre: boolean;
+  /** A cheque or note is paid whole: no other amount. */
+  chequeNote: boolean;
+  other: PayOptionSpec | null;
+  markPaid: PayOptionSpec | null;
+  initial: PayChoice;
+}
+
+export function payFormModel(kalem: PayTarget, today: IsoDate): PayFormModel {
+  const unknown = kalem.remaining === null;
+  const foreign = kalem.kind === 'personal_debt' && kalem.unit !== undefined && kalem.unit !== 'TRY';
+  const payable = kalem.remaining !== null && kalem.remaining > 0;
+  const chequeOrNote = kalem.kind === 'cheque' || kalem.kind === 'note';
+  const card = kalem.kind === 'card';
+  const min = kalem.minimum_remaining;
+  const minimumAvailable = card && min !== null && min > 0 && min !== kalem.remaining;
+  const due = kalem.due_date;
+
+  const amountOptions: PayOptionSpec[] = [];
+  if (payable) amountOptions.push({ value: 'full', title: 'Tamamı', amount: fullAmountText(kalem.remaining, kalem.status) });
+  else if (card) {
+    const kapali = kalem.remaining === 0 ? 'Bu dönemin kalanı yok' : 'Dönem borcu bilinmiyor; ekstreyi gir';
+    amountOptions.push({ value: 'full', title: 'Tamamı', amount: '', kapali });
+  }
+  if (minimumAvailable) {
+    amountOptions.push({ value: 'min', title: 'Asgari', amount: fullAmountText(min, kalem.minimum_status) });
+  } else if (card) {
+    const kapali =
+      min === null ? 'Asgari bilinmiyor; ekstreyi gir' : min === 0 ? 'Asgari ödendi' : 'Asgari kalan borca eşit; Tamamı seçeneğini kullan';
+    amountOptions.push({ value: 'min', title: 'Asgari', amount: '', kapali });
+  }
+  const chequeNote = chequeOrNote && !unknown;
+
+  return {
+    subtitle: [payKindLabels[kalem.kind] ?? '', due ? `Son ödeme ${shortDateText(due)}` : ''].filter((part) => part !== '').join(' · '),
+    foreignNote: foreign ? foreignDebtNote(kalem.unit!) : null,
+    earlyNote:
+      !foreign && due !== null && due > today
+        ? `Vadesi ${shortDateText(due)}; şimdiden tamamını, asgariyi (kartta) ya da istediğin kadarını ödeyebilirsin.`
+        : null,
+    amountOptions,
+    ekstre: card && unknown,
+    chequeNote,
+    other: chequeNote ? null : { value: 'other', title: unknown ? 'Ödediğim tutar' : 'Kısmi / başka tutar', amount: '' },
+    markPaid: unknown ? { value: 'isaret', title: 'Tutarı bilmiyorum, yalnız ödendi işaretle', amount: '' } : null,
+    initial: payable ? 'full' : 'other',
+  };
+}
+
+export interface PayEntry {
+  choice: PayChoice;
+  amountText: string;
+  date: string;
+}
+
+export type PaySubmission =
+  | { ok: false; message: string }
+  | { ok: true; record: Payment; debtId: string | null; change: (state: AppState) => AppState };
+
+/** Reads one submission; `id` is the new payment's id. The first refusal stops it. */
+export function submitPay(kalem: PayTarget, entry: PayEntry, today: IsoDate, id: string): PaySubmission {
+  if (kalem.kind === 'personal_debt' && kalem.unit !== undefined && kalem.unit !== 'TRY') {
+    // Lira typed into a debt of another unit would be stored as that unit.
+    return { ok: false, message: foreignDebtNote(kalem.unit) };
+  }
+  const paidOn = readPaidOn(entry.date, today);
+  if (!paidOn.ok) return paidOn;
+  const base = { id, target_type: kalem.target_type, target_id: kalem.target_id, paid_on: paidOn.value };
+
+  if (entry.choice === 'isaret') {
+    const record = makeMarkPaid(base);
+    return { ok: true, record, debtId: null, change: (state) => addPayment(state, record) };
+  }
+
+  let amount: number | null;
+  let kind: Exclude<PaymentKind, 'mark_paid' | 'reversal'>;
+  if (entry.choice === 'full') [amount, kind] = [kalem.remaining, 'full'];
+  else if (entry.choice === 'min') [amount, kind] = [kalem.minimum_remaining, 'minimum'];
+  else {
+    const typed = readPaidAmount(entry.amountText, 'Tutarı yaz');
+    if (!typed.ok) return typed;
+    amount = typed.value;
+    kind = kalem.remaining !== null && typed.value < kalem.remaining ? 'partial' : 'other';
+  }
+
+  const made = makePayment(base, amount, kind);
+  if (!made.ok) return { ok: false, message: made.error === 'zero_payment' ? 'Tutar 0 olamaz' : 'Tutar geçersiz' };
+  const record = made.value;
+  if (kalem.kind !== 'personal_debt') return { ok: true, record, debtId: null, change: (state) => addPayment(state, record) };
+
+  // A personal debt reads its own list; the item number ties the payment to its installment.
+  const debtPayment = {
+    id,
+    paid_on: record.paid_on,
+    amount: record.amount!,
+    ...(kalem.debt_item_number !== undefined ? { item_number: kalem.debt_item_number } : {}),
+  };
+  return { ok: true, record, debtId: kalem.ref, change: (state) => addDebtPayment(state, kalem.ref, debtPayment) };
+}

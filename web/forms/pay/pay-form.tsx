@@ -1,0 +1,112 @@
+// "Ödendi" for one dated item: how much was paid, and on which day.
+
+import { useMemo, useState } from 'preact/hooks';
+import { useApp } from '../../storage/app-context';
+import { QuickFormFrame } from '../../ui/modal';
+import type { PayTarget } from '../../views/pay-target';
+import { fullAmountText } from './full-amount-text';
+import { AmountField, PaidOnField, PayError, usePayEntry } from './pay-fields';
+import { PayHead } from './pay-head';
+import { payFormModel, submitPay, type PayChoice } from './pay-form-model';
+import type { Gomulu, OnSaved } from './pay-frame';
+import { PayOption } from './pay-option';
+import { useSaveOnce } from './save-once';
+
+export interface PayFormProps {
+  kalem: PayTarget;
+  onSaved?: OnSaved | undefined;
+  gomulu?: Gomulu | undefined;
+}
+
+export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
+  const { ctx, update, open, close } = useApp();
+  const model = useMemo(() => payFormModel(kalem, ctx.today), [kalem, ctx.today]);
+  const [secim, setSecim] = useState<PayChoice>(model.initial);
+  const { amountText, date, error, setAmountText, setDate, setError } = usePayEntry(ctx.today);
+  const save = useSaveOnce();
+
+  const finish = gomulu ? gomulu.onBitti : close;
+  const foreign = model.foreignNote !== null;
+
+  const onSubmit = async (e: Event) => {
+    e.preventDefault();
+    if (foreign) return;
+    const result = submitPay(kalem, { choice: secim, amountText, date }, ctx.today, crypto.randomUUID());
+    if (!result.ok) {
+      setError(result.message);
+      return;
+    }
+    if (!save.start()) return;
+    const saved = await update(result.change);
+    if (save.shown()) finish();
+    // A refused or failed save is told by the banner; a toast would offer to undo nothing.
+    if (saved) onSaved?.(result.record, result.debtId);
+  };
+
+  const option = (spec: { value: PayChoice; title: string; amount: string; kapali?: string }) => (
+    <PayOption key={spec.value} {...spec} secim={secim} onPick={setSecim} />
+  );
+
+  return (
+    <QuickFormFrame
+      title="Ödendi"
+      gomulu={gomulu}
+      footer={
+        <>
+          <button type="button" class="btn-plain" onClick={gomulu ? gomulu.onGeri : finish}>
+            Vazgeç
+          </button>
+          {!foreign && (
+            <button type="submit" class="btn-primary" form="od-pay-form">
+              {secim === 'isaret' ? 'Ödendi olarak işaretle' : 'Ödemeyi kaydet'}
+            </button>
+          )}
+        </>
+      }
+    >
+      <form id="od-pay-form" class="od-form" noValidate onSubmit={onSubmit}>
+        <PayHead
+          kind={kalem.kind}
+          label={kalem.label}
+          name={kalem.name}
+          sub={model.subtitle}
+          caption="Kalan"
+          amount={fullAmountText(kalem.remaining, kalem.status)}
+          missing={kalem.remaining === null}
+        />
+        {model.earlyNote && <p class="od-note">{model.earlyNote}</p>}
+        {foreign ? (
+          <p class="od-note">{model.foreignNote}</p>
+        ) : (
+          <>
+            <fieldset class="od-options">
+              <legend>Ne kadar ödedin?</legend>
+              {model.amountOptions.map(option)}
+              {model.ekstre && (
+                <button type="button" class="ghost od-ekstre" onClick={() => open({ type: 'statement', ref: kalem.ref })}>
+                  Ekstreyi gir ›
+                </button>
+              )}
+              {model.chequeNote && <p class="od-note">Çek ve senet bölünmez; tamamı ödenir.</p>}
+              {model.other && option(model.other)}
+              {secim === 'other' && (
+                <AmountField
+                  caption="Tutar"
+                  value={amountText}
+                  onValue={setAmountText}
+                />
+              )}
+              {model.markPaid && option(model.markPaid)}
+            </fieldset>
+            <PaidOnField
+              value={date}
+              today={ctx.today}
+              onValue={setDate}
+            />
+            <PayError message={error} />
+          </>
+        )}
+      </form>
+    </QuickFormFrame>
+  );
+}

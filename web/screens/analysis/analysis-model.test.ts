@@ -1,0 +1,179 @@
+import { describe, expect, it } from 'vitest';
+import type { Loan, Portfolio } from '../../engine';
+import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
+import { analysisScreenModel, changeText, debtAtDate, debtTrend, ownerLimitSummaries } from './analysis-model';
+
+// Today is Wednesday 17 June 2026; the trend runs from January to December.
+
+function loan(id: string, installment: number, count: number, first_date: string): Loan {
+  return {
+    id,
+    principal: installment * count,
+    installment_amount: installment,
+    count,
+    first_date,
+    frequency: 'monthly',
+    drawn_on: null,
+    rates: [],
+    balance_snapshots: [],
+    early_close_fee_bp: null,
+  };
+}
+
+/**
+ * A card whose statements grew from March to June, with 150.000 kuruş paid on
+ * June's; an account whose balance was higher in spring; a loan of four
+ * installments from May; a cheque in September; a lira debt paid down in
+ * April; a dollar debt without a rate; and a bill, which is no debt.
+ */
+const portfolio: Portfolio = {
+  cards: [card('K', 5, { '2026-03-05': 100_000, '2026-05-05': 300_000, '2026-06-05': 500_000 })],
+  overdrafts: [
+    {
+      account: {
+        source_id: 'O',
+        tax_profile: 'individual',
+        balance: 200_000,
+        terms: [{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2026-01-01' }],
+        rates: [],
+        balance_snapshots: [
+          { as_of: '2026-03-15', amount: 600_000, entered_by: 'user' },
+          { as_of: '2026-06-01', amount: 200_000, entered_by: 'user' },
+        ],
+      },
+    },
+  ],
+  loans: [loan('L', 100_000, 4, '2026-05-20')],
+  obligations: [
+    obligation('C', { kind: 'cheque', source_id: 'bank', amount: 250_000, first_date: '2026-09-10', count: 1 }),
+    obligation('F', { kind: 'recurring', source_id: 'bank', amount: 50_000, first_date: '2026-01-10' }),
+  ],
+  personal_debts: [
+    {
+      debt: { id: 'P', unit: 'TRY', principal: 300_000, open_ended: true },
+      payments: [{ paid_on: '2026-04-10', amount: 100_000 }],
+    },
+    { debt: { id: 'D', unit: 'USD', principal: 10_000, open_ended: true }, payments: [] },
+  ],
+  payments: [paid({ kind: 'card', source_id: 'K', period: '2026-06' }, 150_000, '2026-06-10')],
+};
+
+describe('debtTrend', () => {
+  const trend = debtTrend(portfolio, ctx);
+
+  it('reads past months from their statements and balances, and lowers later months only by scheduled payments', () => {
+    // card + account + loan installments after the date + cheque + lira debt
+    expect(trend.noktalar.map((point) => [point.ay, point.tutar, point.gelecek])).toEqual([
+      ['2026-01', 0 + 200_000 + 400_000 + 250_000 + 300_000, false],
+      ['2026-02', 0 + 200_000 + 400_000 + 250_000 + 300_000, false],
+      ['2026-03', 100_000 + 600_000 + 400_000 + 250_000 + 300_000, false],
+      ['2026-04', 100_000 + 600_000 + 400_000 + 250_000 + 200_000, false],
+      ['2026-05', 300_000 + 600_000 + 300_000 + 250_000 + 200_000, false],
+      // Today: June's statement less what was paid on it; the loan's June
+      // installment (Saturday 20th, moved to the 22nd) is still ahead.
+      ['2026-06', 350_000 + 200_000 + 300_000 + 250_000 + 200_000, false],
+      ['2026-07', 350_000 + 200_000 + 100_000 + 250_000 + 200_000, true],
+      ['2026-08', 350_000 + 200_000 + 0 + 250_000 + 200_000, true],
+      ['2026-09', 350_000 + 200_000 + 0 + 0 + 200_000, true],
+      ['2026-10', 750_000, true],
+      ['2026-11', 750_000, true],
+      ['2026-12', 750_000, true],
+    ]);
+    expect(trend.son3).toBeCloseTo(1_300_000 / 1_650_000 - 1, 12);
+    expect(trend.sonraki6).toBeCloseTo(750_000 / 1_300_000 - 1, 12);
+  });
+
+  it('agrees with the debt at each reference date', () => {
+    const cards = 350_000;
+    expect(debtAtDate(portfolio, ctx, '2026-05-31', cards)).toBe(trend.noktalar[4]!.tutar);
+    expect(debtAtDate(portfolio, ctx, ctx.today, cards)).toBe(trend.noktalar[5]!.tutar);
+    // The card's debt is taken as given from today on.
+    expect(debtAtDate(portfolio, ctx, '2026-12-31', 0)).toBe(750_000 - 350_000);
+  });
+
+  it('counts a foreign debt at its rate, and nothing without one', () => {
+    const withRate: Portfolio = { ...portfolio, fx_rates: [{ unit: 'USD', rate_try: 4_000, as_of: '2026-06-01', source: 'user' }] };
+    // 100 dollars at 40 lira.
+    expect(debtAtDate(withRate, ctx, ctx.today, 350_000) - debtAtDate(portfolio, ctx, ctx.today, 350_000)).toBe(400_000);
+    const onlyDollars: Portfolio = { personal_debts: portfolio.personal_debts!.slice(1) };
+    expect(debtTrend(onlyDollars, ctx).noktalar.every((point) => point.tutar === 0)).toBe(true);
+  });
+
+  it('has no change to tell when the debt three months ago or today is zero', () => {
+    // A card cut for the first time in May: nothing owed at the end of March.
+    const late = debtTrend({ cards: [card('K', 5, { '2026-05-05': 300_000 })] }, ctx);
+    expect(late.noktalar[2]!.tutar).toBe(0);
+    expect(late.son3).toBeNull();
+    expect(debtTrend({}, ctx)).toMatchObject({ son3: null, sonraki6: null });
+  });
+});
+
+describe('changeText', () => {
+  it.each([
+    [null, null],
+    [0, 'değişmedi'],
+    [-0.004, 'değişmedi'],
+    [-0.2, '%20 azaldı'],
+    [0.25, '%25 arttı'],
+    [1.5, '%150 arttı'],
+  ])('%s → %s', (relative, text) => {
+    expect(changeText(relative)).toBe(text);
+  });
+});
+
+describe('ownerLimitSummaries', () => {
+  const noLimit = { limit: null };
+  const state = stateOf({
+    owners: [
+      { id: 'ev', name: 'Ev', color: '#19b5a8' },
+      { id: 'is', name: 'İş', color: null },
+      { id: 'bos', name: 'Kartsız', color: '#4c7dff' },
+      { id: 'eski', name: 'Eski', color: '#e0457f', archived: true },
+    ],
+    cards: [
+      { ...card('E1', 5, {}, noLimit), owner_id: 'ev' },
+      { ...card('E2', 5, {}, noLimit), owner_id: 'ev' },
+      { ...card('I1', 5, { '2026-06-05': 4_500_000 }), owner_id: 'is' },
+      // A supplementary card counts with its main card only.
+      { ...card('I2', 5, {}, { parent_card_id: 'I1' }) },
+    ],
+  });
+
+  it('gives each visible profile with main cards its limits, in the profiles’ order', () => {
+    expect(ownerLimitSummaries(state, ctx)).toEqual([
+      { sahip: 'ev', ad: 'Ev', renk: '#19b5a8', kartSayisi: 2, used: null, available: '₺0', limit: '₺0', limitEksik: 2 },
+      {
+        sahip: 'is',
+        ad: 'İş',
+        renk: '#8c97b0',
+        kartSayisi: 1,
+        used: 0.9,
+        available: '₺5.000 (yaklaşık)',
+        limit: '₺50.000',
+        limitEksik: 0,
+      },
+    ]);
+  });
+
+  it('leaves out archived cards', () => {
+    const archived = { ...state, labels: new Map([['I1', { name: 'İş kartı', archived: true }]]) };
+    expect(ownerLimitSummaries(archived, ctx).map((owner) => owner.sahip)).toEqual(['ev']);
+  });
+});
+
+describe('analysisScreenModel', () => {
+  it('leaves archived items out of the trend, and supplementary cards out of the card rows', () => {
+    const state = stateOf(
+      { ...portfolio, cards: [...portfolio.cards!, card('S', 5, {}, { parent_card_id: 'K' })] },
+      { L: { name: 'Kredi', archived: true } },
+    );
+    const model = analysisScreenModel(state, ctx);
+    expect(model.gidisat.noktalar[0]!.tutar).toBe(0 + 200_000 + 0 + 250_000 + 300_000);
+    expect(model.kartlar.map((row) => row.ref)).toEqual(['K']);
+    expect(model.bos).toBe(false);
+  });
+
+  it('has nothing to analyse in an empty portfolio', () => {
+    expect(analysisScreenModel(stateOf({}), ctx).bos).toBe(true);
+  });
+});

@@ -1,0 +1,252 @@
+// The figures of the Analysis screen: the overview's analysis and cards, the
+// bills, the cards' fill per profile, and how the whole debt moved over the
+// last months and will move under the planned payments.
+
+import {
+  addMonths,
+  clampedDate,
+  cardsLimitSummary,
+  datedStatements,
+  divRound,
+  isSupplementaryCard,
+  monthOf,
+  obligationOccurrences,
+  overdraftBalanceOn,
+  parseIsoMonth,
+  toSafeNumber,
+  type AppContext,
+  type IsoDate,
+  type IsoMonth,
+  type Money,
+  type Portfolio,
+} from '../../engine';
+import { summaryAmountText } from '../../text/display-texts';
+import { ownerIdOf, visibleOwners } from '../../state/profiles';
+import type { AppState } from '../../state/store';
+import type { Analysis } from '../../views/analysis';
+import { billsSummary, type BillsSummary } from '../../views/bill-history';
+import { overviewModel, type CardLimitSummary, type CardRow } from '../../views/overview';
+import { cardPaymentsOf, recomputeOf, unarchivedPortfolio, viewCurrentDebt } from '../../views/view-context';
+
+export interface TrendPoint {
+  ay: IsoMonth;
+  tutar: Money;
+  /** A month after the current one. */
+  gelecek: boolean;
+}
+
+export interface DebtTrend {
+  /** Five months back, the current month, six months ahead. */
+  noktalar: TrendPoint[];
+  /** Relative change over the last three months, or null. */
+  son3: number | null;
+  /** Relative change over the next six months, or null. */
+  sonraki6: number | null;
+}
+
+export interface OwnerLimitSummary {
+  sahip: string;
+  ad: string;
+  renk: string;
+  kartSayisi: number;
+  /** Used share of the owner's limits, 0 to 1, or null when it cannot be told. */
+  used: number | null;
+  available: string;
+  limit: string;
+  limitEksik: number;
+}
+
+export interface AnalysisScreenModel {
+  analiz: Analysis;
+  kartlar: CardRow[];
+  kartOzeti: CardLimitSummary | null;
+  kartSahipleri: OwnerLimitSummary[];
+  faturalar: BillsSummary;
+  gidisat: DebtTrend;
+  bos: boolean;
+}
+
+/** The colour of a profile that has none of its own. */
+export const NO_OWNER_COLOR = '#8c97b0';
+
+/** The current month's place among the trend's points. */
+export const TREND_CURRENT = 5;
+
+// Occurrences of plans, cheques and notes are read this far.
+const SCHEDULE_END: IsoDate = '2100-01-01';
+
+// ---- The debt at a date ----
+
+interface Due {
+  date: IsoDate;
+  amount: Money;
+}
+
+/**
+ * Everything the debt at any date is read from, gathered once: each item's
+ * schedule is worked out here and not again for every date asked.
+ */
+interface DebtSources {
+  today: IsoDate;
+  /** Per main card, its dated statements, oldest first. */
+  statements: { period_end: IsoDate; amount: Money }[][];
+  overdrafts: Portfolio['overdrafts'] & {};
+  /** Loan installments and plan, cheque and note occurrences with a date and an amount. */
+  dues: Due[];
+  personal: { remaining: Money; payments: Due[]; perUnit: { times: bigint; over: bigint } | null }[];
+}
+
+function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
+  const run = recomputeOf(portfolio, app);
+  const { context } = run;
+  const dues: Due[] = [];
+  for (const loan of portfolio.loans ?? []) {
+    for (const item of run.loan(loan).state.items) {
+      if (item.amount !== null) dues.push({ date: item.due_date, amount: item.amount });
+    }
+  }
+  for (const obligation of portfolio.obligations ?? []) {
+    if (obligation.kind === 'recurring' || run.isCardSource(obligation.source_id) || obligation.first_date == null) continue;
+    for (const occurrence of obligationOccurrences(obligation, SCHEDULE_END, context, context.custom_holidays)) {
+      if (occurrence.due_date !== null && occurrence.amount !== null) dues.push({ date: occurrence.due_date, amount: occurrence.amount });
+    }
+  }
+  return {
+    today: context.today,
+    statements: (portfolio.cards ?? [])
+      .filter((entry) => !isSupplementaryCard(entry.account))
+      .map((entry) => datedStatements(run.effectiveCard(entry)).map((s) => ({ period_end: s.period_end, amount: s.statement_amount }))),
+    overdrafts: portfolio.overdrafts ?? [],
+    dues,
+    personal: (portfolio.personal_debts ?? []).map((entry) => {
+      const view = run.debtView(entry);
+      const remaining = view.remaining_unit;
+      // The lira value of one unit, as a fraction: today's value of what is
+      // left over what is left; unknown without a rate or with nothing left.
+      let perUnit: { times: bigint; over: bigint } | null = null;
+      if (entry.debt.unit === 'TRY') perUnit = { times: 1n, over: 1n };
+      else if (view.try_value !== null && remaining > 0) perUnit = { times: BigInt(view.try_value), over: BigInt(remaining) };
+      return { remaining, payments: entry.payments.map((p) => ({ date: p.paid_on, amount: p.amount })), perUnit };
+    }),
+  };
+}
+
+function debtOn(sources: DebtSources, date: IsoDate, currentCardDebt: Money): Money {
+  const past = date < sources.today;
+  let sum = 0n;
+  if (past) {
+    for (const list of sources.statements) {
+      let latest: Money = 0;
+      for (const statement of list) if (statement.period_end <= date) latest = statement.amount;
+      sum += BigInt(latest);
+    }
+  } else {
+    sum += BigInt(currentCardDebt);
+  }
+  for (const entry of sources.overdrafts) sum += BigInt(overdraftBalanceOn(entry.account, past ? date : sources.today).amount);
+  for (const due of sources.dues) if (due.date > date) sum += BigInt(due.amount);
+  for (const debt of sources.personal) {
+    if (debt.perUnit === null) continue;
+    let units = BigInt(debt.remaining);
+    if (past) for (const payment of debt.payments) if (payment.date > date) units += BigInt(payment.amount);
+    sum += divRound(units * debt.perUnit.times, debt.perUnit.over);
+  }
+  return toSafeNumber(sum);
+}
+
+/** Today's debt on the main cards, an unknown card counting nothing. */
+function currentCardDebtOf(portfolio: Portfolio, app: AppContext): Money {
+  let sum = 0n;
+  for (const part of viewCurrentDebt(portfolio, app).parts) {
+    if (part.counted && part.kind === 'card' && part.amount !== null) sum += BigInt(part.amount);
+  }
+  return toSafeNumber(sum);
+}
+
+/**
+ * The whole debt at a date. Before today: the cards' statements cut by then,
+ * the accounts' balances of that day, and every scheduled payment still to
+ * come after it. From today on: today's card debt and account balances,
+ * lowered only by the loan, plan, cheque and note payments falling due.
+ */
+export function debtAtDate(portfolio: Portfolio, app: AppContext, date: IsoDate, currentCardDebt: Money): Money {
+  return debtOn(debtSources(portfolio, app), date, currentCardDebt);
+}
+
+/** The change from `from` to `to` as a fraction, null when `from` is not above zero. */
+function change(from: Money, to: Money): number | null {
+  return from > 0 ? to / from - 1 : null;
+}
+
+function lastDay(month: IsoMonth): IsoDate {
+  const { y, m } = parseIsoMonth(month);
+  return clampedDate(y, m, 31);
+}
+
+/** The debt at the end of the last five months, today, and at the end of each of the next six. */
+export function debtTrend(portfolio: Portfolio, app: AppContext): DebtTrend {
+  const sources = debtSources(portfolio, app);
+  const cards = currentCardDebtOf(portfolio, app);
+  const current = monthOf(sources.today);
+  const noktalar = Array.from({ length: 12 }, (_, k): TrendPoint => {
+    const ay = addMonths(current, k - TREND_CURRENT);
+    const date = k === TREND_CURRENT ? sources.today : lastDay(ay);
+    return { ay, tutar: debtOn(sources, date, cards), gelecek: k > TREND_CURRENT };
+  });
+  const now = noktalar[TREND_CURRENT]!.tutar;
+  return {
+    noktalar,
+    son3: change(noktalar[TREND_CURRENT - 3]!.tutar, now),
+    sonraki6: change(now, noktalar[TREND_CURRENT + 6]!.tutar),
+  };
+}
+
+/** "değişmedi", "%20 azaldı", "%25 arttı"; null for no change to tell. */
+export function changeText(relative: number | null): string | null {
+  if (relative === null) return null;
+  const percent = Math.round(Math.abs(relative * 100));
+  if (percent === 0) return 'değişmedi';
+  return relative < 0 ? `%${percent} azaldı` : `%${percent} arttı`;
+}
+
+// ---- The cards' fill per profile ----
+
+/** Per visible profile with main cards, in the profiles' order: the limits of those cards taken together. */
+export function ownerLimitSummaries(state: AppState, app: AppContext): OwnerLimitSummary[] {
+  const portfolio = unarchivedPortfolio(state);
+  const run = recomputeOf(portfolio, app);
+  const payments = cardPaymentsOf(run);
+  const mainCards = (portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
+  return visibleOwners(portfolio).flatMap((owner) => {
+    const cards = mainCards.filter((entry) => ownerIdOf(portfolio, entry.account.source_id) === owner.id).map((entry) => run.effectiveCard(entry));
+    if (cards.length === 0) return [];
+    const summary = cardsLimitSummary(cards, run.context, payments);
+    return [
+      {
+        sahip: owner.id,
+        ad: owner.name,
+        renk: owner.color || NO_OWNER_COLOR,
+        kartSayisi: cards.length,
+        used: summary.used_bp === null ? null : Math.min(1, summary.used_bp / 10000),
+        available: summaryAmountText(summary.total_available, summary.status === 'EXACT' ? 'exact' : 'estimated'),
+        limit: summaryAmountText(summary.total_limit, 'exact'),
+        limitEksik: summary.missing_limit_count,
+      },
+    ];
+  });
+}
+
+// ---- The screen ----
+
+export function analysisScreenModel(state: AppState, app: AppContext): AnalysisScreenModel {
+  const overview = overviewModel(state, app);
+  return {
+    analiz: overview.analiz,
+    kartlar: overview.cards.filter((row) => !row.supplementary),
+    kartOzeti: overview.kartOzeti,
+    kartSahipleri: ownerLimitSummaries(state, app),
+    faturalar: billsSummary(state, app),
+    gidisat: debtTrend(unarchivedPortfolio(state), app),
+    bos: overview.empty,
+  };
+}

@@ -1,0 +1,273 @@
+// The six blocks of the Analysis screen, each drawn from its part of the
+// screen's model. Names and amounts are drawn as text; the only colours set
+// from stored data are the profiles' dots, which pass the style guard.
+
+import { Fragment } from 'preact';
+import { bankChip, estimatedSuffix } from '../../engine';
+import { amountText } from '../../text/display-texts';
+import { profileColor } from '../../ui/css-values';
+import type { Analysis } from '../../views/analysis';
+import type { BillsSummary } from '../../views/bill-history';
+import type { CardLimitSummary, CardRow } from '../../views/overview';
+import { AnalysisCard } from './analysis-card';
+import { TREND_CURRENT, changeText, type DebtTrend, type OwnerLimitSummary } from './analysis-model';
+import { DebtTrendChart } from './debt-trend-chart';
+import { DistributionRing } from './distribution-ring';
+import { HorizontalBar } from './horizontal-bar';
+import { MinimumsChart } from './minimums-chart';
+
+export const TONES = {
+  gidisat: '#3B82F6',
+  dagilim: '#8B7CF6',
+  yuk: '#1FA855',
+  faiz: '#7C3AED',
+  doluluk: '#6474F2',
+  faturalar: '#F2A33A',
+} as const;
+
+const SLICE_COLORS: Readonly<Record<string, string>> = {
+  card: '#3B82F6',
+  overdraft: '#38BDF8',
+  loan: '#8B5CF6',
+  installment: '#C084FC',
+  cheque: '#F59E0B',
+  personal: '#F472B6',
+};
+
+/** First, second, third, fourth and later in the interest ranking. */
+const RANK_COLORS = ['#7C3AED', '#9061F9', '#A78BFA', '#C4B5FD'] as const;
+
+/** Heavy months, and cards or profiles at 80 % of their limit or more. */
+const WARM = '#F59E0B';
+const HIGH_USE = 0.8;
+
+/** Opens an item's detail drawer. */
+export type OpenItem = (ref: string) => void;
+
+/** The text without its estimate mark, for places that show no mark. */
+export function unmarked(text: string): string {
+  return text.split(estimatedSuffix).join('');
+}
+
+const percent = (share: number) => Math.round(share * 100);
+
+export function TrendSection({ gidisat }: { gidisat: DebtTrend }) {
+  const parts = [
+    ['Son 3 ayda ', changeText(gidisat.son3)],
+    ['planlı ödemelerle 6 ay sonra ', changeText(gidisat.sonraki6)],
+  ].filter((part): part is [string, string] => part[1] !== null);
+  const now = gidisat.noktalar[TREND_CURRENT];
+  return (
+    <AnalysisCard
+      ton={TONES.gidisat}
+      baslik="Gidişat"
+      genis
+      deger={now ? amountText(now.tutar, 'exact') : undefined}
+      alt={
+        parts.length === 0
+          ? undefined
+          : parts.map(([lead, text], k) => (
+              <Fragment key={lead}>
+                {k > 0 && ' · '}
+                {lead}
+                <b>{text}</b>
+              </Fragment>
+            ))
+      }
+    >
+      <DebtTrendChart noktalar={gidisat.noktalar} bugun={TREND_CURRENT} ton={TONES.gidisat} />
+      <p class="an-dipnot">
+        Kesikli çizgi gelecek: kredi, taksit ve çek planına göre; kart ve KMH bugünkü tutarında varsayılır.
+      </p>
+    </AnalysisCard>
+  );
+}
+
+export function DistributionSection({ analiz }: { analiz: Analysis }) {
+  const groups = [...analiz.dagilim].sort((a, b) => b.share - a.share);
+  const whole = groups.reduce((sum, group) => sum + group.share, 0) || 1;
+  const largest = groups[0];
+  const colorOf = (id: string) => SLICE_COLORS[id] ?? TONES.dagilim;
+  return (
+    <AnalysisCard
+      ton={TONES.dagilim}
+      baslik="Borç dağılımı"
+      deger={largest?.title}
+      alt={largest ? `En büyük pay: borcunun %${percent(largest.share)} kadarı` : undefined}
+    >
+      <div class="an-dagilim">
+        <DistributionRing dilimler={groups.map((group) => ({ renk: colorOf(group.id), pay: group.share / whole }))} boyut={168} kalinlik={22}>
+          {largest && (
+            <>
+              <b class="num">%{percent(largest.share)}</b>
+              <span>{largest.title}</span>
+            </>
+          )}
+        </DistributionRing>
+        <ul class="an-liste">
+          {groups.map((group) => (
+            <li key={group.id}>
+              <span class="an-renk" style={{ backgroundColor: colorOf(group.id) }} aria-hidden="true" />
+              <span class="an-liste-ad">{group.title}</span>
+              <small class="num">%{percent(group.share)}</small>
+              <b class="num">{unmarked(group.amount)}</b>
+            </li>
+          ))}
+        </ul>
+      </div>
+      {analiz.dagilimEksik > 0 && <p class="an-dipnot">{`${analiz.dagilimEksik} borcun tutarı eksik, dağılıma dahil değil`}</p>}
+    </AnalysisCard>
+  );
+}
+
+export function LoadSection({ analiz }: { analiz: Analysis }) {
+  const values = analiz.aylar.map((month) => month.value);
+  const mean = values.length === 0 ? null : values.reduce((sum, v) => sum + v, 0) / values.length;
+  return (
+    <AnalysisCard
+      ton={TONES.yuk}
+      baslik="12 aylık ödeme yükü"
+      deger={analiz.normalAy === null ? undefined : unmarked(analiz.normalAy)}
+      alt={analiz.normalAy === null ? undefined : 'Normal bir ayda; turuncu aylar sıkışık, kesikli çizgi ortalama'}
+    >
+      <MinimumsChart
+        veriler={analiz.aylar.map((month) => ({ ay: month.month, v: month.value, vurgu: month.heavy, metin: month.amount }))}
+        ton={TONES.yuk}
+        ortalama={mean}
+      />
+    </AnalysisCard>
+  );
+}
+
+export function InterestSection({ analiz, ac }: { analiz: Analysis; ac: OpenItem }) {
+  const ranked = analiz.siralama;
+  const first = ranked[0];
+  const largest = Math.max(0, ...ranked.map((entry) => entry.value));
+  return (
+    <AnalysisCard
+      ton={TONES.faiz}
+      baslik="Faizin maliyeti"
+      deger={first?.name}
+      alt={
+        first
+          ? `Oranı en yüksek${first.rate ? ` (${first.rate})` : ''}. Fazladan ödeyeceksen önce bunu kapatmak faizi en çok düşürür.`
+          : 'Faizli borç yok'
+      }
+    >
+      {ranked.map((entry, k) => (
+        <HorizontalBar
+          key={entry.ref}
+          ad={entry.name}
+          alt={entry.rate || undefined}
+          deger={`bu ay ${unmarked(entry.cost)}`}
+          ton={RANK_COLORS[Math.min(k, RANK_COLORS.length - 1)]!}
+          oran={largest > 0 ? entry.value / largest : 0}
+          onClick={() => ac(entry.ref)}
+        />
+      ))}
+    </AnalysisCard>
+  );
+}
+
+function OwnerUsage({ owner }: { owner: OwnerLimitSummary }) {
+  const used = owner.used;
+  return (
+    <div class="an-sahip">
+      <DistributionRing dilimler={used === null ? [] : [{ renk: used >= HIGH_USE ? WARM : TONES.doluluk, pay: used }]} boyut={58} kalinlik={8}>
+        <span class="an-sahip-yuzde num">{used === null ? '—' : `%${percent(used)}`}</span>
+      </DistributionRing>
+      <div class="an-sahip-metin">
+        <b>
+          <span class="an-renk" style={{ backgroundColor: profileColor(owner.renk) }} aria-hidden="true" />
+          {owner.ad}
+        </b>
+        <span>{`${owner.kartSayisi} kart · kullanılabilir ${unmarked(owner.available)}`}</span>
+        {owner.limitEksik > 0 && <span class="an-eksik">{`${owner.limitEksik} kartın limiti eksik`}</span>}
+      </div>
+    </div>
+  );
+}
+
+function CardUsageRow({ row, ac }: { row: CardRow; ac: OpenItem }) {
+  const used = row.used;
+  const last4 = row.label?.last4;
+  return (
+    <button type="button" class="an-ks" onClick={() => ac(row.ref)}>
+      <span class="an-ks-ad">
+        {bankChip(row.label, row.name)}
+        {last4 && <small>{` •••• ${last4}`}</small>}
+      </span>
+      <span class="an-ks-sahip">{row.owner}</span>
+      <span class="an-yatay-iz">
+        {used !== null && <i style={{ width: `${Math.max(3, percent(used))}%`, backgroundColor: used >= HIGH_USE ? WARM : TONES.doluluk }} />}
+      </span>
+      <span class="an-ks-yuzde num">{used === null ? 'limit eksik' : `%${percent(used)}`}</span>
+    </button>
+  );
+}
+
+export function UsageSection({
+  kartOzeti,
+  kartSahipleri,
+  kartlar,
+  ac,
+}: {
+  kartOzeti: CardLimitSummary | null;
+  kartSahipleri: OwnerLimitSummary[];
+  kartlar: CardRow[];
+  ac: OpenItem;
+}) {
+  return (
+    <AnalysisCard
+      ton={TONES.doluluk}
+      baslik="Kart doluluğu"
+      deger={kartOzeti ? `%${percent(kartOzeti.used)}` : undefined}
+      alt={kartOzeti ? `Toplam limitin dolu kısmı · kullanılabilir ${unmarked(kartOzeti.available)}` : undefined}
+    >
+      {kartSahipleri.length > 0 && (
+        <div class="an-sahipler">
+          {kartSahipleri.map((owner) => (
+            <OwnerUsage key={owner.sahip} owner={owner} />
+          ))}
+        </div>
+      )}
+      {kartlar.length > 0 && (
+        <div class="an-kart-satirlar">
+          {kartlar.map((row) => (
+            <CardUsageRow key={row.ref} row={row} ac={ac} />
+          ))}
+        </div>
+      )}
+    </AnalysisCard>
+  );
+}
+
+export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: OpenItem }) {
+  const largest = Math.max(1, ...faturalar.faturalar.map((bill) => bill.son12));
+  return (
+    <AnalysisCard
+      ton={TONES.faturalar}
+      baslik="Faturalar"
+      deger={amountText(faturalar.son12, 'exact')}
+      alt={`Son 12 ayda · bu yıl ${amountText(faturalar.buYil, 'exact')}`}
+    >
+      {faturalar.artanlar.length > 0 && (
+        <p class="fg-uyari">
+          {`${faturalar.artanlar.map((bill) => `${bill.ad} %${percent(bill.oran)} arttı`).join(' · ')}. Kaçak ya da sayaç hatası olabilir.`}
+        </p>
+      )}
+      {faturalar.faturalar.map((bill) => (
+        <HorizontalBar
+          key={bill.ref}
+          ad={bill.ad}
+          isaret={bill.artis ? 'artış' : undefined}
+          deger={amountText(bill.son12, 'exact')}
+          ton={TONES.faturalar}
+          alt={bill.ort3 === null ? 'geçmiş yok' : `3 ay ortalaması ${amountText(bill.ort3, 'exact')}`}
+          oran={bill.son12 / largest}
+          onClick={() => ac(bill.ref)}
+        />
+      ))}
+    </AnalysisCard>
+  );
+}

@@ -1,0 +1,36 @@
+// One row of a bar list that opens its item: the name with an optional mark
+// and the value above, a bar as long as its share below.
+
+export function barWidth(share: number): string {
+  return `${Math.max(3, Math.min(100, share * 100))}%`;
+}
+
+export function HorizontalBar({
+  ad,
+  alt,
+  oran,
+  deger,
+  ton,
+  isaret,
+  onClick,
+}: {
+  ad: string;
+  alt?: string | undefined;
+  oran: number;
+  deger: string;
+  ton: string;
+  isaret?: string | undefined;
+  onClick: () => void;
+}) {
+  return (
+    <button type="button" class="an-yatay" onClick={onClick}>
+      <span class="an-yatay-ust">
+        <b>{ad}</b>
+        {isaret && <em>{isaret}</em>}
+        <span class="num">{deger}</span>
+      </span>
+      <span class="an-yatay-iz">{oran > 0 && <i style={{ width: barWidth(oran), backgroundColor: ton }} />}</span>
+      {alt && <small>{alt}</small>}
+    </button>
+  );
+}

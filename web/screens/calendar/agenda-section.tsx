@@ -1,0 +1,22 @@
+// The 15 days from the chosen day (or the month's or the two weeks' start)
+// under the grid.
+
+import type { IsoDate } from '../../engine';
+import { dayMonthWeekdayText } from '../../text/date-labels';
+import type { Agenda } from '../../views/agenda';
+import type { CalendarFilter } from '../../views/row-groups';
+import { AGENDA_DAYS, type DayMarks } from './calendar-model';
+import { CalendarList } from './calendar-list';
+
+export function AgendaSection({ start, l, marks, filter }: { start: IsoDate; l: Agenda; marks: DayMarks; filter: CalendarFilter }) {
+  const from = `${dayMonthWeekdayText(start)} itibarıyla `;
+  return (
+    <section class="tk-ajanda" aria-label="Ajanda">
+      <header class="tk-ajanda-bas">
+        <h2>Ajanda</h2>
+        <p>{`${from}${AGENDA_DAYS} gün · başka güne tıklayınca oradan başlar`}</p>
+      </header>
+      <CalendarList l={l} kesim={marks.kesim} tatil={marks.tatil} suz={filter} bos={`${from}${AGENDA_DAYS} günde kayıt yok`} />
+    </section>
+  );
+}

@@ -1,0 +1,72 @@
+// A run of days as a list: what is overdue first, then each date that has
+// payments or statement cuts, with its holiday note and its cuts.
+
+import { dayMonthWeekdayText } from '../../text/date-labels';
+import type { DayRow } from '../../views/day-rows';
+import type { CalendarFilter, DayGroup } from '../../views/row-groups';
+import { CalendarDay, DayHeading } from './calendar-day';
+import { CalendarRow } from './calendar-row';
+import type { CutsByDate, HolidaysByDate } from './calendar-model';
+import { StatementCutRows } from './statement-cut-rows';
+
+export interface ListModel {
+  overdue: readonly DayRow[];
+  days: readonly DayGroup[];
+}
+
+const EMPTY_TEXTS: Record<CalendarFilter, string> = {
+  tumu: 'Önümüzdeki 60 günde ödeme ya da kesim yok',
+  odemeler: 'Önümüzdeki 60 günde ödeme yok',
+  kesimler: 'Önümüzdeki 60 günde hesap kesimi yok',
+  gecikenler: 'Geciken ödeme yok',
+  odenenler: 'Önümüzdeki 60 günde ödenmiş kayıt yok',
+};
+
+export interface CalendarListProps {
+  l: ListModel;
+  kesim: CutsByDate;
+  tatil: HolidaysByDate;
+  suz: CalendarFilter;
+  /** Replaces the filter's empty text. */
+  bos?: string;
+}
+
+export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
+  const byDate = new Map(l.days.map((day) => [day.date, day]));
+  const dates = [...new Set([...byDate.keys(), ...kesim.keys()])].sort();
+  if (l.overdue.length === 0 && dates.length === 0) return <p class="tk-empty">{bos ?? EMPTY_TEXTS[suz]}</p>;
+  return (
+    <div class="tk-list">
+      {l.overdue.length > 0 && (
+        <section class="tk-day overdue" aria-label="Gecikenler">
+          <h3>Gecikenler</h3>
+          <ul class="tk-rows">
+            {l.overdue.map((row) => (
+              <CalendarRow key={row.key} s={row} />
+            ))}
+          </ul>
+        </section>
+      )}
+      {dates.map((date) => {
+        const day = byDate.get(date);
+        const holiday = tatil.get(date);
+        const cuts = kesim.get(date);
+        return (
+          <div key={date} class="tk-list-gun">
+            {day ? (
+              <CalendarDay g={day} level={3} />
+            ) : (
+              <section class="tk-day" aria-label={dayMonthWeekdayText(date)}>
+                <header class="tk-day-head">
+                  <DayHeading date={date} level={3} />
+                </header>
+              </section>
+            )}
+            {holiday && <p class="tk-tatil-not">{holiday.name}</p>}
+            {cuts && <StatementCutRows ks={cuts} />}
+          </div>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,0 +1,133 @@
+// One payment row of the Calendar: the item's badge, name and amount open its
+// detail; "Ödendi" opens the pay dialog when the user may pay it.
+
+import { useMemo } from 'preact/hooks';
+import { ownerById, ownerIdOf, visibleOwners } from '../../state/profiles';
+import { useApp } from '../../storage/app-context';
+import { useEsitleme } from '../../sync/sync-provider';
+import { amountText, daysUntilText } from '../../text/display-texts';
+import { BankBadge, KIND_VISUALS } from '../../ui/badges';
+import { categoryVisual } from '../../ui/category-visuals';
+import { profileColor } from '../../ui/css-values';
+import { Icon } from '../../ui/icon';
+import { renderEstimated } from '../../ui/render-estimated';
+import { isReflected, rowLast4, type DayRow } from '../../views/day-rows';
+
+const PILL_TEXTS: Partial<Record<DayRow['durum'], string>> = { overdue: 'gecikti', paid: 'ödendi' };
+
+export function amountTooltip(row: DayRow): string | null {
+  if (row.amount === null) return 'Bu ödemenin tutarını gir; şu an toplama dahil değil';
+  if (row.amountStatus === 'estimated') return 'Uygulamanın tahmini; ekstre gelince kesinleşir';
+  if (row.amountStatus === 'unverified') return 'Son bilinen tutar; yeni dönem girilmedi, tutar değişmiş olabilir';
+  return null;
+}
+
+function pillText(row: DayRow, today: string): string | null {
+  const fixed = PILL_TEXTS[row.durum];
+  if (fixed) return fixed;
+  return row.date !== null && row.date >= today ? daysUntilText(today, row.date) : null;
+}
+
+function subLine(row: DayRow): string {
+  if (isReflected(row)) return `Karta yansır · ${row.reflectedOn}`;
+  if (row.minimum && row.minimum.amount !== null) {
+    return `${row.typeLabel} · asgari ${amountText(row.minimum.amount, row.minimum.status)}`;
+  }
+  return row.typeLabel;
+}
+
+function RowIcon({ row }: { row: DayRow }) {
+  const reflected = isReflected(row);
+  const label = row.label;
+  if (label?.bank && !reflected) {
+    return <BankBadge name={label.bank} bankId={label.bank_id} color={label.color} size={34} />;
+  }
+  if (reflected) {
+    return (
+      <span class="tk-icon soft" aria-hidden="true">
+        <Icon name="card" size={17} />
+      </span>
+    );
+  }
+  if (row.kind === 'recurring') {
+    const visual = categoryVisual(label?.category, label?.name);
+    return (
+      <span class="tk-icon" aria-hidden="true" style={{ background: visual.bg }}>
+        {visual.icon(17)}
+      </span>
+    );
+  }
+  const visual = Object.hasOwn(KIND_VISUALS, row.kind) ? KIND_VISUALS[row.kind]! : KIND_VISUALS.card!;
+  return (
+    <span class="tk-icon" aria-hidden="true" style={{ background: visual.bg }}>
+      <Icon name={visual.icon} size={17} />
+    </span>
+  );
+}
+
+/** The profile dot, only where rows of several profiles can meet. */
+function OwnerMark({ itemId }: { itemId: string }) {
+  const { aktif } = useApp();
+  const owners = useMemo(() => visibleOwners(aktif.portfolio), [aktif]);
+  if (owners.length < 2) return null;
+  const owner = ownerById(aktif.portfolio, ownerIdOf(aktif.portfolio, itemId));
+  if (!owner) return null;
+  return <span class="tk-sahip" title={owner.name} style={{ background: profileColor(owner.color) }} />;
+}
+
+export function CalendarRow({ s }: { s: DayRow }) {
+  const { ctx, open } = useApp();
+  const { yetkiOf } = useEsitleme();
+  const reflected = isReflected(s);
+  const pill = pillText(s, ctx.today);
+  const amount = amountText(s.amount, s.amountStatus);
+  const tooltip = amountTooltip(s);
+  const sub = subLine(s);
+  const last4 = rowLast4(s);
+  const label = [
+    s.name,
+    ...(last4 ? [`son 4 hane ${last4}`] : []),
+    sub,
+    amount,
+    ...(tooltip ? [tooltip] : []),
+    ...(pill && !reflected ? [pill] : []),
+    'ayrıntı',
+  ].join(', ');
+  const payable = s.item_ref !== null && s.durum !== 'paid' && yetkiOf(s.ref).ode;
+
+  let rowClass = 'tk-row';
+  if (reflected) rowClass += ' reflected';
+  if (s.durum === 'paid') rowClass += ' paid';
+
+  return (
+    <li class={rowClass}>
+      <button type="button" class="tk-row-main" aria-label={label} onClick={() => open({ type: 'detail', ref: s.ref })}>
+        <RowIcon row={s} />
+        <span class="tk-row-text">
+          <b>
+            <OwnerMark itemId={s.ref} />
+            <span class="tk-ad">{s.name}</span>
+            {last4 && <span class="tk-son4 num">•••• {last4}</span>}
+          </b>
+          <small>{renderEstimated(sub)}</small>
+        </span>
+        <span class={s.amount === null ? 'tk-amt num missing' : 'tk-amt num'} title={tooltip ?? undefined}>
+          {renderEstimated(amount)}
+        </span>
+        {pill && !reflected ? <span class={`tk-pill ${s.durum}`}>{pill}</span> : <span />}
+      </button>
+      {payable ? (
+        <button
+          type="button"
+          class="tk-pay"
+          aria-label={`${s.name} ödendi olarak işaretle`}
+          onClick={() => open({ type: 'pay', item_ref: s.item_ref! })}
+        >
+          Ödendi
+        </button>
+      ) : (
+        <span class="tk-pay-gap" />
+      )}
+    </li>
+  );
+}

@@ -1,0 +1,105 @@
+// A recurring bill's last twelve months beside the same months a year
+// earlier, with a warning when the last payment rose well above the months
+// before it.
+
+import { useMemo } from 'preact/hooks';
+import { formatMoney, type Money } from '../../engine';
+import { useApp } from '../../storage/app-context';
+import { monthShort } from '../../text/display-texts';
+import { billHistory, type BillHistory, type BillMonthRow } from '../../views/bill-history';
+
+const wholeLira = (amount: Money | null | undefined) => (amount == null ? '—' : formatMoney(amount, { style: 'summary' }));
+const compact = (amount: Money | null | undefined) => (amount == null ? '—' : formatMoney(amount, { style: 'compact' }));
+
+/** "Oca: ₺415 · geçen yıl ₺380", "Şub: ödenmedi", "Mar: fatura yok". */
+export function monthTooltip(month: BillMonthRow): string {
+  const paid = month.tutar !== null ? wholeLira(month.tutar) : month.planli ? 'ödenmedi' : 'fatura yok';
+  const lastYear = month.gecenYil !== null ? ` · geçen yıl ${wholeLira(month.gecenYil)}` : '';
+  return `${monthShort(month.ay)}: ${paid}${lastYear}`;
+}
+
+/** Share of the scale as a percentage, kept within the column. */
+function percentOf(amount: Money, scale: number): number {
+  return Math.min(100, Math.max(0, (amount / scale) * 100));
+}
+
+function Column({ month, scale }: { month: BillMonthRow; scale: number }) {
+  const tip = monthTooltip(month);
+  const paid = month.tutar;
+  const bar =
+    paid === null
+      ? { cls: 'fg-bar bos', height: 3 }
+      : { cls: month.tahmini ? 'fg-bar tahmini' : 'fg-bar', height: Math.max(4, percentOf(paid, scale)) };
+  return (
+    <div class="fg-sutun" role="listitem" title={tip} aria-label={tip}>
+      <div class="fg-alan">
+        {month.gecenYil !== null && <i class="fg-gecen" style={{ bottom: `${percentOf(month.gecenYil, scale)}%` }} />}
+        <i class={bar.cls} style={{ height: `${bar.height}%` }} />
+      </div>
+      <span class="fg-ay">{monthShort(month.ay)}</span>
+    </div>
+  );
+}
+
+function Warning({ h }: { h: BillHistory }) {
+  if (!h.artis) return null;
+  return (
+    <p class="fg-uyari" role="status">
+      {'Son ödeme önceki ayların ortalamasının '}
+      <b>{`%${Math.round(h.artis.oran * 100)}`}</b>
+      {` üstünde (${wholeLira(h.artis.ort)} → ${wholeLira(h.son?.tutar)}). Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`}
+    </p>
+  );
+}
+
+export function BillHistoryPanel({ refId }: { refId: string }) {
+  const { data, ctx } = useApp();
+  const h = useMemo(() => billHistory(data, ctx, refId), [data, ctx, refId]);
+  if (!h) return null;
+  if (h.veri === 0) {
+    return (
+      <section class="ay-section fg">
+        <h3>Fatura geçmişi</h3>
+        <p class="ay-muted">
+          Henüz ödeme yok. Her ay Ödeme bildir ile ödediğin tutarı girdikçe geçmiş ve ortalamalar burada birikir.
+        </p>
+      </section>
+    );
+  }
+  const scale = Math.max(1, ...h.aylar.flatMap((m) => [m.tutar ?? 0, m.gecenYil ?? 0]));
+  return (
+    <section class="ay-section fg">
+      <h3>Fatura geçmişi</h3>
+      <Warning h={h} />
+      <div class="fg-grafik" role="list" aria-label="Son 12 ayın ödenen tutarları">
+        {h.aylar.map((month) => (
+          <Column key={month.ay} month={month} scale={scale} />
+        ))}
+      </div>
+      <p class="fg-acik">
+        <i class="fg-kare" aria-hidden="true" />
+        {' ödenen '}
+        <i class="fg-cizgi" aria-hidden="true" />
+        {' geçen yılın aynı ayı'}
+      </p>
+      <dl class="fg-ozet">
+        <div>
+          <dt>{h.son ? `Son ödeme (${monthShort(h.son.ay)})` : 'Son ödeme'}</dt>
+          <dd class="num">{compact(h.son?.tutar)}</dd>
+        </div>
+        <div>
+          <dt>3 ay ortalaması</dt>
+          <dd class="num">{compact(h.ort3)}</dd>
+        </div>
+        <div>
+          <dt>6 ay ortalaması</dt>
+          <dd class="num">{compact(h.ort6)}</dd>
+        </div>
+        <div>
+          <dt>Bu yıl toplam</dt>
+          <dd class="num">{compact(h.buYil)}</dd>
+        </div>
+      </dl>
+    </section>
+  );
+}

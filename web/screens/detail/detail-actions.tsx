@@ -1,0 +1,63 @@
+// The drawer's footer: each button only with the right it needs. The layers
+// opened from here carry no way back to the drawer.
+
+import type { DetailModel } from '../../views/detail';
+
+export interface DetailActionsProps {
+  m: DetailModel;
+  duzenle: boolean;
+  ode: boolean;
+  rateFormOpen: boolean;
+  onPay: () => void;
+  onStatement: () => void;
+  onRate: () => void;
+  onEdit: (() => void) | null;
+  onArchive: () => void;
+  onDelete: () => void;
+}
+
+function CircleIcon() {
+  return (
+    <svg width="16" height="16" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" aria-hidden="true">
+      <circle cx="12" cy="12" r="9" />
+    </svg>
+  );
+}
+
+export function DetailActions({ m, duzenle, ode, rateFormOpen, onPay, onStatement, onRate, onEdit, onArchive, onDelete }: DetailActionsProps) {
+  return (
+    <div class="ay-actions">
+      {ode && (
+        <button type="button" class="btn-isaretle" disabled={m.next === null} onClick={onPay}>
+          <CircleIcon />
+          Ödendi olarak işaretle
+        </button>
+      )}
+      {duzenle && m.canStatement && (
+        <button type="button" class="btn-plain" onClick={onStatement}>
+          Ekstre gir
+        </button>
+      )}
+      {duzenle && m.canRate && (
+        <button type="button" class="btn-plain" disabled={rateFormOpen} onClick={onRate}>
+          Oranı güncelle
+        </button>
+      )}
+      {duzenle && onEdit && (
+        <button type="button" class="btn-plain" onClick={onEdit}>
+          Düzenle
+        </button>
+      )}
+      {duzenle && !m.archived && (
+        <button type="button" class="ay-archive" onClick={onArchive}>
+          Arşivle
+        </button>
+      )}
+      {duzenle && (
+        <button type="button" class="ay-delete" onClick={onDelete}>
+          Sil
+        </button>
+      )}
+    </div>
+  );
+}

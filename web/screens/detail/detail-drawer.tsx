@@ -1,0 +1,159 @@
+// One item of the portfolio in a drawer at the right edge: what is due next,
+// its limit and colour (cards), its statements (main cards), its bill history
+// (recurring payments), its payments and facts; from here it is paid, given a
+// statement, a new rate or a limit, edited, archived or put in the trash.
+// Everything shown follows the state, so a save made elsewhere shows at once.
+
+import './detail.css';
+import { useMemo, useRef, useState } from 'preact/hooks';
+import type { Layer } from '../../storage/layer';
+import { useApp } from '../../storage/app-context';
+import { setArchived } from '../../state/mutations';
+import { childItemsOf, moveToTrash } from '../../state/trash';
+import { useEsitleme } from '../../sync/sync-provider';
+import { LabelBankBadge } from '../../ui/badges';
+import { Modal } from '../../ui/modal';
+import { detailModel, type DetailModel } from '../../views/detail';
+import { labelName } from '../../views/view-context';
+import { BillHistoryPanel } from './bill-history-panel';
+import { CardColors } from './card-colors';
+import { CurrentDebtForm } from './current-debt-form';
+import { DetailActions } from './detail-actions';
+import { ArchiveConfirmation, ArchivedNote, DeleteConfirmation, RoleNote } from './drawer-banners';
+import { FactsSection } from './facts-section';
+import { LimitPanel } from './limit-panel';
+import { NextPaymentPanel } from './next-payment-panel';
+import { PaymentHistoryPanel } from './payment-history-panel';
+import { RateChangeForm } from './rate-change-form';
+import { StatementHistoryPanel } from './statement-history-panel';
+
+type Confirming = 'arsiv' | 'sil' | null;
+
+function editLayer(m: DetailModel): Layer | null {
+  if (m.editKind === null) return null;
+  return m.editKind === 'card' ? { type: 'edit-card', ref: m.ref } : { type: 'edit', ref: m.ref, kind: m.editKind };
+}
+
+export function DetailDrawer({ refId }: { refId: string }) {
+  const { data, ctx, update, open, close } = useApp();
+  const { duzenle, ode } = useEsitleme().yetkiOf(refId);
+  const found = useMemo(() => detailModel(data, refId, ctx), [data, refId, ctx]);
+  const [rateFormOpen, setRateFormOpen] = useState(false);
+  const [limitMode, setLimitMode] = useState<'limit' | null>(null);
+  const [confirming, setConfirming] = useState<Confirming>(null);
+  // While the trash move is saved the item has already left the state; the
+  // drawer keeps showing it until it closes.
+  const [removing, setRemoving] = useState(false);
+  const lastFound = useRef<DetailModel | null>(null);
+  if (found) lastFound.current = found;
+  const m = found ?? (removing ? lastFound.current : null);
+
+  if (!m) {
+    return (
+      <Modal variant="drawer" title="Ayrıntı" onClose={close}>
+        <p class="ay-muted">Bu kayıt bulunamadı.</p>
+      </Modal>
+    );
+  }
+
+  const toStatement = () => open({ type: 'statement', ref: refId });
+  const edit = editLayer(m);
+  const toEdit = edit ? () => open(edit) : null;
+  const openLimitForm = () => setLimitMode('limit');
+
+  const archive = async () => {
+    await update((state) => setArchived(state, refId, true, ctx.today));
+    setConfirming(null);
+  };
+  const remove = async () => {
+    setRemoving(true);
+    await update((state) => moveToTrash(state, refId, ctx.today));
+    close();
+  };
+
+  const suggestionAction = (): (() => void) | null => {
+    const s = m.suggestion;
+    if (!s) return null;
+    switch (s.action) {
+      case 'rate':
+        return () => setRateFormOpen(true);
+      case 'statement':
+        return toStatement;
+      case 'limit':
+        return limitMode !== null || m.limit !== null ? null : openLimitForm;
+      case 'edit':
+        return toEdit;
+    }
+  };
+  const onSuggestion = duzenle ? suggestionAction() : null;
+  const bank = m.label?.bank;
+  const last4 = m.label?.last4;
+
+  const footer =
+    duzenle || ode ? (
+      <DetailActions
+        m={m}
+        duzenle={duzenle}
+        ode={ode}
+        rateFormOpen={rateFormOpen}
+        onPay={() => m.next && open({ type: 'pay', item_ref: m.next.item_ref })}
+        onStatement={toStatement}
+        onRate={() => setRateFormOpen(true)}
+        onEdit={toEdit}
+        onArchive={() => setConfirming('arsiv')}
+        onDelete={() => setConfirming('sil')}
+      />
+    ) : undefined;
+
+  return (
+    <Modal variant="drawer" title={m.name} onClose={close} footer={footer}>
+      <div class="ay-sub">
+        <LabelBankBadge label={m.label} size={22} />
+        {bank && <span>{bank}</span>}
+        <span>{m.typeLabel}</span>
+        {last4 && <span class="ay-muted">{`•••• ${last4}`}</span>}
+      </div>
+      {!duzenle && <RoleNote ode={ode} />}
+      {m.archived && <ArchivedNote onRestore={duzenle ? () => void update((state) => setArchived(state, refId, false, ctx.today)) : null} />}
+      {confirming === 'arsiv' && <ArchiveConfirmation name={m.name} onCancel={() => setConfirming(null)} onConfirm={() => void archive()} />}
+      {confirming === 'sil' && (
+        <DeleteConfirmation
+          name={m.name}
+          goesWith={childItemsOf(data.portfolio, refId).map((id) => labelName(data.labels, id))}
+          onCancel={() => setConfirming(null)}
+          onConfirm={() => void remove()}
+        />
+      )}
+      <NextPaymentPanel next={m.next} note={m.nextNote} today={ctx.today} />
+      {m.limit &&
+        (limitMode !== null ? (
+          <section class="ay-section">
+            <h3>Limitini ekle</h3>
+            <CurrentDebtForm refId={refId} mode={limitMode} onDone={() => setLimitMode(null)} />
+          </section>
+        ) : (
+          <LimitPanel l={m.limit} onStatement={duzenle && m.canStatement ? toStatement : undefined} onLimit={duzenle ? openLimitForm : undefined} />
+        ))}
+      {rateFormOpen ? (
+        <section class="ay-section">
+          <h3>Oranı güncelle</h3>
+          <RateChangeForm refId={refId} isLoan={m.isLoan} onDone={() => setRateFormOpen(false)} />
+        </section>
+      ) : (
+        m.suggestion &&
+        onSuggestion && (
+          <button type="button" class="ay-suggest" onClick={onSuggestion}>
+            <span>{m.suggestion.text}</span>
+            <b>Ekle</b>
+          </button>
+        )
+      )}
+      {m.limit && duzenle && <CardColors refId={refId} gradient={m.label?.gradient} />}
+      {m.ekstreGecmisi && <StatementHistoryPanel rows={m.ekstreGecmisi} />}
+      <BillHistoryPanel refId={refId} />
+      <PaymentHistoryPanel rows={m.history} />
+      <FactsSection info={m.info} />
+      <p class="ay-updated">{`Son güncelleme: ${m.lastUpdate ?? 'bilinmiyor'}`}</p>
+    </Modal>
+  );
+}

@@ -1,0 +1,117 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it } from 'vitest';
+import type { AppState } from '../../state/store';
+import { RIGHTS, TODAY, drawerState, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
+
+let d: OpenDrawer;
+afterEach(() => d.unmount());
+
+const RATE = 'Yeni oran (aylık %)';
+const DATE = 'Geçerli olduğu gün';
+const INSTALLMENT = 'Bankanın bildirdiği yeni taksit';
+const LIMIT = 'Kart limiti';
+
+/** Opens the rate form of a card, an overdraft account or a loan, or the limit form of card Z. */
+async function openForm(form: 'rate' | 'limit', ref: string, store = recordingStore(drawerState())) {
+  d = await openDrawer(ref, { store });
+  if (form === 'rate') await d.press('.modal-foot button', 'Oranı güncelle');
+  else await d.press('.ay-limit .ay-suggest');
+}
+
+async function fillAll(fields: Record<string, string>) {
+  for (const [label, value] of Object.entries(fields)) await d.fill(label, value);
+}
+
+const fieldOf = (label: string) =>
+  [...d.root.querySelectorAll('.ay-field')].find((el) => el.textContent?.includes(label))!.querySelector('input')!;
+
+describe('the rate and limit forms refuse', () => {
+  it.each([
+    ['rate', 'K', { [RATE]: '' }, RATE, 'Aylık oranı yaz, ör. 4,25'],
+    ['rate', 'K', { [RATE]: 'dört' }, RATE, 'Aylık oranı yaz, ör. 4,25'],
+    ['rate', 'K', { [RATE]: '-1' }, RATE, 'Aylık oranı yaz, ör. 4,25'],
+    ['rate', 'K', { [RATE]: '4,25', [DATE]: '' }, DATE, 'Geçerlilik tarihini seç'],
+    ['rate', 'L', { [RATE]: '3', [INSTALLMENT]: 'on bin' }, INSTALLMENT, 'Taksit tutarını sayı olarak yaz'],
+    ['rate', 'L', { [RATE]: '3', [INSTALLMENT]: '-500' }, INSTALLMENT, 'Taksit tutarını sayı olarak yaz'],
+    ['rate', 'L', { [RATE]: '3', [INSTALLMENT]: '999999999999999999999' }, INSTALLMENT, 'Taksit tutarını sayı olarak yaz'],
+    ['rate', 'L', { [RATE]: '3', [INSTALLMENT]: '0,00 TL' }, INSTALLMENT, 'Taksit tutarı sıfır olamaz'],
+    ['limit', 'Z', { [LIMIT]: '' }, LIMIT, 'Kart limitini yaz, ör. 150.000'],
+    ['limit', 'Z', { [LIMIT]: '150 bin' }, LIMIT, 'Kart limitini yaz, ör. 150.000'],
+    ['limit', 'Z', { [LIMIT]: '-150.000' }, LIMIT, 'Kart limitini yaz, ör. 150.000'],
+    ['limit', 'Z', { [LIMIT]: '0' }, LIMIT, 'Limit sıfır olamaz'],
+    ['limit', 'Z', { [LIMIT]: '₺0' }, LIMIT, 'Limit sıfır olamaz'],
+  ] as const)('%s on %s %j: one line, its field marked and focused', async (form, ref, fields, field, message) => {
+    await openForm(form, ref);
+    await fillAll(fields);
+    await d.submit();
+    expect(d.texts('.ay-form .ay-error[role=alert]')).toEqual([message]);
+    expect(d.q('.ay-form .ay-hint')).toBeNull();
+    expect(document.activeElement).toBe(fieldOf(field));
+    expect(fieldOf(field).getAttribute('aria-invalid')).toBe('true');
+    expect(d.store.saved).toEqual([]);
+  });
+});
+
+describe('the forms save', () => {
+  it.each<[string, string, Record<string, string>, (s: AppState) => unknown, unknown]>([
+    ['limit', 'Z', { [LIMIT]: '150.000' }, (s) => s.portfolio.cards![2]!.account.limit, 15_000_000],
+    ['limit', 'Z', { [LIMIT]: '₺150.000,50' }, (s) => s.portfolio.cards![2]!.account.limit, 15_000_050],
+    ['rate', 'K', { [RATE]: '4,25' }, (s) => s.portfolio.cards![0]!.rates!.at(-1), { rate_monthly_bp: 425, valid_from: TODAY }],
+    // No upper bound here: a penalty rate is what the contract says.
+    ['rate', 'K', { [RATE]: '%250', [DATE]: '2026-12-01' }, (s) => s.portfolio.cards![0]!.rates!.at(-1), { rate_monthly_bp: 25_000, valid_from: '2026-12-01' }],
+    [
+      'rate',
+      'L',
+      { [RATE]: '3,1' },
+      (s) => s.portfolio.loans![0]!.rates.at(-1),
+      { rate_monthly_bp: 310, valid_from: TODAY, installment_amount: null },
+    ],
+    [
+      'rate',
+      'L',
+      { [RATE]: '3', [INSTALLMENT]: '12.500 tl' },
+      (s) => s.portfolio.loans![0]!.rates.at(-1),
+      { rate_monthly_bp: 300, valid_from: TODAY, installment_amount: 1_250_000 },
+    ],
+  ])('%s on %s %j', async (form, ref, fields, read, expected) => {
+    await openForm(form as 'rate' | 'limit', ref);
+    await fillAll(fields);
+    await d.submit();
+    expect(d.store.saved).toHaveLength(1);
+    expect(read(d.last())).toEqual(expected);
+    expect(d.q('.ay-form')).toBeNull();
+  });
+
+  it('and close even when the save fails; the application reports it', async () => {
+    const store = recordingStore(drawerState());
+    store.hold = () => Promise.reject(new Error('disk dolu'));
+    await openForm('limit', 'Z', store);
+    await d.fill(LIMIT, '20.000');
+    await d.submit();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(d.q('.ay-form')).toBeNull();
+    expect(document.querySelector('.kayit-hatasi')?.textContent).toContain('Son değişiklik kaydedilemedi');
+  });
+
+  it('start with the rate field focused and today as the day, and "Vazgeç" closes without saving', async () => {
+    await openForm('rate', 'K');
+    expect(document.activeElement).toBe(fieldOf(RATE));
+    expect(fieldOf(DATE).value).toBe(TODAY);
+    expect(fieldOf(DATE).max).toBe('');
+    expect(d.q('.ay-form')?.hasAttribute('novalidate')).toBe(true);
+    expect(d.q('.ay-form .ay-hint')?.textContent).toBe('Eski oran saklanır; o güne kadarki hesaplar eski oranla yapılır.');
+    await d.press('.ay-form .btn-plain', 'Vazgeç');
+    expect(d.q('.ay-form')).toBeNull();
+    expect(d.store.saved).toEqual([]);
+  });
+
+  it('a card or overdraft rate has no installment field', async () => {
+    await openForm('rate', 'K');
+    expect(d.texts('.ay-field span')).toEqual([RATE, DATE]);
+  });
+
+  it('a viewer cannot open them', async () => {
+    d = await openDrawer('Z', { rights: RIGHTS.viewer });
+    expect(d.q('.ay-suggest')).toBeNull();
+  });
+});

@@ -1,0 +1,170 @@
+// Which card to spend with: the planned amount as typed, and the engine's
+// ranking of the cards turned into what the two due-finder panels draw.
+
+import {
+  cardGradient,
+  daysBetween,
+  parseIsoDate,
+  rankCardsForSpending,
+  type DueExclusion,
+  type DueExclusionReason,
+  type IsoDate,
+  type Money,
+  type AppContext,
+  type TaxProfile,
+} from '../../engine';
+import type { Label } from '../../state/item-label';
+import { ownerIdOf, ownerNameOf, visibleOwners } from '../../state/profiles';
+import type { AppState } from '../../state/store';
+import { decimalToMinor, parseDecimalText } from '../../text/decimal-text';
+import { amountText, shortDateText } from '../../text/display-texts';
+import { cardPaymentsOf, labelName, recomputeOf, unarchivedPortfolio, viewContext } from '../../views/view-context';
+import { keptPerState } from '../kept-per-state';
+
+/** The number of options the Today panel lists. */
+export const SPEND_PANEL_TOP = 4;
+
+/** Why a card was left out, in the order the engine tests the reasons. */
+export const SPEND_EXCLUSION_TEXTS: Readonly<Record<DueExclusionReason, string>> = Object.freeze({
+  inactive: 'pasif kart',
+  limit_missing: 'limit eksik',
+  debt_unknown: 'borcu bilinmiyor',
+  insufficient_limit: 'limit yetmiyor',
+  terms_missing: 'kesim günü eksik',
+  due_rule_missing: 'son ödeme kuralı eksik',
+});
+
+export interface SpendRequest {
+  /** Kuruş, 0 or more. */
+  amount: Money;
+  date: IsoDate;
+  /** An owner id, or empty for every profile. */
+  owner: string;
+  /** "individual" or "commercial", or empty for both. */
+  tax: string;
+}
+
+export interface SpendOption {
+  ref: string;
+  name: string;
+  label: Label | undefined;
+  owner: string;
+  gradient: string;
+  /** Days from the spend to the due date. */
+  days: number;
+  /** Days from the spend to the statement date. */
+  cut: number;
+  due: string;
+  statement: string;
+  available: string;
+  after: string;
+}
+
+export interface SpendExclusion {
+  ref: string;
+  name: string;
+  reason: string;
+}
+
+export interface SpendOptions {
+  owners: { id: string; name: string }[];
+  /** Options plus excluded cards: the cards the ranking looked at. */
+  cardCount: number;
+  options: SpendOption[];
+  excluded: SpendExclusion[];
+}
+
+const CURRENCY_MARKS = /₺|tl/gi;
+
+/**
+ * The amount box read as kuruş: "₺ 50.000", "50.000 TL", "1.234,56". Null for
+ * anything that is not a non-negative amount, and for an amount too large to
+ * be counted exactly.
+ */
+export function parseSpendAmount(text: string): Money | null {
+  const decimal = parseDecimalText(text.replace(CURRENCY_MARKS, '').trim());
+  if (decimal === null || decimal.neg) return null;
+  try {
+    return decimalToMinor(decimal, 2);
+  } catch {
+    return null;
+  }
+}
+
+/** The date when it is a calendar date of the ISO form, else null. */
+export function isoDateOrNull(text: string): IsoDate | null {
+  try {
+    parseIsoDate(text);
+    return text;
+  } catch {
+    return null;
+  }
+}
+
+function exclusionText(exclusion: DueExclusion): string {
+  const text = SPEND_EXCLUSION_TEXTS[exclusion.reason];
+  return exclusion.reason === 'insufficient_limit' ? `${text} (kullanılabilir ${amountText(exclusion.available, 'estimated')})` : text;
+}
+
+// The options of every request asked of a state: Today's panel and its
+// suggestion of the longest wait ask the same one.
+const keptRequests = keptPerState(() => new Map<string, SpendOptions>());
+
+export function spendOptionsModel(state: AppState, ctx: AppContext, request: SpendRequest): SpendOptions {
+  const asked = keptRequests(state, ctx);
+  const key = JSON.stringify([request.amount, request.date, request.owner, request.tax]);
+  let options = asked.get(key);
+  if (!options) {
+    options = rankedOptions(state, ctx, request);
+    asked.set(key, options);
+  }
+  return options;
+}
+
+function rankedOptions(state: AppState, ctx: AppContext, request: SpendRequest): SpendOptions {
+  const portfolio = unarchivedPortfolio(state);
+  const context = viewContext(portfolio, ctx);
+  const run = recomputeOf(portfolio, context);
+  const { labels } = state;
+  const entries = portfolio.cards ?? [];
+  const sourceIds = request.owner
+    ? entries.map((entry) => entry.account.source_id).filter((id) => ownerIdOf(portfolio, id) === request.owner)
+    : null;
+  const result = rankCardsForSpending(
+    entries.map((entry) => run.effectiveCard(entry)),
+    {
+      amount: request.amount,
+      date: isoDateOrNull(request.date) ?? ctx.today,
+      tax_profile: (request.tax || null) as TaxProfile | null,
+      source_ids: sourceIds,
+    },
+    context,
+    cardPaymentsOf(run),
+  );
+  return {
+    owners: visibleOwners(state.portfolio).map((owner) => ({ id: owner.id, name: owner.name })),
+    cardCount: result.options.length + result.excluded.length,
+    options: result.options.map((option) => {
+      const label = labels.get(option.source_id);
+      const cut = daysBetween(result.date, option.statement_date);
+      return {
+        ref: option.source_id,
+        name: labelName(labels, option.source_id),
+        label,
+        owner: ownerNameOf(portfolio, option.source_id),
+        gradient: cardGradient(label?.gradient),
+        days: option.days,
+        cut: Math.min(Math.max(cut, 0), option.days),
+        due: shortDateText(option.due_date),
+        statement: shortDateText(option.statement_date),
+        available: amountText(option.available, option.status),
+        after: amountText(option.available_after, option.status),
+      };
+    }),
+    excluded: result.excluded.map((exclusion) => ({
+      ref: exclusion.source_id,
+      name: labelName(labels, exclusion.source_id),
+      reason: exclusionText(exclusion),
+    })),
+  };
+}

@@ -1,0 +1,73 @@
+// The bottom row of Today: the next statement cuts and the least to pay in
+// each of the coming twelve months, heavy months marked.
+
+import { useMemo } from 'preact/hooks';
+import { useApp } from '../../storage/app-context';
+import { amountText, monthShort, summaryAmountText } from '../../text/display-texts';
+import { safeBackground } from '../../ui/css-values';
+import { nextCutsAndDues } from './statement-cuts';
+import type { TodayModel } from './today-model';
+
+export function CutsPanel() {
+  const { aktif, ctx, open } = useApp();
+  const { kesim } = useMemo(() => nextCutsAndDues(aktif, ctx), [aktif, ctx]);
+  return (
+    <article class="panel kesimler">
+      <h2>Hesap kesimleri</h2>
+      {kesim.length === 0 ? (
+        <p class="empty">Kesim günü olan kart yok</p>
+      ) : (
+        <ul class="ks-liste">
+          {kesim.map((cut) => (
+            <li key={cut.ref}>
+              <button type="button" onClick={() => open({ type: 'detail', ref: cut.ref })}>
+                <i style={{ background: safeBackground(cut.gradient, 'var(--sir-patlican)') }} />
+                <span>{cut.name}</span>
+                <b>{cut.date}</b>
+                <em>{cut.left}</em>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </article>
+  );
+}
+
+/** The lowest a bar is drawn, in percent of the chart's height. */
+const FLOOR = 4;
+
+export function MonthsChart({ m }: { m: TodayModel }) {
+  const largest = Math.max(1, ...m.chart.map((entry) => entry.amount));
+  return (
+    <article class="panel">
+      <div class="panel-head">
+        <h2>Önümüzdeki 12 ay</h2>
+      </div>
+      <div class="chart" role="list" aria-label="Önümüzdeki 12 ayın en az ödemesi">
+        {m.chart.map((entry, k) => {
+          const month = monthShort(entry.month);
+          const amount = summaryAmountText(entry.amount, 'exact');
+          return (
+            <div
+              key={entry.month}
+              class="bar-col amount-full"
+              role="listitem"
+              tabIndex={0}
+              data-full={`${month} · ${amount}`}
+              aria-label={`${month}: ${amount}${entry.heavy ? ', yoğun ay' : ''}`}
+            >
+              {entry.heavy && <span class="bar-label num">{`Yoğun ay · ${amountText(entry.amount, 'exact')}`}</span>}
+              <div
+                class={entry.heavy ? 'bar heavy' : 'bar'}
+                style={{ height: `${Math.max(FLOOR, (entry.amount / largest) * 100)}%`, '--h': 196 + 6 * k }}
+              />
+              <small>{month}</small>
+            </div>
+          );
+        })}
+      </div>
+      {m.normalMonth !== null && <p class="chart-note">{`Normal bir ay ${amountText(m.normalMonth, 'exact')} · kart tutarları tahmini`}</p>}
+    </article>
+  );
+}

@@ -1,0 +1,374 @@
+// The "Senin için" suggestions: questions, warnings, tips and praise drawn
+// from the portfolio, each with the action that opens the right layer. The
+// rules run in a fixed order; the list is then sorted by kind, keeping that
+// order within a kind.
+
+import {
+  addDays,
+  addMonths,
+  bankChip,
+  costRanking,
+  monthOf,
+  type AppContext,
+  type IsoDate,
+  type Money,
+  type Portfolio,
+} from '../../engine';
+import type { Labels } from '../../state/item-label';
+import { ownerNameOf, visibleOwners } from '../../state/profiles';
+import type { AppState } from '../../state/store';
+import { isVariableAmount } from '../../state/variable-amounts';
+import { dayMonthText, dayMonthWeekdayText, shiftedDueText } from '../../text/date-labels';
+import { amountText } from '../../text/display-texts';
+import { possessiveSuffix } from '../../text/possessive-suffix';
+import { agenda } from '../../views/agenda';
+import { billHistory, billsSummary } from '../../views/bill-history';
+import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
+import { unarchivedPortfolio, viewContext } from '../../views/view-context';
+import { spendOptionsModel } from '../due-finder/spend-options';
+import { keptOverview } from './kept-overview';
+import { todayModel } from './today-model';
+
+export type ForYouKind = 'dikkat' | 'soru' | 'ipucu' | 'basari';
+
+export type ForYouTarget =
+  | { tur: 'ayrinti'; ref: string }
+  | { tur: 'odendi'; item_ref: string }
+  | { tur: 'ekstre'; ref: string }
+  | { tur: 'duzenle'; kind: string; ref: string }
+  | { tur: 'hesapla' }
+  | { tur: 'takvim'; gun: IsoDate }
+  | { tur: 'genel' };
+
+export interface ForYouAction {
+  ad: string;
+  hedef: ForYouTarget;
+}
+
+export interface ForYouItem {
+  /** Names the suggestion; snoozing and closing remember it. */
+  key: string;
+  tur: ForYouKind;
+  baslik: string;
+  metin?: string;
+  eylem: ForYouAction;
+  ikinci?: ForYouAction;
+  ref?: string;
+  kim?: string;
+}
+
+export interface ForYouKindLook {
+  order: number;
+  renk: string;
+  ikon: string;
+  /** The dismiss button: a snooze for today, or closed for good. */
+  kapat: 'Sonra' | 'Kapat';
+  kapatBaslik?: string;
+}
+
+export const FOR_YOU_KINDS: Readonly<Record<ForYouKind, ForYouKindLook>> = Object.freeze({
+  dikkat: {
+    order: 0,
+    renk: '#E5484D',
+    ikon: 'M12 4 2.8 19.5h18.4zM12 10v4.2M12 17.2v.1',
+    kapat: 'Sonra',
+    kapatBaslik: 'Yarın yeniden sorar',
+  },
+  soru: { order: 1, renk: '#2F6FEB', ikon: 'M9.1 9a3 3 0 0 1 5.8 1c0 2-3 2.5-3 4.5M12 18h.01', kapat: 'Sonra' },
+  ipucu: {
+    order: 2,
+    renk: '#E8890C',
+    ikon: 'M9 18h6M10 21h4M12 3a6 6 0 0 0-3.5 10.9c.6.5 1 1.2 1 2V16h5v-.1c0-.8.4-1.5 1-2A6 6 0 0 0 12 3Z',
+    kapat: 'Kapat',
+    kapatBaslik: 'Bir daha gösterme',
+  },
+  basari: { order: 3, renk: '#0B8A44', ikon: 'M20 6 9 17l-5-5', kapat: 'Kapat' },
+});
+
+/** The label's name, else the item's own name, else its id. */
+function displayNames(portfolio: Portfolio, labels: Labels): (id: string) => string {
+  const own = new Map<string, string>();
+  for (const o of portfolio.obligations ?? []) if (o.name) own.set(o.id, o.name);
+  for (const entry of portfolio.personal_debts ?? []) if (entry.debt.counterparty) own.set(entry.debt.id, entry.debt.counterparty);
+  return (id) => labels.get(id)?.name || own.get(id) || id;
+}
+
+/** "4,25": basis points as a percentage with two decimals. */
+function rateText(bp: number): string {
+  return (bp / 100).toFixed(2).replace('.', ',');
+}
+
+function rowAmount(row: DayRow): string {
+  return amountText(row.amount, row.amountStatus);
+}
+
+export function buildForYouItems(state: AppState, ctx: AppContext): ForYouItem[] {
+  const { labels } = state;
+  const { today } = ctx;
+  const P = unarchivedPortfolio(state);
+  const model = todayModel(state, ctx);
+  const O = keptOverview(state, ctx);
+  const A = agenda(state, ctx, today, 14);
+  const dayRows = A.days.flatMap((day) => day.rows);
+  const U = dayRows.filter((row) => !isReflected(row) && row.durum !== 'paid');
+  const C = O.cards.filter((card) => !card.supplementary && !card.inactive);
+  const nameOf = displayNames(P, labels);
+  const items: ForYouItem[] = [];
+  const add = (item: ForYouItem) => items.push(item);
+  const waiting = new Set(model.waiting.map((w) => w.ref));
+
+  // 1. Cards near or at their limit.
+  for (const card of C) {
+    if (card.used === null || card.used < 0.8) continue;
+    const name = nameOf(card.ref);
+    const p = Math.round(card.used * 100);
+    add({
+      key: `limit:${card.ref}`,
+      tur: 'dikkat',
+      baslik: card.used >= 1 ? `${name} limiti doldu` : `${name} limitinin %${p}${possessiveSuffix(p)} dolu`,
+      metin: card.available
+        ? `Kalan ${card.available}. Büyük harcamayı başka karta kaydırmayı düşün.`
+        : 'Yeni harcama reddedilebilir.',
+      eylem: { ad: 'Kartı aç', hedef: { tur: 'ayrinti', ref: card.ref } },
+    });
+  }
+
+  // 2. Overdue payments that may have been made.
+  for (const row of A.overdue) {
+    if (row.item_ref === null || row.date === null) continue;
+    add({
+      key: `gecikti:${row.item_ref}`,
+      tur: 'soru',
+      baslik: `${nameOf(row.ref)} ödendi mi?`,
+      metin: `Son gün ${dayMonthText(row.date)} geçti${row.amount === null ? '' : ` (${rowAmount(row)})`}. Ödediysen işaretle; gecikenlerden çıksın.`,
+      eylem: { ad: 'Ödendi olarak işaretle', hedef: { tur: 'odendi', item_ref: row.item_ref } },
+    });
+  }
+
+  // 3. Bills well above their usual amount.
+  for (const rising of billsSummary(state, ctx).artanlar) {
+    const history = billHistory(state, ctx, rising.ref);
+    if (!history?.artis || !history.son) continue;
+    add({
+      key: `fatura-artis:${rising.ref}:${history.son.ay}`,
+      tur: 'dikkat',
+      baslik: `${nameOf(rising.ref)} faturası ortalamanın %${Math.round(history.artis.oran * 100)} üstünde`,
+      metin: `Son ödeme ${amountText(history.son.tutar, 'exact')}, önceki aylar ortalaması ${amountText(history.artis.ort, 'exact')}. Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`,
+      eylem: { ad: 'Geçmişi gör', hedef: { tur: 'ayrinti', ref: rising.ref } },
+    });
+  }
+
+  // 4. Overdraft interest the bank should have taken.
+  for (const month of [addMonths(monthOf(today), -1), monthOf(today)]) {
+    for (const row of monthRowsOf(state, ctx, month)) {
+      if (row.kind !== 'overdraft' || row.item_ref === null || row.date === null || row.date >= today || row.durum === 'paid') continue;
+      add({
+        key: `kmh-tahsil:${row.item_ref}`,
+        tur: 'soru',
+        baslik: `${nameOf(row.ref)} faizi tahsil edildi mi?`,
+        metin: `${dayMonthText(row.date)} faiz tahsil günüydü${row.amount === null ? '' : ` (yaklaşık ${rowAmount(row)})`}. Banka hesaptan çektiyse onayla; onaylayana kadar ödenmemiş sayılır.`,
+        eylem: { ad: 'Tahsil edildi', hedef: { tur: 'odendi', item_ref: row.item_ref } },
+      });
+    }
+  }
+
+  // 5. Statements awaited.
+  for (const card of model.waiting) {
+    add({
+      key: `ekstre:${card.ref}`,
+      tur: 'soru',
+      baslik: `${nameOf(card.ref)}: yeni ekstre geldi mi?`,
+      metin: 'Kesim tarihi geçti. Ekstreyi girersen bu ayın toplamı ve son ödeme günü kesinleşir.',
+      eylem: { ad: 'Ekstreyi gir', hedef: { tur: 'ekstre', ref: card.ref } },
+    });
+  }
+
+  // 6. Card payments coming up without an amount.
+  for (const row of U) {
+    if (row.kind !== 'card' || row.amount !== null || waiting.has(row.ref)) continue;
+    add({
+      key: `tutar:${row.ref}`,
+      tur: 'soru',
+      baslik: `${nameOf(row.ref)} borcu ne kadar?`,
+      metin: `${row.date === null ? '' : `${dayMonthText(row.date)} `}ödemesinin tutarı girilmemiş; toplamlara dahil değil.`,
+      eylem: { ad: 'Tutarı gir', hedef: { tur: 'ekstre', ref: row.ref } },
+    });
+  }
+
+  // 7. Recurring payments due within three days.
+  const soon = addDays(today, 3);
+  for (const row of U) {
+    if (row.kind !== 'recurring' || row.item_ref === null || row.amount === null || row.date === null || row.date > soon) continue;
+    const name = nameOf(row.ref);
+    const date = dayMonthText(row.date);
+    const key = `duzenli:${row.item_ref}`;
+    const paid = { tur: 'odendi', item_ref: row.item_ref } as const;
+    if (isVariableAmount(labels, row.ref)) {
+      add({
+        key,
+        tur: 'soru',
+        baslik: `${name} faturası ne kadar geldi?`,
+        metin: `Tahmini ${rowAmount(row)} (son faturaların ortalaması). Son gün ${date}; ödeyince gerçek tutarı gir.`,
+        eylem: { ad: 'Ödendi, tutarı gir', hedef: paid },
+      });
+    } else {
+      add({
+        key,
+        tur: 'soru',
+        baslik: `${name} bu ay da ${rowAmount(row)} mi?`,
+        metin: `Son gün ${date}. Tutar değiştiyse düzenle; ödediysen işaretle.`,
+        eylem: { ad: 'Ödendi olarak işaretle', hedef: paid },
+        ikinci: { ad: 'Tutarı değiştir', hedef: { tur: 'duzenle', kind: 'recurring', ref: row.ref } },
+      });
+    }
+  }
+
+  // 8. Cards without a limit.
+  for (const card of C) {
+    if (!card.limitMissing) continue;
+    add({
+      key: `limitsiz:${card.ref}`,
+      tur: 'soru',
+      baslik: `${nameOf(card.ref)} limitini ekler misin?`,
+      metin: 'Limit girilince kullanılabilir tutar ve doluluk hesaplanır.',
+      eylem: { ad: 'Limit ekle', hedef: { tur: 'duzenle', kind: 'card', ref: card.ref } },
+    });
+  }
+
+  // 9. Several cards of one bank, some without their last four digits.
+  const byBank = new Map<string, typeof C>();
+  for (const card of C) {
+    const bank = card.label?.bank_id || card.label?.bank;
+    if (!bank) continue;
+    byBank.set(bank, [...(byBank.get(bank) ?? []), card]);
+  }
+  for (const group of byBank.values()) {
+    if (group.length < 2) continue;
+    for (const card of group) {
+      if (card.label?.last4) continue;
+      const name = nameOf(card.ref);
+      add({
+        key: `son4:${card.ref}`,
+        tur: 'soru',
+        baslik: `${name} kartının son 4 hanesi?`,
+        metin: `${bankChip(card.label, name)} bankasında ${group.length} kartın var; son 4 hane takvimde ve bildirimlerde kartları ayırır.`,
+        eylem: { ad: 'Ekle', hedef: { tur: 'duzenle', kind: 'card', ref: card.ref } },
+      });
+    }
+  }
+
+  // 10. The most expensive debt.
+  const costliest = costRanking(P, viewContext(P, ctx)).ranking.find((entry) => entry.cost !== null && entry.cost > 0);
+  if (costliest) {
+    const rate = costliest.effective_rate_bp === null ? '' : ` (aylık %${rateText(costliest.effective_rate_bp)})`;
+    add({
+      key: `faiz:${costliest.ref}`,
+      tur: 'ipucu',
+      baslik: `En pahalı borcun: ${nameOf(costliest.ref)}`,
+      metin: `Bu ay yaklaşık ${amountText(costliest.cost, 'estimated')} faiz${rate}. Fazladan ödeme yapacaksan önce bunu kapatmak en çok kazandırır.`,
+      eylem: { ad: 'Ayrıntı', hedef: { tur: 'ayrinti', ref: costliest.ref } },
+    });
+  }
+
+  // 11. Payments piling up within three days; the first such window only.
+  const dated = U.filter((row) => row.date !== null);
+  for (const [k, first] of dated.entries()) {
+    const end = addDays(first.date!, 2);
+    const window = dated.slice(k).filter((row) => row.date! <= end);
+    if (window.length < 3) continue;
+    const last = window.at(-1)!.date!;
+    const known: Money = window.reduce((sum, row) => sum + (row.amount ?? 0), 0);
+    const missing = window.some((row) => row.amount === null);
+    add({
+      key: `yigilma:${first.date}`,
+      tur: 'ipucu',
+      baslik:
+        last === first.date
+          ? `${dayMonthText(first.date)}: ${window.length} ödeme aynı gün`
+          : `${dayMonthText(first.date!)} – ${dayMonthText(last)}: ${window.length} ödeme`,
+      metin: `Toplam ${amountText(known, 'exact')}${missing ? ' ve tutarı eksik olanlar' : ''}. Hesabında o güne yetecek para olsun.`,
+      eylem: { ad: 'Takvimde gör', hedef: { tur: 'takvim', gun: first.date! } },
+    });
+    break;
+  }
+
+  // 12. Due dates moved off a closed day.
+  for (const row of dated) {
+    if (row.shiftedFrom === undefined) continue;
+    add({
+      key: `kayma:${row.key}`,
+      tur: 'ipucu',
+      baslik: `${nameOf(row.ref)}: son gün kaydı`,
+      metin: `${shiftedDueText(row.shiftedFrom, row.date!)}. ${dayMonthWeekdayText(row.shiftedFrom)} iş günü değil; o güne kadar ödersen gecikme sayılmaz.`,
+      eylem: { ad: 'Takvimde gör', hedef: { tur: 'takvim', gun: row.date! } },
+    });
+  }
+
+  // 13. The card that lets today's spending wait longest.
+  const best = spendOptionsModel(state, ctx, { amount: 0, date: today, owner: '', tax: '' }).options[0];
+  if (best) {
+    const program = best.label?.program ? ` ${best.label.program}` : '';
+    add({
+      key: 'vade',
+      tur: 'ipucu',
+      baslik: `Bugün harcayacaksan: ${bankChip(best.label, best.name)}${program}`,
+      metin: `Bugünkü harcama ${best.days} gün sonra ödenir; kartların arasında en uzun vade bu.`,
+      eylem: { ad: 'Hesapla', hedef: { tur: 'hesapla' } },
+    });
+  }
+
+  // 14. Three months without a late payment.
+  if (A.overdue.length === 0) {
+    const rows = [1, 2, 3].flatMap((k) => monthRowsOf(state, ctx, addMonths(monthOf(today), -k))).filter((row) => !isReflected(row));
+    const paid = rows.filter((row) => row.durum === 'paid').length;
+    const late = rows.filter((row) => row.durum === 'overdue').length;
+    if (paid >= 3 && late === 0) {
+      add({
+        key: `seri:${monthOf(today)}`,
+        tur: 'basari',
+        baslik: 'Son 3 ayda hiç gecikme yok',
+        metin: `${paid} ödemenin hepsi zamanında işaretlendi. Böyle devam!`,
+        eylem: { ad: 'Genel durum', hedef: { tur: 'genel' } },
+      });
+    }
+  }
+
+  // 15. Card debts that fell by a tenth or more from one statement to the next.
+  for (const entry of P.cards ?? []) {
+    const account = entry.account;
+    if (account.parent_card_id) continue;
+    const [L, E] = account.statements
+      .filter((s) => s.period_end !== null && typeof s.statement_amount === 'number')
+      .sort((a, b) => (a.period_end! < b.period_end! ? 1 : a.period_end! > b.period_end! ? -1 : 0));
+    if (!L || !E || E.statement_amount === 0) continue;
+    const ratio = (E.statement_amount - L.statement_amount) / E.statement_amount;
+    if (ratio < 0.1) continue;
+    add({
+      key: `azaldi:${account.source_id}:${L.period_end}`,
+      tur: 'basari',
+      baslik: `${nameOf(account.source_id)} borcu %${Math.round(ratio * 100)} azaldı`,
+      metin: `Son ekstre ${amountText(L.statement_amount, 'exact')}, bir önceki ${amountText(E.statement_amount, 'exact')}.`,
+      eylem: { ad: 'Kartı aç', hedef: { tur: 'ayrinti', ref: account.source_id } },
+    });
+  }
+
+  // Who a suggestion is about: the bank, the card's digits, and the profile
+  // when there is more than one.
+  const rowRefs = new Map<string, string>();
+  for (const row of [...A.overdue, ...dayRows]) if (row.item_ref !== null && !rowRefs.has(row.item_ref)) rowRefs.set(row.item_ref, row.ref);
+  const manyOwners = visibleOwners(P).length > 1;
+  for (const item of items) {
+    const hedef = item.eylem.hedef;
+    const ref = 'ref' in hedef ? hedef.ref : hedef.tur === 'odendi' ? rowRefs.get(hedef.item_ref) : undefined;
+    if (ref === undefined) continue;
+    item.ref = ref;
+    const label = labels.get(ref);
+    const parts = [
+      label?.bank && label.bank !== nameOf(ref) ? label.bank : '',
+      label?.last4 ? `•••• ${label.last4}` : '',
+      manyOwners ? ownerNameOf(P, ref) : '',
+    ].filter((part) => part !== '');
+    if (parts.length > 0) item.kim = parts.join(' · ');
+  }
+  return items.sort((a, b) => FOR_YOU_KINDS[a.tur].order - FOR_YOU_KINDS[b.tur].order);
+}

@@ -1,0 +1,42 @@
+// The next statement cut of each card, for the "Hesap kesimleri" panel.
+
+import { cardGradient, compareText, isSupplementaryCard, nextStatementDate, type AppContext, type IsoDate } from '../../engine';
+import type { AppState } from '../../state/store';
+import { daysUntilText, shortDateText } from '../../text/display-texts';
+import { labelName, recomputeOf, unarchivedPortfolio } from '../../views/view-context';
+
+export interface NextCut {
+  ref: string;
+  name: string;
+  gradient: string;
+  iso: IsoDate;
+  /** "20 Kas" */
+  date: string;
+  /** "Bugün", "Yarın", "6 gün" */
+  left: string;
+}
+
+const SHOWN = 5;
+
+/** The first cut on or after today of every main card, inactive ones too; the five nearest. */
+export function nextCutsAndDues(state: AppState, ctx: AppContext): { kesim: NextCut[] } {
+  const portfolio = unarchivedPortfolio(state);
+  const run = recomputeOf(portfolio, ctx);
+  const cuts: NextCut[] = [];
+  for (const entry of portfolio.cards ?? []) {
+    if (isSupplementaryCard(entry.account)) continue;
+    const iso = nextStatementDate(run.effectiveCard(entry), ctx.today);
+    if (iso === null) continue;
+    const ref = entry.account.source_id;
+    cuts.push({
+      ref,
+      name: labelName(state.labels, ref),
+      gradient: cardGradient(state.labels.get(ref)?.gradient),
+      iso,
+      date: shortDateText(iso),
+      left: daysUntilText(ctx.today, iso),
+    });
+  }
+  // A stable sort: cards cut on the same day keep their portfolio order.
+  return { kesim: cuts.sort((a, b) => compareText(a.iso, b.iso)).slice(0, SHOWN) };
+}

@@ -1,0 +1,52 @@
+// "Özet": the least to pay this month, the whole debt and what the cards
+// still allow.
+
+import type { Totals } from '../../engine';
+import { useApp } from '../../storage/app-context';
+import { summaryAmountText } from '../../text/display-texts';
+import { renderEstimated } from '../../ui/render-estimated';
+import { keptOverview } from './kept-overview';
+import type { TodayModel } from './today-model';
+
+function totalsText(totals: Totals): string {
+  return summaryAmountText(totals.total, totals.estimated_part > 0 ? 'estimated' : 'exact');
+}
+
+export function SummaryPanel({ m }: { m: TodayModel }) {
+  const { aktif, ctx } = useApp();
+  const { kartOzeti } = keptOverview(aktif, ctx);
+  const { month_minimum: minimum, total_debt: debt } = m.view;
+  let meter = 'bc-meter';
+  if (kartOzeti && kartOzeti.used >= 1) meter += ' full';
+  else if (kartOzeti && kartOzeti.used >= 0.8) meter += ' high';
+  return (
+    <article class="panel defter" aria-label="Özet">
+      <dl>
+        <div>
+          <dt>{minimum.status === 'INCOMPLETE' ? 'Bu ay en az · bilinen' : 'Bu ay en az'}</dt>
+          <dd class="num">{renderEstimated(totalsText(minimum))}</dd>
+          {minimum.unknown_count > 0 && <small>{`${minimum.unknown_count} ödemenin tutarı eksik`}</small>}
+        </div>
+        <div>
+          <dt>{debt.status === 'INCOMPLETE' ? 'Bilinen toplam borç' : 'Toplam borç'}</dt>
+          <dd class="num">{renderEstimated(totalsText(debt))}</dd>
+          {debt.unknown_count > 0 && <small>{`${debt.unknown_count} tutar eksik`}</small>}
+        </div>
+        <div class="av">
+          <dt>Kartlarda kullanılabilir</dt>
+          <dd class="num">{kartOzeti ? renderEstimated(kartOzeti.available) : '—'}</dd>
+          {kartOzeti ? (
+            <>
+              <span class={meter}>
+                <i style={{ width: `${Math.max(2, kartOzeti.used * 100)}%` }} />
+              </span>
+              <small>{kartOzeti.usedText}</small>
+            </>
+          ) : (
+            <small>Kartlara limit ekle</small>
+          )}
+        </div>
+      </dl>
+    </article>
+  );
+}
