@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "base/file_io.h"
+#include "base/json_parse.h"
 #include "base/fs_faults.h"
 
 namespace pelko::vault {
@@ -17,19 +18,7 @@ using nlohmann::json;
 // (headers are written without one).
 std::optional<json> parse_header_json(std::span<const std::uint8_t> text) {
   if (text.size() >= 3 && text[0] == 0xef && text[1] == 0xbb && text[2] == 0xbf) return std::nullopt;
-  bool too_deep = false;
-  const json::parser_callback_t limit_depth = [&](int depth, json::parse_event_t event, json&) {
-    // `depth` counts the containers around the one that starts.
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kBackupMaxHeaderDepth) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  json value = json::parse(text.begin(), text.end(), limit_depth, /*allow_exceptions=*/false);
-  if (too_deep || value.is_discarded()) return std::nullopt;
-  return value;
+  return parse_json_bounded(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())).value;
 }
 
 // A positive JSON integer written without fraction or exponent.
