@@ -1,13 +1,19 @@
 // Calls a careless or hostile caller can send through the real dispatcher:
 // arguments nested past the JSON bound, records and calls past their size
-// limits, and a record an older program let nest too deep. Each is refused
-// with a clear reply, and the vault keeps answering and opening afterwards.
+// limits, a record an older program let nest too deep, and backup paths that
+// turn into something other than a file. Each is refused with a clear reply,
+// and the vault keeps answering and opening afterwards.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/fs_faults.h"
 #include "call_helpers.h"
 #include "commands/app_commands.h"
 #include "commands/call_limits.h"
@@ -126,6 +132,42 @@ TEST_F(HostileInput, RecordNestedTooDeepByAnOlderProgramIsStillListed) {
                 .json,
             "null");
   EXPECT_EQ(call(*commands_, "records_list").json, "[]");
+}
+
+// Each path passes (or never meets) the path check and is then no backup
+// file: the restore answers at once, and the vault serves the next command.
+TEST_F(HostileInput, RestoreRefusesWhatIsNoRegularFileWithoutWaiting) {
+  const fs::path fifo = out() / "kuyruk.tmb";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path proc_link = out() / "sayfa.tmb";
+  fs::create_symlink("/proc/self/pagemap", proc_link);
+  const fs::path swapped = out() / "degisen.tmb";
+  pelko::testing::write_text(swapped, "TMBACKUP");
+
+  // Between the path check and the open, the file becomes a FIFO.
+  const auto swap_to_fifo = [&](FsStep) {
+    fs::remove(swapped);
+    ASSERT_EQ(::mkfifo(swapped.c_str(), 0600), 0);
+  };
+  struct Case {
+    const char* name;
+    fs::path path;
+    bool swap;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"a FIFO", fifo, false, "path_not_allowed"},
+      // Its size reads 0; it cannot be read in pieces of a backup's prefix.
+      {"a link to a /proc file that never ends", proc_link, false, "io"},
+      {"a file that becomes a FIFO after the check", swapped, true, "path_not_allowed"},
+  };
+  for (const auto& c : cases) {
+    std::optional<ScopedFsFault> race;
+    if (c.swap) race.emplace(1, FsStep::open, swap_to_fifo, FaultEffect::proceed);
+    EXPECT_EQ(error_code(call(*commands_, "backup_restore", {{"path", c.path.string()}})), c.code) << c.name;
+    race.reset();
+    EXPECT_TRUE(call(*commands_, "records_list").ok) << c.name;
+  }
 }
 
 }  // namespace

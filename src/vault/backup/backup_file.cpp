@@ -54,11 +54,21 @@ Result<BackupFile> parse_backup_file(std::vector<std::uint8_t> bytes) {
 }
 
 Result<BackupFile> read_backup_file(const std::filesystem::path& path) {
-  struct stat st {};
-  if (fs_fault(FsStep::stat) || ::stat(path.c_str(), &st) != 0) return VaultError::io;
-  if (static_cast<std::uint64_t>(st.st_size) > kBackupMaxFileSize) return VaultError::backup_corrupt;
-  auto bytes = read_whole_file(path);
+  auto file = ReadableFile::open(path, {.not_regular = VaultError::path_not_allowed});
+  if (!file) return file.error();
+  if (file->reported_size() > kBackupMaxFileSize) return VaultError::backup_corrupt;
+  // The magic first: a file of another kind is refused after a few bytes.
+  auto bytes = file->read_up_to(kBackupFixedPrefixSize);
   if (!bytes) return bytes.error();
+  if (bytes->size() < kBackupFixedPrefixSize || !std::equal(kBackupMagic.begin(), kBackupMagic.end(), bytes->begin())) {
+    return VaultError::backup_corrupt;
+  }
+  // One byte past the limit tells a file that grew, or whose reported size
+  // was wrong, from one that fits.
+  auto rest = file->read_up_to(kBackupMaxFileSize - kBackupFixedPrefixSize + 1);
+  if (!rest) return rest.error();
+  if (bytes->size() + rest->size() > kBackupMaxFileSize) return VaultError::backup_corrupt;
+  bytes->insert(bytes->end(), rest->begin(), rest->end());
   return parse_backup_file(std::move(*bytes));
 }
 
