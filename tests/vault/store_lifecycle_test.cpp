@@ -295,6 +295,25 @@ TEST_F(VaultLifecycle, WipeRemovesTheVaultFilesOnly) {
   EXPECT_TRUE(create_vault(store_).ok());
 }
 
+// What an export, restore check or renewal killed on the way left in the
+// staging folder goes at the next open; other files stay.
+TEST_F(VaultLifecycle, OpenRemovesStaleStagingFiles) {
+  use_sample_vault();
+  const std::vector<std::string> stale = {".export.db.0123456789ab.tmp", ".restore.db.0123456789ab.tmp",
+                                          ".export.db.0123456789ab.tmp-journal"};
+  fs::create_directories(data() / "tmp");
+  for (const auto& name : stale) write_text(data() / "tmp" / name, "x");
+  write_text(data() / "tmp" / "notlar.txt", "x");
+  write_text(data() / "disarida.txt", "x");
+  fs::create_symlink(data() / "disarida.txt", data() / "tmp" / ".restore.db.aaaaaaaaaaaa.tmp");
+
+  ASSERT_TRUE(open_with_device_key(store_).ok());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(data() / "tmp")) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"notlar.txt"});
+  EXPECT_EQ(read_text(data() / "disarida.txt"), "x");
+}
+
 // A wipe that stops half-way still leaves the key file, so the vault reads
 // as existing and the wipe can be run again.
 TEST_F(VaultLifecycle, InterruptedWipeKeepsTheKeyFileUntilLast) {

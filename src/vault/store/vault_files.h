@@ -58,6 +58,13 @@ Status remove_file_if_exists(const std::filesystem::path& path);
 // followed); success also when there is none. Any other failure: `io`.
 Status remove_dir_if_exists(const std::filesystem::path& path);
 
+// Removes what interrupted exports, restore checks and renewals left in the
+// staging folder: temporary-sibling names and the database engine's side
+// files of them. Only the instance-lock holder may call it (no staging file
+// of a live operation can exist then). Links are removed, never followed;
+// failures are left for the next open.
+void remove_stale_staging(const std::filesystem::path& staging_dir);
+
 // How vault_paths_status treats a path whose metadata cannot be read.
 enum class UnreadablePath {
   absent,  // counts as not there
