@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,16 @@ void remove_stale_staging(const std::filesystem::path& staging_dir) {
     // A leftover that cannot be removed now is tried again at the next open.
     if (is_staging_leftover(it->path().filename().native())) (void)remove_file_if_exists(it->path());
   }
+}
+
+void tighten_data_folder(const std::filesystem::path& data_dir) {
+  const int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
+    ::fchmod(fd, st.st_mode & 07700);
+  }
+  ::close(fd);
 }
 
 Result<bool> vault_paths_status(const std::filesystem::path& data_dir, UnreadablePath unreadable) {

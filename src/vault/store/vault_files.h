@@ -65,6 +65,12 @@ Status remove_dir_if_exists(const std::filesystem::path& path);
 // failures are left for the next open.
 void remove_stale_staging(const std::filesystem::path& staging_dir);
 
+// Narrows an existing data folder that this user owns to owner-only access
+// (0700): a folder made by hand or by an older program may be open to every
+// user. Only the folder's own mode changes; a folder reached through a link,
+// or owned by another user, is left as it is, and so is everything inside.
+void tighten_data_folder(const std::filesystem::path& data_dir);
+
 // How vault_paths_status treats a path whose metadata cannot be read.
 enum class UnreadablePath {
   absent,  // counts as not there
