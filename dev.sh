@@ -131,19 +131,20 @@ run_tests() {
   say "Front-end tests (Vitest)"
   local vitest_log
   vitest_log=$(mktemp)
-  (cd web && npx vitest run 2>&1 | tee "$vitest_log"; exit "${PIPESTATUS[0]}") || failed+=(vitest)
+  # The service tests among them start this build's pelko-server on the cluster above.
+  (cd web && PELKO_BUILD_DIR="$BUILD" npx vitest run 2>&1 | tee "$vitest_log"; exit "${PIPESTATUS[0]}") || failed+=(vitest)
   if [ -d web/e2e ]; then
     say "Browser tests (Chromium)"
     (cd web && PELKO_BUILD_DIR="$BUILD" node e2e/run.mjs) || failed+=(browser)
   fi
-  say "Release build from a clean export (log: $BUILD/release-build.log)"
-  release_build || failed+=(release-build)
   if [[ " ${failed[*]} " == *" vitest "* ]]; then
     # The browser tests' output pushes Vitest's failures out of a short log's tail: repeat them last.
     say "Vitest failures, repeated"
     sed 's/\x1b\[[0-9;]*m//g' "$vitest_log" | sed -n '/⎯ \(Failed Tests\|Unhandled\)/,/Test Files/p' | head -200
   fi
   rm -f "$vitest_log"
+  say "Release build from a clean export (log: $BUILD/release-build.log)"
+  release_build || failed+=(release-build)
   if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}" >&2
     return 1

@@ -65,6 +65,18 @@ endforeach()
 file(GLOB pelko_bench_scripts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/bench/*.ts")
 list(APPEND pelko_web_inputs ${pelko_bench_scripts})
 
+# The backend settings the page is built with: config/backend.json, or the
+# environment variables that override it. Checked on every build.
+set(pelko_web_environment "${PROJECT_BINARY_DIR}/web/build-environment.txt")
+set(pelko_web_environment_args -DNAMES=PELKO_BACKEND_URL,PELKO_BACKEND_KEY "-DOUT=${pelko_web_environment}"
+  -P "${PROJECT_SOURCE_DIR}/cmake/PageBuildEnvironment.cmake")
+execute_process(COMMAND "${CMAKE_COMMAND}" ${pelko_web_environment_args})
+add_custom_target(pelko_web_environment
+  COMMAND "${CMAKE_COMMAND}" ${pelko_web_environment_args}
+  BYPRODUCTS "${pelko_web_environment}"
+  VERBATIM)
+list(APPEND pelko_web_inputs "${PROJECT_SOURCE_DIR}/config/backend.json" "${pelko_web_environment}")
+
 set(pelko_web_stamp "${PROJECT_BINARY_DIR}/web/page.stamp")
 add_custom_command(
   OUTPUT "${pelko_web_stamp}"
@@ -75,3 +87,4 @@ add_custom_command(
   COMMENT "Building the page (type check and bundle of web/)"
   VERBATIM)
 add_custom_target(pelko_web DEPENDS "${pelko_web_stamp}")
+add_dependencies(pelko_web pelko_web_environment)

@@ -62,8 +62,9 @@ http::ServerLimits loopback_limits() {
 
 class LoopbackApplication final : public http::Application {
  public:
-  LoopbackApplication(commands::CommandDispatcher& commands, std::string token, const assets::AssetTable* page)
-      : commands_(commands), token_(std::move(token)), page_(page) {}
+  LoopbackApplication(commands::CommandDispatcher& commands, std::string token, const assets::AssetTable* page,
+                      std::optional<BackendAddress> backend)
+      : commands_(commands), token_(std::move(token)), page_(page), backend_(std::move(backend)) {}
 
   void set_port(int port) { port_ = port; }
   int port() const { return port_; }
@@ -77,6 +78,8 @@ class LoopbackApplication final : public http::Application {
       const std::string* token = head.headers.find("x-pelko-token");
       if (token == nullptr || !same_secret(*token, token_)) v.refusal = empty_response(403);
       v.body_limit = commands::kMaxCallMessageBytes;
+    } else if (backend_ && is_relayed(head)) {
+      v.body_limit = commands::kMaxCallMessageBytes;
     } else if (!(page_ != nullptr && head.method == "GET")) {
       v.refusal = empty_response(404);
     }
@@ -84,6 +87,7 @@ class LoopbackApplication final : public http::Application {
   }
 
   http::Response handle(http::Request& request) override {
+    if (backend_ && is_relayed(request)) return relay_to_backend(*backend_, request);
     if (!is_call(request)) return serve_page_file(request);
     auto read = commands::read_command_message(request.body);
     if (auto* refusal = std::get_if<commands::Reply>(&read)) return envelope_response(400, *refusal);
@@ -137,12 +141,13 @@ class LoopbackApplication final : public http::Application {
   commands::CommandDispatcher& commands_;
   std::string token_;
   const assets::AssetTable* page_;
+  std::optional<BackendAddress> backend_;
   int port_ = 0;
 };
 
 LoopbackServer::LoopbackServer(commands::CommandDispatcher& commands, std::string token,
-                               const assets::AssetTable* page)
-    : app_(std::make_unique<LoopbackApplication>(commands, std::move(token), page)),
+                               const assets::AssetTable* page, const std::optional<BackendAddress>& backend)
+    : app_(std::make_unique<LoopbackApplication>(commands, std::move(token), page, backend)),
       server_(std::make_unique<http::HttpServer>(*app_, loopback_limits())) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }

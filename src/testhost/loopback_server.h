@@ -22,6 +22,7 @@
 
 #include "assets/asset_table.h"
 #include "commands/command_channel.h"
+#include "testhost/backend_relay.h"
 
 namespace pelko::http {
 class HttpServer;
@@ -33,9 +34,11 @@ class LoopbackApplication;
 
 class LoopbackServer {
  public:
-  // Serves the page's files from `page` when given; `commands` and `page`
-  // must outlive the server.
-  LoopbackServer(commands::CommandDispatcher& commands, std::string token, const assets::AssetTable* page = nullptr);
+  // Serves the page's files from `page` when given, and relays the page's
+  // backend calls to `backend` when given; `commands` and `page` must outlive
+  // the server.
+  LoopbackServer(commands::CommandDispatcher& commands, std::string token, const assets::AssetTable* page = nullptr,
+                 const std::optional<BackendAddress>& backend = std::nullopt);
   ~LoopbackServer();
 
   // Listens on 127.0.0.1:`port` (0: any free port). The bound port, or nothing.

@@ -1,11 +1,13 @@
-// pelko-test-host [--port N]
+// pelko-test-host [--port N] [--backend http://127.0.0.1:PORT]
 //
 // Serves the real command dispatcher over a loopback HTTP server for tests.
 // The data folder and the device secret come from XDG_DATA_HOME and
 // XDG_CONFIG_HOME as in the program, so each test runs in a home of its own.
 // When ready it prints exactly one line, the page's address with the access
 // token; SIGTERM or SIGINT ends it cleanly (the vault locked, the lock file
-// released). Command arguments and replies are never logged.
+// released). Command arguments and replies are never logged. With --backend
+// the page's calls to the hosted backend, made to the test host's own origin,
+// are relayed to that address.
 #include <pthread.h>
 #include <signal.h>
 
@@ -25,16 +27,29 @@
 
 namespace {
 
-std::optional<int> parse_port(int argc, char** argv) {
+struct Options {
   int port = 0;
+  std::optional<pelko::testhost::BackendAddress> backend;
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg != "--port" || i + 1 >= argc) return std::nullopt;
+    if (i + 1 >= argc) return std::nullopt;
     const std::string_view value = argv[++i];
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
-    if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) return std::nullopt;
+    if (arg == "--port") {
+      int& port = options.port;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) return std::nullopt;
+    } else if (arg == "--backend") {
+      options.backend = pelko::testhost::parse_backend_address(value);
+      if (!options.backend) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
   }
-  return port;
+  return options;
 }
 
 std::string new_token() {
@@ -46,9 +61,9 @@ std::string new_token() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto port = parse_port(argc, argv);
-  if (!port) {
-    std::fputs("usage: pelko-test-host [--port N]\n", stderr);
+  const auto options = parse_options(argc, argv);
+  if (!options) {
+    std::fputs("usage: pelko-test-host [--port N] [--backend http://127.0.0.1:PORT]\n", stderr);
     return 2;
   }
 
@@ -70,9 +85,9 @@ int main(int argc, char** argv) {
 #else
   const pelko::assets::AssetTable* page = nullptr;
 #endif
-  pelko::testhost::LoopbackServer server(*commands, new_token(), page);
-  if (!server.bind(*port)) {
-    std::fprintf(stderr, "pelko-test-host: cannot listen on 127.0.0.1:%d\n", *port);
+  pelko::testhost::LoopbackServer server(*commands, new_token(), page, options->backend);
+  if (!server.bind(options->port)) {
+    std::fprintf(stderr, "pelko-test-host: cannot listen on 127.0.0.1:%d\n", options->port);
     return 1;
   }
 

@@ -68,7 +68,7 @@ TEST(ResolveAsset, PagePolicyCarriesItsInlineScriptHashOnly) {
   EXPECT_EQ(*index->policy,
             "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
             "script-src 'self' 'sha256-C7I6u0T6UqM1EOZ1POxUlzbP5S70hRfp/O6Z1zyAmIQ='; "
-            "connect-src 'self' ipc: http://ipc.localhost https://api.tesmaron.app");
+            "connect-src 'self' ipc: http://ipc.localhost " PELKO_BACKEND_ORIGIN);
 
   auto guide = resolve_asset(fixture_site_assets(), "/guide.html", kContentSecurityPolicy);
   ASSERT_TRUE(guide && guide->policy);

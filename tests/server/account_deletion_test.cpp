@@ -1,5 +1,7 @@
 // Deleting an account: the person's own data goes, units shared with others
 // stay for them.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "shared_unit_fixture.h"
@@ -83,6 +85,57 @@ TEST_F(AccountDeletionTest, OwnDataGoesSharedUnitsStay) {
   const auto again = sign_in(owner.email);
   EXPECT_NE(again.user_id, owner.user_id);
   EXPECT_EQ(rest("GET", "uyelikler?select=birim", again).json().size(), 0u);
+}
+
+// A shared unit whose only owner deletes the account keeps an owner: the
+// member who joined first. Invitations nobody took up do not count, and a
+// unit with another owner left keeps its roles.
+TEST_F(AccountDeletionTest, AnOnlyOwnerLeavingHandsTheUnitToTheFirstMember) {
+  {
+    const auto db = database();
+    pqxx::work t(*db);
+    // The viewer's membership is older than the editor's and the bookkeeper's;
+    // an invitation older still was never taken up.
+    t.exec_params("UPDATE uyelikler SET olusturma = now() - interval '10 days' WHERE birim = $1::uuid AND eposta = $2",
+                  kUnit, viewer.email);
+    t.exec_params("INSERT INTO uyelikler (birim, eposta, rol, davet_eden, olusturma) "
+                  "VALUES ($1::uuid, 'bekleyen@example.test', 'duzenleyici', $2::uuid, now() - interval '20 days')",
+                  kUnit, owner.user_id);
+    // The editor's unit, where the leaving owner is a second owner and the
+    // bookkeeper the oldest member.
+    t.exec_params("INSERT INTO birimler (id, olusturan, anahtar_surumu, olusturma) VALUES ($1::uuid, $2::uuid, 1, now())",
+                  kOthersUnit, editor.user_id);
+    for (const auto* s : {&editor, &owner, &bookkeeper}) {
+      t.exec_params("INSERT INTO uyelikler (birim, eposta, kullanici, rol, davet_eden, olusturma) "
+                    "VALUES ($1::uuid, $2, $3::uuid, $4, $5::uuid, now() - $6 * interval '1 day')",
+                    kOthersUnit, s->email, s->user_id, s == &bookkeeper ? "muhasebeci" : "sahip", editor.user_id,
+                    s == &bookkeeper ? 30 : 1);
+    }
+    t.commit();
+  }
+  // Before: the viewer may not change a role.
+  const std::string viewer_in_unit = "uyelikler?birim=eq." + std::string(kUnit) + "&eposta=eq.";
+  ASSERT_EQ(rest("PATCH", viewer_in_unit + bookkeeper.email, viewer, json{{"rol", "goruntuleyici"}}).status, 403);
+
+  ASSERT_EQ(delete_account(owner).status, 204);
+
+  const auto roles = [&](const char* unit) {
+    const auto db = database();
+    pqxx::nontransaction t(*db);
+    std::map<std::string, std::string> out;
+    for (const auto& row : t.exec_params("SELECT eposta, rol FROM uyelikler WHERE birim = $1::uuid", unit)) {
+      out[row[0].c_str()] = row[1].c_str();
+    }
+    return out;
+  };
+  EXPECT_EQ(roles(kUnit), (std::map<std::string, std::string>{{editor.email, "duzenleyici"},
+                                                               {bookkeeper.email, "muhasebeci"},
+                                                               {viewer.email, "sahip"},
+                                                               {"bekleyen@example.test", "duzenleyici"}}));
+  EXPECT_EQ(roles(kOthersUnit),
+            (std::map<std::string, std::string>{{editor.email, "sahip"}, {bookkeeper.email, "muhasebeci"}}));
+  // The new owner acts as one.
+  EXPECT_EQ(rest("PATCH", viewer_in_unit + bookkeeper.email, viewer, json{{"rol", "goruntuleyici"}}).status, 204);
 }
 
 TEST_F(AccountDeletionTest, NeedsASignedInUser) {

@@ -106,16 +106,13 @@ describe('scrolling on a tab change', () => {
     await act(async () => root.querySelector<HTMLButtonElement>('.topbar .hz-vade')!.click());
     expect([rendered.app().sekme, scrolls.mock.calls.length]).toEqual(['kartlar', 0]);
 
-    const panel = document.createElement('section');
-    panel.id = 'hesaplayici';
-    panel.innerHTML = '<label>Tarih <input id="ilk"></label><input>';
+    // The Cards screen is drawn by now; the frame finds its due finder.
+    const panel = root.querySelector<HTMLElement>('#hesaplayici')!;
     const scrolledTo = vi.fn();
     panel.scrollIntoView = scrolledTo;
-    document.body.append(panel);
     frames.forEach((frame) => frame(0));
     expect(scrolledTo).toHaveBeenCalledWith({ behavior: 'smooth', block: 'start' });
-    expect(document.activeElement?.id).toBe('ilk');
-    panel.remove();
+    expect(document.activeElement).toBe(panel.querySelector('input'));
 
     // The next tab change scrolls as usual.
     await act(async () => rendered.app().setSekme('bugun'));

@@ -28,5 +28,3 @@ export function sealForPairing(kimlik: PeerIdentity, code: PeerCode, userId: str
 export function openPairing(paket: string, code: PeerCode, userId: string): PeerIdentity;
 export function phoneSession(options: PeerConnection & { accessToken: string; userId: string }): PhoneSession;
 export function signInByMailDrop(options: PeerConnection & { eposta: string; mailDrop: string; waitMs?: number }): Promise<PhoneSession>;
-export function mailNames(folder: string): Promise<string[]>;
-export function newCodeFor(folder: string, eposta: string, before: Set<string>, waitMs: number): Promise<string>;

@@ -9,8 +9,7 @@
 //   await phone.giveIdentity(qrText, kimlik);  // the computer receives one
 
 import { createCipheriv, createDecipheriv, hkdfSync, randomBytes } from 'node:crypto';
-import { readdir, readFile } from 'node:fs/promises';
-import path from 'node:path';
+import { mailNames, waitForCode } from './harness/mail-drop.mjs';
 
 const b64u = (bytes) => Buffer.from(bytes).toString('base64url');
 const unb64u = (text) => Buffer.from(text, 'base64url');
@@ -104,35 +103,6 @@ export function phoneSession({ url, anahtar, accessToken, userId, fetch = global
 
 // ---- sign-in through the mail drop ----
 
-/** The body of a mail file: headers, a blank line, base64 UTF-8 text. */
-function mailOf(text) {
-  const split = text.indexOf('\r\n\r\n');
-  const head = text.slice(0, split);
-  const to = /^To: <([^>]*)>/m.exec(head)?.[1] ?? '';
-  const body = Buffer.from(text.slice(split + 4).replace(/\s+/g, ''), 'base64').toString('utf8');
-  return { to, body };
-}
-
-/** The mail files in the drop folder. */
-export async function mailNames(folder) {
-  return (await readdir(folder)).filter((name) => name.endsWith('.eml'));
-}
-
-/** The sign-in code of the newest mail to `eposta` not among `before`; waits up to `waitMs`. */
-export async function newCodeFor(folder, eposta, before, waitMs) {
-  const end = Date.now() + waitMs;
-  for (;;) {
-    const fresh = (await mailNames(folder)).filter((name) => !before.has(name)).sort().reverse();
-    for (const name of fresh) {
-      const mail = mailOf(await readFile(path.join(folder, name), 'utf8'));
-      const code = /giriş kodun: (\S+)/.exec(mail.body)?.[1];
-      if (mail.to === eposta && code) return code;
-    }
-    if (Date.now() > end) throw new Error(`no sign-in mail for ${eposta} in ${folder}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 /**
  * Signs in as the phone: asks for a code, takes it from the mail the service
  * dropped into `mailDrop` for the address, and verifies it.
@@ -148,9 +118,9 @@ export async function signInByMailDrop({ url, anahtar, eposta, mailDrop, fetch =
       }),
       `POST /auth/v1/${where}`,
     );
-  const before = new Set(await mailNames(mailDrop));
+  const before = await mailNames(mailDrop);
   await post('otp', { email: address, create_user: true });
-  const token = await newCodeFor(mailDrop, address, before, waitMs);
+  const token = await waitForCode(mailDrop, address, before, waitMs);
   const signedIn = await post('verify', { type: 'email', email: address, token });
   return phoneSession({ url, anahtar, accessToken: signedIn.access_token, userId: signedIn.user.id, fetch });
 }

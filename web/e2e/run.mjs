@@ -10,6 +10,8 @@
 //     store: 'demo' | 'vault',          // which store the page opens (default 'demo')
 //     seed: () => state,                // vault only: an application state written
 //                                       // into the vault before the page opens
+//     backend: true,                    // the real hosted backend behind the host
+//     pageErrors: /…/,                  // uncaught page errors the test causes itself
 //     run: async (t) => { … },
 //   }];
 //
@@ -23,6 +25,10 @@
 //   startHost() another test host on the same home
 //   openPage(host, store)  another page in a fresh context ('demo' or 'vault')
 //   fixture(name)          shows web/e2e/fixtures/<name>.tsx in `page`
+//   backend     with `backend: true`: pelko-server on a database of the test's own
+//               (harness/backend.mjs: { url, anahtar, mailDrop, signInCode(eposta, ask),
+//               sql(text) }); the test's hosts relay the page's calls to it
+//   startHost(home, { backend: url })  (harness/host.mjs) a host on another home
 // Assertions come from ./harness/checks.mjs. A failed test leaves a
 // screenshot of each of its pages in web/test-results/. Test modules may
 // import the page's TypeScript sources (fixture states, the engine).
@@ -40,6 +46,7 @@ import { pathToFileURL } from 'node:url';
 import { launchBrowser, newContext } from './harness/browser.mjs';
 import { WAIT_MS } from './harness/checks.mjs';
 import { openFixture, removeFixtureBuild } from './harness/fixture-pages.mjs';
+import { startBackend, stopOwnCluster } from './harness/backend.mjs';
 import { hostProgram, newHome, startHost, stopHosts, webDir } from './harness/host.mjs';
 import { seedVault } from './harness/seed.mjs';
 
@@ -74,18 +81,24 @@ function withTimeout(promise, ms, what) {
 
 const fileName = (text) => text.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-|-$/g, '').slice(0, 80);
 
+// The running test's backend, for a stop by signal.
+let testBackend = null;
+
 async function runOne(browser, test) {
   const home = await newHome();
   const contexts = [];
   const failures = [];
   const commands = [];
+  let backend;
 
   async function openPage(host, store = 'demo') {
     const context = await newContext(browser);
     contexts.push(context);
     const page = await context.newPage();
     page.setDefaultTimeout(WAIT_MS);
-    page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+    page.on('pageerror', (error) => {
+      if (!test.pageErrors?.test(error.message)) failures.push(`page error: ${error.message}`);
+    });
     page.on('request', (request) => {
       if (request.method() === 'POST' && new URL(request.url()).pathname === '/ipc') commands.push(request.postDataJSON());
     });
@@ -95,7 +108,9 @@ async function runOne(browser, test) {
 
   const body = async () => {
     const store = test.store ?? 'demo';
-    const host = await startHost(home);
+    if (test.backend) testBackend = backend = await startBackend();
+    const hostOptions = { backend: backend?.url };
+    const host = await startHost(home, hostOptions);
     if (test.seed) {
       if (store !== 'vault') throw new Error('a seed needs the vault store');
       await seedVault(host, await test.seed());
@@ -107,8 +122,9 @@ async function runOne(browser, test) {
       home,
       commands,
       browser,
-      startHost: () => startHost(home),
+      startHost: () => startHost(home, hostOptions),
       openPage,
+      backend,
       fixture: (name) => openFixture(page, host.origin, name),
     });
     if (failures.length > 0) throw new Error(failures.join('; '));
@@ -132,6 +148,8 @@ async function runOne(browser, test) {
   } finally {
     for (const context of contexts) await context.close().catch(() => {});
     await stopHosts();
+    await backend?.stop();
+    testBackend = null;
     await rm(home, { recursive: true, force: true });
   }
 }
@@ -145,6 +163,8 @@ async function main() {
   const browser = await launchBrowser();
   const onSignal = async () => {
     await stopHosts();
+    await testBackend?.stop();
+    await stopOwnCluster();
     await browser.close();
     process.exit(130);
   };
@@ -170,6 +190,7 @@ async function main() {
     await stopHosts();
     await browser.close();
     await removeFixtureBuild();
+    await stopOwnCluster();
   }
   console.log(`e2e: ${passed} passed, ${failed} failed`);
   return failed === 0 ? 0 : 1;

@@ -2,7 +2,7 @@
 // bills at their recent mean and, for one chosen profile, only that profile's
 // items.
 
-import { filterByOwner, type AppContext } from '../engine';
+import { filterByOwner, type AppContext, type Portfolio } from '../engine';
 import { withoutArchivedState } from './archive';
 import { withVariableAmounts } from './variable-amounts';
 import { defaultOwner } from './profiles';
@@ -15,8 +15,13 @@ export function activeState(data: AppState, sahip: string, ctx: AppContext): App
   // The mean is taken over every payment of the visible state, archived items' included.
   const shown = withVariableAmounts(withoutArchivedState(data), ctx, data);
   if (sahip === allOwners) return shown;
+  return { ...shown, portfolio: profilePortfolio(shown.portfolio, sahip) };
+}
+
+/** The portfolio's items of one profile (`sahip` other than "tumu"). */
+export function profilePortfolio(portfolio: Portfolio, sahip: string): Portfolio {
   // Before any profile exists every item belongs to the default one: its
   // items are those with no owner at all.
-  const owner = sahip === defaultOwner.id && !data.portfolio.owners?.length ? null : sahip;
-  return { ...shown, portfolio: filterByOwner(shown.portfolio, owner) };
+  const owner = sahip === defaultOwner.id && !portfolio.owners?.length ? null : sahip;
+  return filterByOwner(portfolio, owner);
 }

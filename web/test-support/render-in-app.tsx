@@ -9,6 +9,7 @@ import { AppProvider } from '../app/app-provider';
 import type { AppState, Store } from '../state/store';
 import { useApp, type AppContextValue } from '../storage/app-context';
 import { createMemoryStore } from '../storage/memory-store';
+import { EsitlemeSaglayici } from '../sync/sync-provider';
 
 export interface RenderedApp {
   root: HTMLElement;
@@ -50,4 +51,12 @@ export async function renderInApp(children: ComponentChildren, store: Store = cr
       root.remove();
     },
   };
+}
+
+/**
+ * Draws `children` inside the application state (over a demo store holding
+ * `state`, so today is the sample day) and the sync context, once loaded.
+ */
+export async function renderWithState(children: ComponentChildren, state: AppState): Promise<RenderedApp> {
+  return renderInApp(<EsitlemeSaglayici>{children}</EsitlemeSaglayici>, await storeHolding(state));
 }

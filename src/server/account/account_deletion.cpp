@@ -15,7 +15,23 @@ http::Response delete_account(pqxx::work& tx, const Caller& caller, TimePoint) {
                                         me, caller.email)) {
     units.emplace_back(row[0].c_str());
   }
+  // Units the caller owns with others: they must not be left without an owner,
+  // or nobody could invite, change roles or rotate the key any more.
+  std::vector<std::string> owned;
+  for (const auto& row : tx.exec_params("SELECT birim::text FROM uyelikler WHERE kullanici = $1::uuid AND rol = 'sahip'", me)) {
+    owned.emplace_back(row[0].c_str());
+  }
   tx.exec_params("DELETE FROM uyelikler WHERE kullanici = $1::uuid OR eposta = $2", me, caller.email);
+  // Where no joined owner is left, the member who joined first (the oldest
+  // joined membership) becomes the owner; invitations not yet taken up count
+  // for nothing.
+  tx.exec_params(
+      "UPDATE uyelikler m SET rol = 'sahip' FROM ("
+      "  SELECT DISTINCT ON (birim) birim, eposta FROM uyelikler"
+      "  WHERE birim = ANY($1::uuid[]) AND kullanici IS NOT NULL ORDER BY birim, olusturma, eposta) eldest "
+      "WHERE m.birim = eldest.birim AND m.eposta = eldest.eposta AND NOT EXISTS ("
+      "  SELECT 1 FROM uyelikler o WHERE o.birim = m.birim AND o.rol = 'sahip' AND o.kullanici IS NOT NULL)",
+      rest::array_literal(owned));
   // Records and leftover invitations of the removed units go with them (foreign keys).
   tx.exec_params(
       "DELETE FROM birimler b WHERE b.id = ANY($1::uuid[]) "

@@ -1,129 +1,184 @@
-// The hosted backend for browser tests: pelko-server on a database of its own
-// in the PostgreSQL cluster that PELKO_TEST_PG names (dev.sh starts one), its
-// mail written into a folder. The page was built with the service's public
-// address; `connect` answers a browser context's requests to that address
-// from this server instead, so the page runs unchanged.
+// The real hosted backend for tests: pelko-server on a database of its own,
+// with a mail drop and the page's own publishable key. PostgreSQL is the
+// cluster PELKO_TEST_PG names (./dev.sh test starts one); without it, a
+// throwaway cluster of this process's own, started on first use and ended by
+// stopOwnCluster().
+//
+// The page reaches the server through a test host started with
+// `--backend <url>`: under the test host it calls its own origin, and the
+// host relays /auth/v1/ and /rest/v1/.
+//
+//   const backend = await startBackend();
+//   backend.url, backend.anahtar     the server's address; the page's key
+//   await backend.signInCode(eposta, () => askForTheCode())   the code from the mail
+//   await backend.sql('SELECT …')    rows as arrays of texts (null for NULL)
+//   await backend.stop()             the server, its database and its files go
 
-import { spawn, execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { existsSync, readFileSync } from 'node:fs';
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { existsSync, readdirSync } from 'node:fs';
+import { chmod, chown, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { buildDir, webDir } from './host.mjs';
+import { buildDir, stopProcess, webDir } from './host.mjs';
+import { mailNames, waitForCode } from './mail-drop.mjs';
 
-const backendProgram = path.join(buildDir, 'bin', 'pelko-server');
-const START_MS = 20_000;
+const run = promisify(execFile);
+export const serverProgram = path.join(buildDir, 'bin', 'pelko-server');
+const START_MS = 30_000;
 
-/** The address and key the page was built with (as vite.config.ts reads them). */
-function builtSettings() {
-  const file = JSON.parse(readFileSync(path.join(webDir, '..', 'config', 'backend.json'), 'utf8'));
-  return {
-    url: (process.env.PELKO_BACKEND_URL ?? file.url).replace(/\/+$/, ''),
-    anahtar: process.env.PELKO_BACKEND_KEY ?? file.anahtar,
-  };
+function pgBin() {
+  const root = '/usr/lib/postgresql';
+  if (!existsSync(root)) return null;
+  const versions = readdirSync(root).filter((v) => existsSync(path.join(root, v, 'bin', 'initdb')));
+  versions.sort((a, b) => Number(a) - Number(b));
+  return versions.length ? path.join(root, versions.at(-1), 'bin') : null;
 }
 
-/** Why the service cannot run here, or null. */
+/** The page's publishable key, as its build reads it (vite.config.ts). */
+async function pageKey() {
+  if (process.env.PELKO_BACKEND_KEY) return process.env.PELKO_BACKEND_KEY;
+  return JSON.parse(await readFile(path.join(webDir, '..', 'config', 'backend.json'), 'utf8')).anahtar;
+}
+
+/** Why the real backend cannot run here, or null. */
 export function backendMissing() {
-  if (!process.env.PELKO_TEST_PG) return 'PELKO_TEST_PG names no PostgreSQL cluster';
-  if (!existsSync(backendProgram)) return `${backendProgram} is missing`;
+  if (!existsSync(serverProgram)) return `${serverProgram} is missing; build first`;
+  if (!process.env.PELKO_TEST_PG && !pgBin()) return 'no PostgreSQL: set PELKO_TEST_PG or install postgresql';
   return null;
 }
 
-const psql = (cluster, sql) => promisify(execFile)('psql', [cluster, '-v', 'ON_ERROR_STOP=1', '-qc', sql]);
+let ownCluster = null;
 
-/** Request headers the browser sets for itself, or that name the page's origin. */
-const NOT_FORWARDED = new Set(['host', 'origin', 'referer', 'content-length', 'connection']);
+// initdb refuses root: the cluster's folder then belongs to "postgres".
+async function startOwnCluster() {
+  const bin = pgBin();
+  const folder = await mkdtemp(path.join(tmpdir(), 'pelko-pg-'));
+  const asPostgres = process.getuid?.() === 0;
+  const as = (program, args) => (asPostgres ? ['runuser', ['-u', 'postgres', '--', program, ...args]] : [program, args]);
+  if (asPostgres) {
+    const uid = Number((await run('id', ['-u', 'postgres'])).stdout);
+    const gid = Number((await run('id', ['-g', 'postgres'])).stdout);
+    await chown(folder, uid, gid);
+  }
+  const data = path.join(folder, 'data');
+  await run(...as(path.join(bin, 'initdb'), ['-D', data, '-U', 'postgres', '-A', 'trust', '-E', 'UTF8', '--locale=C.UTF-8', '--no-sync']));
+  await run(...as(path.join(bin, 'pg_ctl'), ['-D', data, '-l', path.join(folder, 'log'), '-w', '-o',
+    `-c listen_addresses='' -k ${folder} -c fsync=off`, 'start']));
+  return {
+    conninfo: `host=${folder} user=postgres dbname=postgres`,
+    async stop() {
+      await run(...as(path.join(bin, 'pg_ctl'), ['-D', data, '-m', 'fast', 'stop'])).catch(() => {});
+      await rm(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+async function clusterConninfo() {
+  if (process.env.PELKO_TEST_PG) return process.env.PELKO_TEST_PG;
+  ownCluster ??= startOwnCluster();
+  return (await ownCluster).conninfo;
+}
+
+/** Ends the throwaway cluster, if this process started one. */
+export async function stopOwnCluster() {
+  const started = ownCluster;
+  ownCluster = null;
+  if (started) await (await started.catch(() => null))?.stop();
+}
+
+function psqlProgram() {
+  const bin = pgBin();
+  return bin && existsSync(path.join(bin, 'psql')) ? path.join(bin, 'psql') : 'psql';
+}
+
+/** Runs `sql`; the rows as arrays of texts (null for SQL NULL). */
+async function psql(conninfo, sql) {
+  const { stdout } = await run(psqlProgram(), [conninfo, '-X', '-q', '-v', 'ON_ERROR_STOP=1', '-A', '-t', '-F', '\x1f', '-P', 'null=\x1e', '-R', '\x1d', '-c', sql]);
+  return stdout
+    .replace(/\n$/, '')
+    .split('\x1d')
+    .filter((line) => line !== '')
+    .map((line) => line.split('\x1f').map((field) => (field === '\x1e' ? null : field)));
+}
 
 export async function startBackend() {
   const missing = backendMissing();
   if (missing) throw new Error(`no backend: ${missing}`);
-  const cluster = process.env.PELKO_TEST_PG;
-  const built = builtSettings();
-  const dir = await mkdtemp(path.join(tmpdir(), 'pelko-backend-'));
-  const mailDrop = path.join(dir, 'posta');
-  await mkdir(mailDrop);
-  const database = `pelko_e2e_${randomBytes(6).toString('hex')}`;
-  await psql(cluster, `CREATE DATABASE ${database}`);
-  await writeFile(path.join(dir, 'code.key'), randomBytes(48));
-  const settings = {
-    listen_address: '127.0.0.1',
-    listen_port: 0,
-    database: `${cluster} dbname=${database}`,
-    database_connections: 4,
-    workers: 4,
-    publishable_keys: [built.anahtar],
-    app_origins: ['pelko://localhost'],
-    code_key_file: path.join(dir, 'code.key'),
-    sign_in_link: 'http://127.0.0.1/giris',
-    mail: { drop_folder: mailDrop, from_address: 'giris@pelko.example', from_name: 'Pelko' },
-    // Several computers of one test sign in to one account within a minute.
-    limits: {
-      codes_per_address_per_minute: 100,
-      codes_per_address_per_hour: 1000,
-      codes_per_client_per_hour: 1000,
-      verifies_per_client_per_hour: 1000,
-      reports_per_client_per_hour: 1000,
-    },
+  const folder = await mkdtemp(path.join(tmpdir(), 'pelko-backend-'));
+  const cleanups = [() => rm(folder, { recursive: true, force: true })];
+  const stop = async () => {
+    for (const cleanup of cleanups.splice(0).reverse()) await cleanup();
   };
-  await writeFile(path.join(dir, 'settings.json'), JSON.stringify(settings));
-  const child = spawn(backendProgram, [path.join(dir, 'settings.json')], { stdio: ['ignore', 'ignore', 'pipe'] });
-  let errors = '';
-  const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`pelko-server did not start: ${errors}`)), START_MS);
-    child.stderr.on('data', (chunk) => {
-      errors += chunk;
-      const found = /listening on 127\.0\.0\.1:(\d+)/.exec(errors);
-      if (found) {
-        clearTimeout(timer);
-        resolve(Number(found[1]));
-      }
-    });
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`pelko-server ended (${code}): ${errors}`));
-    });
-  });
-  const url = `http://127.0.0.1:${port}`;
+  try {
+    const cluster = await clusterConninfo();
+    const name = `pelko_e2e_${randomBytes(6).toString('hex')}`;
+    await psql(cluster, `CREATE DATABASE ${name}`);
+    cleanups.push(() => psql(cluster, `DROP DATABASE IF EXISTS ${name} WITH (FORCE)`).catch(() => {}));
+    const conninfo = `${cluster} dbname=${name}`;
 
-  return {
-    /** The server's own address, for the test peers. */
-    url,
-    anahtar: built.anahtar,
-    mailDrop,
-    /** Sends every request a context makes to the page's backend address to this server. */
-    async connect(context) {
-      await context.route(`${built.url}/**`, async (route) => {
-        const request = route.request();
-        const from = new URL(request.url());
-        const headers = Object.fromEntries(Object.entries(request.headers()).filter(([name]) => !NOT_FORWARDED.has(name)));
-        try {
-          const answer = await fetch(`${url}${from.pathname}${from.search}`, {
-            method: request.method(),
-            headers,
-            body: request.postDataBuffer() ?? undefined,
-          });
-          const replyHeaders = Object.fromEntries(answer.headers);
-          delete replyHeaders['content-encoding'];
-          delete replyHeaders['content-length'];
-          replyHeaders['access-control-allow-origin'] = request.headers().origin ?? '*';
-          replyHeaders['access-control-expose-headers'] = '*';
-          await route.fulfill({ status: answer.status, headers: replyHeaders, body: Buffer.from(await answer.arrayBuffer()) });
-        } catch {
-          await route.abort('connectionfailed').catch(() => {});
+    const anahtar = await pageKey();
+    const mailDrop = path.join(folder, 'posta');
+    await mkdir(mailDrop);
+    await writeFile(path.join(folder, 'code.key'), randomBytes(48).toString('base64'), { mode: 0o600 });
+    const settings = {
+      listen_address: '127.0.0.1',
+      listen_port: 0,
+      database: conninfo,
+      database_connections: 4,
+      workers: 4,
+      publishable_keys: [anahtar],
+      app_origins: ['pelko://localhost'],
+      code_key_file: path.join(folder, 'code.key'),
+      sign_in_link: 'http://127.0.0.1/giris',
+      mail: { drop_folder: mailDrop, from_address: 'giris@pelko.example', from_name: 'Pelko' },
+      // Tests sign many addresses in from one machine, several computers of
+      // one account within a minute.
+      limits: {
+        codes_per_address_per_minute: 1000,
+        codes_per_address_per_hour: 10000,
+        codes_per_client_per_hour: 10000,
+        verifies_per_client_per_hour: 10000,
+        reports_per_client_per_hour: 10000,
+      },
+    };
+    await writeFile(path.join(folder, 'settings.json'), JSON.stringify(settings, null, 2));
+
+    const child = spawn(serverProgram, [path.join(folder, 'settings.json')], { stdio: ['ignore', 'ignore', 'pipe'] });
+    cleanups.push(() => stopProcess(child));
+    let log = '';
+    const port = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`pelko-server did not start: ${log}`)), START_MS);
+      child.stderr.on('data', (chunk) => {
+        log += chunk;
+        const found = /listening on 127\.0\.0\.1:(\d+)/.exec(log);
+        if (found) {
+          clearTimeout(timer);
+          resolve(Number(found[1]));
         }
       });
-    },
-    async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        const exited = new Promise((resolve) => child.once('exit', resolve));
-        child.kill('SIGTERM');
-        await exited;
-      }
-      await psql(cluster, `DROP DATABASE IF EXISTS ${database} WITH (FORCE)`).catch(() => {});
-      await rm(dir, { recursive: true, force: true });
-    },
-  };
+      child.once('exit', (code) => {
+        clearTimeout(timer);
+        reject(new Error(`pelko-server ended (${code}): ${log}`));
+      });
+    });
+
+    return {
+      url: `http://127.0.0.1:${port}`,
+      anahtar,
+      mailDrop,
+      /** The code of the sign-in mail that `ask()` makes the service send to `eposta`. */
+      async signInCode(eposta, ask, waitMs) {
+        const before = await mailNames(mailDrop);
+        await ask();
+        return waitForCode(mailDrop, eposta, before, waitMs);
+      },
+      sql: (text) => psql(conninfo, text),
+      stop,
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
 }

@@ -16,7 +16,8 @@ export const hostProgram = path.join(buildDir, 'bin', 'pelko-test-host');
 const START_MS = 15_000;
 const running = new Set();
 
-async function stopProcess(child) {
+/** Ends a child process: SIGTERM, then SIGKILL after 5 s. */
+export async function stopProcess(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const exited = new Promise((resolve) => child.once('exit', resolve));
   child.kill('SIGTERM');
@@ -52,10 +53,13 @@ function homeEnv(home) {
 /**
  * Starts a test host on `home`; resolves once it printed its page address.
  * `address` opens the vault store (it carries the access token), `demoAddress`
- * the same page without the token, which chooses the demo store.
+ * the same page without the token, which chooses the demo store. `backend`:
+ * the hosted backend's address, for the page's calls to its own origin.
  */
-export async function startHost(home) {
-  const child = spawn(hostProgram, [], { env: homeEnv(home), stdio: ['ignore', 'pipe', 'pipe'] });
+export async function startHost(home, { backend } = {}) {
+  // With a backend the host relays the page's /auth/v1/ and /rest/v1/ calls to it.
+  const args = backend ? ['--backend', backend] : [];
+  const child = spawn(hostProgram, args, { env: homeEnv(home), stdio: ['ignore', 'pipe', 'pipe'] });
   running.add(child);
   child.once('exit', () => running.delete(child));
   let errors = '';

@@ -1,15 +1,15 @@
 // The sharing sheet against the real service (pelko-server on PostgreSQL),
 // tried as a new user would: codes read from the service's mail, a second
 // computer in a home of its own, an invited accountant, and a phone that
-// reads the QR code from a screenshot. Without a cluster (PELKO_TEST_PG) the
-// tests say so and fail.
+// reads the QR code from a screenshot. The harness starts the service for
+// each test; every test host relays the page's calls to it.
 
 import { rm } from 'node:fs/promises';
-import { startBackend } from '../harness/backend.mjs';
 import { check, same, waitFor } from '../harness/checks.mjs';
 import { newHome, startHost } from '../harness/host.mjs';
 import { photographQr } from '../harness/qr-photo.mjs';
-import { mailNames, newCodeFor, signInByMailDrop } from '../phone-peer.mjs';
+import { mailNames, waitForCode } from '../harness/mail-drop.mjs';
+import { signInByMailDrop } from '../phone-peer.mjs';
 
 const owner = 'ayse@example.com';
 const accountant = 'muhasebe@example.com';
@@ -46,14 +46,14 @@ async function openSharing(page) {
 /** Signs in through the sheet with the code the service mailed, by keyboard. */
 async function signIn(page, backend, eposta) {
   const sheet = sheetOf(page);
-  const before = new Set(await mailNames(backend.mailDrop));
+  const before = await mailNames(backend.mailDrop);
   const email = sheet.locator('input[type="email"]');
   await email.fill(eposta);
   await email.press('Enter');
   const code = sheet.getByPlaceholder('123456 ya da bağlantıyı yapıştır');
   await code.waitFor();
   check(await code.evaluate((el) => el === document.activeElement), 'the code field did not take the focus');
-  await code.fill(await newCodeFor(backend.mailDrop, eposta, before, 15_000));
+  await code.fill(await waitForCode(backend.mailDrop, eposta, before, 15_000));
   await code.press('Enter');
 }
 
@@ -74,28 +74,17 @@ async function newAccountSyncOn(page, backend, eposta) {
 /** A computer of its own: a test host on a fresh home and a page on its vault, reaching the service. */
 async function otherComputer(t, backend, seed) {
   const home = await newHome();
-  const host = await startHost(home);
+  const host = await startHost(home, { backend: backend.url });
   if (seed) {
     const { seedVault } = await import('../harness/seed.mjs');
     await seedVault(host, seed);
   }
   const page = await t.openPage(host, 'vault');
-  await backend.connect(page.context());
   return { page, remove: () => rm(home, { recursive: true, force: true }) };
 }
 
-/** Runs `body` with the service up, and takes it down after. */
-function withBackend(body) {
-  return async (t) => {
-    const backend = await startBackend();
-    try {
-      await backend.connect(t.page.context());
-      await body(t, backend);
-    } finally {
-      await backend.stop();
-    }
-  };
-}
+/** Runs `body` with the test's service. */
+const withBackend = (body) => (t) => body(t, t.backend);
 
 /** The text of the pairing QR code on the page, read from a screenshot of it. */
 async function qrTextOn(page) {
@@ -109,6 +98,7 @@ export default [
     name: 'first computer: a new account, its recovery code, sync on; a second computer opens it with the code in lower case and blanks',
     store: 'vault',
     seed: seeded,
+    backend: true,
     run: withBackend(async (t, backend) => {
       const recovery = await newAccountSyncOn(t.page, backend, owner);
       check(
@@ -139,6 +129,7 @@ export default [
     name: 'the owner invites an accountant, who signs in; after the owner\'s next pass the row reads "Etkin" and the accountant sees the profile',
     store: 'vault',
     seed: seeded,
+    backend: true,
     run: withBackend(async (t, backend) => {
       const page = t.page;
       await newAccountSyncOn(page, backend, owner);
@@ -174,6 +165,7 @@ export default [
     name: 'the phone takes the key from the QR code of one computer and hands it to another that waits for it',
     store: 'vault',
     seed: seeded,
+    backend: true,
     run: withBackend(async (t, backend) => {
       await newAccountSyncOn(t.page, backend, owner);
       const phone = await signInByMailDrop({ url: backend.url, anahtar: backend.anahtar, eposta: owner, mailDrop: backend.mailDrop });

@@ -1,5 +1,142 @@
-import { ScreenPlaceholder } from '../screen-placeholder';
+// "Hareketler": the dated log of what was recorded, newest first, by month,
+// filtered by record and by type. The rows are worked out once per state,
+// day and profile; the filters only pick among them. A long log is drawn a
+// part at a time, each further part as the end of the drawn part scrolls
+// near, so that a filter change never waits for thousands of rows.
+
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { allOwners, profilePortfolio } from '../../state/active-state';
+import { useApp } from '../../storage/app-context';
+import { monthTitle } from '../../text/date-labels';
+import { weekdayShort } from '../../text/display-texts';
+import { Icon } from '../../ui/icon';
+import { renderEstimated } from '../../ui/render-estimated';
+import { Segmented, type SegmentOption } from '../../ui/segmented';
+import { transactionsList, transactionTypes, type Transaction, type TransactionType } from '../../views/transactions';
+import { monthsOf, recordChoices, shownRows } from './transaction-filters';
+import './transactions.css';
+
+/** The picture of each type of row. */
+export const TYPE_VISUALS: Readonly<Record<TransactionType, { icon: string; bg: string }>> = Object.freeze({
+  odeme: { icon: 'wallet', bg: 'var(--k-recurring)' },
+  geri: { icon: 'repeat', bg: 'var(--k-neutral)' },
+  ekstre: { icon: 'receipt', bg: 'var(--k-card)' },
+  bakiye: { icon: 'card', bg: 'var(--k-overdraft)' },
+  oran: { icon: 'chart', bg: 'var(--k-cheque)' },
+  arsiv: { icon: 'stack', bg: 'var(--k-neutral)' },
+});
+
+const TYPE_OPTIONS: readonly SegmentOption<TransactionType | ''>[] = [
+  { value: '', title: 'Tümü' },
+  ...transactionTypes.map((type) => ({ value: type.id, title: type.title })),
+];
+
+export function rowAccessibleName(row: Transaction): string {
+  const parts = [row.dateText, row.name, row.label];
+  if (row.amount !== null) parts.push(row.amount);
+  return parts.join(', ');
+}
+
+function Row({ row, onOpen }: { row: Transaction; onOpen(ref: string): void }) {
+  const visual = TYPE_VISUALS[row.type];
+  return (
+    <li>
+      <button
+        type="button"
+        class={`hr-row t-${row.type}${row.muted ? ' muted' : ''}`}
+        aria-label={rowAccessibleName(row)}
+        onClick={() => onOpen(row.ref)}
+      >
+        <span class="hr-date">
+          <b>{Number(row.date.slice(8, 10))}</b>
+          <small>{weekdayShort(row.date)}</small>
+        </span>
+        <span class="hr-icon" aria-hidden="true" style={{ background: visual.bg }}>
+          <Icon name={visual.icon} size={15} />
+        </span>
+        <span class="hr-main">
+          <b>{row.name}</b>
+          <small>{row.label}</small>
+        </span>
+        <span class="hr-amt num">{renderEstimated(row.amount ?? '')}</span>
+      </button>
+    </li>
+  );
+}
+
+/**
+ * Rows drawn at first, and added each time the end of the drawn rows comes near:
+ * a few window heights, so a filter change draws no more than can be seen soon.
+ */
+export const ROWS_PER_PART = 60;
+
+/** Calls `onNear` whenever the element comes within a screen of the scrolled area's visible part. */
+function MoreRows({ onNear }: { onNear(): void }) {
+  const marker = useRef<HTMLDivElement>(null);
+  const latest = useRef(onNear);
+  latest.current = onNear;
+  useEffect(() => {
+    const element = marker.current;
+    if (!element || typeof IntersectionObserver === 'undefined') return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) latest.current();
+      },
+      { root: element.closest('main'), rootMargin: '0px 0px 100% 0px' },
+    );
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  return <div class="hr-daha" ref={marker} aria-hidden="true" />;
+}
 
 export function TransactionsScreen() {
-  return <ScreenPlaceholder title="Hareketler" />;
+  const { data, ctx, sahip, open } = useApp();
+  const [ref, setRef] = useState('');
+  const [type, setType] = useState<TransactionType | ''>('');
+
+  const rows = useMemo(
+    () => transactionsList(sahip === allOwners ? data : { ...data, portfolio: profilePortfolio(data.portfolio, sahip) }, ctx),
+    [data, ctx, sahip],
+  );
+  const choices = useMemo(() => recordChoices(rows), [rows]);
+  const shown = useMemo(() => shownRows(rows, ref, type), [rows, ref, type]);
+  // How many of the shown rows are drawn; a new list starts again with one part.
+  const [drawn, setDrawn] = useState({ of: shown, count: ROWS_PER_PART });
+  const count = drawn.of === shown ? drawn.count : ROWS_PER_PART;
+  const months = useMemo(() => monthsOf(shown.slice(0, count)), [shown, count]);
+  const openDetail = (id: string) => open({ type: 'detail', ref: id });
+
+  return (
+    <div class="screen hr">
+      <header class="screen-head">
+        <h1>Hareketler</h1>
+        <p>Ödemeler, ekstreler ve değişiklikler</p>
+      </header>
+      <section class="hr-filters">
+        <select aria-label="Kayıt" value={ref} onChange={(event) => setRef(event.currentTarget.value)}>
+          <option value="">Bütün kayıtlar</option>
+          {choices.map((choice) => (
+            <option key={choice.ref} value={choice.ref}>
+              {choice.name}
+            </option>
+          ))}
+        </select>
+        <Segmented<TransactionType | ''> label="Tür" class="hr-seg" options={TYPE_OPTIONS} value={type} onChange={setType} />
+        <span class="hr-count">{shown.length} hareket</span>
+      </section>
+      {shown.length === 0 && <p class="hr-empty">Bu süzgeçte hareket yok.</p>}
+      {months.map(({ month, rows: monthRows }) => (
+        <section class="panel hr-month" key={month}>
+          <h2>{monthTitle(month)}</h2>
+          <ul>
+            {monthRows.map((row) => (
+              <Row key={row.id} row={row} onOpen={openDetail} />
+            ))}
+          </ul>
+        </section>
+      ))}
+      {count < shown.length && <MoreRows key={count} onNear={() => setDrawn({ of: shown, count: count + ROWS_PER_PART })} />}
+    </div>
+  );
 }

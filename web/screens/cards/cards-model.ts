@@ -1,0 +1,60 @@
+// What the Cards screen draws from besides the overview: the cards of one tax
+// profile, and the cards grouped by owner.
+
+import type { TaxProfile } from '../../engine';
+import type { AppState } from '../../state/store';
+import type { CardRow } from '../../views/overview';
+
+export type TaxFilter = '' | TaxProfile;
+
+/**
+ * The state with only the main cards of that tax profile (none counts as
+ * "individual") and the supplementary cards of those; other items stay.
+ */
+export function withTaxFilter(state: AppState, tax: TaxFilter): AppState {
+  if (tax === '' || !state.portfolio.cards) return state;
+  const cards = state.portfolio.cards;
+  const kept = new Set(
+    cards.filter((c) => !c.account.parent_card_id && (c.account.tax_profile ?? 'individual') === tax).map((c) => c.account.source_id),
+  );
+  const shown = cards.filter((c) => kept.has(c.account.parent_card_id || c.account.source_id));
+  return { ...state, portfolio: { ...state.portfolio, cards: shown } };
+}
+
+const filtered = new WeakMap<AppState, Map<TaxFilter, AppState>>();
+
+/**
+ * The same as withTaxFilter, and the same state object each time it is asked
+ * for the same state and filter, so that what is worked out from it (the
+ * overview, the table) is kept when the user switches back to a filter.
+ */
+export function keptTaxFilter(state: AppState, tax: TaxFilter): AppState {
+  let byTax = filtered.get(state);
+  if (!byTax) {
+    byTax = new Map();
+    filtered.set(state, byTax);
+  }
+  let result = byTax.get(tax);
+  if (!result) {
+    result = withTaxFilter(state, tax);
+    byTax.set(tax, result);
+  }
+  return result;
+}
+
+export interface Deck {
+  owner: string;
+  cards: CardRow[];
+}
+
+/** The rows by owner name, each keeping the rows' order, the owners in the profiles' order. */
+export function ownerDecks(rows: readonly CardRow[], order: (owner: string) => number): Deck[] {
+  const decks = new Map<string, CardRow[]>();
+  for (const row of rows) {
+    const deck = decks.get(row.owner);
+    if (deck) deck.push(row);
+    else decks.set(row.owner, [row]);
+  }
+  // Sorting is stable: owners of equal rank keep the order they were first seen in.
+  return [...decks].map(([owner, cards]) => ({ owner, cards })).sort((a, b) => order(a.owner) - order(b.owner));
+}

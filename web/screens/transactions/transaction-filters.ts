@@ -1,0 +1,39 @@
+// What the Transactions screen's two filters pick from the rows: the records
+// to choose from, the rows shown and the months they fall in.
+
+import { monthOf, turkishCollator, type IsoMonth } from '../../engine';
+import type { Transaction, TransactionType } from '../../views/transactions';
+
+export interface RecordChoice {
+  ref: string;
+  name: string;
+}
+
+/** Every record that has a row, once, by name in Turkish order. */
+export function recordChoices(rows: readonly Transaction[]): RecordChoice[] {
+  const names = new Map<string, string>();
+  for (const row of rows) if (!names.has(row.ref)) names.set(row.ref, row.name);
+  return [...names].map(([ref, name]) => ({ ref, name })).sort((a, b) => turkishCollator.compare(a.name, b.name));
+}
+
+/** The rows of the chosen record and type; an empty choice keeps every row. */
+export function shownRows(rows: readonly Transaction[], ref: string, type: TransactionType | ''): Transaction[] {
+  return rows.filter((row) => (ref === '' || row.ref === ref) && (type === '' || row.type === type));
+}
+
+export interface MonthRows {
+  month: IsoMonth;
+  rows: Transaction[];
+}
+
+/** The rows by month, months in order of first appearance (newest first for the sorted list). */
+export function monthsOf(rows: readonly Transaction[]): MonthRows[] {
+  const months = new Map<IsoMonth, Transaction[]>();
+  for (const row of rows) {
+    const month = monthOf(row.date);
+    const list = months.get(month);
+    if (list) list.push(row);
+    else months.set(month, [row]);
+  }
+  return [...months].map(([month, list]) => ({ month, rows: list }));
+}
