@@ -67,7 +67,9 @@ Status write_file_atomic_through(const std::filesystem::path& temp, const std::f
   // outlasts the checked close below and is let go only after the rename.
   const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   struct stat st {};
-  const bool locked = lock_fd >= 0 && ::flock(lock_fd, LOCK_EX | LOCK_NB) == 0;
+  // A file system without flock still takes the write: only a cleaner that
+  // holds the lock (and so may remove the file) stops it.
+  const bool locked = lock_fd >= 0 && (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK);
   // A cleaner that locked and removed the file between its creation and the
   // lock leaves it without a name.
   bool ok = locked && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
