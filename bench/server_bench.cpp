@@ -166,7 +166,7 @@ int main() {
   b.settings.mail.drop_folder = b.mail.string();
   b.settings.mail.from_address = "giris@example.test";
   b.settings.limits = {1000000, 1000000, 1000000, 1000000, 1000000};
-  b.server = std::make_unique<BackendServer>(b.settings, b.clock, pelko::server::http::ServerLimits{}, false);
+  b.server = std::make_unique<BackendServer>(b.settings, b.clock, pelko::http::ServerLimits{}, false);
   b.serving = std::thread([&] { b.server->serve(); });
   auto client = b.client();
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/file_io.h"
@@ -52,13 +54,33 @@ bool is_temp_sibling_name(std::string_view file_name) {
 
 Status write_file_atomic(const std::filesystem::path& target,
                          std::span<const std::uint8_t> contents) {
-  const std::filesystem::path temp = temp_sibling_path(target);
+  return write_file_atomic_through(temp_sibling_path(target), target, contents);
+}
+
+Status write_file_atomic_through(const std::filesystem::path& temp, const std::filesystem::path& target,
+                                 std::span<const std::uint8_t> contents) {
   if (fs_fault(FsStep::create)) return VaultError::io;
   // O_EXCL: never truncate a file someone else made, and never follow a link.
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return VaultError::io;
+  // The lock lives on a second descriptor of the same open file, so it
+  // outlasts the checked close below and is let go only after the rename.
+  const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  struct stat st {};
+  // A file system without flock still takes the write: only a cleaner that
+  // holds the lock (and so may remove the file) stops it.
+  const bool locked = lock_fd >= 0 && (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK);
+  // A cleaner that locked and removed the file between its creation and the
+  // lock leaves it without a name.
+  bool ok = locked && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+  struct LockRelease {
+    int fd;
+    ~LockRelease() {
+      if (fd >= 0) ::close(fd);
+    }
+  } release{lock_fd};
 
-  bool ok = write_all(fd, contents);
+  ok = ok && write_all(fd, contents);
   if (ok) ok = !fs_fault(FsStep::sync) && ::fsync(fd) == 0;
   // A failed close may mean data never reached the disk, so it counts.
   const bool close_faulted = fs_fault(FsStep::close);
@@ -70,6 +92,19 @@ Status write_file_atomic(const std::filesystem::path& target,
     return VaultError::io;
   }
   return Status::Ok();
+}
+
+bool remove_if_abandoned(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat held {};
+  struct stat named {};
+  const bool removable = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  const bool removed = removable && !fs_fault(FsStep::remove) && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
 }
 
 Status write_file_atomic(const std::filesystem::path& target, std::string_view contents) {

@@ -23,6 +23,18 @@ Status write_file_atomic(const std::filesystem::path& target,
                          std::span<const std::uint8_t> contents);
 Status write_file_atomic(const std::filesystem::path& target, std::string_view contents);
 
+// As write_file_atomic, through the temporary file `temp` (a fresh name in
+// the target's folder). The temporary file carries an exclusive flock from
+// its creation until it has been renamed, so a cleaner of leftovers that
+// can take that lock knows no writer is left (remove_if_abandoned).
+Status write_file_atomic_through(const std::filesystem::path& temp, const std::filesystem::path& target,
+                                 std::span<const std::uint8_t> contents);
+
+// Removes the regular file at `path` (never a link) when it belongs to this
+// user and no live write_file_atomic_through holds its lock: the leftover of
+// a writer that was killed. True when it was removed.
+bool remove_if_abandoned(const std::filesystem::path& path);
+
 // "<folder of target>/.<file name>.<12 random lower-case hex digits>.tmp".
 // The file name falls back to "tm" when the target has none or it is not
 // valid UTF-8. Creates nothing.

@@ -1,7 +1,10 @@
 #include "base/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,29 +14,61 @@
 
 namespace pelko {
 
+namespace {
+
+// Reads until `count` bytes have come or the file ends; nullopt on a read
+// failure.
+std::optional<std::vector<std::uint8_t>> read_bounded(int fd, std::uint64_t count) {
+  std::vector<std::uint8_t> out;
+  std::uint8_t buf[65536];
+  while (out.size() < count) {
+    if (fs_fault(FsStep::read)) return std::nullopt;
+    const std::uint64_t room = count - out.size();
+    const ssize_t n = ::read(fd, buf, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, room)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  return out;
+}
+
+}  // namespace
+
 Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path,
                                                    VaultError if_missing) {
   if (fs_fault(FsStep::open)) return VaultError::io;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? if_missing : VaultError::io;
-  std::vector<std::uint8_t> out;
-  std::uint8_t buf[65536];
-  for (;;) {
-    if (fs_fault(FsStep::read)) {
-      ::close(fd);
-      return VaultError::io;
-    }
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return VaultError::io;
-    }
-    if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
-  }
+  auto out = read_bounded(fd, std::numeric_limits<std::uint64_t>::max());
   ::close(fd);
-  return out;
+  if (!out) return VaultError::io;
+  return std::move(*out);
+}
+
+Result<ReadableFile> ReadableFile::open(const std::filesystem::path& path, RegularFileRefusals refusals) {
+  if (fs_fault(FsStep::open)) return VaultError::io;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return refusals.if_missing;
+    return errno == ELOOP || errno == ENXIO ? refusals.not_regular : VaultError::io;
+  }
+  ReadableFile file(fd, 0);
+  struct stat st {};
+  if (fs_fault(FsStep::stat) || ::fstat(fd, &st) != 0) return VaultError::io;
+  if (!S_ISREG(st.st_mode)) return refusals.not_regular;
+  file.size_ = static_cast<std::uint64_t>(st.st_size);
+  return file;
+}
+
+ReadableFile::~ReadableFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::vector<std::uint8_t>> ReadableFile::read_up_to(std::uint64_t count) {
+  auto out = read_bounded(fd_, count);
+  if (!out) return VaultError::io;
+  return std::move(*out);
 }
 
 Status create_empty_file(const std::filesystem::path& path) {

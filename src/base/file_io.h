@@ -18,6 +18,38 @@ namespace pelko {
 Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path,
                                                    VaultError if_missing = VaultError::io);
 
+// How ReadableFile::open refuses a path that is not a regular file it may read.
+struct RegularFileRefusals {
+  VaultError not_regular;  // a link in the last component, a FIFO, a device, a folder
+  VaultError if_missing = VaultError::io;
+};
+
+// A regular file opened for reading. Decided on the opened descriptor, never
+// on the path: the last component is not followed when it is a link, and the
+// open never blocks, so a FIFO or device put in the file's place between a
+// check and the open is refused rather than waited on. Reads are bounded by
+// the caller, whatever size the file system reports (a /proc file reports 0
+// and never ends).
+class ReadableFile {
+ public:
+  // `refusals.not_regular` for anything but a regular file, `if_missing`
+  // when nothing is there, `io` for any other failure.
+  static Result<ReadableFile> open(const std::filesystem::path& path, RegularFileRefusals refusals);
+  ReadableFile(ReadableFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+  ReadableFile& operator=(ReadableFile&&) = delete;
+  ~ReadableFile();
+
+  // The size the file system reported at the open.
+  std::uint64_t reported_size() const { return size_; }
+  // The next bytes, up to `count`; fewer only at the end of the file.
+  Result<std::vector<std::uint8_t>> read_up_to(std::uint64_t count);
+
+ private:
+  ReadableFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  int fd_;
+  std::uint64_t size_;
+};
+
 // Creates an empty file at `path` with owner-only access, only when nothing
 // is there yet (not even a dangling link); `io` otherwise.
 Status create_empty_file(const std::filesystem::path& path);

@@ -16,8 +16,8 @@ ScopedFsFault::ScopedFsFault(std::size_t nth, std::optional<FsStep> only)
     : nth_(nth), only_(only), previous_(g_fault.exchange(this)) {}
 
 ScopedFsFault::ScopedFsFault(std::size_t nth, std::optional<FsStep> only,
-                             std::function<void(FsStep)> on_fire)
-    : nth_(nth), only_(only), on_fire_(std::move(on_fire)), previous_(g_fault.exchange(this)) {}
+                             std::function<void(FsStep)> on_fire, FaultEffect effect)
+    : nth_(nth), only_(only), on_fire_(std::move(on_fire)), effect_(effect), previous_(g_fault.exchange(this)) {}
 
 ScopedFsFault::~ScopedFsFault() { g_fault.store(previous_); }
 
@@ -27,7 +27,7 @@ bool ScopedFsFault::consider(FsStep step) {
   if (n != nth_) return false;
   fired_ = true;
   if (on_fire_) on_fire_(step);
-  return true;
+  return effect_ == FaultEffect::fail;
 }
 
 }  // namespace pelko

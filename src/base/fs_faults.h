@@ -9,7 +9,10 @@
 //   { ScopedFsFault count(0); run(); steps = count.seen(); }
 //   for (std::size_t n = 1; n <= steps; ++n) { ScopedFsFault f(n); run(); ... }
 //
-// A step whose fault fires behaves as if the system call had failed (with EIO).
+// A step whose fault fires behaves as if the system call had failed (with EIO),
+// unless the fault only runs its action first (FaultEffect::proceed): a test
+// then changes the file system at that exact moment, as a racing process
+// could.
 #pragma once
 
 #include <atomic>
@@ -39,6 +42,8 @@ enum class FsStep : std::uint8_t {
 // True when the installed test fault asks this step to fail.
 bool fs_fault(FsStep step);
 
+enum class FaultEffect : std::uint8_t { fail, proceed };
+
 class ScopedFsFault {
  public:
   // Fails the nth (1-based) step counted from now; nth 0 fails nothing and
@@ -47,7 +52,8 @@ class ScopedFsFault {
   explicit ScopedFsFault(std::size_t nth, std::optional<FsStep> only = std::nullopt);
   // As above; `on_fire` runs when the fault fires, before the step fails
   // (a crash test ends the process there).
-  ScopedFsFault(std::size_t nth, std::optional<FsStep> only, std::function<void(FsStep)> on_fire);
+  ScopedFsFault(std::size_t nth, std::optional<FsStep> only, std::function<void(FsStep)> on_fire,
+                FaultEffect effect = FaultEffect::fail);
   ~ScopedFsFault();
   ScopedFsFault(const ScopedFsFault&) = delete;
   ScopedFsFault& operator=(const ScopedFsFault&) = delete;
@@ -62,6 +68,7 @@ class ScopedFsFault {
   std::size_t nth_;
   std::optional<FsStep> only_;
   std::function<void(FsStep)> on_fire_;
+  FaultEffect effect_ = FaultEffect::fail;
   std::atomic<std::size_t> seen_{0};
   std::atomic<bool> fired_{false};
   ScopedFsFault* previous_;

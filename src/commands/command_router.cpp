@@ -3,7 +3,10 @@
 #include <cstring>
 #include <exception>
 
+#include "base/json_parse.h"
 #include "base/json_text.h"
+#include "base/vault_error.h"
+#include "commands/call_limits.h"
 
 namespace pelko::commands {
 namespace {
@@ -14,11 +17,16 @@ namespace {
 // released on the way out either way.
 Reply run_command(const CommandEntry& command, std::string& args_json) {
   try {
-    nlohmann::json args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+    // Bounded, so that no value reaches a command that cannot be written out
+    // again (the writer recurses once per level).
+    auto parsed = parse_json_bounded(args_json);
     // The text may carry a recovery key; keep no copy of it beyond the parse.
     explicit_bzero(args_json.data(), args_json.capacity());
-    if (!args.is_object()) return Reply::error(json_text(arguments_not_object_text(command.name)));
-    CommandArgs reader(command.name, args);
+    if (!parsed.value && parsed.error == JsonReadError::too_deep) return invalid_input_reply();
+    if (!parsed.value || !parsed.value->is_object()) {
+      return Reply::error(json_text(arguments_not_object_text(command.name)));
+    }
+    CommandArgs reader(command.name, *parsed.value);
     return command.run(reader);
   } catch (...) {
     return Reply::error(json_text(abnormal_end_text(command.name)));
@@ -61,6 +69,8 @@ std::string arguments_not_object_text(std::string_view name) {
 
 Reply argument_refusal(const CommandArgs& args) { return Reply::error(json_text(args.refusal())); }
 
+Reply invalid_input_reply() { return Reply::error(serialize_error(VaultError::invalid_input).dump()); }
+
 CommandRouter::CommandRouter(std::vector<CommandEntry> commands, std::size_t threads)
     : commands_(std::move(commands)), pool_(threads) {}
 
@@ -77,6 +87,10 @@ void CommandRouter::dispatch(const Caller&, std::string name, std::string args_j
   const CommandEntry* command = find(name);
   if (command == nullptr) {
     send(reply, Reply::error(json_text(unknown_command_text(name))));
+    return;
+  }
+  if (args_json.size() > kMaxCallArgsBytes) {
+    send(reply, invalid_input_reply());
     return;
   }
   // The reply function is shared with the task so that it is still here to

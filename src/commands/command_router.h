@@ -39,14 +39,18 @@ std::string arguments_not_object_text(std::string_view name);
 // The reply for a refused argument.
 Reply argument_refusal(const CommandArgs& args);
 
+// The vault error `invalid_input`: a call larger than kMaxCallArgsBytes, or
+// arguments nested deeper than the JSON bound.
+Reply invalid_input_reply();
+
 class CommandRouter final : public CommandDispatcher {
  public:
   // `threads` 0: one worker per logical processor.
   explicit CommandRouter(std::vector<CommandEntry> commands, std::size_t threads = 0);
   ~CommandRouter() override;
 
-  // Never blocks: an unknown name is answered at once, any other call is
-  // queued for a worker.
+  // Never blocks: an unknown name and arguments past the size limit are
+  // answered at once, any other call is queued for a worker.
   void dispatch(const Caller& caller, std::string name, std::string args_json, ReplyFn reply) override;
 
   // Refuses new calls, lets every accepted call finish and reply, and joins

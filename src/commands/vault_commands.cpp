@@ -98,11 +98,12 @@ Reply wipe_command(SharedVault& vault, CommandArgs& args) {
 
 Reply list_records_command(vault::VaultStore& store) {
   if (!store.unlocked) return error_reply(VaultError::locked);
-  auto records = vault::list_records(store.unlocked->conn);
-  if (!records) return error_reply(records.error());
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto& record : *records) list.push_back(vault::serialize_stored_record(record));
-  return Reply::value(list.dump());
+  // The stored texts go out as they are: a record that an older program let
+  // nest too deep to be read back into a value is still listed, so the page
+  // can show and delete it.
+  auto list = vault::list_records_json(store.unlocked->conn);
+  if (!list) return error_reply(list.error());
+  return Reply::value(std::move(*list));
 }
 
 Reply write_records_command(SharedVault& vault, CommandArgs& args) {

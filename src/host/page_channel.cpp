@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
+#include "commands/command_message.h"
 #include "commands/command_router.h"
 #include "host/permissions.h"
 
@@ -18,12 +19,9 @@ std::string origin_of(std::string_view uri) {
 }
 
 void PageChannel::handle(const commands::Caller& caller, std::string_view message_json, commands::ReplyFn reply) const {
-  json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string())
-    return reply(commands::Reply::error(json_text("invalid command message: expected {cmd, args}")));
-  const std::string name = message["cmd"].get<std::string>();
-  json args = message.contains("args") ? std::move(message["args"]) : json::object();
-  if (!args.is_object()) return reply(commands::Reply::error(json_text(commands::arguments_not_object_text(name))));
+  auto read = commands::read_command_message(message_json);
+  if (auto* refusal = std::get_if<commands::Reply>(&read)) return reply(std::move(*refusal));
+  auto& [name, args] = std::get<commands::CommandMessage>(read);
 
   // Only the app's own page in the main window reaches the host: any other
   // page that got into the view could otherwise read the vault.

@@ -7,13 +7,13 @@
 namespace pelko::testhost {
 namespace {
 
-constexpr const char* kRelayedPaths = R"(/(auth|rest)/v1/.*)";
-constexpr const char* kForwardedHeaders[] = {"apikey", "Authorization", "Content-Type", "Prefer"};
+constexpr const char* kForwardedHeaders[] = {"apikey", "authorization", "prefer"};
 constexpr time_t kBackendTimeoutSeconds = 60;
 
-httplib::Result forward(httplib::Client& client, const httplib::Request& req, const httplib::Headers& headers) {
-  const std::string type = req.get_header_value("Content-Type");
-  // The target as sent: the server's own `path` is already percent-decoded.
+httplib::Result forward(httplib::Client& client, const http::Request& req, const httplib::Headers& headers) {
+  const std::string* found = req.headers.find("content-type");
+  const std::string type = found == nullptr ? std::string() : *found;
+  // The target as sent, percent escapes and all.
   const std::string& target = req.target;
   if (req.method == "GET") return client.Get(target, headers);
   if (req.method == "POST") return client.Post(target, headers, req.body, type);
@@ -39,33 +39,33 @@ std::optional<BackendAddress> parse_backend_address(std::string_view url) {
   return out;
 }
 
-void add_backend_relay(httplib::Server& server, const BackendAddress& backend) {
-  const auto relay = [backend](const httplib::Request& req, httplib::Response& res) {
-    httplib::Headers headers;
-    for (const char* name : kForwardedHeaders) {
-      // Content-Type goes with the body below; httplib would send it twice.
-      if (req.has_header(name) && std::string_view(name) != "Content-Type") {
-        headers.emplace(name, req.get_header_value(name));
-      }
-    }
-    httplib::Client client(backend.host, backend.port);
-    client.set_url_encode(false);
-    client.set_read_timeout(kBackendTimeoutSeconds, 0);
-    client.set_write_timeout(kBackendTimeoutSeconds, 0);
-    const auto answer = forward(client, req, headers);
-    if (!answer) {
-      res.status = 502;
-      res.set_content("", "text/plain");
-      return;
-    }
-    res.status = answer->status;
-    const std::string type = answer->get_header_value("Content-Type");
-    res.set_content(answer->body, type.empty() ? "text/plain" : type.c_str());
-  };
-  server.Get(kRelayedPaths, relay);
-  server.Post(kRelayedPaths, relay);
-  server.Patch(kRelayedPaths, relay);
-  server.Delete(kRelayedPaths, relay);
+bool is_relayed(const http::Request& head) {
+  const bool method = head.method == "GET" || head.method == "POST" || head.method == "PATCH" || head.method == "DELETE";
+  return method && (head.path.starts_with("/auth/v1/") || head.path.starts_with("/rest/v1/"));
+}
+
+http::Response relay_to_backend(const BackendAddress& backend, const http::Request& request) {
+  httplib::Headers headers;
+  // Content-Type goes with the body; the client would send it twice.
+  for (const char* name : kForwardedHeaders) {
+    if (const std::string* value = request.headers.find(name)) headers.emplace(name, *value);
+  }
+  httplib::Client client(backend.host, backend.port);
+  client.set_url_encode(false);
+  client.set_read_timeout(kBackendTimeoutSeconds, 0);
+  client.set_write_timeout(kBackendTimeoutSeconds, 0);
+  const auto answer = forward(client, request, headers);
+  http::Response res;
+  if (!answer) {
+    res.status = 502;
+    res.content_type = "text/plain";
+    return res;
+  }
+  res.status = answer->status;
+  const std::string type = answer->get_header_value("Content-Type");
+  res.content_type = type.empty() ? "text/plain" : type;
+  res.body = answer->body;
+  return res;
 }
 
 }  // namespace pelko::testhost

@@ -2,16 +2,18 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include "assets/resolve_asset.h"
 #include "assets/security_policy.h"
+#include "base/json_text.h"
+#include "commands/call_limits.h"
+#include "commands/command_message.h"
+#include "http/http_server.h"
 
 namespace pelko::testhost {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* kJson = "application/json";
 
@@ -24,104 +26,146 @@ bool same_secret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-std::optional<std::string> header(const httplib::Request& req, const char* name) {
-  if (!req.has_header(name)) return std::nullopt;
-  return req.get_header_value(name);
+http::Response envelope_response(int status, const commands::Reply& reply) {
+  http::Response r;
+  r.status = status;
+  r.content_type = kJson;
+  r.body = commands::envelope_json(reply);
+  return r;
 }
 
-// The path of the request line as the client sent it. The server's own
-// `path` is already percent-decoded, and the asset look-up decodes once more:
-// a name with a literal "%" followed by hex digits would then miss.
-std::string raw_path(const httplib::Request& req) { return req.target.substr(0, req.target.find('?')); }
+http::Response empty_response(int status) {
+  http::Response r;
+  r.status = status;
+  r.content_type = "text/plain";
+  return r;
+}
 
-void refuse(httplib::Response& res) {
-  res.status = 403;
-  res.set_content("", "text/plain");
+// A test host serves one browser and a test driver: a handful of workers is
+// plenty, since waiting clients hold none. Deadlines are short, so a client
+// that stalls is cut off long before a test would notice.
+http::ServerLimits loopback_limits() {
+  http::ServerLimits limits;
+  limits.max_body_bytes = commands::kMaxCallMessageBytes;
+  limits.body_budget_bytes = 4 * commands::kMaxCallMessageBytes;
+  limits.head_timeout = 5s;
+  limits.body_timeout = 30s;
+  limits.idle_timeout = 10s;
+  limits.write_timeout = 30s;
+  limits.max_connections = 512;
+  limits.max_connections_per_address = 512;
+  limits.workers = 8;
+  return limits;
 }
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(commands::CommandDispatcher& commands, std::string token,
-                               const assets::AssetTable* page, const std::optional<BackendAddress>& backend)
-    : commands_(commands), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
-  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (from_own_origin(req.get_header_value("Host"), header(req, "Origin"))) {
-      return httplib::Server::HandlerResponse::Unhandled;
-    }
-    refuse(res);
-    return httplib::Server::HandlerResponse::Handled;
-  });
+class LoopbackApplication final : public http::Application {
+ public:
+  LoopbackApplication(commands::CommandDispatcher& commands, std::string token, const assets::AssetTable* page,
+                      std::optional<BackendAddress> backend)
+      : commands_(commands), token_(std::move(token)), page_(page), backend_(std::move(backend)) {}
 
-  server_->Post("/ipc", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!same_secret(req.get_header_value("X-Pelko-Token"), token_)) return refuse(res);
-    auto body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
-    if (!body.is_object() || !body.contains("cmd") || !body["cmd"].is_string()) {
-      res.status = 400;
-      res.set_content(
-          commands::envelope_json(commands::Reply::error(R"("the body must be {\"cmd\": <name>, \"args\": {…}}")")),
-          kJson);
-      return;
+  void set_port(int port) { port_ = port; }
+  int port() const { return port_; }
+  const std::string& token() const { return token_; }
+
+  http::HeadVerdict check_head(const http::Request& head) override {
+    http::HeadVerdict v;
+    if (!from_own_origin(head)) {
+      v.refusal = empty_response(403);
+    } else if (is_call(head)) {
+      const std::string* token = head.headers.find("x-pelko-token");
+      if (token == nullptr || !same_secret(*token, token_)) v.refusal = empty_response(403);
+      v.body_limit = commands::kMaxCallMessageBytes;
+    } else if (backend_ && is_relayed(head)) {
+      v.body_limit = commands::kMaxCallMessageBytes;
+    } else if (!(page_ != nullptr && head.method == "GET")) {
+      v.refusal = empty_response(404);
     }
-    const std::string args = body.contains("args") ? body["args"].dump() : "{}";
+    return v;
+  }
+
+  http::Response handle(http::Request& request) override {
+    if (backend_ && is_relayed(request)) return relay_to_backend(*backend_, request);
+    if (!is_call(request)) return serve_page_file(request);
+    auto read = commands::read_command_message(request.body);
+    if (auto* refusal = std::get_if<commands::Reply>(&read)) return envelope_response(400, *refusal);
+    auto& message = std::get<commands::CommandMessage>(read);
     auto reply = std::make_shared<std::promise<commands::Reply>>();
     auto answer = reply->get_future();
     commands::Caller caller;
-    caller.origin = "http://127.0.0.1:" + std::to_string(port_);
-    commands_.dispatch(caller, body["cmd"].get<std::string>(), args,
+    caller.origin = own_origin();
+    commands_.dispatch(caller, std::move(message.name), message.args.dump(),
                        [reply](commands::Reply r) { reply->set_value(std::move(r)); });
-    res.set_content(commands::envelope_json(answer.get()), kJson);
-  });
+    return envelope_response(200, answer.get());
+  }
 
-  if (backend) add_backend_relay(*server_, *backend);
-  if (page == nullptr) return;
-  server_->Get(R"(/.*)", [page](const httplib::Request& req, httplib::Response& res) {
-    auto answer = assets::serve_asset(*page, raw_path(req), assets::kContentSecurityPolicy);
-    res.status = answer.status;
-    std::string type = "application/octet-stream";
+  http::Response refusal(int status, const http::Request* head) override {
+    if (head == nullptr || !is_call(*head)) return empty_response(status);
+    const std::string text = status == 413 ? "the call is larger than any command takes"
+                                           : "the call was refused (HTTP " + std::to_string(status) + ")";
+    return envelope_response(status, commands::Reply::error(json_text(text)));
+  }
+
+ private:
+  static bool is_call(const http::Request& head) { return head.method == "POST" && head.path == "/ipc"; }
+
+  std::string own_host() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string own_origin() const { return "http://" + own_host(); }
+
+  bool from_own_origin(const http::Request& head) const {
+    const std::string* host = head.headers.find("host");
+    const std::string* origin = head.headers.find("origin");
+    return head.headers.count("host") == 1 && *host == own_host() && head.headers.count("origin") <= 1 &&
+           (origin == nullptr || *origin == own_origin());
+  }
+
+  // The path as the client sent it: the asset look-up decodes it once.
+  http::Response serve_page_file(const http::Request& request) const {
+    auto answer = assets::serve_asset(*page_, request.path, assets::kContentSecurityPolicy);
+    http::Response r;
+    r.status = answer.status;
+    r.content_type = "application/octet-stream";
     for (auto& [name, value] : answer.headers) {
       if (name == "Content-Type") {
-        type = value;
+        r.content_type = value;
       } else {
-        res.set_header(name.c_str(), value);
+        r.set_header(name, value);
       }
     }
-    res.set_content(std::move(answer.body), type.c_str());
-  });
-}
+    r.body = std::move(answer.body);
+    return r;
+  }
+
+  commands::CommandDispatcher& commands_;
+  std::string token_;
+  const assets::AssetTable* page_;
+  std::optional<BackendAddress> backend_;
+  int port_ = 0;
+};
+
+LoopbackServer::LoopbackServer(commands::CommandDispatcher& commands, std::string token,
+                               const assets::AssetTable* page, const std::optional<BackendAddress>& backend)
+    : app_(std::make_unique<LoopbackApplication>(commands, std::move(token), page, backend)),
+      server_(std::make_unique<http::HttpServer>(*app_, loopback_limits())) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }
 
-bool LoopbackServer::from_own_origin(const std::string& host, const std::optional<std::string>& origin) const {
-  const std::string own_host = "127.0.0.1:" + std::to_string(port_);
-  return host == own_host && (!origin || *origin == "http://" + own_host);
-}
-
 std::optional<int> LoopbackServer::bind(int port) {
-  const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                              : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound <= 0) return std::nullopt;
-  port_ = bound;
+  std::string error;
+  const auto bound = server_->bind("127.0.0.1", port, error);
+  if (!bound) return std::nullopt;
+  app_->set_port(*bound);
   return bound;
 }
 
 std::string LoopbackServer::page_address() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
+  return "http://127.0.0.1:" + std::to_string(app_->port()) + "/?token=" + app_->token();
 }
 
-void LoopbackServer::serve() {
-  serving_ = Serving::starting;
-  if (!stop_requested_) server_->listen_after_bind();
-  serving_ = Serving::ended;
-}
+void LoopbackServer::serve() { server_->serve(); }
 
-void LoopbackServer::stop() {
-  stop_requested_ = true;
-  // The server ignores a stop until its loop runs, and a signal may arrive
-  // between the address being printed and that moment: wait for the loop.
-  while (serving_ == Serving::starting && !server_->is_running()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  server_->stop();
-}
+void LoopbackServer::stop() { server_->stop(); }
 
 }  // namespace pelko::testhost

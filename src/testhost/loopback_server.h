@@ -7,10 +7,15 @@
 // Every request must name this server's own address in Host (and in Origin,
 // when a browser sends one), so that another site in the same browser cannot
 // reach it through DNS rebinding or a cross-site post; a call without the
-// right token is refused with 403 as well.
+// right token is refused with 403 as well. Both are judged on the head,
+// before any byte of the body is read, and a body larger than the largest
+// call is refused (413) unread. Replies are sent as they are, never
+// compressed: a large record list goes out at once.
+//
+// The HTTP layer (src/http) keeps slow and idle clients off the worker
+// threads, answers pipelined requests in order and ends promptly on stop().
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +24,13 @@
 #include "commands/command_channel.h"
 #include "testhost/backend_relay.h"
 
-namespace httplib {
-class Server;
+namespace pelko::http {
+class HttpServer;
 }
 
 namespace pelko::testhost {
+
+class LoopbackApplication;
 
 class LoopbackServer {
  public:
@@ -40,19 +47,13 @@ class LoopbackServer {
   std::string page_address() const;
   // Answers requests until stop(); connections made after bind() wait for it.
   void serve();
-  // Ends serve(); callable from any thread, more than once.
+  // Ends serve() (at once, or before it starts); callable from any thread,
+  // more than once.
   void stop();
 
  private:
-  bool from_own_origin(const std::string& host, const std::optional<std::string>& origin) const;
-
-  commands::CommandDispatcher& commands_;
-  std::string token_;
-  int port_ = 0;
-  std::unique_ptr<httplib::Server> server_;
-  enum class Serving { not_yet, starting, ended };
-  std::atomic<Serving> serving_{Serving::not_yet};
-  std::atomic<bool> stop_requested_{false};
+  std::unique_ptr<LoopbackApplication> app_;
+  std::unique_ptr<http::HttpServer> server_;
 };
 
 }  // namespace pelko::testhost

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/call_limits.h"
 #include "host/page_channel.h"
 #include "host/permissions.h"
 
@@ -135,6 +136,22 @@ TEST(PageChannel, MalformedMessagesAreRefusedWithoutDispatch) {
     Reply r = h.send(m);
     EXPECT_FALSE(r.ok) << m;
     EXPECT_TRUE(value_of(r).is_string()) << m;
+  }
+  EXPECT_TRUE(h.dispatcher.calls.empty());
+}
+
+// Neither is read into a value: deep nesting would overflow the stack when
+// the arguments are written out for the dispatcher.
+TEST(PageChannel, MessagesPastTheNestingBoundOrSizeLimitAreInvalidInput) {
+  Harness h;
+  const std::string deep = R"({"cmd":"records_write","args":{"x":)" + std::string(70'000, '[') +
+                           std::string(70'000, ']') + "}}";
+  const std::string large = R"({"cmd":"records_write","args":{"x":")" +
+                            std::string(kMaxCallMessageBytes, 'x') + "\"}}";
+  for (const std::string* m : {&deep, &large}) {
+    Reply r = h.send(*m);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(value_of(r)["code"], "invalid_input");
   }
   EXPECT_TRUE(h.dispatcher.calls.empty());
 }

@@ -18,6 +18,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "support/raw_socket.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -202,6 +203,20 @@ TEST_F(TestHostTest, PrintsOneLineAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(more, "");
   EXPECT_FALSE(fs::exists(home_ / "data")) << "starting touches no vault file";
+}
+
+// Clients half-way through a head, or connected and silent, do not hold the
+// end back (terminate() kills what has not ended after ten seconds).
+TEST_F(TestHostTest, EndsOnSigtermWhileClientsHangOn) {
+  std::vector<std::unique_ptr<pelko::testing::RawSocket>> clients;
+  for (int i = 0; i < 8; ++i) {
+    clients.push_back(std::make_unique<pelko::testing::RawSocket>(port_));
+    ASSERT_TRUE(clients.back()->send("POST /ipc HTTP/1.1\r\n"));
+    clients.push_back(std::make_unique<pelko::testing::RawSocket>(port_));
+  }
+  std::string more;
+  const int status = host_->terminate(more);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

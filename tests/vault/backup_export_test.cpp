@@ -1,5 +1,11 @@
 // Writing a backup and opening it again: with the vault's own master key,
 // with the recovery key from the header, and what each refuses.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "backup_test_support.h"
@@ -198,6 +204,42 @@ TEST_F(BackupExport, VerifyRemovesAPartlyWrittenStagingFile) {
     EXPECT_EQ(verify_backup_payload(file, vault.amk, staging(), VaultError::backup_corrupt).error(), VaultError::io);
     EXPECT_TRUE(!std::filesystem::exists(staging()) || std::filesystem::is_empty(staging()));
   }
+}
+
+// An export killed while writing leaves its hidden file beside the target;
+// the next export into that folder removes it, and only it.
+TEST_F(BackupExport, NextExportRemovesWhatAKilledExportLeftBeside) {
+  // What an export writes into, seen just before it takes the target's name.
+  std::vector<std::string> while_writing;
+  {
+    ScopedFsFault seam(1, FsStep::rename, [&](FsStep) { while_writing = dir.entries(); }, FaultEffect::proceed);
+    ASSERT_TRUE(export_backup(vault.conn, vault.amk, vault.keys, staging(), target()).ok());
+  }
+  const auto partial = std::find_if(while_writing.begin(), while_writing.end(),
+                                    [](const std::string& n) { return is_partial_backup_name(n); });
+  ASSERT_NE(partial, while_writing.end());
+
+  const std::string killed = ".tesmaron-yarim-yedek.0123456789ab.tmp";
+  const std::string live = ".tesmaron-yarim-yedek.ba9876543210.tmp";
+  const std::string linked = ".tesmaron-yarim-yedek.aaaaaaaaaaaa.tmp";
+  const std::vector<std::string> kept = {live, linked, ".yedek.tmb.0123456789ab.tmp",
+                                         ".tesmaron-yarim-yedek.0123.tmp", "notlar.tmp", "yedek.tmb"};
+  for (const std::string& name : {killed, live, std::string(".yedek.tmb.0123456789ab.tmp"),
+                                  std::string(".tesmaron-yarim-yedek.0123.tmp"), std::string("notlar.tmp")}) {
+    write_text(dir / name, "x");
+  }
+  write_text(dir / "hedef.txt", "x");
+  std::filesystem::create_symlink(dir / "hedef.txt", dir / linked);
+  // Another export still writing holds its file's lock.
+  const int writer = ::open((dir / live).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  ASSERT_TRUE(export_backup(vault.conn, vault.amk, vault.keys, staging(), target()).ok());
+  ::close(writer);
+  const auto left = dir.entries();
+  EXPECT_EQ(std::count(left.begin(), left.end(), killed), 0);
+  for (const auto& name : kept) EXPECT_EQ(std::count(left.begin(), left.end(), name), 1) << name;
+  EXPECT_EQ(read_text(dir / "hedef.txt"), "x");
 }
 
 TEST_F(BackupExport, RefusesToWriteABackupTooLargeToRead) {

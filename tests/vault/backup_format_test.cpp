@@ -177,8 +177,8 @@ TEST(BackupReader, ChecksTheFileSizeBeforeReading) {
   };
   EXPECT_EQ(read_backup_file(sized("over.tmb", kBackupMaxFileSize + 1)).error(), VaultError::backup_corrupt);
   {
-    // Refused on its size alone: nothing is read.
-    ScopedFsFault no_reading(1, FsStep::open);
+    // Refused on its size alone: opened to be judged, but nothing is read.
+    ScopedFsFault no_reading(1, FsStep::read);
     EXPECT_EQ(read_backup_file(dir / "over.tmb").error(), VaultError::backup_corrupt);
     EXPECT_FALSE(no_reading.fired());
   }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "base/fs_faults.h"
@@ -293,6 +295,54 @@ TEST_F(VaultLifecycle, WipeRemovesTheVaultFilesOnly) {
   }
   // The same window can create a new vault at once.
   EXPECT_TRUE(create_vault(store_).ok());
+}
+
+// What an export, restore check or renewal killed on the way left in the
+// staging folder goes at the next open; other files stay.
+TEST_F(VaultLifecycle, OpenRemovesStaleStagingFiles) {
+  use_sample_vault();
+  const std::vector<std::string> stale = {".export.db.0123456789ab.tmp", ".restore.db.0123456789ab.tmp",
+                                          ".export.db.0123456789ab.tmp-journal"};
+  fs::create_directories(data() / "tmp");
+  for (const auto& name : stale) write_text(data() / "tmp" / name, "x");
+  write_text(data() / "tmp" / "notlar.txt", "x");
+  write_text(data() / "disarida.txt", "x");
+  fs::create_symlink(data() / "disarida.txt", data() / "tmp" / ".restore.db.aaaaaaaaaaaa.tmp");
+
+  ASSERT_TRUE(open_with_device_key(store_).ok());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(data() / "tmp")) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"notlar.txt"});
+  EXPECT_EQ(read_text(data() / "disarida.txt"), "x");
+}
+
+// A data folder open to every user is narrowed to its owner when this user
+// owns it; its files and a folder of another user keep their modes.
+TEST_F(VaultLifecycle, OpenNarrowsAnOpenDataFolderItOwns) {
+  struct Case {
+    const char* name;
+    bool other_owner;
+    fs::perms expected;
+  };
+  const Case cases[] = {
+      {"owned by this user", false, fs::perms::owner_all},
+      {"owned by another user", true, fs::perms::all},
+  };
+  for (const auto& c : cases) {
+    if (c.other_owner && ::geteuid() != 0) continue;  // only root can give a folder away
+    lock_vault(store_);
+    fs::remove_all(data());
+    use_sample_vault();
+    write_text(data() / "notlar.txt", "x");
+    fs::permissions(data() / "notlar.txt", fs::perms::all);
+    fs::permissions(data(), fs::perms::all);
+    if (c.other_owner) {
+      ASSERT_EQ(::chown(data().c_str(), 4242, 4242), 0);
+    }
+    ASSERT_TRUE(open_with_device_key(store_).ok()) << c.name;
+    EXPECT_EQ(fs::status(data()).permissions(), c.expected) << c.name;
+    EXPECT_EQ(fs::status(data() / "notlar.txt").permissions(), fs::perms::all) << c.name;
+  }
 }
 
 // A wipe that stops half-way still leaves the key file, so the vault reads

@@ -1,5 +1,7 @@
 #include "vault/backup/backup_export.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 #include "base/file_io.h"
 #include "base/fs_faults.h"
 #include "base/hex.h"
+#include "base/random.h"
 #include "base/timestamp.h"
 #include "vault/backup/backup_header.h"
 #include "vault/crypto/aead.h"
@@ -38,7 +41,34 @@ Result<std::uint64_t> measured_size(const std::filesystem::path& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+// Removes what earlier exports into `folder` left behind when they were
+// killed; a failure to list or remove leaves the rest to the next export.
+void remove_partial_backups(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (is_partial_backup_name(it->path().filename().native())) remove_if_abandoned(it->path());
+  }
+}
+
 }  // namespace
+
+std::filesystem::path partial_backup_path(const std::filesystem::path& target) {
+  std::array<std::uint8_t, 6> random{};
+  random_bytes(random);
+  std::string name(kPartialBackupPrefix);
+  name.append(hex_encode(random)).append(".tmp");
+  return target.parent_path() / name;
+}
+
+bool is_partial_backup_name(std::string_view file_name) {
+  if (!file_name.starts_with(kPartialBackupPrefix) || !file_name.ends_with(".tmp")) return false;
+  const std::string_view digits = file_name.substr(kPartialBackupPrefix.size(), file_name.size() -
+                                                                                    kPartialBackupPrefix.size() - 4);
+  return digits.size() == 12 && std::all_of(digits.begin(), digits.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
 
 Status export_backup(const DbConnection& conn, const SecretKey& amk, const KeysFile& keys,
                      const std::filesystem::path& staging_dir, const std::filesystem::path& target) {
@@ -76,7 +106,8 @@ Status export_backup(const DbConnection& conn, const SecretKey& amk, const KeysF
   const auto sealed = aead_seal(*backup_key, contents, plaintext.span());
   if (!sealed) return sealed.error();
   contents.insert(contents.end(), sealed->begin(), sealed->end());
-  return write_file_atomic(target, contents);
+  remove_partial_backups(target.parent_path());
+  return write_file_atomic_through(partial_backup_path(target), target, contents);
 }
 
 }  // namespace pelko::vault

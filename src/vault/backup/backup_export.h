@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "base/result.h"
 #include "base/secret.h"
@@ -14,6 +15,13 @@ namespace pelko::vault {
 // while a backup is written.
 inline constexpr std::string_view kExportStagingName = "export.db";
 
+// The hidden file in the target's folder that a backup is written into
+// before it takes the target's name: ".tesmaron-yarim-yedek.<12 hex>.tmp".
+inline constexpr std::string_view kPartialBackupPrefix = ".tesmaron-yarim-yedek.";
+std::filesystem::path partial_backup_path(const std::filesystem::path& target);
+// Whether a file name has that form.
+bool is_partial_backup_name(std::string_view file_name);
+
 // Writes a complete backup of the database behind `conn` to `target`.
 //
 // The database is copied, encrypted under a fresh export key, through a
@@ -21,7 +29,9 @@ inline constexpr std::string_view kExportStagingName = "export.db";
 // unencrypted); the file's payload is that export key followed by the copy,
 // sealed under a backup key derived from `amk` and a fresh salt, with the
 // header (a copy of `keys`' recovery wrap) as associated data. The target is
-// replaced atomically and touched by nothing else.
+// replaced atomically, through a partial_backup_path, and touched by nothing
+// else. Partial backups that an export killed on the way left in the
+// target's folder (its own and no live writer's) are removed first.
 //
 // Failures: `io` (staging folder, reading the copy, writing the target, and a
 // backup that would exceed the readers' 256 MiB limit), `db_plaintext` (the

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "base/file_io.h"
+#include "base/json_parse.h"
 #include "base/fs_faults.h"
 
 namespace pelko::vault {
@@ -17,19 +18,7 @@ using nlohmann::json;
 // (headers are written without one).
 std::optional<json> parse_header_json(std::span<const std::uint8_t> text) {
   if (text.size() >= 3 && text[0] == 0xef && text[1] == 0xbb && text[2] == 0xbf) return std::nullopt;
-  bool too_deep = false;
-  const json::parser_callback_t limit_depth = [&](int depth, json::parse_event_t event, json&) {
-    // `depth` counts the containers around the one that starts.
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kBackupMaxHeaderDepth) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  json value = json::parse(text.begin(), text.end(), limit_depth, /*allow_exceptions=*/false);
-  if (too_deep || value.is_discarded()) return std::nullopt;
-  return value;
+  return parse_json_bounded(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())).value;
 }
 
 // A positive JSON integer written without fraction or exponent.
@@ -65,11 +54,21 @@ Result<BackupFile> parse_backup_file(std::vector<std::uint8_t> bytes) {
 }
 
 Result<BackupFile> read_backup_file(const std::filesystem::path& path) {
-  struct stat st {};
-  if (fs_fault(FsStep::stat) || ::stat(path.c_str(), &st) != 0) return VaultError::io;
-  if (static_cast<std::uint64_t>(st.st_size) > kBackupMaxFileSize) return VaultError::backup_corrupt;
-  auto bytes = read_whole_file(path);
+  auto file = ReadableFile::open(path, {.not_regular = VaultError::path_not_allowed});
+  if (!file) return file.error();
+  if (file->reported_size() > kBackupMaxFileSize) return VaultError::backup_corrupt;
+  // The magic first: a file of another kind is refused after a few bytes.
+  auto bytes = file->read_up_to(kBackupFixedPrefixSize);
   if (!bytes) return bytes.error();
+  if (bytes->size() < kBackupFixedPrefixSize || !std::equal(kBackupMagic.begin(), kBackupMagic.end(), bytes->begin())) {
+    return VaultError::backup_corrupt;
+  }
+  // One byte past the limit tells a file that grew, or whose reported size
+  // was wrong, from one that fits.
+  auto rest = file->read_up_to(kBackupMaxFileSize - kBackupFixedPrefixSize + 1);
+  if (!rest) return rest.error();
+  if (bytes->size() + rest->size() > kBackupMaxFileSize) return VaultError::backup_corrupt;
+  bytes->insert(bytes->end(), rest->begin(), rest->end());
   return parse_backup_file(std::move(*bytes));
 }
 

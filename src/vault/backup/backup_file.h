@@ -32,10 +32,15 @@ class BackupFile {
 };
 
 // Reads and checks a backup file; the first failing check decides:
-//   metadata cannot be read                                  io
-//   larger than 256 MiB (not read at all)                    backup_corrupt
+//   cannot be opened, metadata cannot be read                io
+//   a link, FIFO, device or folder at the path (judged on
+//   the opened file; never waited on)                        path_not_allowed
+//   reported larger than 256 MiB (not read at all)           backup_corrupt
 //   cannot be read                                           io
-//   shorter than 12 bytes, wrong magic, N over 65,536,
+//   shorter than 12 bytes, wrong magic (nothing more read)   backup_corrupt
+//   more than 256 MiB (nothing read past that, whatever
+//   size the file system reported)                           backup_corrupt
+//   N over 65,536,
 //   file shorter than 12 + N                                 backup_corrupt
 //   header not one JSON value (128 levels at most, only
 //   white space after it), not an object, `format` not

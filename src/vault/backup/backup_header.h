@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_parse.h"
 #include "base/result.h"
 #include "vault/crypto/kdf.h"
 
@@ -42,7 +43,7 @@ inline constexpr std::uint32_t kBackupMaxHeaderSize = 65536;
 // write one.
 inline constexpr std::uint64_t kBackupMaxFileSize = 268435456;  // 256 MiB
 // Deepest JSON nesting a header may have.
-inline constexpr int kBackupMaxHeaderDepth = 128;
+inline constexpr int kBackupMaxHeaderDepth = kJsonMaxDepth;
 
 // Key-derivation bounds a header must keep. Narrower than what the key file
 // allows: a backup may come from anywhere, and its parameters decide how much

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/json_parse.h"
+#include "base/json_text.h"
 #include "base/timestamp.h"
 #include "vault/db/json_equal.h"
 #include "vault/db/sqlite_support.h"
@@ -25,8 +27,10 @@ constexpr std::string_view kUpsert =
 constexpr std::string_view kDelete = "DELETE FROM records WHERE entity = ?1 AND id = ?2";
 
 // Compact JSON text of a record's data; nullopt when it cannot be written
-// (a string that is not valid UTF-8).
+// (a string that is not valid UTF-8, nesting past the JSON bound, whose
+// writing would overflow the stack).
 std::optional<std::string> data_text(const nlohmann::json& data) {
+  if (json_depth(data) > kJsonMaxDepth) return std::nullopt;
   try {
     return data.dump();
   } catch (const nlohmann::json::exception&) {
@@ -67,9 +71,9 @@ Result<std::unordered_set<std::string_view>> check_payments(sqlite3* db, const s
     if (rc == SQLITE_ROW) {
       auto text = db_detail::column_text(select.get(), 0);
       if (!text.ok()) return text.error();
-      const auto stored = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
-      if (stored.is_discarded()) return VaultError::db;
-      if (!json_structurally_equal(stored, up.data)) return VaultError::payments_modify_forbidden;
+      const auto stored = parse_json_bounded(*text);
+      if (!stored.value) return VaultError::db;
+      if (!json_structurally_equal(*stored.value, up.data)) return VaultError::payments_modify_forbidden;
       unchanged.insert(up.id);
     } else if (rc != SQLITE_DONE) {
       return map_sqlite_error(rc);
@@ -116,24 +120,48 @@ Status replace_in_transaction(sqlite3* db, const std::vector<StoredRecord>& reco
   return db_detail::exec(db, "COMMIT");
 }
 
-}  // namespace
-
-Result<std::vector<StoredRecord>> list_records(const DbConnection& conn) {
+// Calls `take(entity, id, data)` for every row in listing order; stops with
+// `take`'s failure.
+template <class Take>
+Status for_each_row(const DbConnection& conn, Take take) {
   Statement stmt;
   int rc = stmt.prepare(conn.get(), "SELECT entity, id, data FROM records ORDER BY entity, id");
   if (rc != SQLITE_OK) return map_sqlite_error(rc);
-  std::vector<StoredRecord> records;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     auto entity = db_detail::column_text(stmt.get(), 0);
     auto id = db_detail::column_text(stmt.get(), 1);
     auto data = db_detail::column_text(stmt.get(), 2);
     if (!entity.ok() || !id.ok() || !data.ok()) return VaultError::db;
-    auto value = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
-    if (value.is_discarded()) return VaultError::db;
-    records.push_back(StoredRecord{std::string(*entity), std::string(*id), std::move(value)});
+    PELKO_TRY(take(*entity, *id, *data));
   }
-  if (rc != SQLITE_DONE) return map_sqlite_error(rc);
+  return rc == SQLITE_DONE ? Status{} : Status{map_sqlite_error(rc)};
+}
+
+}  // namespace
+
+Result<std::vector<StoredRecord>> list_records(const DbConnection& conn) {
+  std::vector<StoredRecord> records;
+  PELKO_TRY(for_each_row(conn, [&](std::string_view entity, std::string_view id, std::string_view data) {
+    auto value = parse_json_bounded(data);
+    if (!value.value) return Status(VaultError::db);
+    records.push_back(StoredRecord{std::string(entity), std::string(id), std::move(*value.value)});
+    return Status{};
+  }));
   return records;
+}
+
+Result<std::string> list_records_json(const DbConnection& conn) {
+  std::string out = "[";
+  PELKO_TRY(for_each_row(conn, [&](std::string_view entity, std::string_view id, std::string_view data) {
+    if (!nlohmann::json::accept(data)) return Status(VaultError::db);
+    if (out.size() > 1) out.push_back(',');
+    out.append(R"({"entity":)").append(json_text(std::string(entity)));
+    out.append(R"(,"id":)").append(json_text(std::string(id)));
+    out.append(R"(,"data":)").append(data).push_back('}');
+    return Status{};
+  }));
+  out.push_back(']');
+  return out;
 }
 
 Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& upserts,
@@ -146,7 +174,7 @@ Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& 
   for (const auto& up : upserts) {
     if (!valid_record_key(up.entity, up.id) || !up.data.is_object()) return VaultError::invalid_input;
     auto text = data_text(up.data);
-    if (!text) return VaultError::invalid_input;
+    if (!text || text->size() > kMaxRecordDataBytes) return VaultError::invalid_input;
     texts.push_back(std::move(*text));
   }
   for (const auto& key : deletes) {

@@ -1,6 +1,8 @@
 // Listing and writing the records of an open record database.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "base/result.h"
@@ -9,14 +11,28 @@
 
 namespace pelko::vault {
 
+// The largest data one record may hold: its compact JSON text. Far above any
+// real item, and small enough that a vault of many such records still fits
+// a backup.
+inline constexpr std::size_t kMaxRecordDataBytes = std::size_t{1} << 20;
+
 // Every record, ordered by entity and then id, both compared byte by byte.
-// Stored data that is not JSON is `db`.
+// Stored data that is not JSON, or nests deeper than the JSON bound (an older
+// program stored such records), is `db`.
 Result<std::vector<StoredRecord>> list_records(const DbConnection& conn);
+
+// The records in the same order as the JSON text of records_list: an array
+// of {"entity","id","data"} objects whose data is the stored text as it
+// stands. The data is checked to be JSON but never turned into a value, so
+// every record is listed, however deeply it nests. Stored data that is not
+// JSON is `db`.
+Result<std::string> list_records_json(const DbConnection& conn);
 
 // Applies all upserts, then all deletes, in one transaction stamped with one
 // time. Refused before anything is written: any delete of a "payments"
-// record (`payments_delete_forbidden`), then an invalid key or non-object
-// data (`invalid_input`). A stored payment may be sent again only with
+// record (`payments_delete_forbidden`), then an invalid key, non-object data,
+// data nested deeper than the JSON bound or longer than kMaxRecordDataBytes
+// as text (`invalid_input`). A stored payment may be sent again only with
 // structurally equal data, which leaves its row untouched; different data is
 // `payments_modify_forbidden` and nothing of the call is applied.
 Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& upserts,

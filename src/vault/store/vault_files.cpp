@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/atomic_write.h"
 #include "base/fs_faults.h"
 
 namespace pelko::vault {
@@ -28,6 +30,39 @@ Status remove_dir_if_exists(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
   return ec ? Status(VaultError::io) : Status::Ok();
+}
+
+namespace {
+
+// A temporary sibling, or the engine's side file of one (an export copy
+// killed mid-transaction leaves its "-journal").
+bool is_staging_leftover(std::string_view name) {
+  if (is_temp_sibling_name(name)) return true;
+  for (const std::string_view suffix : kDbSideSuffixes) {
+    if (name.ends_with(suffix) && is_temp_sibling_name(name.substr(0, name.size() - suffix.size()))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void remove_stale_staging(const std::filesystem::path& staging_dir) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(staging_dir, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    // A leftover that cannot be removed now is tried again at the next open.
+    if (is_staging_leftover(it->path().filename().native())) (void)remove_file_if_exists(it->path());
+  }
+}
+
+void tighten_data_folder(const std::filesystem::path& data_dir) {
+  const int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
+    ::fchmod(fd, st.st_mode & 07700);
+  }
+  ::close(fd);
 }
 
 Result<bool> vault_paths_status(const std::filesystem::path& data_dir, UnreadablePath unreadable) {

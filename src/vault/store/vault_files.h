@@ -58,6 +58,19 @@ Status remove_file_if_exists(const std::filesystem::path& path);
 // followed); success also when there is none. Any other failure: `io`.
 Status remove_dir_if_exists(const std::filesystem::path& path);
 
+// Removes what interrupted exports, restore checks and renewals left in the
+// staging folder: temporary-sibling names and the database engine's side
+// files of them. Only the instance-lock holder may call it (no staging file
+// of a live operation can exist then). Links are removed, never followed;
+// failures are left for the next open.
+void remove_stale_staging(const std::filesystem::path& staging_dir);
+
+// Narrows an existing data folder that this user owns to owner-only access
+// (0700): a folder made by hand or by an older program may be open to every
+// user. Only the folder's own mode changes; a folder reached through a link,
+// or owned by another user, is left as it is, and so is everything inside.
+void tighten_data_folder(const std::filesystem::path& data_dir);
+
 // How vault_paths_status treats a path whose metadata cannot be read.
 enum class UnreadablePath {
   absent,  // counts as not there

@@ -15,6 +15,10 @@ Status acquire_instance_lock(VaultStore& store) {
   auto lock = InstanceLock::take(store.paths().lock());
   if (!lock.ok()) return lock.error();
   store.lock_file.emplace(std::move(*lock));
+  // The lock is the moment the data folder is known to be this process's
+  // alone: nothing else writes a staging file now.
+  tighten_data_folder(store.data_dir);
+  remove_stale_staging(store.paths().staging());
   return Status::Ok();
 }
 

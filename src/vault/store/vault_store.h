@@ -70,7 +70,9 @@ VaultState vault_state(const VaultStore& store);
 
 // Takes the instance lock once and keeps it: creates the data folder (with
 // its parents) and "tesmaron.lock" when missing. `in_use` when another
-// process holds it, `io` for any other failure.
+// process holds it, `io` for any other failure. Once it holds the lock it
+// narrows the data folder to owner-only access and clears stale staging
+// files (vault_files.h); neither can fail the call.
 Status acquire_instance_lock(VaultStore& store);
 
 // Ends the unlocked state, if any: the master key is zeroed, the key set

@@ -20,12 +20,7 @@ export function launchBrowser() {
   return chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
 }
 
-/**
- * A fresh browser context. It asks for replies as they are: the window's own
- * scheme serves the page uncompressed, while the test host's HTTP server
- * would Brotli-compress every reply at its slowest setting for a browser that
- * accepts it (seconds for a large record list), which no user ever waits for.
- */
+/** A fresh browser context. */
 export function newContext(browser) {
-  return browser.newContext({ extraHTTPHeaders: { 'Accept-Encoding': 'identity' } });
+  return browser.newContext();
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pelko::server::http {
+namespace pelko::http {
 namespace {
 
 bool is_tchar(char c) {
@@ -140,4 +140,4 @@ std::optional<bool> expects_continue(const Request& head) {
   return lower(*expect) == "100-continue";
 }
 
-}  // namespace pelko::server::http
+}  // namespace pelko::http

@@ -1,4 +1,4 @@
-#include "raw_socket.h"
+#include "support/raw_socket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace pelko::server::testing {
+namespace pelko::testing {
 
 RawSocket::RawSocket(int port) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -89,4 +89,4 @@ std::string body_of(const std::string& response) {
   return end == std::string::npos ? std::string() : response.substr(end + 4);
 }
 
-}  // namespace pelko::server::testing
+}  // namespace pelko::testing

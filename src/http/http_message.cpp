@@ -1,6 +1,6 @@
 #include "http/http_message.h"
 
-namespace pelko::server::http {
+namespace pelko::http {
 
 void Headers::add(std::string name, std::string value) { items_.push_back({std::move(name), std::move(value)}); }
 
@@ -86,4 +86,4 @@ std::string serialize(const Response& response, bool close) {
   return out;
 }
 
-}  // namespace pelko::server::http
+}  // namespace pelko::http

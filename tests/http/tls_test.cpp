@@ -11,10 +11,10 @@
 #include <openssl/x509.h>
 
 #include "http/http_server.h"
-#include "raw_socket.h"
+#include "support/raw_socket.h"
 #include "support/temp_dir.h"
 
-namespace pelko::server::testing {
+namespace pelko::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -87,4 +87,4 @@ TEST(TlsServer, AnswersOverTlsAndDropsUnfinishedHandshakes) {
 }
 
 }  // namespace
-}  // namespace pelko::server::testing
+}  // namespace pelko::testing

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace pelko::server::testing {
+namespace pelko::testing {
 
 class RawSocket {
  public:
@@ -34,4 +34,4 @@ int status_of(const std::string& response);
 // The body of a response text.
 std::string body_of(const std::string& response);
 
-}  // namespace pelko::server::testing
+}  // namespace pelko::testing

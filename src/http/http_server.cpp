@@ -22,7 +22,7 @@
 
 #include "http/request_head.h"
 
-namespace pelko::server::http {
+namespace pelko::http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -485,4 +485,4 @@ void HttpServer::stop() {
   impl_->wake();
 }
 
-}  // namespace pelko::server::http
+}  // namespace pelko::http

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "raw_socket.h"
+#include "support/raw_socket.h"
 
-namespace pelko::server::testing {
+namespace pelko::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -228,4 +228,4 @@ TEST_F(HttpServerTest, ConnectionsBeyondThePerAddressCapAreClosedAtOnce) {
 }
 
 }  // namespace
-}  // namespace pelko::server::testing
+}  // namespace pelko::testing

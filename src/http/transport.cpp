@@ -7,7 +7,7 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
-namespace pelko::server::http {
+namespace pelko::http {
 namespace {
 
 class PlainTransport : public Transport {
@@ -111,4 +111,4 @@ TlsContext::~TlsContext() { SSL_CTX_free(ctx_); }
 
 std::unique_ptr<Transport> TlsContext::transport(int fd) const { return std::make_unique<TlsTransport>(ctx_, fd); }
 
-}  // namespace pelko::server::http
+}  // namespace pelko::http

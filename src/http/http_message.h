@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace pelko::server::http {
+namespace pelko::http {
 
 struct Header {
   std::string name;  // lower case
@@ -54,4 +54,4 @@ std::string_view reason_phrase(int status);
 // has no body and no Content-Length.
 std::string serialize(const Response& response, bool close);
 
-}  // namespace pelko::server::http
+}  // namespace pelko::http

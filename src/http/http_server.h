@@ -23,7 +23,7 @@
 #include "http/http_message.h"
 #include "http/transport.h"
 
-namespace pelko::server::http {
+namespace pelko::http {
 
 struct ServerLimits {
   std::size_t max_head_bytes = 16 * 1024;
@@ -84,4 +84,4 @@ class HttpServer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace pelko::server::http
+}  // namespace pelko::http

@@ -9,7 +9,7 @@
 
 typedef struct ssl_ctx_st SSL_CTX;
 
-namespace pelko::server::http {
+namespace pelko::http {
 
 enum class IoStatus { ok, want_read, want_write, closed, failed };
 
@@ -43,4 +43,4 @@ class TlsContext {
   SSL_CTX* ctx_;
 };
 
-}  // namespace pelko::server::http
+}  // namespace pelko::http

@@ -11,7 +11,7 @@
 
 #include "http/http_message.h"
 
-namespace pelko::server::http {
+namespace pelko::http {
 
 struct HeadResult {
   enum Kind { incomplete, complete, bad } kind = incomplete;
@@ -38,4 +38,4 @@ bool wants_keep_alive(const Request& head);
 // true for 100-continue, false for an expectation the server cannot meet.
 std::optional<bool> expects_continue(const Request& head);
 
-}  // namespace pelko::server::http
+}  // namespace pelko::http
