@@ -93,6 +93,7 @@ export function Sidebar({ collapsed, onToggle, addingAllowed, onDueFinder }: Sid
             type="button"
             class={sekme === tab.id ? 'nav active' : 'nav'}
             aria-label={tab.label}
+            aria-current={sekme === tab.id ? 'page' : undefined}
             title={onlyCollapsed(tab.label)}
             onClick={() => setSekme(tab.id)}
           >

@@ -32,3 +32,17 @@ export const textsOf = (root: ParentNode, selector: string): (string | null)[] =
 /** The button whose text, trimmed, is `text`. */
 export const buttonNamed = (root: ParentNode, text: string): HTMLButtonElement | undefined =>
   [...root.querySelectorAll<HTMLButtonElement>('button')].find((b) => b.textContent?.trim() === text);
+
+/**
+ * What a screen reader reads as the name of an element named by its content:
+ * its text without the parts hidden from it, spaces folded.
+ */
+export function spokenText(element: Element): string {
+  const parts: string[] = [];
+  const walk = (node: Node) => {
+    if (node.nodeType === Node.TEXT_NODE) parts.push(node.textContent ?? '');
+    else if (node instanceof Element && node.getAttribute('aria-hidden') !== 'true') node.childNodes.forEach(walk);
+  };
+  walk(element);
+  return parts.join('').replace(/\s+/g, ' ').trim();
+}

@@ -121,7 +121,10 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children }: 
             ×
           </button>
         </header>
-        <div class="modal-body">{children}</div>
+        {/* A tab stop of its own, so that a body without controls still scrolls by keyboard. */}
+        <div class="modal-body" tabIndex={0}>
+          {children}
+        </div>
         {footer !== undefined && <footer class="modal-foot">{footer}</footer>}
       </section>
     </div>

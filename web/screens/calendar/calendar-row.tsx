@@ -73,7 +73,7 @@ function OwnerMark({ itemId }: { itemId: string }) {
   if (owners.length < 2) return null;
   const owner = ownerById(aktif.portfolio, ownerIdOf(aktif.portfolio, itemId));
   if (!owner) return null;
-  return <span class="tk-sahip" title={owner.name} style={{ background: profileColor(owner.color) }} />;
+  return <span class="tk-sahip" title={owner.name} aria-hidden="true" style={{ background: profileColor(owner.color) }} />;
 }
 
 /** Rows are kept per month, so an unchanged row is the same object and is not drawn again. */
@@ -86,15 +86,9 @@ export const CalendarRow = memo(function CalendarRow({ s }: { s: DayRow }) {
   const tooltip = amountTooltip(s);
   const sub = subLine(s);
   const last4 = rowLast4(s);
-  const label = [
-    s.name,
-    ...(last4 ? [`son 4 hane ${last4}`] : []),
-    sub,
-    amount,
-    ...(tooltip ? [tooltip] : []),
-    ...(pill && !reflected ? [pill] : []),
-    'ayrıntı',
-  ].join(', ');
+  // The button is named by what it shows, in its order, and then by what
+  // only a screen reader says: so the name starts with the visible text.
+  const unseen = [...(tooltip ? [tooltip] : []), 'ayrıntı'].join(', ');
   const payable = s.item_ref !== null && s.durum !== 'paid' && yetkiOf(s.ref).ode;
 
   let rowClass = 'tk-row';
@@ -103,20 +97,20 @@ export const CalendarRow = memo(function CalendarRow({ s }: { s: DayRow }) {
 
   return (
     <li class={rowClass}>
-      <button type="button" class="tk-row-main" aria-label={label} onClick={() => open({ type: 'detail', ref: s.ref })}>
+      <button type="button" class="tk-row-main" onClick={() => open({ type: 'detail', ref: s.ref })}>
         <RowIcon row={s} />
         <span class="tk-row-text">
           <b>
             <OwnerMark itemId={s.ref} />
-            <span class="tk-ad">{s.name}</span>
-            {last4 && <span class="tk-son4 num">•••• {last4}</span>}
-          </b>
+            <span class="tk-ad">{s.name}</span> {last4 && <span class="tk-son4 num">•••• {last4}</span>}
+          </b>{' '}
           <small>{renderEstimated(sub)}</small>
-        </span>
+        </span>{' '}
         <span class={s.amount === null ? 'tk-amt num missing' : 'tk-amt num'} title={tooltip ?? undefined}>
           {renderEstimated(amount)}
-        </span>
+        </span>{' '}
         {pill && !reflected ? <span class={`tk-pill ${s.durum}`}>{pill}</span> : <span />}
+        <span class="okunur">{`, ${unseen}`}</span>
       </button>
       {payable ? (
         <button

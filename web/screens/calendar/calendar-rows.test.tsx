@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { Portfolio } from '../../engine';
 import { permissionsOf } from '../../sync/permissions';
 import { dayOf, dayRow, renderCalendarPart, type CalendarRender } from '../../test-support/calendar-fixtures';
+import { spokenText } from '../../test-support/dom-actions';
 import type { RenderedApp } from '../../test-support/render-in-app';
 import type { DayRow } from '../../views/day-rows';
 import { CalendarDay } from './calendar-day';
@@ -73,24 +74,24 @@ describe('CalendarRow', () => {
         minimum: { amount: 174_000, status: 'estimated' },
         label: { name: 'Bonus', last4: '2387' },
       }),
-      'Bonus, son 4 hane 2387, Dönem borcu · asgari ₺1.740 (yaklaşık), ₺8.700 (yaklaşık), Uygulamanın tahmini; ekstre gelince kesinleşir, Yarın, ayrıntı',
+      'Bonus •••• 2387 Dönem borcu · asgari ₺1.740 (yaklaşık) ₺8.700 (yaklaşık) Yarın, Uygulamanın tahmini; ekstre gelince kesinleşir, ayrıntı',
       'Yarın',
     ],
     [
       'an overdue row without an amount',
       dayRow('a', { name: 'Su', amount: null, durum: 'overdue', date: '2026-11-09' }),
-      'Su, Düzenli ödeme, Tutar eksik, Bu ödemenin tutarını gir; şu an toplama dahil değil, gecikti, ayrıntı',
+      'Su Düzenli ödeme Tutar eksik gecikti, Bu ödemenin tutarını gir; şu an toplama dahil değil, ayrıntı',
       'gecikti',
     ],
     [
       'a row reflected on a card',
       dayRow('yansir|T|3', { name: 'Telefon', item_ref: null, reflectedOn: 'Şahsi Kart', amountStatus: 'unverified' }),
-      'Telefon, Karta yansır · Şahsi Kart, ₺1.000 (yaklaşık), Son bilinen tutar; yeni dönem girilmedi, tutar değişmiş olabilir, ayrıntı',
+      'Telefon Karta yansır · Şahsi Kart ₺1.000 (yaklaşık) , Son bilinen tutar; yeni dönem girilmedi, tutar değişmiş olabilir, ayrıntı',
       '',
     ],
-  ])('names %s in one label', async (_, s, label, pill) => {
+  ])('names %s by what it shows, then what only a screen reader says', async (_, s, label, pill) => {
     const row = await drawRow(s);
-    expect(row.querySelector('.tk-row-main')!.getAttribute('aria-label')).toBe(label);
+    expect(spokenText(row.querySelector('.tk-row-main')!)).toBe(label);
     expect(row.querySelector('.tk-row-main > :nth-child(4)')!.textContent).toBe(pill);
   });
 

@@ -111,7 +111,7 @@ describe('CalendarScreen day pop-up', () => {
     expect(text('.tk-pop .tk-tatil-not')).toBe('Cumhuriyet Bayramı · resmî tatil, bankalar kapalı');
     expect(q('.tk-pop .tk-day-head p')).toBeNull();
     expect(q('.tk-pop [aria-label="Hesap kesimleri"] h3')!.textContent).toBe('Hesap kesimi');
-    expect(cell('2026-10-29').getAttribute('aria-label')).toBe('29 Ekim Perşembe, Cumhuriyet Bayramı, 1 hesap kesimi');
+    expect(cell('2026-10-29').querySelector('.okunur')!.textContent).toBe('29 Ekim Perşembe, Cumhuriyet Bayramı, 1 hesap kesimi');
     await click(cell('2026-10-28'));
     expect(text('.tk-pop .tk-tatil-not')).toBe("Cumhuriyet Bayramı arifesi (13.00'ten sonra) · yarım gün, bankalar öğleden sonra kapalı");
   });

@@ -111,7 +111,7 @@ describe('MonthGrid cells', () => {
     const twenty = cell('2026-11-20');
     expect([cell('2026-11-12').style.getPropertyValue('--yuk'), twenty.style.getPropertyValue('--yuk')]).toEqual(['28%', '17%']);
     expect(cell('2026-11-21').getAttribute('style')).toBeNull();
-    expect(twenty.getAttribute('aria-label')).toBe('20 Kasım Cuma, Bayram, 1 ödeme · ₺1.000, 2 hesap kesimi');
+    expect(twenty.querySelector('.okunur')!.textContent).toBe('20 Kasım Cuma, Bayram, 1 ödeme · ₺1.000, 2 hesap kesimi');
     expect(twenty.className).toBe('tk-cell selected half-holiday');
     expect([twenty.getAttribute('aria-pressed'), twenty.querySelector('.tk-tatil')!.textContent]).toEqual(['true', 'Yarım gün']);
     // The reflected row is a strip, not a chip, and not part of the total.

@@ -120,11 +120,12 @@ const DayCell = memo(function DayCell({ date, day, cuts, holiday, today, selecte
       tabIndex={tabStop ? 0 : -1}
       aria-pressed={selected}
       aria-current={date === today ? 'date' : undefined}
-      aria-label={label}
       style={style}
       onClick={() => onSelect(date)}
     >
-      <span class="tk-cell-top">
+      {/* The cell is named by this text alone: it starts with the day the cell shows. */}
+      <span class="okunur">{label}</span>
+      <span class="tk-cell-top" aria-hidden="true">
         <span class="tk-num">
           {Number(date.slice(8))}
           {monthName && <small class="tk-num-ay"> {monthShort(date)}</small>}

@@ -73,7 +73,7 @@ describe('CardsScreen', () => {
     const root = await mount();
     expect(texts(root, '.sd-head h2')).toEqual(['Ev', 'Dükkan']);
     expect(texts(root, '.sd-head span')).toEqual(['3 kart', '2 kart']);
-    expect(texts(deck(root, 'Ev'), '.sd-strip')).toEqual(['Eşin kartı····', 'Akbank····Son ödeme 16 Kas']);
+    expect(texts(deck(root, 'Ev'), '.sd-strip')).toEqual(['Eşin kartı ···· ', 'Akbank ···· Son ödeme 16 Kas']);
     expect(deck(root, 'Ev').querySelector('.bc-flag')!.textContent).toBe('Gecikti');
     expect(deck(root, 'Dükkan').querySelector('button.bc-flag.ask')!.textContent).toBe('Yeni ekstre?');
   });
@@ -92,18 +92,18 @@ describe('CardsScreen', () => {
   it('shows a supplementary card in front with its note only, the focus following it', async () => {
     const root = await mount();
     const strip = deck(root, 'Dükkan').querySelector<HTMLButtonElement>('.sd-strip')!;
-    expect(strip.getAttribute('aria-label')).toBe('Ek kart kartını öne al');
+    expect(strip.getAttribute('aria-label')).toBe('Ek kart, ····, Ek kart kartını öne al');
     strip.focus();
     await act(() => strip.click());
     const front = deck(root, 'Dükkan');
-    expect(front.querySelector('.sd-front')!.getAttribute('aria-label')).toBe('Ek kart ayrıntısı');
+    expect(front.querySelector('.sd-front')!.getAttribute('title')).toBe('Ek kart ayrıntısı');
     expect(document.activeElement).toBe(front.querySelector('.sd-front'));
     expect(texts(front, '.sd-info > *')).toEqual(['Ek kart; harcamalar ana kartın ekstresinde']);
   });
 
   it('shows an excess over the limit with a minus and a full meter', async () => {
     const root = await mount();
-    await act(() => deck(root, 'Ev').querySelector<HTMLButtonElement>('.sd-strip[aria-label="Axess kartını öne al"]')!.click());
+    await act(() => deck(root, 'Ev').querySelector<HTMLButtonElement>('.sd-strip[aria-label$="Axess kartını öne al"]')!.click());
     const info = deck(root, 'Ev').querySelector('.sd-info')!;
     expect(info.querySelector('.av b')!.textContent).toBe('−₺500');
     const meter = info.querySelector('[role="meter"]')!;

@@ -24,17 +24,20 @@ function bankText(card: CardRow): string {
 }
 
 function Strip({ card, onFront }: { card: CardRow; onFront(): void }) {
+  const bank = bankText(card);
+  const number = card.label?.last4 ? `•••• ${card.label.last4}` : '····';
+  const note = card.due ? `Son ödeme ${card.due}` : card.inactive ? 'Pasif' : '';
+  // The name starts with what the strip shows, for those who speak to the page.
+  const label = [bank, number, note, `${card.name} kartını öne al`].filter(Boolean).join(', ');
   return (
     <button
       type="button"
       class={card.inactive ? 'sd-strip pasif' : 'sd-strip'}
       style={{ background: cardBackground(card.gradient) }}
-      aria-label={`${card.name} kartını öne al`}
+      aria-label={label}
       onClick={onFront}
     >
-      <b>{bankText(card)}</b>
-      <span class="num">{card.label?.last4 ? `•••• ${card.label.last4}` : '····'}</span>
-      <span>{card.due ? `Son ödeme ${card.due}` : card.inactive ? 'Pasif' : ''}</span>
+      <b>{bank}</b> <span class="num">{number}</span> <span>{note}</span>
     </button>
   );
 }
@@ -139,7 +142,7 @@ export function OwnerDeck({ owner, cards, baslik, onOpen, onStatement }: OwnerDe
             .map((card) => (
               <Strip key={card.ref} card={card} onFront={() => bringToFront(card.ref)} />
             ))}
-          <button type="button" class="sd-front" ref={frontButton} aria-label={`${front.name} ayrıntısı`} onClick={() => onOpen(front.ref)}>
+          <button type="button" class="sd-front" ref={frontButton} title={`${front.name} ayrıntısı`} onClick={() => onOpen(front.ref)}>
             <CardRowFace card={front} />
           </button>
         </div>

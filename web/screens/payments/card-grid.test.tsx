@@ -133,7 +133,7 @@ describe('CardGrid', () => {
     const onOpen = vi.fn();
     await draw(cards(2), onOpen);
     const second = root.querySelectorAll<HTMLButtonElement>('.od-kart')[1]!;
-    expect(second.getAttribute('aria-label')).toBe('Akbank · Kart 2 ayrıntısı');
+    expect(second.getAttribute('title')).toBe('Akbank · Kart 2 ayrıntısı');
     expect(second.querySelector('.od-kart-alt b')!.textContent).toBe('₺1.000');
     second.click();
     expect(onOpen).toHaveBeenCalledWith('2');

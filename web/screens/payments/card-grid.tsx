@@ -71,7 +71,7 @@ export function CardGrid({ cards, onOpen, onAll }: { cards: readonly CardRow[]; 
       </header>
       <div class="od-kart-izgara" ref={grid} style={{ '--sutun': String(columns) }}>
         {shown.map((card) => (
-          <button type="button" class="od-kart" key={card.ref} aria-label={cardButtonLabel(card)} onClick={() => onOpen(card.ref)}>
+          <button type="button" class="od-kart" key={card.ref} title={cardButtonLabel(card)} onClick={() => onOpen(card.ref)}>
             <CardRowFace card={card} />
             <span class="od-kart-alt">
               <small class={card.overdue ? 'gecikti' : undefined}>{cardFootText(card)}</small>

@@ -61,7 +61,7 @@ describe('PaymentsScreen', () => {
     for (const figure of root.querySelectorAll('.od-hero b')) expect(figure.textContent).not.toContain('yaklaşık');
     expect(root.querySelector('.od-hero .yaklasik')).toBeNull();
     expect(text(root, '.od-bas h2')).toBe('Kartlar · 1');
-    expect(root.querySelector('.od-kart')!.getAttribute('aria-label')).toBe('Garanti · Bonus ayrıntısı');
+    expect(root.querySelector('.od-kart')!.getAttribute('title')).toBe('Garanti · Bonus ayrıntısı');
   });
 
   it('opens the detail drawer of a card or row, and the ring leads to the Cards screen', async () => {

@@ -37,14 +37,25 @@ export function CutsPanel() {
 /** The lowest a bar is drawn, in percent of the chart's height. */
 const FLOOR = 4;
 
+/**
+ * The row of each heavy month's label: a heavy month right after one whose
+ * label sits low puts its own one row higher, so neighbours never meet.
+ */
+export function labelRows(heavy: readonly boolean[]): number[] {
+  const rows: number[] = [];
+  heavy.forEach((isHeavy, k) => rows.push(isHeavy && k > 0 && heavy[k - 1] && rows[k - 1] === 0 ? 1 : 0));
+  return rows;
+}
+
 export function MonthsChart({ m }: { m: TodayModel }) {
   const largest = Math.max(1, ...m.chart.map((entry) => entry.amount));
+  const rows = labelRows(m.chart.map((entry) => entry.heavy));
   return (
     <article class="panel">
       <div class="panel-head">
         <h2>Önümüzdeki 12 ay</h2>
       </div>
-      <div class="chart" role="list" aria-label="Önümüzdeki 12 ayın en az ödemesi">
+      <div class={rows.includes(1) ? 'chart iki-kat' : 'chart'} role="list" aria-label="Önümüzdeki 12 ayın en az ödemesi">
         {m.chart.map((entry, k) => {
           const month = monthShort(entry.month);
           const amount = summaryAmountText(entry.amount, 'exact');
@@ -57,7 +68,13 @@ export function MonthsChart({ m }: { m: TodayModel }) {
               data-full={`${month} · ${amount}`}
               aria-label={`${month}: ${amount}${entry.heavy ? ', yoğun ay' : ''}`}
             >
-              {entry.heavy && <span class="bar-label num">{`Yoğun ay · ${amountText(entry.amount, 'exact')}`}</span>}
+              {entry.heavy && (
+                <span class={rows[k] === 1 ? 'bar-label num ust' : 'bar-label num'}>
+                  <span>Yoğun ay</span>
+                  <span class="bar-label-ayrac"> · </span>
+                  <span>{amountText(entry.amount, 'exact')}</span>
+                </span>
+              )}
               <div
                 class={entry.heavy ? 'bar heavy' : 'bar'}
                 style={{ height: `${Math.max(FLOOR, (entry.amount / largest) * 100)}%`, '--h': 196 + 6 * k }}

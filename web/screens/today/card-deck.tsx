@@ -17,7 +17,7 @@ function DeckCard({ card, position }: { card: TodayCard; position: number }) {
       role="button"
       tabIndex={0}
       style={{ '--i': position, zIndex: 10 - position, cursor: 'pointer' }}
-      aria-label={`${card.name} ayrıntısı`}
+      title={`${card.name} ayrıntısı`}
       onClick={show}
       onKeyDown={(event) => {
         // Keys pressed inside the card's own controls are theirs.

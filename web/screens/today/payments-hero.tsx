@@ -54,6 +54,10 @@ function DayButton({ date, first, items }: { date: string; first: boolean; items
     items.length === 0
       ? 'ödeme yok'
       : `${items.length} ödeme: ${items.map((e) => `${e.name} ${amountText(e.item.amount, e.item.status)}`).join(', ')}`;
+  const dayWord = first ? 'Bugün' : weekdayShort(date);
+  const shownAmount = sum > 0 ? amountText(sum, 'exact') : items.length > 0 ? 'eksik' : null;
+  // The name starts with what the button shows, for those who speak to the page.
+  const shown = [dayWord, String(day), shownAmount].filter(Boolean).join(' ');
   let cls = first ? 'bugun' : '';
   if (items.length > 0) cls = cls ? `${cls} dolu` : 'dolu';
   return (
@@ -62,12 +66,11 @@ function DayButton({ date, first, items }: { date: string; first: boolean; items
         type="button"
         class={cls || undefined}
         title={title}
-        aria-label={`${weekdayShort(date)} ${day}, ${said}, takvimde aç`}
+        aria-label={`${shown}, ${said}, takvimde aç`}
         onClick={() => takvimdeAc(date)}
       >
-        <span class="bg-gun">{first ? 'Bugün' : weekdayShort(date)}</span>
-        <span class="bg-tarih num">{day}</span>
-        <span class="bg-tutar num">{sum > 0 ? amountText(sum, 'exact') : items.length > 0 ? 'eksik' : null}</span>
+        <span class="bg-gun">{dayWord}</span> <span class="bg-tarih num">{day}</span>{' '}
+        <span class="bg-tutar num">{shownAmount}</span>
         <span class="bg-noktalar" aria-hidden="true">
           {items.slice(0, 4).map((e, k) => (
             <i key={k} style={{ background: itemDotColor(e.item.kind, aktif.labels.get(e.item.ref)) }} />

@@ -25,26 +25,36 @@ export function SummaryPanel({ m }: { m: TodayModel }) {
         <div>
           <dt>{minimum.status === 'INCOMPLETE' ? 'Bu ay en az · bilinen' : 'Bu ay en az'}</dt>
           <dd class="num">{renderEstimated(totalsText(minimum))}</dd>
-          {minimum.unknown_count > 0 && <small>{`${minimum.unknown_count} ödemenin tutarı eksik`}</small>}
+          {minimum.unknown_count > 0 && (
+            <dd>
+              <small>{`${minimum.unknown_count} ödemenin tutarı eksik`}</small>
+            </dd>
+          )}
         </div>
         <div>
           <dt>{debt.status === 'INCOMPLETE' ? 'Bilinen toplam borç' : 'Toplam borç'}</dt>
           <dd class="num">{renderEstimated(totalsText(debt))}</dd>
-          {debt.unknown_count > 0 && <small>{`${debt.unknown_count} tutar eksik`}</small>}
+          {debt.unknown_count > 0 && (
+            <dd>
+              <small>{`${debt.unknown_count} tutar eksik`}</small>
+            </dd>
+          )}
         </div>
         <div class="av">
           <dt>Kartlarda kullanılabilir</dt>
           <dd class="num">{kartOzeti ? renderEstimated(kartOzeti.available) : '—'}</dd>
-          {kartOzeti ? (
-            <>
-              <span class={meter}>
-                <i style={{ width: `${Math.max(2, kartOzeti.used * 100)}%` }} />
-              </span>
-              <small>{kartOzeti.usedText}</small>
-            </>
-          ) : (
-            <small>Kartlara limit ekle</small>
-          )}
+          <dd>
+            {kartOzeti ? (
+              <>
+                <span class={meter}>
+                  <i style={{ width: `${Math.max(2, kartOzeti.used * 100)}%` }} />
+                </span>
+                <small>{kartOzeti.usedText}</small>
+              </>
+            ) : (
+              <small>Kartlara limit ekle</small>
+            )}
+          </dd>
         </div>
       </dl>
     </article>

@@ -55,7 +55,7 @@ describe('Today', () => {
       ['.bg-alt', ['0 ödeme']],
       ['.bg-bos', ['Önümüzdeki 7 günde ödeme yok.']],
       ['.deck-cap', []],
-      ['.av dd', ['—']],
+      ['.av dd.num', ['—']],
       ['.av small', ['Kartlara limit ekle']],
       ['.odemeler .empty', ['Bu hafta ödeme yok']],
       ['.kesimler .empty', ['Kesim günü olan kart yok']],
@@ -64,7 +64,7 @@ describe('Today', () => {
     for (const [selector, want] of expected) expect(texts(root, selector), selector).toEqual(want);
     const days = [...root.querySelectorAll('.bg-gunler button')];
     expect(days.map((day) => day.getAttribute('title'))).toEqual(Array(7).fill('Ödeme yok'));
-    expect(days[0]!.getAttribute('aria-label')).toBe('Cmt 14, ödeme yok, takvimde aç');
+    expect(days[0]!.getAttribute('aria-label')).toBe('Bugün 14, ödeme yok, takvimde aç');
     expect([...root.querySelectorAll<HTMLElement>('.bar')].map((bar) => bar.style.height)).toEqual(Array(12).fill('4%'));
   });
 
@@ -123,7 +123,7 @@ describe('Today', () => {
   it('opens a deck card by Enter or Space only while the card itself has the focus', async () => {
     const root = await showToday({ cards: [card('A', 5), card('B', 9)] }, { A: { name: 'Ana' } });
     const [first, second] = [...root.querySelectorAll<HTMLElement>('.deck-card')];
-    expect(first!.getAttribute('aria-label')).toBe('Ana ayrıntısı');
+    expect(first!.getAttribute('title')).toBe('Ana ayrıntısı');
     expect(second!.style.getPropertyValue('--i')).toBe('1');
     const press = (target: Element, key: string) =>
       act(async () => {

@@ -72,15 +72,14 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
       <button
         type="button"
         class="od-li-main"
-        aria-label={`${row.name}, ${row.typeLabel}, ${date}, ${amount}, ${pill}, ayrıntı`}
+        aria-label={`${row.name}, ${row.typeLabel} · ${date}, ${amount}, ${pill}, ayrıntı`}
         onClick={() => open({ type: 'detail', ref: row.ref })}
       >
         <RowIcon row={row} />
         <span class="li-main">
-          <b>{row.name}</b>
-          <small>{`${row.typeLabel} · ${date}`}</small>
-        </span>
-        <span class={row.durum === 'missing' ? 'li-amt num missing' : 'li-amt num'}>{renderEstimated(amount)}</span>
+          <b>{row.name}</b> <small>{`${row.typeLabel} · ${date}`}</small>
+        </span>{' '}
+        <span class={row.durum === 'missing' ? 'li-amt num missing' : 'li-amt num'}>{renderEstimated(amount)}</span>{' '}
         <span class={row.durum === 'estimated' ? 'pill est' : 'pill'}>{pill}</span>
       </button>
       <RowAction row={row} />

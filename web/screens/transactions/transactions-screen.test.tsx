@@ -58,15 +58,15 @@ describe('TransactionsScreen', () => {
     rendered = await renderWithState(<TransactionsScreen />, state);
     const { root } = rendered;
     expect(names(root)).toEqual([
-      '12 Kas, Şahsi kart, Ödeme geri alındı',
-      '10 Kas, Şahsi kart, Ödeme · sonra geri alındı, ₺1.000,00',
-      '10 Kas, Şahsi kart, Ödeme, ₺500,00',
-      '4 Kas, Şahsi kart, Ekstre girildi, ₺5.000,00',
-      '10 Eki, Çiçekçi, Ödeme, ₺500,00',
+      '12 Per, Şahsi kart, Ödeme geri alındı, 12 Kas',
+      '10 Sal, Şahsi kart, Ödeme · sonra geri alındı, ₺1.000,00, 10 Kas',
+      '10 Sal, Şahsi kart, Ödeme, ₺500,00, 10 Kas',
+      '4 Çar, Şahsi kart, Ekstre girildi, ₺5.000,00, 4 Kas',
+      '10 Cmt, Çiçekçi, Ödeme, ₺500,00, 10 Eki',
     ]);
     expect([...root.querySelectorAll('.hr-month h2')].map((h) => h.textContent)).toEqual(['Kasım 2026', 'Ekim 2026']);
     expect(root.querySelector('.hr-count')!.textContent).toBe('5 hareket');
-    expect(root.querySelector('.hr-row .hr-date')!.textContent).toBe('12Per');
+    expect(root.querySelector('.hr-row .hr-date')!.textContent).toBe('12 Per');
   });
 
   it('mutes a reversed payment and its reversal, and only those', async () => {
@@ -85,7 +85,7 @@ describe('TransactionsScreen', () => {
     const { root } = rendered;
     expect([...root.querySelectorAll('select option')].map((o) => o.textContent)).toEqual(['Bütün kayıtlar', 'Çiçekçi', 'Şahsi kart']);
     await choose(root, { type: 'Ekstreler' });
-    expect(names(root)).toEqual(['4 Kas, Şahsi kart, Ekstre girildi, ₺5.000,00']);
+    expect(names(root)).toEqual(['4 Çar, Şahsi kart, Ekstre girildi, ₺5.000,00, 4 Kas']);
     expect(root.querySelector('[aria-checked="true"]')!.textContent).toBe('Ekstreler');
     await choose(root, { record: 'R', type: 'Geri almalar' });
     expect(rows(root)).toHaveLength(0);
@@ -98,7 +98,7 @@ describe('TransactionsScreen', () => {
     const { root, app } = rendered;
     await choose(root, { type: 'Ödemeler' });
     await act(() => app().setSahip('dukkan'));
-    expect(names(root)).toEqual(['10 Eki, Çiçekçi, Ödeme, ₺500,00']);
+    expect(names(root)).toEqual(['10 Cmt, Çiçekçi, Ödeme, ₺500,00, 10 Eki']);
     expect(root.querySelector('[aria-checked="true"]')!.textContent).toBe('Ödemeler');
     expect([...root.querySelectorAll('select option')].map((o) => o.textContent)).toEqual(['Bütün kayıtlar', 'Çiçekçi']);
   });

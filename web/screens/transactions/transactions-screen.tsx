@@ -32,8 +32,11 @@ const TYPE_OPTIONS: readonly SegmentOption<TransactionType | ''>[] = [
 ];
 
 export function rowAccessibleName(row: Transaction): string {
-  const parts = [row.dateText, row.name, row.label];
+  // Starts with what the row shows (day and weekday, name, kind, amount) for
+  // those who speak to the page; the date with its month comes last.
+  const parts = [`${Number(row.date.slice(8, 10))} ${weekdayShort(row.date)}`, row.name, row.label];
   if (row.amount !== null) parts.push(row.amount);
+  parts.push(row.dateText);
   return parts.join(', ');
 }
 
@@ -48,16 +51,14 @@ function Row({ row, onOpen }: { row: Transaction; onOpen(ref: string): void }) {
         onClick={() => onOpen(row.ref)}
       >
         <span class="hr-date">
-          <b>{Number(row.date.slice(8, 10))}</b>
-          <small>{weekdayShort(row.date)}</small>
-        </span>
+          <b>{Number(row.date.slice(8, 10))}</b> <small>{weekdayShort(row.date)}</small>
+        </span>{' '}
         <span class="hr-icon" aria-hidden="true" style={{ background: visual.bg }}>
           <Icon name={visual.icon} size={15} />
-        </span>
+        </span>{' '}
         <span class="hr-main">
-          <b>{row.name}</b>
-          <small>{row.label}</small>
-        </span>
+          <b>{row.name}</b> <small>{row.label}</small>
+        </span>{' '}
         <span class="hr-amt num">{renderEstimated(row.amount ?? '')}</span>
       </button>
     </li>

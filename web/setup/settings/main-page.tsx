@@ -22,7 +22,7 @@ function AppearanceSection() {
       <div class="ayr-satir">
         <SettingsIcon ad="sun" renk="#F59E0B" />
         <RowText baslik="Tema" />
-        <ThemeSwitch sinif="ayr-tema" simgeBoyu={17} basili />
+        <ThemeSwitch sinif="ayr-tema" simgeBoyu={17} />
       </div>
     </Section>
   );

@@ -11,11 +11,9 @@ export interface ThemeSwitchProps {
   /** Classes added to "tema tema-simge". */
   sinif?: string;
   simgeBoyu: number;
-  /** Also mark the chosen button as pressed. */
-  basili?: boolean;
 }
 
-export function ThemeSwitch({ sinif, simgeBoyu, basili = false }: ThemeSwitchProps) {
+export function ThemeSwitch({ sinif, simgeBoyu }: ThemeSwitchProps) {
   const [theme, setTheme] = useTheme();
   return (
     <div class={sinif ? `tema tema-simge ${sinif}` : 'tema tema-simge'} role="radiogroup" aria-label="Tema">
@@ -25,7 +23,6 @@ export function ThemeSwitch({ sinif, simgeBoyu, basili = false }: ThemeSwitchPro
           type="button"
           role="radio"
           aria-checked={theme === choice.id}
-          aria-pressed={basili ? theme === choice.id : undefined}
           aria-label={choice.label}
           title={choice.label}
           onClick={() => setTheme(choice.id)}

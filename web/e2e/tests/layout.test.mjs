@@ -1,0 +1,216 @@
+// Every screen, sheet and drawer at the smallest window the program allows
+// and at a wide one, in both themes: the top bar stays inside the window, no
+// form row is wider than its sheet, the twelve-month chart's labels stay
+// apart, and axe-core finds nothing serious or critical.
+
+import { check } from '../harness/checks.mjs';
+import { checkAccessible, overlappingBoxes, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';
+
+const SIZES = [
+  { width: 1024, height: 700 },
+  { width: 1920, height: 1080 },
+];
+const THEMES = ['Koyu', 'Açık'];
+const SCREENS = ['Bugün', 'Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketler'];
+
+const sizeName = ({ width, height }) => `${width}×${height}`;
+
+/** Transitions started by a theme or screen change have ended, so colours are final. */
+async function settled(page) {
+  await page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity),
+  );
+}
+
+async function chooseTheme(page, theme) {
+  await page.locator('.sidebar').getByRole('radio', { name: theme }).click();
+  await page.waitForFunction((dark) => (document.documentElement.dataset.theme === 'dark') === dark, theme === 'Koyu');
+}
+
+async function showScreen(page, title) {
+  await page.locator('.sidebar nav .nav', { hasText: title }).click();
+  await page.locator('main .screen h1', { hasText: title }).waitFor();
+  await settled(page);
+}
+
+async function reopen(page) {
+  await page.reload();
+  await page.locator('.window').waitFor();
+}
+
+async function openAddForm(page, tile) {
+  await page.locator('button.add').click();
+  await page.locator('.ek-tile').filter({ has: page.getByText(tile, { exact: true }) }).click();
+  await page.locator('#ek-form').waitFor();
+  const more = page.locator('.ek-diger-head[aria-expanded="false"]');
+  if (await more.count()) await more.click();
+}
+
+// Each sheet from a freshly loaded page; `open` leaves it on the screen.
+const SHEETS = [
+  ['the add sheet', async (page) => page.locator('button.add').click()],
+  ['the card form', (page) => openAddForm(page, 'Kart')],
+  ['the overdraft form', (page) => openAddForm(page, 'Hesap (KMH)')],
+  ['the loan form', (page) => openAddForm(page, 'Kredi')],
+  ['the installment plan form', (page) => openAddForm(page, 'Taksit')],
+  ['the cheque and note form', (page) => openAddForm(page, 'Çek / Senet')],
+  ['the recurring payment form', (page) => openAddForm(page, 'Düzenli ödeme')],
+  [
+    'the personal debt form in installments',
+    async (page) => {
+      await openAddForm(page, 'Kişiye borç');
+      await page.locator('.ek-seg-opt', { hasText: 'Taksitli' }).click();
+    },
+  ],
+  [
+    'the import sheet',
+    async (page) => {
+      await page.locator('button.add').click();
+      await page.locator('.ek-tile', { hasText: "Excel'den aktar" }).click();
+      await page.locator('.modal .modal-head h2', { hasText: "Excel'den aktar" }).waitFor();
+    },
+  ],
+  ['the quick sheet for payments', async (page) => page.locator('.topbar .hz-odeme').click()],
+  ['the quick sheet for statements', async (page) => page.locator('.topbar .hz-ekstre').click()],
+  [
+    'the statement entry',
+    async (page) => {
+      await page.locator('.topbar .hz-ekstre').click();
+      await page.locator('.hz-satir').first().click();
+      await page.locator('.hz-satir').first().waitFor({ state: 'detached' });
+    },
+  ],
+  [
+    'the pay dialog',
+    async (page) => {
+      await page.locator('.topbar .hz-odeme').click();
+      await page.locator('.hz-satir').first().click();
+      await page.getByText('Ne kadar ödedin?').waitFor();
+    },
+  ],
+  ['the settings', async (page) => page.locator('.sidebar .settings button').click()],
+];
+
+// One item of each kind in the sample portfolio.
+const DRAWERS = ['Bonus', 'Ek Hesap', 'İhtiyaç Kredisi', 'Mobilya taksiti', 'Tedarikçi çeki', 'Araç senedi', 'Elektrik', "Selin'e borç", 'Arda (dolar)', 'Nazlı (altın)'];
+
+async function openDrawer(page, name) {
+  await page.keyboard.press('Control+K');
+  await page.keyboard.type(name);
+  await page.locator('.arama-satir').first().waitFor();
+  await page.keyboard.press('Enter');
+  await page.locator('.modal.drawer .modal-head h2', { hasText: name }).waitFor();
+}
+
+// A small bill every month and two large notes in consecutive months, so
+// that two heavy months stand side by side in the chart.
+const twoHeavyMonths = () => {
+  const month = (offset) => {
+    const d = new Date();
+    d.setUTCDate(10);
+    d.setUTCMonth(d.getUTCMonth() + offset);
+    return d.toISOString().slice(0, 10);
+  };
+  const obligation = (id, kind, amount, first_date, count) => ({
+    id,
+    kind,
+    source_id: 'bank',
+    amount,
+    first_date,
+    frequency: 'monthly',
+    count,
+    end_date: null,
+    billed_count: null,
+  });
+  return {
+    portfolio: {
+      owners: [{ id: 'ev', name: 'Ev', color: '#19b5a8' }],
+      obligations: [
+        obligation('aidat', 'recurring', 100_000, month(-1), null),
+        obligation('senet-1', 'note', 13_243_600, month(2), 1),
+        obligation('senet-2', 'note', 11_338_800, month(3), 1),
+      ],
+    },
+    labels: new Map([
+      ['aidat', { name: 'Aidat' }],
+      ['senet-1', { name: 'Birinci senet' }],
+      ['senet-2', { name: 'İkinci senet' }],
+    ]),
+  };
+};
+
+// Each test stays within the runner's time: one theme, a part of the list.
+const byTheme = (make) => THEMES.map(make);
+const halves = (list) => [list.slice(0, Math.ceil(list.length / 2)), list.slice(Math.ceil(list.length / 2))];
+
+export default [
+  ...SIZES.flatMap((size) =>
+    byTheme((theme) => ({
+      name: `every screen at ${sizeName(size)}, ${theme}: the top bar inside the window, nothing serious for axe`,
+      async run({ page }) {
+        await page.setViewportSize(size);
+        await page.locator('.window').waitFor();
+        await chooseTheme(page, theme);
+        for (const screen of SCREENS) {
+          await showScreen(page, screen);
+          const where = `${screen}, ${theme}, ${sizeName(size)}`;
+          const outside = await topBarOverflow(page);
+          check(outside.length === 0, `${where}: ${outside.join('; ')}`);
+          await checkAccessible(page, where);
+        }
+      },
+    })),
+  ),
+  ...halves(SHEETS).flatMap((sheets) =>
+    byTheme((theme) => ({
+      name: `${sheets.map(([sheet]) => sheet).join(', ')} at 1024×700, ${theme}: no row wider than the sheet, nothing serious for axe`,
+      async run({ page }) {
+        await page.setViewportSize(SIZES[0]);
+        await page.locator('.window').waitFor();
+        await chooseTheme(page, theme);
+        for (const [sheet, open] of sheets) {
+          await reopen(page);
+          await open(page);
+          await page.locator('.modal .modal-body').waitFor();
+          await settled(page);
+          const where = `${sheet}, ${theme}`;
+          const overflow = await sheetOverflow(page);
+          check(overflow.length === 0, `${where}: ${overflow.join('; ')}`);
+          await checkAccessible(page, where, '.modal');
+        }
+      },
+    })),
+  ),
+  ...halves(DRAWERS).flatMap((drawers) =>
+    byTheme((theme) => ({
+    name: `the drawers of ${drawers.join(', ')} at 1024×700, ${theme}: nothing wider than the drawer, nothing serious for axe`,
+    async run({ page }) {
+      await page.setViewportSize(SIZES[0]);
+      await page.locator('.window').waitFor();
+      await chooseTheme(page, theme);
+      for (const name of drawers) {
+        await reopen(page);
+        await openDrawer(page, name);
+        await settled(page);
+        const where = `the drawer of ${name}, ${theme}`;
+        const overflow = await sheetOverflow(page);
+        check(overflow.length === 0, `${where}: ${overflow.join('; ')}`);
+        await checkAccessible(page, where, '.modal');
+      }
+    },
+  })),
+  ),
+  {
+    name: "two heavy months side by side: the chart's labels do not overlap at 1024 or 1920 px",
+    store: 'vault',
+    seed: twoHeavyMonths,
+    async run({ page }) {
+      for (const size of SIZES) {
+        await page.setViewportSize(size);
+        await page.locator('.chart .bar-label').nth(1).waitFor();
+        const overlaps = await overlappingBoxes(page, '.chart .bar-label, .chart .bar-col small');
+        check(overlaps.length === 0, `${sizeName(size)}: ${overlaps.join('; ')}`);
+      }
+    },
+  },
+];
