@@ -178,6 +178,12 @@ TEST_F(RecordsTest, RecordsAndTheirTombstones) {
   EXPECT_EQ(twice.status, 400) << "one record twice in one call";
 }
 
+TEST_F(RecordsTest, AFilterThatIsNotUtf8IsRefusedNotFailed) {
+  const auto r = rest("GET", "kayitlar?select=id&varlik=eq.%FF%FE", owner);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.json()["code"], "gecersiz_istek");
+}
+
 TEST_F(RecordsTest, AStoppedDatabaseIsAServerErrorNeverAnEmptyList) {
   ASSERT_EQ(rest("GET", "uyelikler?select=birim&kullanici=eq." + viewer.user_id, viewer).json().size(), 1u);
   db_->cut_off();
