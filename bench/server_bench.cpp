@@ -169,15 +169,18 @@ void explain_page(const std::string& database, const std::string& user, const st
   const auto& table = *find_table("kayitlar");
   const auto query = parse_query(page_query(unit, 0));
   SqlParams p;
-  std::string sql = "SELECT " + select_sql(table, query.select) + " FROM kayitlar WHERE (birim IN (SELECT birim FROM uyelikler WHERE kullanici = " +
-                    p.add(user) + "::uuid)) AND ";
+  std::string sql = "SELECT " + json_ready_select_sql(selected_columns(table, query.select)) +
+                    " FROM kayitlar WHERE (birim IN (SELECT birim FROM uyelikler WHERE kullanici = " + p.add(user) +
+                    "::uuid)) AND ";
   sql += where_sql(table, query.filters, p);
   sql += order_sql(table, query.order);
   sql += " LIMIT 500";
   pqxx::connection c(database);
   pqxx::work tx(c);
-  std::printf("plan of a 500-row page:\n");
-  for (const auto& row : p.exec(tx, "EXPLAIN (ANALYZE, BUFFERS) " + json_rows_sql(sql))) {
+  // With the statistics a running server has (autovacuum analyses a table as it grows).
+  tx.exec("ANALYZE kayitlar");
+  std::printf("plan of a 500-row page (its rows then become JSON in the server):\n");
+  for (const auto& row : p.exec(tx, "EXPLAIN (ANALYZE, BUFFERS) " + sql)) {
     std::printf("    %s\n", row[0].c_str());
   }
 }

@@ -154,10 +154,11 @@ std::string write_unit(RestCall& call, const std::string& unit, const std::vecto
   }
   if (!call.prefer.representation) return "[]";
   SqlParams p;
-  const std::string sql = "SELECT " + select_sql(call.table, {}) + " FROM kayitlar WHERE birim = " + p.add(unit) +
+  const auto columns = selected_columns(call.table, {});
+  const std::string sql = "SELECT " + json_ready_select_sql(columns) + " FROM kayitlar WHERE birim = " + p.add(unit) +
                           "::uuid AND (varlik, id) IN (SELECT * FROM unnest(" + p.add(array_literal(entities)) +
                           "::text[], " + p.add(array_literal(ids)) + "::text[]))";
-  return p.exec(call.tx, json_rows_sql(sql))[0][0].c_str();
+  return json_rows(p.exec(call.tx, sql), columns);
 }
 
 http::Response read_records(RestCall& call) {
