@@ -47,8 +47,9 @@ std::string address_text(const sockaddr_storage& addr) {
   return text;
 }
 
-// `authorizing` and `working` wait for a worker and have no deadline of their own.
-enum class Phase { handshake, head, authorizing, body, working, writing };
+// `authorizing` and `working` wait for a worker and have no deadline of their
+// own; `discarding` reads and drops the body of a request already answered.
+enum class Phase { handshake, head, authorizing, body, working, writing, discarding };
 
 struct Connection {
   int fd = -1;
@@ -72,6 +73,7 @@ struct Connection {
   std::size_t out_sent = 0;
   bool close_after_write = false;
   bool interim = false;  // `out` holds "100 Continue"; the body follows
+  std::size_t discard = 0;  // body bytes to drop once `out` is written
   std::size_t served = 0;
   Clock::time_point deadline;
   std::uint32_t events = 0;
@@ -322,6 +324,17 @@ struct HttpServer::Impl {
     c.phase = Phase::body;
   }
 
+  // An answer before a body that is then read and dropped, holding none of
+  // the body budget, so that the client reads the answer rather than a
+  // reset; the connection then serves the next request. A client waiting
+  // for "100 Continue" sends no body: its connection is closed instead.
+  void refuse_unread_body(Connection& c, const Response& response) {
+    ++c.served;
+    const bool close = c.expect_continue || !c.keep_alive || response.close;
+    respond(c, response, close);
+    if (!close) c.discard = c.body_length;
+  }
+
   // False when too many requests already wait for a worker; the job's
   // request is then left in place.
   bool queue(Job&& job) {
@@ -397,6 +410,19 @@ struct HttpServer::Impl {
         case Phase::authorizing:
         case Phase::working:
           return set_events(c, 0);
+        case Phase::discarding: {
+          const std::size_t dropped = std::min(c.discard, c.in.size());
+          c.in.erase(0, dropped);
+          c.discard -= dropped;
+          if (c.discard == 0) {
+            c.phase = Phase::head;
+            c.head_started = false;
+            c.deadline = Clock::now() + limits.idle_timeout;
+            continue;
+          }
+          if (!read_more(c, c.discard)) return;
+          continue;
+        }
         case Phase::writing: {
           while (c.out_sent < c.out.size()) {
             const auto r = c.io->write(c.out.data() + c.out_sent, c.out.size() - c.out_sent);
@@ -414,6 +440,13 @@ struct HttpServer::Impl {
             continue;
           }
           if (c.close_after_write) return close_connection(c);
+          if (c.discard > 0) {
+            c.out.clear();
+            c.phase = Phase::discarding;
+            c.body_started = Clock::now();
+            c.deadline = c.body_started + limits.body_timeout;
+            continue;
+          }
           c.out.clear();
           c.out.shrink_to_fit();
           c.request = Request{};
@@ -441,7 +474,7 @@ struct HttpServer::Impl {
       if (!d.head_only) {
         finish(c, d.response);
       } else if (d.refused) {
-        respond(c, d.response, true);  // the body stays unread
+        refuse_unread_body(c, d.response);
       } else {
         start_body(c, std::move(d.head));
       }
@@ -449,12 +482,14 @@ struct HttpServer::Impl {
     }
   }
 
-  // A body that has not come at the floor rate since its head, once the grace has passed.
+  // A body that has not come at the floor rate since its head (or since its
+  // answer, when it is dropped), once the grace has passed.
   bool body_too_slow(const Connection& c, Clock::time_point now) const {
     const auto elapsed = now - c.body_started;
-    if (c.phase != Phase::body || elapsed <= limits.body_rate_grace) return false;
+    if ((c.phase != Phase::body && c.phase != Phase::discarding) || elapsed <= limits.body_rate_grace) return false;
     const double due = std::chrono::duration<double>(elapsed).count() * static_cast<double>(limits.min_body_bytes_per_second);
-    return static_cast<double>(std::min(c.in.size(), c.body_length)) < due;
+    const std::size_t arrived = c.phase == Phase::body ? std::min(c.in.size(), c.body_length) : c.body_length - c.discard;
+    return static_cast<double>(arrived) < due;
   }
 
   void sweep() {

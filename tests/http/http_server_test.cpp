@@ -240,30 +240,43 @@ TEST_F(HttpServerTest, ConnectionsBeyondThePerAddressCapAreClosedAtOnce) {
 
 TEST_F(HttpServerTest, AHeadThatNeedsAuthorizationIsCheckedBeforeItsBodyIsRead) {
   start({});
-  struct Case {
-    const char* token;
-    int status;
-    bool body_read;
+  const auto head = [](const char* token, bool expect) {
+    return std::string("POST /signed HTTP/1.1\r\nHost: x\r\nX-Token: ") + token + "\r\n" +
+           (expect ? "Expect: 100-continue\r\n" : "") + "Content-Length: 5\r\n\r\n";
   };
-  for (const Case& c : {Case{"good", 200, true}, Case{"bad", 401, false}}) {
+  {
     RawSocket client(port_);
-    // Only the head is sent: a refusal must come without the body.
-    ASSERT_TRUE(client.send(std::string("POST /signed HTTP/1.1\r\nHost: x\r\nX-Token: ") + c.token +
-                            "\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
-    const auto first = client.read_response();
-    ASSERT_TRUE(first) << c.token;
-    if (!c.body_read) {
-      EXPECT_EQ(status_of(*first), c.status);
-      EXPECT_TRUE(client.closed_by_server(10s));
-      continue;
-    }
-    EXPECT_EQ(status_of(*first), 100);
+    ASSERT_TRUE(client.send(head("good", true)));
+    const auto interim = client.read_response();
+    ASSERT_TRUE(interim);
+    EXPECT_EQ(status_of(*interim), 100);
     ASSERT_TRUE(client.send("hello"));
     const auto answer = client.read_response();
     ASSERT_TRUE(answer);
     EXPECT_EQ(body_of(*answer), "POST /signed 5 127.0.0.1");
   }
-  EXPECT_EQ(app_.handled, 1);
+  {
+    // Refused before the body: a client that waits for "100 Continue" is closed, as it sends none.
+    RawSocket client(port_);
+    ASSERT_TRUE(client.send(head("bad", true)));
+    const auto refused = client.read_response();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(status_of(*refused), 401);
+    EXPECT_TRUE(client.closed_by_server(10s));
+  }
+  {
+    // One that sends its body anyway has it dropped and the connection goes on.
+    RawSocket client(port_);
+    ASSERT_TRUE(client.send(head("bad", false)));
+    const auto refused = client.read_response();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(status_of(*refused), 401);
+    ASSERT_TRUE(client.send("hello" + get("/after")));
+    const auto next = client.read_response();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(body_of(*next), "GET /after 0 127.0.0.1");
+  }
+  EXPECT_EQ(app_.handled, 2);
 }
 
 TEST_F(HttpServerTest, ABodySlowerThanTheFloorRateIsCutOff) {

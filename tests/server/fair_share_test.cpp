@@ -23,18 +23,18 @@ class FairShareTest : public SharedUnitFixture {};
 constexpr int kAttackConnections = 64;       // the per-address connection cap
 constexpr int kAnnounced = 4 * 1024 * 1024;  // the largest body a write may have
 
-// Opens the attack's connections from 127.0.0.2, each announcing a large
-// write and sending one byte of it, and waits for the `refusals` the server
-// answers at once; the rest hold their place.
-std::vector<std::unique_ptr<RawSocket>> trickle(int port, const std::optional<std::string>& bearer, int refusals,
-                                                int refusal_status) {
+// Opens the attack's connections from `from`, each announcing a large write
+// and sending one byte of it, and waits for the `refusals` the server answers
+// at once; the rest hold their place.
+std::vector<std::unique_ptr<RawSocket>> trickle(int port, const char* from, const std::optional<std::string>& bearer,
+                                                int refusals, int refusal_status) {
   std::string head = "POST /rest/v1/kayitlar HTTP/1.1\r\nHost: x\r\napikey: " + std::string(kPublishableKey) +
                      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(kAnnounced) + "\r\n";
   if (bearer) head += "Authorization: Bearer " + *bearer + "\r\n";
   head += "\r\n[";
   std::vector<std::unique_ptr<RawSocket>> held;
   for (int i = 0; i < kAttackConnections; ++i) {
-    held.push_back(std::make_unique<RawSocket>(port, "127.0.0.2"));
+    held.push_back(std::make_unique<RawSocket>(port, from));
     EXPECT_TRUE(held.back()->send(head));
   }
   std::vector<bool> answered(held.size(), false);
@@ -55,22 +55,25 @@ std::vector<std::unique_ptr<RawSocket>> trickle(int port, const std::optional<st
 }
 
 TEST_F(FairShareTest, BodiesTrickledFromOneAddressLeaveOtherUsersWritingAndSigningIn) {
+  // Each attack from an address of its own (the user is on 127.0.0.1), so
+  // that one's connections need not be gone before the next begins.
   struct Attack {
     const char* what;
+    const char* from;
     std::optional<std::string> bearer;
     int refusals;  // answered at once; the others wait for their body
     int status;
   };
   const Attack attacks[] = {
-      {"the public key alone", std::nullopt, kAttackConnections, 401},
-      {"a forged sign-in", std::string(43, 'A'), kAttackConnections, 401},
+      {"the public key alone", "127.0.0.2", std::nullopt, kAttackConnections, 401},
+      {"a forged sign-in", "127.0.0.3", std::string(43, 'A'), kAttackConnections, 401},
       // Four 4 MiB bodies fill one address's share.
-      {"the attacker's own sign-in", stranger.access_token, kAttackConnections - 4, 429},
+      {"the attacker's own sign-in", "127.0.0.4", stranger.access_token, kAttackConnections - 4, 429},
   };
   int round = 0;
   for (const auto& attack : attacks) {
     SCOPED_TRACE(attack.what);
-    const auto held = trickle(port_, attack.bearer, attack.refusals, attack.status);
+    const auto held = trickle(port_, attack.from, attack.bearer, attack.refusals, attack.status);
     for (int i = 0; i < 3; ++i) {
       const std::string id = "s" + std::to_string(round) + "-" + std::to_string(i);
       EXPECT_EQ(upsert_records(owner, nlohmann::json::array({record_row(kUnit, "statements", id, 1)})).status, 201);
