@@ -61,8 +61,7 @@ describe('readImportFile', () => {
   it('reads a sheet at the limits, blank columns past them dropped', async () => {
     const cell = 'x'.repeat(IMPORT_CELL_LIMIT);
     const chosen = await readImportFile(file('sınır.csv', `${wide(IMPORT_COLUMN_LIMIT)}Kart;${cell}${';'.repeat(5000)}\n`));
-    expect(chosen.tur).toBe('tablo');
-    const sheet = (chosen as { sheet: string[][] }).sheet;
+    const sheet = chosen.tur === 'tablo' ? chosen.sheet : [];
     expect(sheet.map((row) => row.length)).toEqual([IMPORT_COLUMN_LIMIT, 2, IMPORT_COLUMN_LIMIT]);
     expect(sheet[2]![1]).toBe(cell);
   });
