@@ -90,7 +90,7 @@ function checkRates(list: readonly RateRow[] | undefined): void {
 
 export function checkStoredCard(entry: CardEntry): void {
   const account = entry.account;
-  positiveMoney(account.limit, 'limit');
+  money(account.limit, 'limit');
   oneOf(account.tax_profile, TAX_PROFILES, 'tax_profile');
   wholeIn(account.min_payment_bp, 'min_payment_bp', 1, 10_000);
   for (const terms of account.terms) {
