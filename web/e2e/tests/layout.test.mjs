@@ -183,22 +183,22 @@ export default [
   ),
   ...halves(DRAWERS).flatMap((drawers) =>
     byTheme((theme) => ({
-    name: `the drawers of ${drawers.join(', ')} at 1024×700, ${theme}: nothing wider than the drawer, nothing serious for axe`,
-    async run({ page }) {
-      await page.setViewportSize(SIZES[0]);
-      await page.locator('.window').waitFor();
-      await chooseTheme(page, theme);
-      for (const name of drawers) {
-        await reopen(page);
-        await openDrawer(page, name);
-        await settled(page);
-        const where = `the drawer of ${name}, ${theme}`;
-        const overflow = await sheetOverflow(page);
-        check(overflow.length === 0, `${where}: ${overflow.join('; ')}`);
-        await checkAccessible(page, where, '.modal');
-      }
-    },
-  })),
+      name: `the drawers of ${drawers.join(', ')} at 1024×700, ${theme}: nothing wider than the drawer, nothing serious for axe`,
+      async run({ page }) {
+        await page.setViewportSize(SIZES[0]);
+        await page.locator('.window').waitFor();
+        await chooseTheme(page, theme);
+        for (const name of drawers) {
+          await reopen(page);
+          await openDrawer(page, name);
+          await settled(page);
+          const where = `the drawer of ${name}, ${theme}`;
+          const overflow = await sheetOverflow(page);
+          check(overflow.length === 0, `${where}: ${overflow.join('; ')}`);
+          await checkAccessible(page, where, '.modal');
+        }
+      },
+    })),
   ),
   {
     name: "two heavy months side by side: the chart's labels do not overlap at 1024 or 1920 px",
