@@ -72,11 +72,12 @@ export default [
       same(await page.evaluate(() => document.activeElement?.matches('section.modal[role=dialog]')), true, 'the dialog has the focus');
 
       const stops = [];
-      for (let k = 0; k < 4; k++) {
+      for (let k = 0; k < 5; k++) {
         await page.keyboard.press('Tab');
         stops.push(await page.evaluate(() => document.activeElement?.id || document.activeElement?.className));
       }
-      same(stops, ['modal-x', 'vazgec', 'tamam', 'modal-x'], 'Tab stops');
+      // The body is a stop of its own, so that a long text scrolls by keyboard.
+      same(stops, ['modal-x', 'modal-body', 'vazgec', 'tamam', 'modal-x'], 'Tab stops');
       await page.keyboard.press('Shift+Tab');
       same(await focusedId(page), 'tamam', 'Shift+Tab from the first stop');
     },

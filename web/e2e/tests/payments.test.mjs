@@ -8,7 +8,7 @@ async function openPayments(page) {
   await page.locator('.screen.bc').waitFor();
 }
 
-const cardNames = (page) => page.locator('.od-kart').evaluateAll((buttons) => buttons.map((b) => b.getAttribute('aria-label')));
+const cardNames = (page) => page.locator('.od-kart').evaluateAll((buttons) => buttons.map((b) => b.getAttribute('title')));
 
 // Two cards of one bank and one of another, all cut on the 5th.
 const card = (id, owner) => ({
@@ -61,7 +61,7 @@ export default [
       same([...names].sort(), ['Akbank · Axess ayrıntısı', 'Garanti · Bonus ayrıntısı', 'Garanti · Miles&Smiles ayrıntısı'], 'card names');
       check(new Set(names).size === names.length, 'the card names differ');
 
-      const milesCard = page.locator('.od-kart[aria-label="Garanti · Miles&Smiles ayrıntısı"]');
+      const milesCard = page.locator('.od-kart[title="Garanti · Miles&Smiles ayrıntısı"]');
       await milesCard.focus();
       await page.keyboard.press('Enter');
       const drawer = page.locator('section.modal.drawer');

@@ -49,7 +49,7 @@ export default [
       same(await page.locator('.screen-head h1').textContent(), 'Bugün', 'heading');
       same(await page.locator('.screen-head p').textContent(), 'Cumartesi, 14 Kasım', 'date');
       same(
-        await page.locator('.deck-card').evaluateAll((cards) => cards.map((c) => c.getAttribute('aria-label'))),
+        await page.locator('.deck-card').evaluateAll((cards) => cards.map((c) => c.getAttribute('title'))),
         ['İş Kartı ayrıntısı', 'Şahsi Kart ayrıntısı', 'Bonus ayrıntısı'],
         'deck',
       );
@@ -70,7 +70,7 @@ export default [
         await page.keyboard.press('Tab');
         if (await page.evaluate(() => document.activeElement?.classList.contains('deck-card'))) break;
       }
-      same(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'İş Kartı ayrıntısı', 'first deck card focused');
+      same(await page.evaluate(() => document.activeElement?.getAttribute('title')), 'İş Kartı ayrıntısı', 'first deck card focused');
       const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
       same(outline, 'solid', 'focus outline');
       await page.keyboard.press('Enter');
@@ -87,7 +87,7 @@ export default [
       await page.locator('.bg-gunler button').first().waitFor();
       const days = page.locator('.bg-gunler button');
       same(await days.count(), 7, 'days');
-      same(await days.nth(2).getAttribute('aria-label'), 'Pzt 16, 1 ödeme: İş Kartı ₺12.450, takvimde aç', 'Monday');
+      same(await days.nth(2).getAttribute('aria-label'), 'Pzt 16 ₺12.450, 1 ödeme: İş Kartı ₺12.450, takvimde aç', 'Monday');
       await days.nth(2).click();
       await waitFor(async () => (await activeTab(page)) === 'Takvim', 'the Calendar tab');
       same(await page.locator('main .screen h1').textContent(), 'Takvim', 'screen');
