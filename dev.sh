@@ -63,11 +63,13 @@ build_all() {
 }
 
 # The sanitizer tree: every target, SQLCipher included, built with ASan and
-# UBSan. It embeds the page the first tree built into web/dist and leaves
-# out the benchmarks; warnings are not errors here, since instrumented code
-# draws false ones from the optimiser and the first tree already holds that
-# gate. Its programs run (during the build too: test discovery, the asset
-# generator) with leak checking on.
+# UBSan. A Debug build (SQLCipher keeps its own -O2): it compiles in about
+# half the time of an optimised one, and the program's assertions are on. It
+# embeds the page the first tree built into web/dist and leaves out the
+# benchmarks; warnings are not errors here, since instrumented code draws
+# false ones and the first tree already holds that gate. Its programs run
+# (during the build too: test discovery, the asset generator) with leak
+# checking on.
 sanitizer_environment() {
   export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1
   export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan-suppressions.txt:print_suppressions=0
@@ -76,7 +78,7 @@ sanitizer_environment() {
 
 build_sanitized() {
   if ! grep -qs '^PELKO_SANITIZE:STRING=address,undefined$' "$SANITIZE_BUILD/CMakeCache.txt"; then
-    cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKO_SANITIZE=address,undefined \
+    cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=Debug -DPELKO_SANITIZE=address,undefined \
       -DPELKO_BUILD_PAGE=OFF -DPELKO_BUILD_BENCH=OFF -DPELKO_NPM_INSTALL=OFF >/dev/null
   fi
   (sanitizer_environment && cmake --build "$SANITIZE_BUILD" -j "$JOBS" -- --no-print-directory) \
