@@ -126,7 +126,7 @@ std::optional<std::string> handed_problem(const http::Request& r) {
 std::optional<std::string> request_problem(const http::Request& r) {
   if (auto p = handed_problem(r)) return p;
   const std::string* length = r.headers.find("content-length");
-  if (std::to_string(r.body.size()) != (length ? *length : "0")) return "body size differs from Content-Length";
+  if (r.body.size() != (length ? std::strtoull(length->c_str(), nullptr, 10) : 0)) return "body size differs from Content-Length";
   return std::nullopt;
 }
 
@@ -223,6 +223,7 @@ http::ServerLimits limits_with_timeouts(std::chrono::milliseconds timeout) {
 struct Answer {
   int status = 0;
   bool handled = false;
+  bool closes = false;  // "Connection: close": nothing after it is answered
 };
 
 // Splits what a server sent into answers (interim 1xx answers left out).
@@ -257,6 +258,7 @@ std::optional<std::vector<Answer>> split_answers(std::string_view s, bool cut_sh
       const auto name = line.substr(0, colon);
       if (name == "Content-Length") length = std::strtoull(std::string(line.substr(colon + 2)).c_str(), nullptr, 10);
       if (name == "X-Handled") a.handled = true;
+      if (name == "Connection" && line.substr(colon + 2) == "close") a.closes = true;
     }
     s.remove_prefix(end + 4);
     const bool bodyless = a.status / 100 == 1 || a.status == 204 || a.status == 304;
@@ -479,7 +481,10 @@ std::optional<Failure> socket_round(Lane& lane, Rng& rng) {
   tally.cut_off += ex.reset_seen || !checked ? 1 : 0;
   if (!checked) return std::nullopt;
 
-  if (!ex.reset_seen && answers->size() < intact) return fail("a well-formed request went unanswered");
+  // A route may refuse a well-formed request before its body and close.
+  const auto closing = std::find_if(answers->begin(), answers->end(), [](const Answer& a) { return a.closes; });
+  const auto expected = std::min<std::size_t>(intact, static_cast<std::size_t>(closing - answers->begin()) + 1);
+  if (!ex.reset_seen && answers->size() < expected) return fail("a well-formed request went unanswered");
   if (to_stub) {
     for (std::size_t i = 0; i < std::min(intact, answers->size()); ++i) {
       if (!(*answers)[i].handled) return fail("a well-formed request was refused");
