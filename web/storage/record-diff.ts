@@ -3,7 +3,7 @@
 // (append-only) and local values.
 
 import type { RecordData } from '../engine';
-import { canonicalJson } from './canonical-json';
+import { canonicalJson, canonicalText } from './canonical-json';
 import { localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 
 export interface RecordKey {
@@ -16,14 +16,15 @@ export function recordKey(record: RecordKey): string {
   return `${record.entity}\u0000${record.id}`;
 }
 
-// Cached data objects are canonical and never changed in place, so each one's
-// text is computed once however many saves compare against it.
+// Record data is never changed in place (a change makes a new object), so
+// each object's canonical text is worked out once, whether it came from the
+// vault or from the state, however many saves compare against it.
 const texts = new WeakMap<object, string>();
 
 function dataText(data: RecordData): string {
   let text = texts.get(data);
   if (text === undefined) {
-    text = JSON.stringify(data);
+    text = canonicalText(data);
     texts.set(data, text);
   }
   return text;
@@ -34,7 +35,10 @@ export interface RecordChanges {
   deletes: RecordKey[];
 }
 
-/** Both lists hold canonical data. */
+/**
+ * Records compare by their canonical text; `next` need not be canonical, and
+ * only the records that changed are made canonical to be sent.
+ */
 export function diffRecords(cached: readonly StoredRecord[], next: readonly StoredRecord[]): RecordChanges {
   const before = new Map<string, string>();
   for (const record of cached) before.set(recordKey(record), dataText(record.data));
@@ -44,7 +48,7 @@ export function diffRecords(cached: readonly StoredRecord[], next: readonly Stor
   for (const record of next) {
     const key = recordKey(record);
     present.add(key);
-    if (before.get(key) !== dataText(record.data)) upserts.push(record);
+    if (before.get(key) !== dataText(record.data)) upserts.push(canonicalRecord(record));
   }
 
   const deletes: RecordKey[] = [];
@@ -55,7 +59,11 @@ export function diffRecords(cached: readonly StoredRecord[], next: readonly Stor
   return { upserts, deletes };
 }
 
-/** Each record reduced to entity, id and canonical data; any other field is dropped. */
+/** The record reduced to entity, id and canonical data; any other field is dropped. */
+function canonicalRecord({ entity, id, data }: StoredRecord): StoredRecord {
+  return { entity, id, data: canonicalJson(data) as RecordData };
+}
+
 export function canonicalRecords(records: readonly StoredRecord[]): StoredRecord[] {
-  return records.map(({ entity, id, data }) => ({ entity, id, data: canonicalJson(data) as RecordData }));
+  return records.map(canonicalRecord);
 }
