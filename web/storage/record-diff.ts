@@ -37,9 +37,15 @@ export interface RecordChanges {
 
 /**
  * Records compare by their canonical text; `next` need not be canonical, and
- * only the records that changed are made canonical to be sent.
+ * only the records that changed are made canonical to be sent. A record
+ * whose key is in `kept` (one the page could not read, kept as it is
+ * stored) is never written or deleted.
  */
-export function diffRecords(cached: readonly StoredRecord[], next: readonly StoredRecord[]): RecordChanges {
+export function diffRecords(
+  cached: readonly StoredRecord[],
+  next: readonly StoredRecord[],
+  kept: ReadonlySet<string> = new Set(),
+): RecordChanges {
   const before = new Map<string, string>();
   for (const record of cached) before.set(recordKey(record), dataText(record.data));
 
@@ -48,12 +54,12 @@ export function diffRecords(cached: readonly StoredRecord[], next: readonly Stor
   for (const record of next) {
     const key = recordKey(record);
     present.add(key);
-    if (before.get(key) !== dataText(record.data)) upserts.push(canonicalRecord(record));
+    if (!kept.has(key) && before.get(key) !== dataText(record.data)) upserts.push(canonicalRecord(record));
   }
 
   const deletes: RecordKey[] = [];
   for (const record of cached) {
-    if (record.entity === paymentsEntity || record.entity === localEntity) continue;
+    if (record.entity === paymentsEntity || record.entity === localEntity || kept.has(recordKey(record))) continue;
     if (!present.has(recordKey(record))) deletes.push({ entity: record.entity, id: record.id });
   }
   return { upserts, deletes };
