@@ -141,19 +141,24 @@ export function dedupePayments(payments: readonly Payment[]): Payment[] {
   return [...kept.values()].map((entry) => entry.payment).sort(comparePayments);
 }
 
-// Every item's figures ask for the payments of its own targets: a list is
-// sorted by target once, and a later ask costs a map read. A list that grew
-// or shrank since (built up in place) is sorted again.
+// Every item's figures ask for the payments of its own targets: a list asked
+// a second time is sorted by target once, and every later ask costs a map
+// read (a list asked only once, often made for that one ask, is filtered).
+// A list that grew or shrank since (built up in place) is sorted again.
 interface TargetLists {
   length: number;
-  byTarget: Map<string, Payment[]>;
+  byTarget: Map<string, Payment[]> | null;
 }
 const targetListsOf = new WeakMap<readonly Payment[], TargetLists>();
 const NONE: readonly Payment[] = Object.freeze([]);
 
-function targetLists(payments: readonly Payment[]): Map<string, Payment[]> {
+function targetLists(payments: readonly Payment[]): Map<string, Payment[]> | null {
   let lists = targetListsOf.get(payments);
-  if (!lists || lists.length !== payments.length) {
+  if (!lists) {
+    targetListsOf.set(payments, { length: payments.length, byTarget: null });
+    return null;
+  }
+  if (lists.byTarget === null || lists.length !== payments.length) {
     const byTarget = new Map<string, Payment[]>();
     for (const payment of payments) {
       const list = byTarget.get(payment.target_id);
@@ -167,7 +172,9 @@ function targetLists(payments: readonly Payment[]): Map<string, Payment[]> {
 }
 
 export function paymentsForTarget(payments: readonly Payment[], targetId: string): Payment[] {
-  return dedupePayments(targetLists(payments).get(targetId) ?? NONE);
+  const lists = targetLists(payments);
+  if (lists === null) return dedupePayments(payments.filter((payment) => payment.target_id === targetId));
+  return dedupePayments(lists.get(targetId) ?? NONE);
 }
 
 function atLeastZero(value: bigint): Money {
