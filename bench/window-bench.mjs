@@ -5,8 +5,9 @@
 // Today counts as drawn at the first frame with its content in it (the
 // screen is read straight from the Xvfb frame buffer file, every 10 ms);
 // the run goes on until the pixels stay still for QUIET_MS (fonts and
-// transitions done), and that moment is printed as "settled". Memory is the resident set (RSS) of the program and
-// every process it started (WebKit's web and network processes), summed.
+// transitions done), and that moment is printed as "settled". Memory is
+// the resident set (RSS) of the program and every process it started
+// (WebKit's web and network processes), summed.
 // The last frame of each scale is kept as a PNG beside the figures, to look at.
 //
 // Run from web/ after a build:
@@ -29,7 +30,7 @@ register('./ts-hooks.mjs', import.meta.url);
 
 const RUNS = Number(process.env.RUNS ?? 5);
 const QUIET_MS = Number(process.env.QUIET_MS ?? 3_000);
-const LIMIT_MS = 45_000;
+const LIMIT_MS = 120_000;
 const TARGET_MS = 1_500;
 
 const args = process.argv.slice(2);
