@@ -8,7 +8,7 @@ import { FormSheet } from '../kit/form-sheet';
 import { checkInstallment, INSTALLMENT_START, installmentFormValues } from './installment-model';
 import { MonthlyInstallmentFields } from './form-inputs';
 import { offeredCards, useItemForm } from './item-form';
-import { PaidInstallmentsField } from './paid-installments';
+import { PaidInstallmentsField } from './paid-installments-field';
 
 export function InstallmentForm({ duzenle }: { duzenle?: string }) {
   const { aktif } = useApp();

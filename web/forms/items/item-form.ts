@@ -15,7 +15,7 @@ import { focusFirstError, type FieldErrors } from '../fields/form-errors';
 import { useFormState, type FormState, type FormValues } from '../kit/use-form-state';
 import { useOwnerState } from '../kit/use-owner-state';
 import { useSingleSubmit } from '../kit/use-single-submit';
-import { pastScheduleOf, readPaidInstallments, type PaidInstallmentsProps, type TypedSchedule } from './paid-installments';
+import { pastScheduleOf, readPaidInstallments, type PaidInstallmentsProps, type TypedSchedule } from './paid-installments-field';
 
 /** The outcome of checking a form: its messages in focus order, or the draft without its id. */
 export type Checked<D> = { ok: false; errors: FieldErrors } | { ok: true; draft: D };

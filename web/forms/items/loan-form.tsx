@@ -5,7 +5,7 @@ import { FormField, MoreInfoSection } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { AmountInput, BankAndNameFields, CountInput, DateInput, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
-import { PaidInstallmentsField } from './paid-installments';
+import { PaidInstallmentsField } from './paid-installments-field';
 import { checkLoan, LOAN_MORE_INFO_KEYS, LOAN_START, loanFormValues } from './loan-model';
 
 export function LoanForm({ duzenle }: { duzenle?: string }) {

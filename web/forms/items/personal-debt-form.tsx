@@ -7,7 +7,7 @@ import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../ki
 import { FormSheet } from '../kit/form-sheet';
 import { AmountInput, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
-import { PaidInstallmentsField } from './paid-installments';
+import { PaidInstallmentsField } from './paid-installments-field';
 import { checkPersonalDebt, DEBT_MORE_INFO_KEYS, DEBT_START, DEBT_UNITS, debtUnit, personalDebtFormValues } from './personal-debt-model';
 
 const VADE_OPTIONS = [
