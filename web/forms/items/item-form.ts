@@ -37,7 +37,7 @@ export interface ItemForm<V extends FormValues> {
   /** "Ödenmiş taksit", shown while the form describes a schedule that started before today. */
   paid: PaidInstallmentsProps;
   /** The props of the form's `FormSheet`, but for the card note and the children. */
-  sheet: { title: string; submitLabel: string; onSubmit(): void; geri: Layer | undefined; sahip: string; onSahip(id: string): void };
+  sheet: { title: string; submitLabel: string; onSubmit(): void; geri: Layer | undefined; sahip: string; onSahip(id: string): void; dirty: boolean };
 }
 
 export interface ItemFormOptions<V extends FormValues, D> {
@@ -58,6 +58,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
   const { duzenle, texts, moreKeys = [] } = options;
   const { data, ctx, update, open } = useApp();
   const form = useFormState<V>(() => (duzenle ? options.load(data, duzenle) : options.addStart));
+  const [start] = useState(() => form.values);
   const [sahip, setSahip] = useOwnerState(duzenle);
   const [more, setMore] = useState(false);
   const submitOnce = useSingleSubmit();
@@ -66,6 +67,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
     const count = duzenle && options.schedule ? paidInstallmentCount(data, duzenle, ctx) : null;
     return count === null ? null : String(count);
   });
+  const [startPaid] = useState(paidTyped);
   const past = pastScheduleOf(options.schedule?.(form.values) ?? null, ctx.today);
 
   const onSubmit = () =>
@@ -117,6 +119,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
       geri: duzenle ? { type: 'detail', ref: duzenle } : undefined,
       sahip,
       onSahip: setSahip,
+      dirty: Object.keys(form.values).some((k) => form.values[k] !== start[k]) || paidTyped !== startPaid,
     },
   };
 }
