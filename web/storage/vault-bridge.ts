@@ -87,7 +87,8 @@ export function createVault(call: HostCall): Vault {
   }
 
   async function save(state: AppState): Promise<void> {
-    const next = canonicalRecords(recordsFromState(state));
+    // Compared as they stand: only what changed is made canonical and sent.
+    const next = recordsFromState(state);
     const { upserts, deletes } = diffRecords(cache, next, kept);
     if (upserts.length === 0 && deletes.length === 0) return;
     await callVault('records_write', { upserts, deletes });

@@ -251,8 +251,19 @@ function partsTotal(parts: readonly DebtPart[]): Totals {
 function debtTotalText(debt: CurrentDebt, refs: ReadonlySet<string>): string | null {
   const parts = debtPartsOf(debt, refs);
   if (parts.length === 0) return null;
-  const totals = partsTotal(parts);
-  return summaryAmountText(totals.total, isEstimate(totals));
+  return knownTotalText(partsTotal(parts));
+}
+
+/**
+ * A group's total: a sum holding an amount nobody knows is never shown as a
+ * plain figure (₺0 for a group of unknown amounts); it is the known part with
+ * the count of missing amounts, or "Tutar eksik" when nothing is known.
+ */
+export function knownTotalText(totals: Totals): string {
+  if (totals.unknown_count === 0) return summaryAmountText(totals.total, isEstimate(totals));
+  if (totals.unknown_count === totals.item_count) return 'Tutar eksik';
+  const known = summaryAmountText(totals.total, totals.estimated_part > 0 ? 'estimated' : 'exact');
+  return `${known} · ${totals.unknown_count} tutar eksik`;
 }
 
 function debtText(part: DebtPart | undefined): string {
@@ -483,7 +494,7 @@ function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null
   const totals = aggregateTotals(
     monthly.map((o) => ({ amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') })),
   );
-  return summaryAmountText(totals.total, isEstimate(totals));
+  return knownTotalText(totals);
 }
 
 /** The overview's card rows alone, for a list that needs nothing else of it. */
@@ -553,7 +564,7 @@ export function overviewModel(state: AppState, app: AppContext): OverviewModel {
       cards.length === 0
         ? null
         : {
-            total: summaryAmountText(cardTotals.total, isEstimate(cardTotals)),
+            total: knownTotalText(cardTotals),
             count: cards.filter((row) => !row.supplementary).length,
             unknown: cardParts.filter((part) => part.amount === null).length,
           },

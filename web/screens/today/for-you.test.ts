@@ -149,3 +149,16 @@ describe('the suggestions', () => {
     expect(items.at(-1)).toMatchObject({ baslik: 'Son 3 ayda hiç gecikme yok', metin: '3 ödemenin hepsi zamanında işaretlendi. Böyle devam!' });
   });
 });
+
+describe('the question of a fixed bill due within three days', () => {
+  const rent = bill('kira', 27_500, '2026-06-19');
+  const partly = paid({ kind: 'recurring', obligation_id: 'kira', original_date: '2026-06-19' }, 1_500_000, '2026-06-16');
+  it.each([
+    ['with nothing paid', [], ['Kira bu ay da ₺27.500 mi?']],
+    // ₺12.500 is what is left of this month, not what the rent is.
+    ['paid in part', [partly], []],
+  ])('%s', (_case, payments, titles) => {
+    const items = withKey(build({ obligations: [rent], payments }, { kira: { name: 'Kira' } }), 'duzenli:');
+    expect(items.map((item) => item.baslik)).toEqual(titles);
+  });
+});

@@ -197,6 +197,7 @@ export function buildForYouItems(state: AppState, ctx: AppContext): ForYouItem[]
 
   // 7. Recurring payments due within three days.
   const soon = addDays(today, 3);
+  const billAmounts = new Map((P.obligations ?? []).map((o) => [o.id, o.amount]));
   for (const row of U) {
     if (row.kind !== 'recurring' || row.item_ref === null || row.amount === null || row.date === null || row.date > soon) continue;
     const name = nameOf(row.ref);
@@ -211,7 +212,9 @@ export function buildForYouItems(state: AppState, ctx: AppContext): ForYouItem[]
         metin: `Tahmini ${rowAmount(row)} (son faturaların ortalaması). Son gün ${date}; ödeyince gerçek tutarı gir.`,
         eylem: { ad: 'Ödendi, tutarı gir', hedef: paid },
       });
-    } else {
+    } else if (row.amount === billAmounts.get(row.ref)) {
+      // Asked only while nothing was paid: what is left of a month paid in
+      // part is not what the bill is.
       add({
         key,
         tur: 'soru',
