@@ -172,3 +172,4 @@ export type { Projection, ProjectionAssumption, ProjectionOptions } from './proj
 export { projectMonths } from './projection';
 export type { DueAndGaps, DueItem, StatementGap } from './due-gaps';
 export { dueAndGaps } from './due-gaps';
+export { keptByIdentity } from './kept-by-identity';

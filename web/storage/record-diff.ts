@@ -2,7 +2,7 @@
 // changed, and deletes for records that are gone, except payments
 // (append-only) and local values.
 
-import type { RecordData } from '../engine';
+import { keptByIdentity, type RecordData } from '../engine';
 import { canonicalJson } from './canonical-json';
 import { localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 
@@ -18,16 +18,7 @@ export function recordKey(record: RecordKey): string {
 
 // Cached data objects are canonical and never changed in place, so each one's
 // text is computed once however many saves compare against it.
-const texts = new WeakMap<object, string>();
-
-function dataText(data: RecordData): string {
-  let text = texts.get(data);
-  if (text === undefined) {
-    text = JSON.stringify(data);
-    texts.set(data, text);
-  }
-  return text;
-}
+const dataText = keptByIdentity((data: RecordData) => JSON.stringify(data));
 
 export interface RecordChanges {
   upserts: StoredRecord[];
