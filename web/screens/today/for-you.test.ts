@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { AppContext, CardEntry, OverdraftEntry, Portfolio } from '../../engine';
+import type { AppContext, CardEntry, Portfolio } from '../../engine';
 import type { Label } from '../../state/item-label';
-import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
+import { card, ctx, obligation, overdraft, paid, stateOf } from '../../test-support/view-fixtures';
 import { buildForYouItems, type ForYouItem } from './for-you';
 
 // Today is Wednesday 17 June 2026.
@@ -17,17 +17,6 @@ const bill = (id: string, lira: number | null, date: string) =>
 
 /** A card with a limit of ₺1.000 whose June statement used `debt` kuruş of it. */
 const usedCard = (id: string, debt: number): CardEntry => card(id, 5, { '2026-06-05': debt }, { limit: 100_000 });
-
-/** An overdraft owing `balance` kuruş at 5 % a month, charged at each month's end. */
-const overdraft = (id: string, balance: number): OverdraftEntry => ({
-  account: {
-    source_id: id,
-    tax_profile: 'individual',
-    balance,
-    terms: [{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2026-01-01' }],
-    rates: [{ rate_monthly_bp: 500, valid_from: null }],
-  },
-});
 
 /** A monthly bill from January paid ₺100 a month and then `lastLira` in May. */
 const risingBill = (lastLira: number): Portfolio => ({
