@@ -4,7 +4,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BackendClient } from '../../sync/backend/backend-client';
 import { SunucuHatasi } from '../../sync/backend/sunucu-hatasi';
-import type { AccountIdentity } from '../../sync/e2e/identity';
+import type { AccountIdentity } from '../../sync/crypto/identity';
 import type { PairingCode } from '../../sync/pairing/pairing-code';
 import { sealIdentity } from '../../sync/pairing/pairing-package';
 import { foreignIdentityText } from '../../sync/pairing/pairing-rows';
