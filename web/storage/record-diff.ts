@@ -2,7 +2,7 @@
 // changed, and deletes for records that are gone, except payments
 // (append-only) and local values.
 
-import type { RecordData } from '../engine';
+import { keptByIdentity, type RecordData } from '../engine';
 import { canonicalJson, canonicalText } from './canonical-json';
 import { localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 
@@ -19,16 +19,7 @@ export function recordKey(record: RecordKey): string {
 // Record data is never changed in place (a change makes a new object), so
 // each object's canonical text is worked out once, whether it came from the
 // vault or from the state, however many saves compare against it.
-const texts = new WeakMap<object, string>();
-
-function dataText(data: RecordData): string {
-  let text = texts.get(data);
-  if (text === undefined) {
-    text = canonicalText(data);
-    texts.set(data, text);
-  }
-  return text;
-}
+const dataText = keptByIdentity((data: RecordData) => canonicalText(data));
 
 export interface RecordChanges {
   upserts: StoredRecord[];

@@ -37,7 +37,6 @@ import {
   type Obligation,
   type Occurrence,
   type OverdraftEntry,
-  type Payment,
   type PaymentsFor,
   type PersonalDebtEntry,
   type Portfolio,
@@ -57,7 +56,6 @@ import {
 } from '../text/display-texts';
 import type { Label, Labels } from '../state/item-label';
 import { ownerNameOf } from '../state/profiles';
-import { paymentIndex } from '../state/payment-index';
 import type { AppState } from '../state/store';
 import { overdraftSummary, upcomingSummaryOf } from './upcoming';
 import { remainingTotal, variableStatus } from '../state/variable-amounts';
@@ -167,17 +165,6 @@ export function currentCardItem(
  * the card has still to bill as of its latest statement (else today); null
  * when that cannot be told.
  */
-export function remainingInstallmentCount(
-  portfolio: Portfolio,
-  obligation: Obligation,
-  occurrences: readonly Occurrence[],
-  payments: readonly Payment[],
-  today: IsoDate,
-): number | null {
-  const index = paymentIndex(payments);
-  return installmentsLeft(portfolio, obligation, occurrences, (target) => index.get(target) ?? [], today);
-}
-
 function installmentsLeft(
   portfolio: Portfolio,
   obligation: Obligation,
