@@ -1,4 +1,4 @@
-// The 14 commands the page calls, with their arguments in the order they are
+// The commands the page calls, with their arguments in the order they are
 // read, each running under the vault mutex.
 #pragma once
 
