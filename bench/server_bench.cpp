@@ -2,9 +2,12 @@
 // loopback against a throwaway PostgreSQL cluster it starts itself (default
 // settings, durable commits): sign-in verify, token refresh, the token check
 // of an authorised call, a 200-row record upsert (~400-byte ciphertexts), a
-// 500-row page, 8 writers on 8 units and on one unit, an error report, and
-// the clean-up of 100,000 expired rows.
-// Usage: server-bench   (needs PostgreSQL's server programs; run as root or as a normal user)
+// 500-row page and the database's plan for it, 8 writers on 8 units and on
+// one unit, an error report, the clean-up of 100,000 expired rows, and a
+// load run of 50, 100 and 200 clients, each its own account with its own
+// unit, writing, reading pages and running sync-like passes.
+// Usage: server-bench [--load-only]   (needs PostgreSQL's server programs; run as root or as a normal user)
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -27,6 +31,9 @@
 #include "auth/caller.h"
 #include "backend_server.h"
 #include "maintenance/cleanup.h"
+#include "rest/query.h"
+#include "rest/sql.h"
+#include "rest/table_schema.h"
 #include "util/crypto.h"
 
 namespace {
@@ -147,27 +154,160 @@ json record_rows(const std::string& unit, const std::string& prefix, int count) 
   return rows;
 }
 
-}  // namespace
+const char* verdict(bool met) { return met ? "\u2713" : "\u2717"; }
 
-int main() {
-  Cluster cluster;
-  {
-    pqxx::connection admin(cluster.conninfo());
-    pqxx::nontransaction t(admin);
-    t.exec("CREATE DATABASE pelko_bench");
+const std::string kPageSelect = "select=varlik,id,sifreli,anahtar_surumu,silindi,surum";
+
+std::string page_query(const std::string& unit, long long after) {
+  return kPageSelect + "&birim=eq." + unit + "&surum=gt." + std::to_string(after) + "&order=surum.asc&limit=500";
+}
+
+// The statement the server runs for a page of `kayitlar`, as its REST layer
+// builds it, under EXPLAIN ANALYZE.
+void explain_page(const std::string& database, const std::string& user, const std::string& unit) {
+  using namespace pelko::server::rest;
+  const auto& table = *find_table("kayitlar");
+  const auto query = parse_query(page_query(unit, 0));
+  SqlParams p;
+  std::string sql = "SELECT " + json_ready_select_sql(selected_columns(table, query.select)) +
+                    " FROM kayitlar WHERE (birim IN (SELECT birim FROM uyelikler WHERE kullanici = " + p.add(user) +
+                    "::uuid)) AND ";
+  sql += where_sql(table, query.filters, p);
+  sql += order_sql(table, query.order);
+  sql += " LIMIT 500";
+  pqxx::connection c(database);
+  pqxx::work tx(c);
+  // With the statistics a running server has (autovacuum analyses a table as it grows).
+  tx.exec("ANALYZE kayitlar");
+  std::printf("plan of a 500-row page (its rows then become JSON in the server):\n");
+  for (const auto& row : p.exec(tx, "EXPLAIN (ANALYZE, BUFFERS) " + sql)) {
+    std::printf("    %s\n", row[0].c_str());
   }
-  Bench b;
-  b.mail = std::filesystem::temp_directory_path() / ("pelko-bench-mail-" + hex(random_bytes(4)));
-  std::filesystem::create_directories(b.mail);
-  b.settings.listen_port = 0;
-  b.settings.database = cluster.conninfo().substr(0, cluster.conninfo().find(" dbname=")) + " dbname=pelko_bench";
-  b.settings.publishable_keys = {kKey};
-  b.settings.code_key = hex(random_bytes(32));
-  b.settings.mail.drop_folder = b.mail.string();
-  b.settings.mail.from_address = "giris@example.test";
-  b.settings.limits = {1000000, 1000000, 1000000, 1000000, 1000000};
-  b.server = std::make_unique<BackendServer>(b.settings, b.clock, pelko::http::ServerLimits{}, false);
-  b.serving = std::thread([&] { b.server->serve(); });
+}
+
+double percentile(std::vector<double>& v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+// One client of the load run: its own account, unit and connection.
+struct LoadClient {
+  std::string access;
+  std::string user;
+  std::string unit;
+  long long seen = 0;  // the highest `surum` a pass has pulled
+  int written = 0;
+};
+
+// Signs in `count` accounts, each with a unit of its own holding 600 rows.
+std::vector<LoadClient> load_clients(Bench& b, int count) {
+  auto client = b.client();
+  std::vector<LoadClient> out;
+  for (int i = 0; i < count; ++i) {
+    const std::string email = "yuk" + std::to_string(i) + "@example.test";
+    client.Post("/auth/v1/otp", {{"apikey", kKey}}, json{{"email", email}}.dump(), "application/json");
+    const auto r = client.Post("/auth/v1/verify", {{"apikey", kKey}},
+                               json{{"type", "email"}, {"email", email}, {"token", b.code_for(email)}}.dump(),
+                               "application/json");
+    if (!r || r->status != 200) fail("a load client could not sign in");
+    const auto session = json::parse(r->body);
+    LoadClient c{session["access_token"], session["user"]["id"], random_uuid()};
+    const json member = {{"birim", c.unit}, {"eposta", email}, {"kullanici", c.user}, {"rol", "sahip"},
+                         {"sarili_anahtar", sealed_record()}, {"anahtar_surumu", 1}};
+    if (client.Post("/rest/v1/birimler", Bench::headers(c.access), json{{"id", c.unit}}.dump(), "application/json")->status != 201 ||
+        client.Post("/rest/v1/uyelikler", Bench::headers(c.access), member.dump(), "application/json")->status != 201) {
+      fail("a load client's unit could not be made");
+    }
+    for (int k = 0; k < 3; ++k) {
+      const auto w = client.Post("/rest/v1/kayitlar?on_conflict=birim,varlik,id",
+                                 Bench::headers(c.access, "resolution=merge-duplicates,return=minimal"),
+                                 record_rows(c.unit, "ilk" + std::to_string(k) + "-", 200).dump(), "application/json");
+      if (!w || w->status != 201) fail("a load client's rows could not be written");
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+struct Phase {
+  const char* name;
+  // One call (or, for a pass, the calls of one pass) of a client; false on a failure.
+  std::function<bool(httplib::Client&, LoadClient&)> run;
+};
+
+// Every client runs `rounds` of the phase at once; prints calls/s and the latency percentiles.
+void load_phase(Bench& b, std::vector<LoadClient>& clients, const Phase& phase, int rounds, bool& within) {
+  std::vector<std::vector<double>> latencies(clients.size());
+  std::atomic<int> failures{0};
+  const auto start = Steady::now();
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    threads.emplace_back([&, i] {
+      auto c = b.client();
+      c.set_read_timeout(60, 0);
+      for (int k = 0; k < rounds; ++k) {
+        const auto t = Steady::now();
+        if (!phase.run(c, clients[i])) ++failures;
+        latencies[i].push_back(ms_since(t));
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const double seconds = ms_since(start) / 1000;
+  std::vector<double> all;
+  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  const double p99 = percentile(all, 0.99);
+  const bool targeted = std::string(phase.name) != "sync-like pass";
+  if (targeted && clients.size() == 200) within = within && p99 <= 500;
+  std::printf("  %3zu clients  %-15s %8.0f calls/s  p50 %7.1f  p95 %7.1f  p99 %7.1f ms%s%s\n", clients.size(), phase.name,
+              static_cast<double>(all.size()) / seconds, percentile(all, 0.5), percentile(all, 0.95), p99,
+              failures > 0 ? "  FAILURES: " : "", failures > 0 ? std::to_string(failures.load()).c_str() : "");
+  if (targeted && clients.size() == 200) std::printf("%*s%s p99 <= 500 ms\n", 68, "", verdict(p99 <= 500));
+}
+
+void load_run(Bench& b) {
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("load run (each client its own account and unit; load average before: %.2f %.2f %.2f)\n", load[0], load[1],
+              load[2]);
+  const std::string upsert = "/rest/v1/kayitlar?on_conflict=birim,varlik,id";
+  const std::string merge = "resolution=merge-duplicates,return=minimal";
+  const Phase write{"write 20 rows", [&](httplib::Client& c, LoadClient& me) {
+                      const auto r = c.Post(upsert, Bench::headers(me.access, merge),
+                                            record_rows(me.unit, "y" + std::to_string(me.written++) + "-", 20).dump(),
+                                            "application/json");
+                      return r && r->status == 201;
+                    }};
+  const Phase read{"read page", [&](httplib::Client& c, LoadClient& me) {
+                     const auto r = c.Get("/rest/v1/kayitlar?" + page_query(me.unit, 0), Bench::headers(me.access));
+                     return r && r->status == 200;
+                   }};
+  // What a pass with one local change sends: the memberships, the unit's new
+  // rows since the last pass, then the change.
+  const Phase pass{"sync-like pass", [&](httplib::Client& c, LoadClient& me) {
+                     const auto m = c.Get("/rest/v1/uyelikler?select=birim,rol,sarili_anahtar,anahtar_surumu&kullanici=eq." + me.user,
+                                          Bench::headers(me.access));
+                     const auto r = c.Get("/rest/v1/kayitlar?" + page_query(me.unit, me.seen), Bench::headers(me.access));
+                     if (!m || m->status != 200 || !r || r->status != 200) return false;
+                     for (const auto& row : json::parse(r->body)) me.seen = std::max(me.seen, row["surum"].get<long long>());
+                     const auto w = c.Post(upsert, Bench::headers(me.access, merge),
+                                           record_rows(me.unit, "g" + std::to_string(me.written++) + "-", 1).dump(),
+                                           "application/json");
+                     return w && w->status == 201;
+                   }};
+  std::vector<LoadClient> clients = load_clients(b, 200);
+  bool within = true;
+  for (const int count : {50, 100, 200}) {
+    std::vector<LoadClient> some(clients.begin(), clients.begin() + count);
+    for (const Phase* phase : {&write, &read, &pass}) load_phase(b, some, *phase, 10, within);
+  }
+  getloadavg(load, 3);
+  std::printf("  load average after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
+
+// One client at a time: sign-in, tokens, a page and its plan, writers, reports, clean-up.
+void single_client_figures(Bench& b) {
   auto client = b.client();
 
   // Sign-in: ask (not timed), verify (timed).
@@ -259,6 +399,8 @@ int main() {
     if (!r || r->status != 200 || json::parse(r->body).size() != 500) fail("a page failed");
   }
   print("500-row page", page, "<= 25 ms");
+  std::printf("%*s%s 500-row page <= 25 ms\n", 68, "", verdict(median(page) <= 25));
+  explain_page(b.settings.database, me, units[0]);
 
   auto writers = [&](const char* what, bool one_unit, const char* target) {
     constexpr int kWriters = 8;
@@ -324,6 +466,36 @@ int main() {
   const double cleanup_ms = ms_since(start);
   std::printf("%-38s %8.2f ms  (%lld rows removed; target <= 2000 ms)\n", "clean-up of 100,000 expired rows", cleanup_ms,
               removed.total());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool load_only = argc > 1 && std::string(argv[1]) == "--load-only";
+  Cluster cluster;
+  {
+    pqxx::connection admin(cluster.conninfo());
+    pqxx::nontransaction t(admin);
+    t.exec("CREATE DATABASE pelko_bench");
+  }
+  Bench b;
+  b.mail = std::filesystem::temp_directory_path() / ("pelko-bench-mail-" + hex(random_bytes(4)));
+  std::filesystem::create_directories(b.mail);
+  b.settings.listen_port = 0;
+  b.settings.database = cluster.conninfo().substr(0, cluster.conninfo().find(" dbname=")) + " dbname=pelko_bench";
+  b.settings.publishable_keys = {kKey};
+  b.settings.code_key = hex(random_bytes(32));
+  b.settings.mail.drop_folder = b.mail.string();
+  b.settings.mail.from_address = "giris@example.test";
+  b.settings.limits = {1000000, 1000000, 1000000, 1000000, 1000000};
+  // The load run's clients all come from 127.0.0.1, where real ones would each come from an address of their own.
+  pelko::http::ServerLimits limits;
+  limits.max_connections_per_address = 1024;
+  b.server = std::make_unique<BackendServer>(b.settings, b.clock, limits, false);
+  b.serving = std::thread([&] { b.server->serve(); });
+  if (!load_only) single_client_figures(b);
+
+  load_run(b);
 
   b.server->stop();
   b.serving.join();

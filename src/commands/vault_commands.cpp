@@ -102,11 +102,16 @@ Reply wipe_command(SharedVault& vault, CommandArgs& args) {
   return under_mutex(vault, [&](vault::VaultStore& store) { return status_reply(wipe_vault(store, backups)); });
 }
 
+// records_list: the array of every stored row (vault::list_records_json).
+// A readable row is {"entity","id","data"}, as it always was; a row that
+// cannot be read is {"entity","id","unreadable":"key"|"not_text"|"not_json"}
+// in its place in the order, without data, so one bad row never fails the
+// listing and a caller that knows only the first form can tell the others by
+// their missing data. The stored texts go out as they are: a record that an
+// older program let nest too deep to be read back into a value is still
+// listed, so the page can show and delete it.
 Reply list_records_command(vault::VaultStore& store) {
   if (!store.unlocked) return error_reply(VaultError::locked);
-  // The stored texts go out as they are: a record that an older program let
-  // nest too deep to be read back into a value is still listed, so the page
-  // can show and delete it.
   auto list = vault::list_records_json(store.unlocked->conn);
   if (!list) return error_reply(list.error());
   return Reply::value(std::move(*list));

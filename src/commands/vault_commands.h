@@ -1,5 +1,6 @@
 // The commands the page calls, with their arguments in the order they are
-// read, each running under the vault mutex.
+// read, each running under the vault mutex. records_list names the rows it
+// cannot read instead of failing on them (see its handler).
 #pragma once
 
 #include <vector>

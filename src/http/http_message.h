@@ -35,6 +35,9 @@ struct Request {
   Headers headers;
   std::string body;
   std::string peer_address;  // the socket peer's IP address
+  // The client the request is counted under: the peer, or the address a
+  // trusted proxy forwards (see client_address.h).
+  std::string client_address;
 };
 
 struct Response {

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "http/client_address.h"
 #include "http/request_head.h"
 
 namespace pelko::http {
@@ -46,24 +47,33 @@ std::string address_text(const sockaddr_storage& addr) {
   return text;
 }
 
-enum class Phase { handshake, head, body, working, writing };
+// `authorizing` and `working` wait for a worker and have no deadline of their
+// own; `discarding` reads and drops the body of a request already answered.
+enum class Phase { handshake, head, authorizing, body, working, writing, discarding };
 
 struct Connection {
   int fd = -1;
   std::uint64_t id = 0;
   std::string peer;
+  // The address this connection is counted under for the connection cap
+  // (empty until a proxied connection's first head names its client).
+  std::string client;
   std::unique_ptr<Transport> io;
   Phase phase = Phase::head;
   std::string in;
   Request request;
   std::size_t body_length = 0;
   std::size_t body_reserved = 0;
+  std::string body_client;  // whose share `body_reserved` is taken from
+  Clock::time_point body_started;
+  bool expect_continue = false;
   bool keep_alive = true;
   bool head_started = false;
   std::string out;
   std::size_t out_sent = 0;
   bool close_after_write = false;
   bool interim = false;  // `out` holds "100 Continue"; the body follows
+  std::size_t discard = 0;  // body bytes to drop once `out` is written
   std::size_t served = 0;
   Clock::time_point deadline;
   std::uint32_t events = 0;
@@ -73,12 +83,16 @@ struct Job {
   int fd;
   std::uint64_t id;
   Request request;
+  bool head_only = false;  // authorize the head; the body is still unread
 };
 
 struct Done {
   int fd;
   std::uint64_t id;
   Response response;
+  bool head_only = false;
+  bool refused = false;  // head_only: `response` is the refusal
+  Request head;          // head_only: handed back to read its body
 };
 
 }  // namespace
@@ -87,7 +101,7 @@ struct HttpServer::Impl {
   Application& app;
   ServerLimits limits;
   std::shared_ptr<const TlsContext> tls;
-  std::set<std::string> unlimited;
+  std::set<std::string> trusted_proxies;
 
   int listen_fd = -1;
   int epoll_fd = -1;
@@ -95,7 +109,8 @@ struct HttpServer::Impl {
   std::atomic<bool> stopping{false};
 
   std::unordered_map<int, std::unique_ptr<Connection>> connections;
-  std::unordered_map<std::string, std::size_t> per_address;
+  std::unordered_map<std::string, std::size_t> per_address;      // open connections
+  std::unordered_map<std::string, std::size_t> body_per_client;  // body bytes reserved
   std::uint64_t next_id = 1;
   std::size_t body_in_flight = 0;
 
@@ -107,7 +122,7 @@ struct HttpServer::Impl {
   std::vector<std::thread> workers;
 
   Impl(Application& a, ServerLimits l, std::shared_ptr<const TlsContext> t, std::set<std::string> u)
-      : app(a), limits(l), tls(std::move(t)), unlimited(std::move(u)) {
+      : app(a), limits(l), tls(std::move(t)), trusted_proxies(std::move(u)) {
     epoll_fd = epoll_create1(EPOLL_CLOEXEC);
     wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   }
@@ -137,9 +152,39 @@ struct HttpServer::Impl {
 
   void wait_for(Connection& c, IoStatus status) { set_events(c, status == IoStatus::want_write ? EPOLLOUT : EPOLLIN); }
 
-  void close_connection(Connection& c) {
+  void uncount(Connection& c) {
+    if (c.client.empty()) return;
+    if (auto it = per_address.find(c.client); it != per_address.end() && --it->second == 0) per_address.erase(it);
+    c.client.clear();
+  }
+
+  // Counts the connection under `client`; false when that client already
+  // holds as many connections as it may.
+  bool count_under(Connection& c, const std::string& client) {
+    if (c.client == client) return true;
+    if (const auto it = per_address.find(client);
+        it != per_address.end() && it->second >= limits.max_connections_per_address) {
+      return false;
+    }
+    uncount(c);
+    ++per_address[client];
+    c.client = client;
+    return true;
+  }
+
+  void release_body(Connection& c) {
+    if (c.body_reserved == 0) return;
     body_in_flight -= c.body_reserved;
-    if (auto it = per_address.find(c.peer); it != per_address.end() && --it->second == 0) per_address.erase(it);
+    if (auto it = body_per_client.find(c.body_client); it != body_per_client.end()) {
+      it->second -= c.body_reserved;
+      if (it->second == 0) body_per_client.erase(it);
+    }
+    c.body_reserved = 0;
+  }
+
+  void close_connection(Connection& c) {
+    release_body(c);
+    uncount(c);
     epoll_ctl(epoll_fd, EPOLL_CTL_DEL, c.fd, nullptr);
     const int fd = c.fd;
     ::close(fd);
@@ -156,10 +201,11 @@ struct HttpServer::Impl {
         return;  // EAGAIN, or out of descriptors: try again at the next event
       }
       std::string peer = address_text(addr);
-      const bool capped = !unlimited.contains(peer);
+      // A proxy's connection is counted once its first head names the client.
+      const bool counted = !trusted_proxies.contains(peer);
+      const auto held = per_address.find(peer);
       if (connections.size() >= limits.max_connections ||
-          (capped && per_address[peer] >= limits.max_connections_per_address)) {
-        if (per_address[peer] == 0) per_address.erase(peer);
+          (counted && held != per_address.end() && held->second >= limits.max_connections_per_address)) {
         ::close(fd);
         continue;
       }
@@ -169,7 +215,10 @@ struct HttpServer::Impl {
       c->fd = fd;
       c->id = next_id++;
       c->peer = std::move(peer);
-      ++per_address[c->peer];
+      if (counted) {
+        c->client = c->peer;
+        ++per_address[c->client];
+      }
       c->io = tls ? tls->transport(fd) : plain_transport(fd);
       c->phase = tls ? Phase::handshake : Phase::head;
       // The handshake must finish within the head deadline; a plain
@@ -220,6 +269,9 @@ struct HttpServer::Impl {
   void on_head(Connection& c, Request&& req) {
     const auto framing = body_framing(req);
     if (framing.status != 0) return refuse(c, framing.status, &req);
+    req.peer_address = c.peer;
+    req.client_address = client_address(req, trusted_proxies);
+    if (!count_under(c, req.client_address)) return refuse(c, 429, &req);
     c.keep_alive = wants_keep_alive(req) && c.served + 1 < limits.max_requests_per_connection;
     // A HEAD answer would carry a body the client does not read; no route serves HEAD.
     if (req.method == "HEAD") return refuse(c, 405, &req);
@@ -232,13 +284,36 @@ struct HttpServer::Impl {
       return respond(c, *verdict.refusal, framing.length > 0 || !c.keep_alive || verdict.refusal->close);
     }
     if (framing.length > std::min(verdict.body_limit, limits.max_body_bytes)) return refuse(c, 413, &req);
-    if (body_in_flight + framing.length > limits.body_budget_bytes) return refuse(c, 503, &req);
-    body_in_flight += framing.length;
-    c.body_reserved = framing.length;
     c.body_length = framing.length;
+    c.expect_continue = expect.has_value();
+    if (verdict.authorize_before_body && framing.length > 0) {
+      c.phase = Phase::authorizing;
+      set_events(c, 0);
+      Job job{c.fd, c.id, std::move(req), true};
+      if (!queue(std::move(job))) refuse(c, 503, &job.request);
+      return;
+    }
+    start_body(c, std::move(req));
+  }
+
+  // Takes the body's share of the budget and reads it.
+  void start_body(Connection& c, Request&& req) {
+    const std::size_t length = c.body_length;
+    if (body_in_flight + length > limits.body_budget_bytes) return refuse(c, 503, &req);
+    if (length > 0) {
+      const auto held = body_per_client.find(req.client_address);
+      if ((held == body_per_client.end() ? 0 : held->second) + length > limits.body_budget_per_client_bytes) {
+        return refuse(c, 429, &req);
+      }
+      body_per_client[req.client_address] += length;
+      body_in_flight += length;
+      c.body_reserved = length;
+      c.body_client = req.client_address;
+    }
     c.request = std::move(req);
-    c.deadline = Clock::now() + limits.body_timeout;
-    if (expect && framing.length > c.in.size()) {
+    c.body_started = Clock::now();
+    c.deadline = c.body_started + limits.body_timeout;
+    if (c.expect_continue && length > c.in.size()) {
       c.out = "HTTP/1.1 100 Continue\r\n\r\n";
       c.out_sent = 0;
       c.interim = true;
@@ -249,26 +324,39 @@ struct HttpServer::Impl {
     c.phase = Phase::body;
   }
 
+  // An answer before a body that is then read and dropped, holding none of
+  // the body budget, so that the client reads the answer rather than a
+  // reset; the connection then serves the next request. A client waiting
+  // for "100 Continue" sends no body: its connection is closed instead.
+  void refuse_unread_body(Connection& c, const Response& response) {
+    ++c.served;
+    const bool close = c.expect_continue || !c.keep_alive || response.close;
+    respond(c, response, close);
+    if (!close) c.discard = c.body_length;
+  }
+
+  // False when too many requests already wait for a worker; the job's
+  // request is then left in place.
+  bool queue(Job&& job) {
+    std::lock_guard lock(mutex);
+    if (jobs.size() >= limits.max_waiting_requests) return false;
+    jobs.push_back(std::move(job));
+    work_ready.notify_one();
+    return true;
+  }
+
   void dispatch(Connection& c) {
     c.request.body = c.in.substr(0, c.body_length);
     c.in.erase(0, c.body_length);
-    c.request.peer_address = c.peer;
     c.phase = Phase::working;
     set_events(c, 0);
-    {
-      std::lock_guard lock(mutex);
-      if (jobs.size() < limits.max_waiting_requests) {
-        jobs.push_back({c.fd, c.id, std::move(c.request)});
-        work_ready.notify_one();
-        return;
-      }
-    }
-    finish(c, app.refusal(503, &c.request));
+    Job job{c.fd, c.id, std::move(c.request), false};
+    if (queue(std::move(job))) return;
+    finish(c, app.refusal(503, &job.request));
   }
 
   void finish(Connection& c, const Response& response) {
-    body_in_flight -= c.body_reserved;
-    c.body_reserved = 0;
+    release_body(c);
     ++c.served;
     respond(c, response, !c.keep_alive || response.close);
   }
@@ -319,8 +407,22 @@ struct HttpServer::Impl {
           if (!read_more(c, c.body_length - c.in.size())) return;
           continue;
         }
+        case Phase::authorizing:
         case Phase::working:
           return set_events(c, 0);
+        case Phase::discarding: {
+          const std::size_t dropped = std::min(c.discard, c.in.size());
+          c.in.erase(0, dropped);
+          c.discard -= dropped;
+          if (c.discard == 0) {
+            c.phase = Phase::head;
+            c.head_started = false;
+            c.deadline = Clock::now() + limits.idle_timeout;
+            continue;
+          }
+          if (!read_more(c, c.discard)) return;
+          continue;
+        }
         case Phase::writing: {
           while (c.out_sent < c.out.size()) {
             const auto r = c.io->write(c.out.data() + c.out_sent, c.out.size() - c.out_sent);
@@ -338,6 +440,13 @@ struct HttpServer::Impl {
             continue;
           }
           if (c.close_after_write) return close_connection(c);
+          if (c.discard > 0) {
+            c.out.clear();
+            c.phase = Phase::discarding;
+            c.body_started = Clock::now();
+            c.deadline = c.body_started + limits.body_timeout;
+            continue;
+          }
           c.out.clear();
           c.out.shrink_to_fit();
           c.request = Request{};
@@ -362,16 +471,33 @@ struct HttpServer::Impl {
       auto it = connections.find(d.fd);
       if (it == connections.end() || it->second->id != d.id) continue;
       Connection& c = *it->second;
-      finish(c, d.response);
+      if (!d.head_only) {
+        finish(c, d.response);
+      } else if (d.refused) {
+        refuse_unread_body(c, d.response);
+      } else {
+        start_body(c, std::move(d.head));
+      }
       advance(c);
     }
+  }
+
+  // A body that has not come at the floor rate since its head (or since its
+  // answer, when it is dropped), once the grace has passed.
+  bool body_too_slow(const Connection& c, Clock::time_point now) const {
+    const auto elapsed = now - c.body_started;
+    if ((c.phase != Phase::body && c.phase != Phase::discarding) || elapsed <= limits.body_rate_grace) return false;
+    const double due = std::chrono::duration<double>(elapsed).count() * static_cast<double>(limits.min_body_bytes_per_second);
+    const std::size_t arrived = c.phase == Phase::body ? std::min(c.in.size(), c.body_length) : c.body_length - c.discard;
+    return static_cast<double>(arrived) < due;
   }
 
   void sweep() {
     const auto now = Clock::now();
     std::vector<int> late;
     for (auto& [fd, c] : connections) {
-      if (c->phase != Phase::working && c->deadline <= now) late.push_back(fd);
+      const bool waits_for_worker = c->phase == Phase::working || c->phase == Phase::authorizing;
+      if ((!waits_for_worker && c->deadline <= now) || body_too_slow(*c, now)) late.push_back(fd);
     }
     for (int fd : late) close_connection(*connections.at(fd));
   }
@@ -388,15 +514,24 @@ struct HttpServer::Impl {
         job = std::move(jobs.front());
         jobs.pop_front();
       }
-      Response response;
+      Done d{job.fd, job.id, {}, job.head_only, false, {}};
       try {
-        response = app.handle(job.request);
+        if (job.head_only) {
+          if (auto refusal = app.authorize(job.request)) {
+            d.refused = true;
+            d.response = std::move(*refusal);
+          }
+        } else {
+          d.response = app.handle(job.request);
+        }
       } catch (...) {
-        response = app.refusal(500, &job.request);
+        d.refused = job.head_only;
+        d.response = app.refusal(500, &job.request);
       }
+      if (job.head_only) d.head = std::move(job.request);
       {
         std::lock_guard lock(mutex);
-        done.push_back({job.fd, job.id, std::move(response)});
+        done.push_back(std::move(d));
       }
       wake();
     }
@@ -404,8 +539,8 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(Application& app, ServerLimits limits, std::shared_ptr<const TlsContext> tls,
-                       std::set<std::string> unlimited_addresses)
-    : impl_(std::make_unique<Impl>(app, limits, std::move(tls), std::move(unlimited_addresses))) {}
+                       std::set<std::string> trusted_proxies)
+    : impl_(std::make_unique<Impl>(app, limits, std::move(tls), std::move(trusted_proxies))) {}
 
 HttpServer::~HttpServer() { stop(); }
 

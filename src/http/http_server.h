@@ -8,7 +8,11 @@
 // `body_timeout`, an answer must drain within `write_timeout`, and a
 // kept-alive connection is closed after `idle_timeout` without a new request.
 // The head is checked before any byte of the body is read, so an oversized
-// or unauthorised upload is refused without being received. Requests sent
+// or unauthorised upload is refused without being received; where the
+// check needs more than the head (a sign-in looked up in the database), it
+// runs on a worker while the body waits unread. Bodies share one budget, of
+// which each client address may hold only a part, and a body that arrives
+// slower than a floor rate is cut off. Requests sent
 // back to back on one connection (pipelined) are answered one after another
 // in the order they came.
 #pragma once
@@ -31,6 +35,13 @@ struct ServerLimits {
   // All bodies being received or handled at once; a request that would go
   // over it is answered 503 before its body is read.
   std::size_t body_budget_bytes = 256 * 1024 * 1024;
+  // The part of that budget one client address may hold; a request over it
+  // is answered 429 before its body is read.
+  std::size_t body_budget_per_client_bytes = 16 * 1024 * 1024;
+  // After `body_rate_grace`, a body must have arrived at this average rate
+  // since its head, or the connection is closed.
+  std::size_t min_body_bytes_per_second = 8 * 1024;
+  std::chrono::milliseconds body_rate_grace{5'000};
   std::chrono::milliseconds head_timeout{10'000};
   std::chrono::milliseconds body_timeout{60'000};
   std::chrono::milliseconds idle_timeout{15'000};
@@ -47,6 +58,9 @@ struct HeadVerdict {
   // connection is closed after it when the head announced a body).
   std::optional<Response> refusal;
   std::size_t body_limit = 0;
+  // Run Application::authorize on a worker before the body is read (only
+  // for a request that has a body).
+  bool authorize_before_body = false;
 };
 
 class Application {
@@ -54,6 +68,9 @@ class Application {
   virtual ~Application() = default;
   // On the event-loop thread, before the body is read: must not block.
   virtual HeadVerdict check_head(const Request& head) = 0;
+  // On a worker thread, with the head only, when the head's verdict asked
+  // for it: a refusal to send without reading the body, or nothing.
+  virtual std::optional<Response> authorize(const Request&) { return std::nullopt; }
   // On a worker thread, with the whole request.
   virtual Response handle(Request& request) = 0;
   // The server's own refusals (a malformed head, a body too large, too busy,
@@ -63,10 +80,11 @@ class Application {
 
 class HttpServer {
  public:
-  // `unlimited_addresses` (a TLS proxy in front) are exempt from the
-  // per-address connection cap. `tls` may be null: plain HTTP.
+  // Connections from `trusted_proxies` (a TLS proxy in front) are counted,
+  // for the per-address caps, under the client address each request
+  // forwards. `tls` may be null: plain HTTP.
   HttpServer(Application& app, ServerLimits limits, std::shared_ptr<const TlsContext> tls = nullptr,
-             std::set<std::string> unlimited_addresses = {});
+             std::set<std::string> trusted_proxies = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -1,6 +1,7 @@
 // command_fuzz [--seconds N] [--seed S]
 //
-// Feeds mutated command calls to the real dispatcher over an open vault, and
+// Feeds mutated command calls to the real dispatcher over an open vault that
+// also holds rows no command would write (not JSON, a BLOB, a bad key), and
 // mutated backup files to the backup reader and to backup_restore, for a
 // fixed time. It fails (exit 1, with the seed and the call) when a call gets
 // no reply within a minute, when a refused call changed the vault's records,
@@ -29,6 +30,7 @@
 #include "base/file_io.h"
 #include "base/json_parse.h"
 #include "commands/app_commands.h"
+#include "commands/vault_state.h"
 #include "vault/backup/backup_file.h"
 #include "vault/crypto/device_protection.h"
 
@@ -86,6 +88,7 @@ class Fuzzer {
     auto bytes = pelko::read_whole_file(root_ / "out" / "tohum.tmb");
     if (!bytes) return false;
     backup_ = std::move(*bytes);
+    if (!write_odd_rows()) return false;
     seeds_ = {
         {"vault_status", "{}"},
         {"records_list", "{}"},
@@ -104,6 +107,31 @@ class Fuzzer {
     auto content = vault_content();
     if (!content) return false;
     content_ = *content;
+    return true;
+  }
+
+  // Rows no command would write, stored behind the commands' back as another
+  // program or an old fault could leave them: every call must cope with them,
+  // and listing must keep answering.
+  bool write_odd_rows() {
+    static const char* const rows[] = {
+        R"('obligations', 'metin', 'merhaba')",
+        R"('obligations', 'artik', '{"kind":"loan"}x')",
+        R"('obligations', 'utf8', CAST(x'7b2261223a22ff227d' AS TEXT))",
+        R"('obligations', 'vekil', '{"a":"\ud800"}')",
+        R"('obligations', 'nan', '{"a":NaN}')",
+        R"('obligations', 'blob', x'7b7d')",
+        R"('obligations', 'sekme' || char(9), '{}')",
+        R"(CAST(x'ff' AS TEXT), 'utf8', '{}')",
+        R"('obligations', 'dizi', '[1,2]')",
+    };
+    std::lock_guard hold(commands_->vault().mutex);
+    sqlite3* db = commands_->vault().store.unlocked->conn.get();
+    for (const char* row : rows) {
+      const std::string sql =
+          std::string("INSERT INTO records (entity, id, data, updated_at) VALUES (") + row + ", '2020-01-01T00:00:00.000Z')";
+      if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    }
     return true;
   }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -16,25 +17,35 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Answers "<method> <path> <body length>"; "/locked" is refused before its body.
+// Answers "<method> <path> <body length> <client address>"; "/locked" is
+// refused before its body; "/signed" has its head authorized on a worker,
+// which lets only "X-Token: good" through.
 class EchoApp : public http::Application {
  public:
   http::HeadVerdict check_head(const http::Request& head) override {
     http::HeadVerdict v;
     v.body_limit = 1024;
-    if (head.path == "/locked") {
-      http::Response r;
-      r.status = 401;
-      r.body = "locked";
-      v.refusal = r;
-    }
+    if (head.path == "/locked") v.refusal = answer(401, "locked");
+    v.authorize_before_body = head.path == "/signed";
     return v;
+  }
+  std::optional<http::Response> authorize(const http::Request& head) override {
+    const auto* token = head.headers.find("x-token");
+    if (token != nullptr && *token == "good") return std::nullopt;
+    return answer(401, "no token");
   }
   http::Response handle(http::Request& request) override {
     ++handled;
     http::Response r;
     r.content_type = "text/plain";
-    r.body = request.method + " " + request.path + " " + std::to_string(request.body.size());
+    r.body = request.method + " " + request.path + " " + std::to_string(request.body.size()) + " " +
+             request.client_address;
+    return r;
+  }
+  static http::Response answer(int status, std::string body) {
+    http::Response r;
+    r.status = status;
+    r.body = std::move(body);
     return r;
   }
   http::Response refusal(int status, const http::Request*) override {
@@ -48,8 +59,8 @@ class EchoApp : public http::Application {
 
 class HttpServerTest : public ::testing::Test {
  protected:
-  void start(http::ServerLimits limits) {
-    server_ = std::make_unique<http::HttpServer>(app_, limits);
+  void start(http::ServerLimits limits, std::set<std::string> trusted_proxies = {}) {
+    server_ = std::make_unique<http::HttpServer>(app_, limits, nullptr, std::move(trusted_proxies));
     std::string error;
     const auto port = server_->bind("127.0.0.1", 0, error);
     ASSERT_TRUE(port) << error;
@@ -88,7 +99,7 @@ TEST_F(HttpServerTest, SlowClientsHoldNoWorkerAndAreCutOffAtTheHeadDeadline) {
   ASSERT_TRUE(normal.send(get("/normal")));
   const auto answer = normal.read_response(10s);
   ASSERT_TRUE(answer) << "a complete request waited behind slow clients";
-  EXPECT_EQ(body_of(*answer), "GET /normal 0");
+  EXPECT_EQ(body_of(*answer), "GET /normal 0 127.0.0.1");
 
   for (auto& s : slow) s->send("X-A: 1\r\n");
   // The head never completes: each slow client is closed at the deadline, unanswered.
@@ -128,7 +139,7 @@ TEST_F(HttpServerTest, ARefusedHeadWithoutABodyKeepsTheConnection) {
   const auto second = client.read_response();
   ASSERT_TRUE(first && second);
   EXPECT_EQ(status_of(*first), 401);
-  EXPECT_EQ(body_of(*second), "GET /after 0");
+  EXPECT_EQ(body_of(*second), "GET /after 0 127.0.0.1");
 }
 
 TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInTheirOrder) {
@@ -144,7 +155,7 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInTheirOrder) {
   for (int i = 0; i < 5; ++i) {
     const auto answer = client.read_response();
     ASSERT_TRUE(answer) << "request " << i << " was dropped";
-    EXPECT_EQ(body_of(*answer), "POST /r" + std::to_string(i) + " " + std::to_string(i * 10));
+    EXPECT_EQ(body_of(*answer), "POST /r" + std::to_string(i) + " " + std::to_string(i * 10) + " 127.0.0.1");
   }
 }
 
@@ -191,7 +202,7 @@ TEST_F(HttpServerTest, ExpectContinueGetsTheInterimAnswerBeforeTheBody) {
   ASSERT_TRUE(client.send("hello"));
   const auto answer = client.read_response();
   ASSERT_TRUE(answer);
-  EXPECT_EQ(body_of(*answer), "POST /up 5");
+  EXPECT_EQ(body_of(*answer), "POST /up 5 127.0.0.1");
 }
 
 TEST_F(HttpServerTest, IdleKeptAliveConnectionsAreClosed) {
@@ -225,6 +236,121 @@ TEST_F(HttpServerTest, ConnectionsBeyondThePerAddressCapAreClosedAtOnce) {
     if (!answered) std::this_thread::sleep_for(20ms);
   }
   EXPECT_TRUE(answered);
+}
+
+TEST_F(HttpServerTest, AHeadThatNeedsAuthorizationIsCheckedBeforeItsBodyIsRead) {
+  start({});
+  const auto head = [](const char* token, bool expect) {
+    return std::string("POST /signed HTTP/1.1\r\nHost: x\r\nX-Token: ") + token + "\r\n" +
+           (expect ? "Expect: 100-continue\r\n" : "") + "Content-Length: 5\r\n\r\n";
+  };
+  {
+    RawSocket client(port_);
+    ASSERT_TRUE(client.send(head("good", true)));
+    const auto interim = client.read_response();
+    ASSERT_TRUE(interim);
+    EXPECT_EQ(status_of(*interim), 100);
+    ASSERT_TRUE(client.send("hello"));
+    const auto answer = client.read_response();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(body_of(*answer), "POST /signed 5 127.0.0.1");
+  }
+  {
+    // Refused before the body: a client that waits for "100 Continue" is closed, as it sends none.
+    RawSocket client(port_);
+    ASSERT_TRUE(client.send(head("bad", true)));
+    const auto refused = client.read_response();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(status_of(*refused), 401);
+    EXPECT_TRUE(client.closed_by_server(10s));
+  }
+  {
+    // One that sends its body anyway has it dropped and the connection goes on.
+    RawSocket client(port_);
+    ASSERT_TRUE(client.send(head("bad", false)));
+    const auto refused = client.read_response();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(status_of(*refused), 401);
+    ASSERT_TRUE(client.send("hello" + get("/after")));
+    const auto next = client.read_response();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(body_of(*next), "GET /after 0 127.0.0.1");
+  }
+  EXPECT_EQ(app_.handled, 2);
+}
+
+TEST_F(HttpServerTest, ABodySlowerThanTheFloorRateIsCutOff) {
+  http::ServerLimits limits;
+  limits.min_body_bytes_per_second = 100'000;
+  limits.body_rate_grace = 200ms;
+  start(limits);
+  RawSocket trickle(port_);
+  ASSERT_TRUE(trickle.send("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nabc"));
+  EXPECT_TRUE(trickle.closed_by_server(10s));
+  EXPECT_EQ(app_.handled, 0);
+}
+
+TEST_F(HttpServerTest, OneClientAddressHoldsOnlyItsShareOfTheBodyBudget) {
+  http::ServerLimits limits;
+  limits.body_budget_per_client_bytes = 1500;
+  start(limits);
+  const auto announce = [](int length) {
+    return "POST /up HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(length) +
+           "\r\n\r\n";
+  };
+  // The interim answer tells that the body's share is taken.
+  RawSocket holder(port_, "127.0.0.2");
+  ASSERT_TRUE(holder.send(announce(1000)));
+  const auto interim = holder.read_response();
+  ASSERT_TRUE(interim);
+  ASSERT_EQ(status_of(*interim), 100);
+
+  RawSocket second(port_, "127.0.0.2");
+  ASSERT_TRUE(second.send(announce(1000)));
+  const auto refused = second.read_response();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(status_of(*refused), 429);
+
+  RawSocket other(port_, "127.0.0.3");
+  ASSERT_TRUE(other.send(announce(1000)));
+  ASSERT_TRUE(other.read_response());
+  ASSERT_TRUE(other.send(std::string(1000, 'o')));
+  const auto served = other.read_response();
+  ASSERT_TRUE(served);
+  EXPECT_EQ(body_of(*served), "POST /up 1000 127.0.0.3");
+
+  // Once the body is in and answered, the share is free again.
+  ASSERT_TRUE(holder.send(std::string(1000, 'h')));
+  ASSERT_TRUE(holder.read_response());
+  RawSocket third(port_, "127.0.0.2");
+  ASSERT_TRUE(third.send(announce(1000)));
+  const auto again = third.read_response();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(status_of(*again), 100);
+}
+
+TEST_F(HttpServerTest, ConnectionsFromATrustedProxyAreCountedUnderTheForwardedAddress) {
+  http::ServerLimits limits;
+  limits.max_connections_per_address = 2;
+  start(limits, {"127.0.0.1"});
+  const auto from = [](const char* client) {
+    return std::string("GET /p HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: ") + client + "\r\n\r\n";
+  };
+  // The proxy itself may hold more connections than one client may.
+  std::vector<std::unique_ptr<RawSocket>> held;
+  for (const char* client : {"192.0.2.1", "192.0.2.1", "192.0.2.2"}) {
+    held.push_back(std::make_unique<RawSocket>(port_));
+    ASSERT_TRUE(held.back()->send(from(client)));
+    const auto answer = held.back()->read_response();
+    ASSERT_TRUE(answer) << client;
+    EXPECT_EQ(body_of(*answer), std::string("GET /p 0 ") + client);
+  }
+  RawSocket third(port_);
+  ASSERT_TRUE(third.send(from("192.0.2.1")));
+  const auto refused = third.read_response();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(status_of(*refused), 429);
+  EXPECT_TRUE(third.closed_by_server(10s));
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ TEST_F(AccessMatrixTest, EachActorMayDoExactlyWhatItsPlaceAllows) {
       {"a taken id", &stranger, "POST", "birimler", {{"id", U}}, 409},
       {"a unit in another's name", &stranger, "POST", "birimler", {{"id", kNewUnit}, {"olusturan", owner.user_id}}, 403},
       {"an editor moves the key version", &editor, "PATCH", "birimler?id=eq." + U, {{"anahtar_surumu", 2}}, 403},
+      // A unit the caller cannot see is not there: nothing to change, no refusal that tells it exists.
+      {"a stranger moves the key version", &stranger, "PATCH", "birimler?id=eq." + U, {{"anahtar_surumu", 2}}, 204},
       {"the key version moves one step only", &owner, "PATCH", "birimler?id=eq." + U, {{"anahtar_surumu", 3}}, 409},
       {"a unit is never deleted here", &owner, "DELETE", "birimler?id=eq." + U, nullptr, 403},
       // uyelikler
@@ -90,7 +92,13 @@ TEST_F(AccessMatrixTest, EachActorMayDoExactlyWhatItsPlaceAllows) {
       {"a key for a joined member", &owner, "PATCH", member_of_U + editor.email,
        {{"sarili_anahtar", sealed("k")}, {"anahtar_surumu", 1}}, 204},
       {"a bookkeeper changes a role", &bookkeeper, "PATCH", member_of_U + viewer.email, {{"rol", "sahip"}}, 403},
-      {"a stranger changes a role", &stranger, "PATCH", member_of_U + viewer.email, {{"rol", "sahip"}}, 403},
+      // Memberships the caller cannot see answer like addresses that are members nowhere.
+      {"a stranger changes a role", &stranger, "PATCH", member_of_U + viewer.email, {{"rol", "sahip"}}, 204},
+      {"a stranger deletes a member's address", &stranger, "DELETE", "uyelikler?eposta=eq." + viewer.email, nullptr, 204},
+      {"a stranger deletes an address that is a member nowhere", &stranger, "DELETE", "uyelikler?eposta=eq.yok@example.test",
+       nullptr, 204},
+      {"and the member is still there, in their role", &owner, "GET", member_of_U + viewer.email + "&rol=eq.goruntuleyici",
+       nullptr, 200, 1},
       {"a server-set column", &owner, "PATCH", member_of_U + viewer.email, {{"davet_eden", owner.user_id}}, 400},
       {"the last owner steps down", &owner, "PATCH", member_of_U + owner.email, {{"rol", "duzenleyici"}}, 409},
       {"the last owner leaves", &owner, "DELETE", member_of_U + owner.email, nullptr, 409},

@@ -31,12 +31,16 @@ TEST(QueryGrammar, ReadsWhatTheClientsSend) {
   EXPECT_TRUE(parse_query("kullanici=in.()").filters[0].values.empty());
   EXPECT_EQ(*parse_query("on_conflict=birim,varlik,id").on_conflict, (std::vector<std::string>{"birim", "varlik", "id"}));
   EXPECT_TRUE(parse_query("select=*").select.empty());
+  EXPECT_EQ(parse_query("eposta=eq.%C3%A7a%F0%9F%92%B3@x.y").filters[0].values[0], "\u00e7a\U0001F4B3@x.y");
 }
 
 TEST(QueryGrammar, RefusesWhatItDoesNotKnow) {
   for (const char* raw : {"surum=lt.4", "surum=gte.4", "id=like.*a*", "birim", "id=eq.%zz", "id=eq.%00", "order=surum.up",
                           "order=.asc", "limit=-1", "limit=ten", "select=a,,b", "id=in.(\"a", "id=in.a,b",
-                          "id=in.(\"a\"b)", "rol=is.true"}) {
+                          "id=in.(\"a\"b)", "rol=is.true",
+                          // not UTF-8: stray bytes, an overlong form, a surrogate, a cut sequence, in a name, unencoded
+                          "varlik=eq.%FF%FE", "varlik=eq.%C0%AF", "id=eq.%ED%A0%80", "id=eq.%E2%82", "%FF=eq.a",
+                          "varlik=eq.\xff"}) {
     SCOPED_TRACE(raw);
     try {
       parse_query(raw);

@@ -178,6 +178,30 @@ TEST_F(RecordsTest, RecordsAndTheirTombstones) {
   EXPECT_EQ(twice.status, 400) << "one record twice in one call";
 }
 
+TEST_F(RecordsTest, ReadRowsComeBackAsWrittenWhateverTheirCharacters) {
+  const std::string id = "a\"b\\c/\u00e7\U0001F4B3|x";
+  ASSERT_EQ(upsert_records(owner, json::array({record_row(kUnit, "statements", id, 1)})).status, 201);
+  const auto written = upsert_records(owner, json::array({record_row(kUnit, "statements", id, 1, "b")}), "representation");
+  ASSERT_EQ(written.status, 201);
+  const auto read = rest("GET", "kayitlar?birim=eq." + std::string(kUnit) + "&id=eq.a%22b%5Cc%2F%C3%A7%F0%9F%92%B3%7Cx", owner);
+  ASSERT_EQ(read.status, 200);
+  for (const auto& rows : {written.json(), read.json()}) {
+    ASSERT_EQ(rows.size(), 1u) << rows.dump();
+    EXPECT_EQ(rows[0]["id"], id);
+    EXPECT_EQ(rows[0]["birim"], kUnit);
+    EXPECT_EQ(rows[0]["anahtar_surumu"], 1);
+    EXPECT_EQ(rows[0]["silindi"], false);
+    EXPECT_TRUE(rows[0]["surum"].is_number_integer());
+    EXPECT_EQ(rows[0]["sifreli"], sealed("b"));
+  }
+}
+
+TEST_F(RecordsTest, AFilterThatIsNotUtf8IsRefusedNotFailed) {
+  const auto r = rest("GET", "kayitlar?select=id&varlik=eq.%FF%FE", owner);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.json()["code"], "gecersiz_istek");
+}
+
 TEST_F(RecordsTest, AStoppedDatabaseIsAServerErrorNeverAnEmptyList) {
   ASSERT_EQ(rest("GET", "uyelikler?select=birim&kullanici=eq." + viewer.user_id, viewer).json().size(), 1u);
   db_->cut_off();

@@ -8,8 +8,15 @@
 
 namespace pelko::testing {
 
-RawSocket::RawSocket(int port) {
+RawSocket::RawSocket(int port, const char* from) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  if (fd_ >= 0 && (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+                   ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)) {
+    ::close(fd_);
+    fd_ = -1;
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));

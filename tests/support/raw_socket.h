@@ -10,7 +10,8 @@ namespace pelko::testing {
 
 class RawSocket {
  public:
-  explicit RawSocket(int port);
+  // Connects to 127.0.0.1:`port` from `from` (any address of 127.0.0.0/8).
+  explicit RawSocket(int port, const char* from = "127.0.0.1");
   ~RawSocket();
   RawSocket(const RawSocket&) = delete;
   RawSocket& operator=(const RawSocket&) = delete;

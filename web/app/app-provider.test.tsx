@@ -119,6 +119,28 @@ describe('AppProvider: loading', () => {
     expect(root.querySelector('.probe')).toBeNull();
   });
 
+  it('says how many records the load set aside, beside the data it read, until closed', async () => {
+    const setAside = [
+      { entity: 'obligations', id: 'x', reason: 'bilinmeyen yükümlülük türü: yeni' },
+      { entity: 'labels', id: 'x', reason: 'bilinmeyen yükümlülük türü: yeni' },
+    ];
+    await mount({ ...memoryStore(named('a')).store, ayrilanlar: () => setAside });
+    expect(root.querySelector('.probe')?.textContent).toBe('a');
+    const notice = root.querySelector('.ayrik-kayit');
+    expect(notice?.querySelector('p')?.textContent).toBe(
+      'Okunamayan 2 kayıt ayrı tutuldu. Bu kayıtlar silinmedi, kasada olduğu gibi duruyor ve yedeğe girer.',
+    );
+    // A backup is offered only where a vault stands behind the state.
+    expect([...notice!.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Kapat']);
+    await act(async () => notice!.querySelector<HTMLButtonElement>('button.ghost')!.click());
+    expect(root.querySelector('.ayrik-kayit')).toBeNull();
+  });
+
+  it('shows no such notice when the store read everything', async () => {
+    await mount({ ...memoryStore(named('a')).store, ayrilanlar: () => [] });
+    expect(root.querySelector('.ayrik-kayit')).toBeNull();
+  });
+
   it('fails useApp outside the provider', async () => {
     let error: unknown;
     function Outside() {

@@ -11,6 +11,7 @@ import { failureText } from '../text/failure-text';
 import { AppValueContext, type AppContextValue, type UpdateOptions, type WriteCheck } from '../storage/app-context';
 import type { Layer } from '../storage/layer';
 import { OpenFailureScreen } from './open-failure-screen';
+import { SetAsideBanner } from './set-aside-banner';
 import { visibleOwners } from '../state/profiles';
 import { sampleToday } from '../state/sample-data';
 import type { AppState, Store } from '../state/store';
@@ -24,6 +25,8 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
   const [loading, setLoading] = useState<Loading>({ status: 'loading' });
   const [ham, setHam] = useState<AppState | null>(null);
   const [banner, setBanner] = useState<string | null>(null);
+  // How many stored records the last load set aside; 0 once the notice is closed.
+  const [setAside, setSetAside] = useState(0);
   const [sahip, setSahip] = useState(allOwners);
   const [sekme, setSekme] = useState('bugun');
   const [takvimGun, setTakvimGun] = useState<string | null>(null);
@@ -44,6 +47,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
     current.current = state;
     setHam(state);
   };
+  const noteSetAside = () => setSetAside(store.ayrilanlar?.().length ?? 0);
 
   useEffect(() => {
     let stale = false;
@@ -54,6 +58,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
       (state) => {
         if (stale) return;
         adopt(state);
+        noteSetAside();
         setLoading({ status: 'loaded' });
       },
       (failure: unknown) => {
@@ -94,7 +99,10 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
           // A change made while the reload ran is newer than what it read:
           // adopting the reload would drop that change from the screens, and
           // the next save would delete it from the vault.
-          if (changes.current === reloadFrom) adopt(reloaded);
+          if (changes.current === reloadFrom) {
+            adopt(reloaded);
+            noteSetAside();
+          }
         } catch {
           // The optimistic state stays.
         }
@@ -162,6 +170,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
   return (
     <AppValueContext.Provider value={value}>
       {children}
+      {setAside > 0 && <SetAsideBanner count={setAside} onClose={() => setSetAside(0)} />}
       {banner !== null && (
         <div class="kayit-hatasi" role="alert">
           Son değişiklik kaydedilemedi: {banner}

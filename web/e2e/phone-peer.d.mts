@@ -13,6 +13,8 @@ export interface PeerCode {
 export interface PhoneSession {
   userId: string;
   readRow(id: string): Promise<{ id: string; paket: string | null } | null>;
+  /** The rows a GET of `/rest/v1/<pathAndQuery>` answers. */
+  read(pathAndQuery: string): Promise<Record<string, unknown>[]>;
   takeIdentity(qrText: string): Promise<PeerIdentity>;
   giveIdentity(qrText: string, kimlik: PeerIdentity): Promise<void>;
 }

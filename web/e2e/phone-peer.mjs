@@ -82,6 +82,8 @@ export function phoneSession({ url, anahtar, accessToken, userId, fetch = global
   return {
     userId,
     readRow,
+    /** The rows a GET of `/rest/v1/<pathAndQuery>` answers. */
+    read: (pathAndQuery) => rest('GET', pathAndQuery),
 
     /** Reads the computer's package, opens it and deletes the row. */
     async takeIdentity(qrText) {

@@ -133,12 +133,15 @@ export {
 export type { Occurrence } from './obligations';
 export { obligationOccurrences, occurrenceCount } from './obligations';
 export { occurrenceRemaining, variablePaidAmount } from './variable-bills';
-export type { RecordData, RecordEntity, RecordTable, RecordTables } from './records';
+export type { PortfolioRead, RecordData, RecordEntity, RecordTable, RecordTables, SetAsideRecord } from './records';
+export { checkStoredPayment } from './record-checks';
 export {
+  isRecordData,
   keyedWithSuffix,
   optionalNumber,
   optionalText,
   portfolioToTables,
+  readPortfolio,
   recordEntities,
   requireNumber,
   requireText,

@@ -5,7 +5,7 @@ import { defaultOwnerId } from './owners';
 import type { Payment } from './payments';
 import type { CardEntry, Loan, PersonalDebtEntry, Portfolio } from './portfolio';
 import type { RecordData, RecordTables } from './records';
-import { keyedWithSuffix, portfolioToTables, tablesToPortfolio } from './records';
+import { keyedWithSuffix, portfolioToTables, readPortfolio, tablesToPortfolio } from './records';
 
 // What the vault keeps of a record: its data as canonical JSON (keys sorted,
 // absent members dropped).
@@ -394,5 +394,51 @@ describe('reading', () => {
 
   it('accepts a single owner without a position', () => {
     expect(tablesToPortfolio(tables({ owners: { a: { name: 'A' } } })).owners).toEqual([{ id: 'a', name: 'A', color: null }]);
+  });
+});
+
+describe('reading what can be read', () => {
+  const tables = (): RecordTables => {
+    const written = portfolioToTables(everything);
+    return { tables: new Map([...written.tables].map(([entity, table]) => [entity, new Map(table)])), payments: written.payments };
+  };
+
+  it('reads a sound portfolio whole, as the strict reader does', () => {
+    const read = readPortfolio(tables());
+    expect(read.setAside).toEqual([]);
+    expect(read.portfolio).toEqual(tablesToPortfolio(tables()));
+  });
+
+  // One stored value out of range each: that item is set aside with every
+  // record stored for it, and every other item is read.
+  it.each<[string, string, string, RecordData, string, number]>([
+    ['a due day of 40', 'card_terms', 'k1|terms|start', { due_value: 40 }, 'due_value 1-31 olmalı: 40', 7],
+    ['a negative statement', 'statements', 'st-mart', { statement_amount: -1 }, 'statement_amount negatif olamaz', 7],
+    ['an overdraft charged on day 0', 'overdraft_terms', 'kmh|terms|2025-01-01', { charge_day: 0 }, 'geçersiz tahsil günü: 0', 6],
+    ['a loan of 1e9 installments', 'obligations', 'L', { count: 1e9 }, 'count 1-1200 olmalı: 1000000000', 3],
+    ['a loan drawn on 2026-02-30', 'obligations', 'L', { drawn_on: '2026-02-30' }, 'drawn_on geçersiz tarih: 2026-02-30', 3],
+    ['a personal debt of nothing', 'obligations', 'usd', { principal: 0 }, 'principal sıfır olamaz', 1],
+    ['installments beyond the debt', 'obligations', 'D', { installment_amount: 800_000 }, 'taksitler ana borcu aşıyor', 1],
+    ['a cheque of an unknown frequency', 'obligations', 'cek', { frequency: 'daily' }, 'frequency geçersiz: daily', 1],
+    ['an exchange rate of 0', 'fx_rates', 'USD|2026-03-02|user', { rate_try: 0 }, 'rate_try sıfır olamaz', 1],
+    ['a holiday in month 13', 'holidays', 'custom|2026-04-10', { date: '2026-13-10' }, 'date geçersiz tarih: 2026-13-10', 1],
+  ])('%s', (_name, entity, id, change, reason, records) => {
+    const input = tables();
+    const table = input.tables.get(entity)!;
+    table.set(id, { ...table.get(id)!, ...change });
+    const read = readPortfolio(input);
+    expect(read.setAside.map((r) => r.reason)).toEqual(new Array(records).fill(reason));
+    const sound = tablesToPortfolio(tables());
+    const count = (p: Portfolio) =>
+      (p.cards?.length ?? 0) + (p.overdrafts?.length ?? 0) + (p.loans?.length ?? 0) + (p.obligations?.length ?? 0) +
+      (p.personal_debts?.length ?? 0) + (p.fx_rates?.length ?? 0) + (p.custom_holidays?.length ?? 0);
+    expect(count(read.portfolio)).toBe(count(sound) - 1);
+  });
+
+  it('the strict reader still fails on the first bad field', () => {
+    const input = tables();
+    input.tables.get('obligations')!.set('x', { kind: 'yeni' });
+    expect(() => tablesToPortfolio(input)).toThrow('bilinmeyen yükümlülük türü: yeni');
+    expect(readPortfolio(input).setAside).toEqual([{ entity: 'obligations', id: 'x', reason: 'bilinmeyen yükümlülük türü: yeni' }]);
   });
 });

@@ -15,6 +15,15 @@
 // Map an id such as "__proto__" or "12" is just another key kept in order.
 
 import type { CustomHoliday } from './business-days';
+import {
+  checkStoredCard,
+  checkStoredFxRate,
+  checkStoredHoliday,
+  checkStoredLoan,
+  checkStoredObligation,
+  checkStoredOverdraft,
+  checkStoredPersonalDebt,
+} from './record-checks';
 import { compareText } from './dates';
 import { itemIdOf } from './item-id';
 import type { Payment } from './payments';
@@ -631,15 +640,19 @@ function attachDebtPayments(entries: readonly PersonalDebtEntry[], payments: rea
 
 // One owner stored without a position is fine; among several the position
 // decides their order.
-function readOwners(rows: readonly Row[]): Owner[] {
-  const positioned = rows.map(([id, data]) => {
-    const owner: Owner = { id, name: requireText(data, 'name'), color: optionalText(data, 'color') };
-    if (member(data, 'archived') === true) owner.archived = true;
-    const deleted = optionalText(data, 'silindi');
-    if (deleted !== null) owner.silindi = deleted;
-    const position = rows.length > 1 ? requireNumber(data, 'position') : (optionalNumber(data, 'position') ?? 0);
-    return { owner, position };
-  });
+function readOwners(rows: readonly Row[], guard: Guard): Owner[] {
+  const positioned: { owner: Owner; position: number }[] = [];
+  for (const row of rows) {
+    const [id, data] = row;
+    guard([['owners', [row]]], () => {
+      const owner: Owner = { id, name: requireText(data, 'name'), color: optionalText(data, 'color') };
+      if (member(data, 'archived') === true) owner.archived = true;
+      const deleted = optionalText(data, 'silindi');
+      if (deleted !== null) owner.silindi = deleted;
+      const position = rows.length > 1 ? requireNumber(data, 'position') : (optionalNumber(data, 'position') ?? 0);
+      positioned.push({ owner, position });
+    });
+  }
   return positioned.sort((a, b) => a.position - b.position).map((entry) => entry.owner);
 }
 
@@ -665,9 +678,30 @@ function readHoliday(data: RecordData): CustomHoliday {
 
 const OBLIGATION_KINDS = new Set<string>(['installment', 'recurring', 'cheque', 'note']);
 
-// Fails on the first bad field, with the field's name; nothing partial comes
-// back.
-export function tablesToPortfolio(records: RecordTables): Portfolio {
+/** A stored record the tolerant reader left out of the portfolio, and why. */
+export interface SetAsideRecord {
+  entity: string;
+  id: string;
+  reason: string;
+}
+
+export interface PortfolioRead {
+  portfolio: Portfolio;
+  /** In the order met; an item's own record first, then the records that belong to it. */
+  setAside: SetAsideRecord[];
+}
+
+// Runs the reading of one item; the rows are everything stored for it. The
+// strict reader lets a failure through, the tolerant one sets the rows aside.
+type Guard = (rows: readonly (readonly [string, readonly Row[] | undefined])[], read: () => void) => void;
+
+const strictGuard: Guard = (_rows, read) => read();
+
+function reasonOf(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
+
+function readTables(records: RecordTables, guard: Guard, checked: boolean): Portfolio {
   const { tables } = records;
   const details: DetailRows = {
     cardTerms: groupBy(rowsOf(tables, 'card_terms'), bySource),
@@ -678,36 +712,72 @@ export function tablesToPortfolio(records: RecordTables): Portfolio {
     charges: groupBy(rowsOf(tables, 'overdraft_charges'), bySource),
     periods: groupBy(rowsOf(tables, 'overdraft_periods'), bySource),
   };
+  const check = <T>(item: T, checkItem: (item: T) => void): T => {
+    if (checked) checkItem(item);
+    return item;
+  };
 
   const cards: CardEntry[] = [];
   const overdrafts: OverdraftEntry[] = [];
-  for (const [id, data] of rowsOf(tables, 'sources')) {
-    const type = requireText(data, 'type');
-    if (type === 'card') cards.push(readCard(id, data, details));
-    else if (type === 'overdraft') overdrafts.push(readOverdraft(id, data, details));
-    else if (type !== 'bank_account') throw new RangeError(`bilinmeyen kaynak türü: ${type}`);
+  for (const row of rowsOf(tables, 'sources')) {
+    const [id, data] = row;
+    const source = targetKey('source', id);
+    const itemRows = [
+      ['sources', [row]],
+      ['card_terms', details.cardTerms.get(id)],
+      ['statements', details.statements.get(id)],
+      ['overdraft_terms', details.overdraftTerms.get(id)],
+      ['overdraft_charges', details.charges.get(id)],
+      ['overdraft_periods', details.periods.get(id)],
+      ['balance_snapshots', details.snapshots.get(source)],
+      ['rates', details.rates.get(source)],
+    ] as const;
+    guard(itemRows, () => {
+      const type = requireText(data, 'type');
+      if (type === 'card') cards.push(check(readCard(id, data, details), checkStoredCard));
+      else if (type === 'overdraft') overdrafts.push(check(readOverdraft(id, data, details), checkStoredOverdraft));
+      else if (type !== 'bank_account') throw new RangeError(`bilinmeyen kaynak türü: ${type}`);
+    });
   }
 
   const loans: Loan[] = [];
   const obligations: Obligation[] = [];
   const personalDebts: PersonalDebtEntry[] = [];
-  for (const [id, data] of rowsOf(tables, 'obligations')) {
-    const kind = requireText(data, 'kind');
-    if (kind === 'loan') loans.push(readLoan(id, data, details));
-    else if (kind === 'personal_debt') personalDebts.push(readPersonalDebt(id, data));
-    else if (OBLIGATION_KINDS.has(kind)) obligations.push(readObligation(id, kind as Obligation['kind'], data));
-    else throw new RangeError(`bilinmeyen yükümlülük türü: ${kind}`);
+  for (const row of rowsOf(tables, 'obligations')) {
+    const [id, data] = row;
+    const target = targetKey('obligation', id);
+    const itemRows = [
+      ['obligations', [row]],
+      ['balance_snapshots', details.snapshots.get(target)],
+      ['rates', details.rates.get(target)],
+    ] as const;
+    guard(itemRows, () => {
+      const kind = requireText(data, 'kind');
+      if (kind === 'loan') loans.push(check(readLoan(id, data, details), checkStoredLoan));
+      else if (kind === 'personal_debt') personalDebts.push(check(readPersonalDebt(id, data), checkStoredPersonalDebt));
+      else if (OBLIGATION_KINDS.has(kind)) {
+        obligations.push(check(readObligation(id, kind as Obligation['kind'], data), checkStoredObligation));
+      } else throw new RangeError(`bilinmeyen yükümlülük türü: ${kind}`);
+    });
   }
   attachDebtPayments(personalDebts, records.payments);
 
-  const fxRates = rowsOf(tables, 'fx_rates').map(([, data]) => readFxRate(data));
-  const holidays = rowsOf(tables, 'holidays')
-    .filter(([, data]) => member(data, 'kind') === 'custom')
-    .map(([, data]) => readHoliday(data));
+  const fxRates: FxRate[] = [];
+  for (const row of rowsOf(tables, 'fx_rates')) {
+    guard([['fx_rates', [row]]], () => fxRates.push(check(readFxRate(row[1]), checkStoredFxRate)));
+  }
+  const holidays: CustomHoliday[] = [];
+  for (const row of rowsOf(tables, 'holidays')) {
+    if (member(row[1], 'kind') !== 'custom') continue;
+    guard([['holidays', [row]]], () => holidays.push(check(readHoliday(row[1]), checkStoredHoliday)));
+  }
   const ownerRows = rowsOf(tables, 'owners');
 
   const portfolio: Portfolio = {};
-  if (ownerRows.length > 0) portfolio.owners = readOwners(ownerRows);
+  if (ownerRows.length > 0) {
+    const owners = readOwners(ownerRows, guard);
+    if (owners.length > 0) portfolio.owners = owners;
+  }
   return Object.assign(portfolio, {
     cards,
     overdrafts,
@@ -718,4 +788,46 @@ export function tablesToPortfolio(records: RecordTables): Portfolio {
     fx_rates: fxRates,
     custom_holidays: holidays,
   });
+}
+
+// Fails on the first bad field, with the field's name; nothing partial comes
+// back.
+export function tablesToPortfolio(records: RecordTables): Portfolio {
+  return readTables(records, strictGuard, false);
+}
+
+/** A stored data value that is an object: the only shape a record's data may have. */
+export function isRecordData(value: unknown): value is RecordData {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/**
+ * Reads every item that can be read and sets the others aside, each with
+ * every record stored for it, instead of failing the whole read: a record of
+ * a kind this version does not know, a field missing or of the wrong type, or
+ * a value the engine cannot compute with (checked here, which the strict
+ * reader leaves to the functions that use it). The portfolio holds only what
+ * was read; what was set aside is for the caller to keep as it is stored.
+ */
+export function readPortfolio(records: RecordTables): PortfolioRead {
+  const setAside: SetAsideRecord[] = [];
+  const tables = new Map<string, RecordTable>();
+  for (const [entity, table] of records.tables) {
+    const kept: RecordTable = new Map();
+    for (const [id, data] of table) {
+      if (isRecordData(data)) kept.set(id, data);
+      else setAside.push({ entity, id, reason: 'kayıt verisi nesne değil' });
+    }
+    tables.set(entity, kept);
+  }
+  const guard: Guard = (rows, read) => {
+    try {
+      read();
+    } catch (failure) {
+      const reason = reasonOf(failure);
+      for (const [entity, list] of rows) for (const [id] of list ?? []) setAside.push({ entity, id, reason });
+    }
+  };
+  const portfolio = readTables({ tables, payments: records.payments }, guard, true);
+  return { portfolio, setAside };
 }

@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { FILE_TEXTS, IMPORT_FILE_LIMIT, readImportFile, type FileLike } from './read-import-file';
+import {
+  cellTooLongText,
+  FILE_TEXTS,
+  IMPORT_CELL_LIMIT,
+  IMPORT_COLUMN_LIMIT,
+  IMPORT_FILE_LIMIT,
+  readImportFile,
+  type FileLike,
+} from './read-import-file';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 
@@ -37,6 +45,25 @@ describe('readImportFile', () => {
     ['a file that cannot be read', { name: 'a.csv', size: 3, arrayBuffer: () => Promise.reject(new Error('gone')) }, FILE_TEXTS.unreadable],
   ])('%s: the file error', async (_, chosen, text) => {
     expect(await readImportFile(chosen)).toEqual({ tur: 'hata', metin: text });
+  });
+
+  // Each under the 5 MB limit, and each once froze the page.
+  const wide = (columns: number) => `${new Array<string>(columns).fill('S').join(';')}\nKart;Akbank\n`;
+  it.each([
+    ['a million columns', wide(1_000_000), FILE_TEXTS.tooManyColumns],
+    ['one column too many', wide(IMPORT_COLUMN_LIMIT + 1), FILE_TEXTS.tooManyColumns],
+    ['a cell of 4.5 MB', `Tür;Ad\nKart;${'x'.repeat(4_500_000)}\n`, cellTooLongText(2)],
+    ['a cell one character too long', `Tür;Ad\nKart;Axess\nKart;${'x'.repeat(IMPORT_CELL_LIMIT + 1)}\n`, cellTooLongText(3)],
+  ])('%s: refused with why', async (_, text, error) => {
+    expect(await readImportFile(file('büyük.csv', text))).toEqual({ tur: 'hata', metin: error });
+  });
+
+  it('reads a sheet at the limits, blank columns past them dropped', async () => {
+    const cell = 'x'.repeat(IMPORT_CELL_LIMIT);
+    const chosen = await readImportFile(file('sınır.csv', `${wide(IMPORT_COLUMN_LIMIT)}Kart;${cell}${';'.repeat(5000)}\n`));
+    const sheet = chosen.tur === 'tablo' ? chosen.sheet : [];
+    expect(sheet.map((row) => row.length)).toEqual([IMPORT_COLUMN_LIMIT, 2, IMPORT_COLUMN_LIMIT]);
+    expect(sheet[2]![1]).toBe(cell);
   });
 
   it.each([['liste.csv'], ['liste.TXT'], ['liste'], ['liste.tsv']])('%s is read as CSV', async (name) => {

@@ -1,7 +1,9 @@
 // A file the user chose in the import sheet, read by its name's ending: the
 // older edition's JSON export, a spreadsheet saved as CSV (any other ending),
 // or an Excel workbook, which is not read but answered with how to save it
-// as CSV. Files over 5 MB are refused before a byte is read.
+// as CSV. Files over 5 MB are refused before a byte is read; a sheet wider or
+// with a longer cell than any list of payables needs is refused once split,
+// before a cell is matched or read, so such a file cannot freeze the page.
 
 import { decodeImportFile } from './decode-file';
 import { isLegacyExport, type LegacyExport } from './legacy-export';
@@ -9,6 +11,10 @@ import { parseCsv } from './parse-csv';
 import type { ImportSheet } from './types';
 
 export const IMPORT_FILE_LIMIT = 5 * 1024 * 1024;
+/** The widest sheet read: the template has 16 columns. */
+export const IMPORT_COLUMN_LIMIT = 100;
+/** The longest cell read, in characters. */
+export const IMPORT_CELL_LIMIT = 1000;
 
 export const FILE_TEXTS = {
   excel: "Excel dosyasını Excel'de 'Farklı kaydet → CSV (noktalı virgülle ayrılmış)' ile kaydedip onu seç.",
@@ -17,7 +23,11 @@ export const FILE_TEXTS = {
   notJson: 'JSON dosyası okunamadı.',
   notLegacy: 'Bu dosya eski uygulamanın (Quindle sürümü) verisi değil.',
   noRows: 'Dosyada veri satırı bulunamadı.',
+  tooManyColumns: `Dosyada çok fazla sütun var; en çok ${IMPORT_COLUMN_LIMIT} sütun okunur.`,
 } as const;
+
+export const cellTooLongText = (row: number): string =>
+  `Çok uzun bir hücre var (satır ${row}); bir hücrede en çok 1.000 karakter okunur.`;
 
 export type ChosenFile =
   | { tur: 'eski'; export: LegacyExport }
@@ -54,5 +64,23 @@ export async function readImportFile(file: FileLike): Promise<ChosenFile> {
   }
   if (name.endsWith('.json')) return readJson(bytes);
   const sheet = parseCsv(decodeImportFile(bytes));
-  return sheet.length < 2 ? { tur: 'hata', metin: FILE_TEXTS.noRows } : { tur: 'tablo', sheet };
+  if (sheet.length < 2) return { tur: 'hata', metin: FILE_TEXTS.noRows };
+  return fitSheet(sheet);
+}
+
+// Blank fields past the last column read are dropped (a spreadsheet saves a
+// row with as many separators as its widest row has); a row with text beyond
+// it, or a cell longer than the limit, refuses the file.
+function fitSheet(rows: string[][]): ChosenFile {
+  for (let r = 0; r < rows.length; r++) {
+    const row = rows[r]!;
+    if (row.length > IMPORT_COLUMN_LIMIT) {
+      if (row.slice(IMPORT_COLUMN_LIMIT).some((field) => field.trim() !== '')) {
+        return { tur: 'hata', metin: FILE_TEXTS.tooManyColumns };
+      }
+      row.length = IMPORT_COLUMN_LIMIT;
+    }
+    if (row.some((field) => field.length > IMPORT_CELL_LIMIT)) return { tur: 'hata', metin: cellTooLongText(r + 1) };
+  }
+  return { tur: 'tablo', sheet: rows };
 }

@@ -2,8 +2,16 @@
 // then one record per payment, then one per label. Local values ride along in
 // the same record list but never enter the state.
 
-import type { Payment, RecordData, RecordTable } from '../engine';
-import { migrateLabelGradients, portfolioToTables, tablesToPortfolio } from '../engine';
+import type { Payment, RecordData, RecordTable, SetAsideRecord } from '../engine';
+import {
+  checkStoredPayment,
+  isRecordData,
+  migrateLabelGradients,
+  portfolioToTables,
+  readPortfolio,
+  recordEntities,
+  tablesToPortfolio,
+} from '../engine';
 import type { Label, Labels } from './item-label';
 import type { AppState } from './store';
 
@@ -34,7 +42,7 @@ export function recordsFromState(state: AppState): StoredRecord[] {
   return out;
 }
 
-/** Fails as the portfolio reader fails on a record it cannot read. */
+/** Fails as the portfolio reader fails on a record it cannot read. Sync reads with it. */
 export function stateFromRecords(records: readonly StoredRecord[]): AppState {
   const tables = new Map<string, RecordTable>();
   const payments: Payment[] = [];
@@ -52,5 +60,59 @@ export function stateFromRecords(records: readonly StoredRecord[]): AppState {
   return {
     portfolio: tablesToPortfolio({ tables, payments }),
     labels: migrateLabelGradients(labels as Labels) as Labels,
+  };
+}
+
+export interface StoredRead {
+  state: AppState;
+  /** Records left out of the state, in the order met. */
+  setAside: SetAsideRecord[];
+}
+
+const knownEntities = new Set<string>([...recordEntities, paymentsEntity, labelsEntity, localEntity]);
+// Entities whose records are items that can carry a label.
+const itemEntities = new Set<string>(['sources', 'obligations']);
+
+/**
+ * The state of every record that can be read, for opening the vault: a record
+ * of an entity this version does not know, a payment or label that is not
+ * one, and every item the portfolio reader sets aside (with its label) are
+ * left out and named instead of failing the whole read.
+ */
+export function readStoredRecords(records: readonly StoredRecord[]): StoredRead {
+  const setAside: SetAsideRecord[] = [];
+  const tables = new Map<string, RecordTable>();
+  const payments: Payment[] = [];
+  const labels = new Map<string, Label>();
+  for (const { entity, id, data } of records) {
+    if (entity === localEntity) continue;
+    if (!knownEntities.has(entity)) {
+      setAside.push({ entity, id, reason: `bilinmeyen kayıt türü: ${entity}` });
+    } else if ((entity === paymentsEntity || entity === labelsEntity) && !isRecordData(data)) {
+      setAside.push({ entity, id, reason: 'kayıt verisi nesne değil' });
+    } else if (entity === paymentsEntity) {
+      try {
+        checkStoredPayment(data);
+        payments.push(data as unknown as Payment);
+      } catch (failure) {
+        setAside.push({ entity, id, reason: failure instanceof Error ? failure.message : String(failure) });
+      }
+    } else if (entity === labelsEntity) labels.set(id, data as unknown as Label);
+    else {
+      let table = tables.get(entity);
+      if (!table) tables.set(entity, (table = new Map()));
+      table.set(id, data);
+    }
+  }
+  const read = readPortfolio({ tables, payments });
+  for (const record of read.setAside) {
+    setAside.push(record);
+    if (itemEntities.has(record.entity) && labels.delete(record.id)) {
+      setAside.push({ entity: labelsEntity, id: record.id, reason: record.reason });
+    }
+  }
+  return {
+    state: { portfolio: read.portfolio, labels: migrateLabelGradients(labels as Labels) as Labels },
+    setAside,
   };
 }

@@ -1,7 +1,7 @@
 // The page's storage: the vault bridge inside the desktop window, the in-memory
 // demo store elsewhere. Both hand the application state back and forth whole.
 
-import type { Portfolio } from '../engine';
+import type { Portfolio, SetAsideRecord } from '../engine';
 import type { Labels } from './item-label';
 
 export interface AppState {
@@ -21,4 +21,10 @@ export interface Store {
   load(): Promise<AppState>;
   save(state: AppState): Promise<void>;
   readonly yerel: LocalValues;
+  /**
+   * The stored records the last load could not read: left out of the state,
+   * kept in the store as they are, never written or deleted by a save. A
+   * store that reads everything it holds has none.
+   */
+  ayrilanlar?(): readonly SetAsideRecord[];
 }

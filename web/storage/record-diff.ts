@@ -34,8 +34,15 @@ export interface RecordChanges {
   deletes: RecordKey[];
 }
 
-/** Both lists hold canonical data. */
-export function diffRecords(cached: readonly StoredRecord[], next: readonly StoredRecord[]): RecordChanges {
+/**
+ * Both lists hold canonical data. A record whose key is in `kept` (one the
+ * page could not read, kept as it is stored) is never written or deleted.
+ */
+export function diffRecords(
+  cached: readonly StoredRecord[],
+  next: readonly StoredRecord[],
+  kept: ReadonlySet<string> = new Set(),
+): RecordChanges {
   const before = new Map<string, string>();
   for (const record of cached) before.set(recordKey(record), dataText(record.data));
 
@@ -44,12 +51,12 @@ export function diffRecords(cached: readonly StoredRecord[], next: readonly Stor
   for (const record of next) {
     const key = recordKey(record);
     present.add(key);
-    if (before.get(key) !== dataText(record.data)) upserts.push(record);
+    if (!kept.has(key) && before.get(key) !== dataText(record.data)) upserts.push(record);
   }
 
   const deletes: RecordKey[] = [];
   for (const record of cached) {
-    if (record.entity === paymentsEntity || record.entity === localEntity) continue;
+    if (record.entity === paymentsEntity || record.entity === localEntity || kept.has(recordKey(record))) continue;
     if (!present.has(recordKey(record))) deletes.push({ entity: record.entity, id: record.id });
   }
   return { upserts, deletes };

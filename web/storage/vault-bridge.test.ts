@@ -156,7 +156,7 @@ describe('vault bridge: saving', () => {
     expect((await vault.store.load()).portfolio.payments).toEqual([payment]);
   });
 
-  it('rewrites a record that does not come back unchanged and deletes one that does not come back at all', async () => {
+  it('rewrites a record that does not come back unchanged and keeps one of an entity it does not know', async () => {
     const stored = storedState(state);
     const card = stored.find((r) => r.entity === 'sources' && r.id === 'k1')!;
     const host = fakeHost([
@@ -167,7 +167,7 @@ describe('vault bridge: saving', () => {
     const vault = createVault(host.call);
     await vault.store.save(await vault.store.load());
     // The payment goes back as it came and is never deleted.
-    expect(host.writes()).toEqual([{ upserts: [card], deletes: [{ entity: 'bilinmeyen', id: 'x' }] }]);
+    expect(host.writes()).toEqual([{ upserts: [card], deletes: [] }]);
   });
 
   it('diffs a second save against what the first left, in the order issued', async () => {
@@ -269,5 +269,85 @@ describe('vault bridge: one-shot calls', () => {
   it('turns a rejection with a plain text into the unknown text', async () => {
     const vault = createVault(fakeHost().call);
     await expect(vault.revealRecoveryKey()).rejects.toMatchObject({ code: 'unknown', message: 'Beklenmeyen bir hata oluştu.' });
+  });
+});
+
+describe('vault bridge: records it cannot read', () => {
+  const stored = storedState(state);
+  const obligation = stored.find((r) => r.entity === 'obligations' && r.id === 'o1')!;
+  const cardTerms = stored.find((r) => r.entity === 'card_terms')!;
+  const withData = (record: StoredRecord, change: RecordData, drop: string[] = []): StoredRecord => {
+    const data: RecordData = { ...record.data, ...change };
+    for (const field of drop) delete data[field];
+    return { ...record, data };
+  };
+  // Each case stores one odd record beside the readable state.
+  const cases: [string, StoredRecord | Record<string, unknown>, string][] = [
+    ['an obligation kind it does not know', withData(obligation, { kind: 'yeni_tur' }), 'bilinmeyen yükümlülük türü: yeni_tur'],
+    ['a source type it does not know', { entity: 'sources', id: 'k2', data: { type: 'kripto' } }, 'bilinmeyen kaynak türü: kripto'],
+    ['an entity it does not know', { entity: 'hedefler', id: 'h1', data: { a: 1 } }, 'bilinmeyen kayıt türü: hedefler'],
+    ['a missing field', withData(obligation, {}, ['kind']), 'kind metin olmalı'],
+    ['a field of the wrong type', withData(obligation, { installment_amount: '1000' }), 'installment_amount sayı olmalı'],
+    ['a number beyond safe integers', withData(obligation, { installment_amount: 2 ** 60 }), 'installment_amount güvenli aralık dışında'],
+    ['a negative amount', withData(obligation, { installment_amount: -5 }), 'installment_amount negatif olamaz'],
+    ['a zero amount', withData(obligation, { installment_amount: 0 }), 'installment_amount sıfır olamaz'],
+    ['the date 0000-00-00', withData(obligation, { first_date: '0000-00-00' }), 'first_date geçersiz tarih: 0000-00-00'],
+    ['the date 2026-02-30', withData(obligation, { first_date: '2026-02-30' }), 'first_date geçersiz tarih: 2026-02-30'],
+    ['an instalment count of 1e9', withData(obligation, { count: 1e9 }), 'count 1-1200 olmalı: 1000000000'],
+    ['data that is no object', { ...obligation, data: [1, 2] }, 'kayıt verisi nesne değil'],
+    ['a row the host could not read', { entity: 'obligations', id: 'o9', unreadable: 'not_json' }, 'kayıt verisi JSON değil'],
+  ];
+
+  it.each(cases)('%s: the rest is read, the record named and never written', async (_name, odd, reason) => {
+    const oddKey = recordKey(odd as StoredRecord);
+    const host = fakeHost(stored.filter((r) => recordKey(r) !== oddKey));
+    const listed = [...host.records.values()];
+    host.records.clear();
+    const inVault = [...listed, { ...odd, updated_at: 'stored' }] as (StoredRecord & { updated_at: string })[];
+    for (const r of inVault) host.records.set(recordKey(r), r);
+    const before = structuredClone(host.records.get(oddKey));
+
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    expect(vault.store.ayrilanlar?.()[0]).toEqual({ entity: odd.entity, id: odd.id, reason });
+    expect(loaded.portfolio.cards?.map((c) => c.account.source_id)).toEqual(['k1']);
+    if (oddKey === recordKey(obligation)) {
+      expect(loaded.portfolio.obligations).toEqual([]);
+      expect(loaded.labels.has('o1')).toBe(false);
+    }
+
+    // A change elsewhere, and the item itself made again under its id.
+    const changed = withLabel(loaded, 'k1', { name: 'Yeni ad' });
+    await vault.store.save({ ...changed, portfolio: { ...changed.portfolio, obligations: [testObligation('o1', 'k1')] } });
+    const keys = host.writes().flatMap((w) => [...w.upserts, ...w.deletes].map(recordKey));
+    expect(keys).not.toContain(oddKey);
+    expect(host.records.get(oddKey)).toEqual(before);
+  });
+
+  it('sets an item aside with every record stored for it', async () => {
+    const host = fakeHost(stored.map((r) => (r === cardTerms ? withData(r, { statement_day: 0 }) : r)));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    expect(loaded.portfolio.cards).toEqual([]);
+    expect(vault.store.ayrilanlar?.().map((r) => `${r.entity}/${r.id}: ${r.reason}`)).toEqual([
+      'sources/k1: statement_day 1-31 olmalı: 0',
+      'labels/k1: statement_day 1-31 olmalı: 0',
+      'card_terms/k1|terms|start: statement_day 1-31 olmalı: 0',
+    ]);
+    await vault.store.save(withLabel(loaded, 'o1', { name: 'Yeni' }));
+    expect(host.writes()).toEqual([{ upserts: [{ entity: 'labels', id: 'o1', data: { name: 'Yeni' } }], deletes: [] }]);
+  });
+
+  it('names none for a vault it reads whole, and none after a wipe', async () => {
+    const host = fakeHost([...stored, { entity: 'hedefler', id: 'h1', data: {} }]);
+    const vault = createVault(host.call);
+    await vault.store.load();
+    expect(vault.store.ayrilanlar?.()).toHaveLength(1);
+    await vault.wipeVault(false);
+    expect(vault.store.ayrilanlar?.()).toEqual([]);
+    host.records.clear();
+    for (const r of stored) host.records.set(recordKey(r), { ...r, updated_at: 'x' });
+    await vault.store.load();
+    expect(vault.store.ayrilanlar?.()).toEqual([]);
   });
 });

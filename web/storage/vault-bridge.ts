@@ -3,13 +3,13 @@
 // what changed, runs every job that can change the vault through one serial
 // queue, and keeps this device's local values as "yerel" records.
 
-import type { RecordData } from '../engine';
+import type { RecordData, SetAsideRecord } from '../engine';
 import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
 import { createSerialQueue } from './serial-queue';
-import { localEntity, recordsFromState, stateFromRecords, type StoredRecord } from '../state/state-records';
+import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState, Store } from '../state/store';
-import { canonicalRecords, diffRecords } from './record-diff';
+import { canonicalRecords, diffRecords, recordKey } from './record-diff';
 import { toVaultError, type VaultError } from './vault-error';
 
 /** Sends one host command by name; resolves with its value, rejects with its error payload. */
@@ -37,6 +37,29 @@ export interface Vault {
   pickBackupFile(): Promise<string | null>;
 }
 
+/**
+ * One element of the records_list reply: a record with its data, or a row the
+ * host could not read, named by its key and a reason instead of its data.
+ */
+interface ListedRow {
+  entity: string;
+  id: string;
+  data?: RecordData;
+  unreadable?: string;
+}
+
+const hostReasons: Record<string, string> = {
+  key: 'kayıt anahtarı geçersiz',
+  not_text: 'kayıt verisi metin değil',
+  not_json: 'kayıt verisi JSON değil',
+};
+
+const unreadableRow = (row: ListedRow): SetAsideRecord => ({
+  entity: row.entity,
+  id: row.id,
+  reason: hostReasons[row.unreadable ?? ''] ?? 'okunamayan kayıt',
+});
+
 async function callVaultWith<T>(call: HostCall, cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
     return (await call(cmd, args)) as T;
@@ -48,20 +71,30 @@ async function callVaultWith<T>(call: HostCall, cmd: string, args: Record<string
 export function createVault(call: HostCall): Vault {
   const enqueue = createSerialQueue();
   let cache: StoredRecord[] = [];
+  // The records the last load could not read, and their keys: a save never
+  // writes or deletes them, so they stay in the vault exactly as stored.
+  let setAside: SetAsideRecord[] = [];
+  let kept = new Set<string>();
   const callVault = <T>(cmd: string, args?: Record<string, unknown>) => callVaultWith<T>(call, cmd, args);
 
   // Runs inside a queued job, never queued itself.
   async function reloadRecords(): Promise<AppState> {
-    cache = canonicalRecords(await callVault<StoredRecord[]>('records_list'));
-    return stateFromRecords(cache);
+    const listed = await callVault<ListedRow[]>('records_list');
+    const unreadable = listed.filter((row) => row.unreadable !== undefined || row.data === undefined);
+    cache = canonicalRecords(listed.filter((row) => !unreadable.includes(row)) as StoredRecord[]);
+    const read = readStoredRecords(cache);
+    setAside = [...unreadable.map(unreadableRow), ...read.setAside];
+    kept = new Set(setAside.map(recordKey));
+    return read.state;
   }
 
   async function save(state: AppState): Promise<void> {
     const next = canonicalRecords(recordsFromState(state));
-    const { upserts, deletes } = diffRecords(cache, next);
+    const { upserts, deletes } = diffRecords(cache, next, kept);
     if (upserts.length === 0 && deletes.length === 0) return;
     await callVault('records_write', { upserts, deletes });
-    cache = [...next, ...cache.filter((r) => r.entity === localEntity)];
+    const held = (r: StoredRecord) => kept.has(recordKey(r));
+    cache = [...next.filter((r) => !held(r)), ...cache.filter((r) => r.entity === localEntity || held(r))];
   }
 
   async function readLocal(key: string): Promise<unknown> {
@@ -89,6 +122,7 @@ export function createVault(call: HostCall): Vault {
         return reloadRecords();
       }),
     save: (state) => enqueue(() => save(state)),
+    ayrilanlar: () => setAside,
     yerel: {
       oku: (key) => enqueue(() => readLocal(key)),
       yaz: (key, value) => enqueue(() => writeLocal(key, value)),
@@ -119,6 +153,8 @@ export function createVault(call: HostCall): Vault {
       enqueue(async () => {
         await callVault('vault_wipe', { backups });
         cache = [];
+        setAside = [];
+        kept = new Set();
       }),
     // Not a vault command: a failure of the dialog itself comes through as it is.
     pickBackupFile: async () => {

@@ -30,6 +30,12 @@ describe('readSyncState', () => {
     const odd = readSyncState({ ...held, birimler: { u1: { ...entry, rol: 'patron' } } });
     expect(odd.birimler.u1!.rol).toBe('goruntuleyici');
   });
+
+  it('keeps the keys this device wrote when they are texts, and drops only that list otherwise', () => {
+    const wrote = { ...held, yazdigim: ['u1|labels|x'] };
+    expect(readSyncState(structuredClone(wrote))).toEqual(wrote);
+    expect(readSyncState({ ...held, yazdigim: [1] })).toEqual(held);
+  });
 });
 
 describe('readTokens', () => {

@@ -52,14 +52,18 @@ export function readSyncState(value: unknown): SyncState {
   const entries = Object.entries(value.birimler).map(([unitId, raw]) => [unitId, readEntry(raw)] as const);
   const texts = Object.entries(value.gonderilen);
   if (entries.some(([, entry]) => !entry) || texts.some(([, text]) => !isText(text))) return emptySyncState();
+  const yazdigim = value.yazdigim;
   // fromEntries, not assignment: a key such as "__proto__" stays a key.
-  return {
+  const held: SyncState = {
     acik: value.acik,
     kimlik,
     birimler: Object.fromEntries(entries) as Record<string, UnitEntry>,
     gonderilen: Object.fromEntries(texts) as Record<string, string>,
     son_esitleme,
   };
+  // Written by later versions only: a damaged list is dropped, the rest kept.
+  if (Array.isArray(yazdigim) && yazdigim.every(isText)) held.yazdigim = yazdigim;
+  return held;
 }
 
 /**

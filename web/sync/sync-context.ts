@@ -30,6 +30,8 @@ export interface SyncContextValue extends Rights {
   hal: SyncHal;
   /** The message of the last failed pass; cleared by the next good one. */
   hata: string | null;
+  /** Changes of this computer's that another device's replaced, since the page was loaded or signed in. */
+  degisen: number;
   /** Asks for a sign-in code. */
   kodGonder(eposta: string): Promise<void>;
   /** `girdi`: the code from the mail, or the sign-in link pasted whole. */

@@ -7,7 +7,9 @@ import {
   cardPayment,
   contents,
   device,
+  emptyState,
   ownersPortfolio,
+  person,
   pass,
   share,
   sharedWorld,
@@ -15,6 +17,7 @@ import {
   type Device,
   type World,
 } from '../test-support/sync-world';
+import type { Label } from '../state/item-label';
 import { SunucuHatasi } from './backend/sunucu-hatasi';
 import { inviteMember, removeMember } from './members';
 import { splitSyncKey } from './sync-state';
@@ -189,6 +192,52 @@ describe('a pass', () => {
   });
 });
 
+describe('two computers changing one label offline', () => {
+  const relabel = (d: Device, change: ((label: Label) => Label) | null) => {
+    const labels = new Map(d.state.labels);
+    if (change === null) labels.delete('kart');
+    else labels.set('kart', change(labels.get('kart')!));
+    d.state = { ...d.state, labels };
+  };
+  const renamed = (label: Label): Label => ({ ...label, name: 'Yeni ad' });
+  const archived = (label: Label): Label => ({ ...label, archived: true });
+  const trashed = (label: Label): Label => ({ ...label, silindi: '2026-03-14' });
+
+  // The first computer passes first, the second after it: the second's
+  // version stays, and the first computer is told once that its change went.
+  it.each([
+    ['rename, then archive', renamed, archived],
+    ['trash, then rename', trashed, renamed],
+    ['delete, then edit', null, renamed],
+    ['edit, then delete', renamed, null],
+  ] as const)('%s: the last writer wins and the other computer hears of it', async (_, first, second) => {
+    const w = await sharedWorld();
+    const other = device(w.backend, w.owner.person);
+    await pass(other);
+    relabel(w.owner, first);
+    relabel(other, second);
+    expect((await pass(w.owner)).degisen).toBe(0);
+    expect((await pass(other)).degisen).toBe(0);
+    const heard = await pass(w.owner);
+    expect(heard.degisen).toBe(1);
+    expect(contents(w.owner.state)).toEqual(contents(other.state));
+    // Said once: the next passes on either side replace nothing more.
+    expect((await pass(w.owner)).degisen).toBe(0);
+    expect((await pass(other)).degisen).toBe(0);
+  });
+
+  it('a computer’s own change coming back, and a change of another computer it never touched, are no replacement', async () => {
+    const w = await sharedWorld();
+    const other = device(w.backend, w.owner.person);
+    await pass(other);
+    relabel(w.owner, renamed);
+    await pass(w.owner);
+    expect((await pass(w.owner)).degisen).toBe(0);
+    expect((await pass(other)).degisen).toBe(0);
+    expect(other.state.labels.get('kart')?.name).toBe('Yeni ad');
+  });
+});
+
 describe('turning sync on and creating units', () => {
   it('turning sync on again after signing in anew creates no unit and finds the old ones', async () => {
     const w = await sharedWorld();
@@ -200,6 +249,45 @@ describe('turning sync on and creating units', () => {
     await pass(again);
     expect(again.durum.birimler[P]?.rol).toBe('sahip');
     expect(contents(again.state)).toEqual(contents(w.owner.state));
+  });
+
+  it.each([
+    ['an empty vault', emptyState(), 0],
+    ['only the built-in first profile', withPortfolio(emptyState(), { owners: [{ id: 'kisisel', name: 'Kişisel', color: null }] }), 0],
+    ['a profile of its own holding a card', { portfolio: ownersPortfolio({ owners: [{ id: 'kisisel', name: 'İş', color: null }] }), labels: new Map() }, 1],
+  ])('a computer joining an account whose units exist, with %s, adds only profiles that hold something', async (_, state, added) => {
+    const w = await sharedWorld();
+    const units = w.backend.tables.birimler!.length;
+    const second = device(w.backend, w.owner.person, state);
+    second.durum = { ...second.durum, acik: false };
+    await share(second);
+    await pass(second);
+    await pass(w.owner);
+    expect(w.backend.tables.birimler!.length).toBe(units + added);
+    for (const d of [second, w.owner]) {
+      expect(d.state.portfolio.owners?.map((o) => o.name)).toEqual(added === 0 ? ['Ev'] : ['Ev', 'İş']);
+    }
+  });
+
+  it('after a switch to another account, the profiles become that account’s units, with new keys, and reach its other computer', async () => {
+    const w = await sharedWorld();
+    const other = await person(w.backend, 'baska');
+    const switched = device(w.backend, other, w.owner.state);
+    switched.durum = { ...switched.durum, acik: false };
+    await share(switched);
+    const [unit] = Object.keys(switched.durum.birimler);
+    expect(unit).toBeDefined();
+    expect(unit).not.toBe(P);
+    expect(switched.state.portfolio.owners?.map((o) => o.id)).toEqual([unit]);
+    expect((await pass(switched)).gonderilen).toBeGreaterThan(0);
+
+    const second = device(w.backend, other);
+    second.durum = { ...second.durum, acik: false };
+    await share(second);
+    await pass(second);
+    expect(contents(second.state)).toEqual(contents(switched.state));
+    // The first account's unit is left as it was.
+    expect(w.backend.tables.uyelikler!.filter((m) => m.birim === P && m.kullanici === other.user.id)).toEqual([]);
   });
 
   const failFirstMembership = (d: Device) => {

@@ -8,7 +8,7 @@
 // them with the same content.
 
 import type { AppContext } from '../engine';
-import { recordsFromState, stateFromRecords } from '../state/state-records';
+import { stateFromRecords } from '../state/state-records';
 import type { AppState } from '../state/store';
 import type { StoredRecord } from '../state/state-records';
 import type { BackendClient } from './backend/backend-client';
@@ -24,7 +24,7 @@ import type { SyncState, UnitEntry } from './sync-state';
 import { identityNeededText, splitSyncKey, syncKey } from './sync-state';
 import { inChunks } from './in-chunks';
 import { claimUnits, ownMemberships, readRecordPages, sendRows, type RecordRow, type StoredRow } from './units';
-import { uuidOwners, type NewId } from './uuid-owners';
+import { hasRecordsBesidesOwners, uuidOwners, type NewId } from './uuid-owners';
 
 export interface PassResult {
   data: AppState;
@@ -33,6 +33,8 @@ export interface PassResult {
   gonderilen: number;
   /** Records received, or deleted because of the backend. */
   alinan: number;
+  /** Changes of this device's that a version from another device replaced (the last writer wins). */
+  degisen: number;
 }
 
 export const defaultProfileName = 'Kişisel';
@@ -80,11 +82,12 @@ async function readMemberships(
   return { memberOf, lost };
 }
 
-function hasRecordsBesidesOwners(state: AppState): boolean {
-  return recordsFromState(state).some((record) => record.entity !== 'owners');
-}
-
-/** The pull of one unit: its rows newer than the last pulled, applied to the local records. */
+/**
+ * The pull of one unit: its rows newer than the last pulled, applied to the
+ * local records. A row that replaces a version this device wrote (`mine`)
+ * with another is counted in `replaced` and leaves `mine`; the device's own
+ * rows coming back change nothing.
+ */
 async function pullUnit(
   client: BackendClient,
   unitId: string,
@@ -92,8 +95,13 @@ async function pullUnit(
   local: Map<string, Local>,
   sent: Map<string, string>,
   changed: ReadonlySet<string>,
+  mine: Set<string>,
+  replaced: Set<string>,
 ): Promise<number> {
   let received = 0;
+  const replacing = (key: string, changedHere: boolean) => {
+    if (changedHere || mine.delete(key)) replaced.add(key);
+  };
   let cipher: Promise<UnitCipher> | undefined;
   const apply = async (rows: StoredRow[]) => {
     const taken = rows.filter((row) => {
@@ -107,8 +115,13 @@ async function pullUnit(
     const opened = new Map(open.map((row, k) => [row, data[k]]));
     for (const row of taken) {
       const key = syncKey(unitId, row.varlik, row.id);
+      // Taken although changed here: the role may not write it.
+      const changedHere = changed.has(key);
       if (row.silindi) {
-        if (local.delete(key)) received++;
+        if (local.delete(key)) {
+          received++;
+          replacing(key, changedHere);
+        }
         sent.delete(key);
         continue;
       }
@@ -119,19 +132,24 @@ async function pullUnit(
       if (held && recordText(held.record) === text) continue;
       local.set(key, { record, unit: unitId });
       received++;
+      replacing(key, changedHere);
     }
   };
   entry.son_surum = await readRecordPages(client, unitId, entry.son_surum, apply);
   return received;
 }
 
-/** The changed records and the deletions the role may write, sealed and sent unit by unit. */
+/**
+ * The changed records and the deletions the role may write, sealed and sent
+ * unit by unit; their keys join `mine`.
+ */
 async function push(
   client: BackendClient,
   units: ReadonlyMap<string, UnitEntry>,
   local: ReadonlyMap<string, Local>,
   sent: ReadonlyMap<string, string>,
   changed: ReadonlySet<string>,
+  mine: Set<string>,
 ): Promise<number> {
   const byUnit = new Map<string, { records: StoredRecord[]; tombstones: { entity: string; id: string }[] }>();
   const forUnit = (unitId: string) => {
@@ -170,6 +188,7 @@ async function push(
       rows.push({ birim: unitId, varlik: r.entity, id: r.id, sifreli: texts[k]!, anahtar_surumu: entry.anahtar_surumu, silindi: false }),
     );
     await sendRows(client, rows);
+    for (const row of rows) mine.add(syncKey(unitId, row.varlik, row.id));
     count += rows.length;
   }
   return count;
@@ -209,7 +228,7 @@ export async function runSyncPass(
 
   // 6. Units for profiles that have none.
   const unclaimed = (next.portfolio.owners ?? []).map((owner) => owner.id).filter((id) => !units.has(id) && !lost.has(id));
-  for (const [unitId, entry] of await claimUnits(client, unclaimed, kimlik, memberOf)) units.set(unitId, entry);
+  for (const [unitId, entry] of (await claimUnits(client, unclaimed, kimlik, memberOf)).claimed) units.set(unitId, entry);
 
   // 7, 8. The local records by sync key; a record placed by default stays in
   // the unit it was sent under while that unit is still readable.
@@ -234,7 +253,9 @@ export async function runSyncPass(
 
   // 10. Pull.
   let alinan = 0;
-  for (const [unitId, entry] of units) alinan += await pullUnit(client, unitId, entry, local, sent, changed);
+  const mine = new Set(durum.yazdigim ?? []);
+  const replaced = new Set<string>();
+  for (const [unitId, entry] of units) alinan += await pullUnit(client, unitId, entry, local, sent, changed, mine, replaced);
 
   // 11. The records of lost units leave the device.
   for (const [key, { unit }] of local) {
@@ -246,7 +267,7 @@ export async function runSyncPass(
   for (const key of sent.keys()) if (lost.has(splitSyncKey(key)?.unit ?? '')) sent.delete(key);
 
   // 12-14. Push.
-  const gonderilen = await push(client, units, local, sent, changed);
+  const gonderilen = await push(client, units, local, sent, changed, mine);
 
   // 15. What was last sent or received is now what the device holds.
   const nextSent = Object.fromEntries(
@@ -262,8 +283,10 @@ export async function runSyncPass(
       birimler: Object.fromEntries(units),
       gonderilen: nextSent,
       son_esitleme: now().toISOString(),
+      yazdigim: [...mine].filter((key) => units.has(splitSyncKey(key)?.unit ?? '')),
     },
     gonderilen,
     alinan,
+    degisen: replaced.size,
   };
 }

@@ -68,6 +68,7 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
   const [durum, setDurum] = useState<SyncState>(emptySyncState);
   const [lastHal, setHal] = useState<SyncHal>('kapali');
   const [hata, setHata] = useState<string | null>(null);
+  const [degisen, setDegisen] = useState(0);
 
   // What the operations and the pass read: always the newest, whatever has
   // been rendered.
@@ -142,6 +143,7 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
         } else {
           await durumuYaz(result.durum);
           if (!still()) return;
+          if (result.degisen > 0) setDegisen((count) => count + result.degisen);
           // What other devices restored meanwhile is here now: the trash of
           // this load can be purged without undoing it.
           appRef.current.runTrashPurge();
@@ -163,6 +165,7 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
     const reset = async () => {
       setHal('kapali');
       setHata(null);
+      setDegisen(0);
       await durumuYaz(emptySyncState());
     };
 
@@ -309,8 +312,8 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
   const hal: SyncHal = durum.acik ? lastHal : 'kapali';
 
   const value = useMemo<SyncContextValue>(
-    () => ({ yuklendi, ist, oturum, durum, hal, hata, ...rights, ...core.actions }),
-    [yuklendi, ist, oturum, durum, hal, hata, rights, core],
+    () => ({ yuklendi, ist, oturum, durum, hal, hata, degisen, ...rights, ...core.actions }),
+    [yuklendi, ist, oturum, durum, hal, hata, degisen, rights, core],
   );
 
   return <EsitlemeContext.Provider value={value}>{children}</EsitlemeContext.Provider>;

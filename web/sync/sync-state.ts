@@ -24,6 +24,12 @@ export interface SyncState {
   gonderilen: Record<string, string>;
   /** When the last pass finished (UTC, milliseconds, "Z"). */
   son_esitleme: string | null;
+  /**
+   * Sync keys whose newest version on the backend is one this device sent
+   * (deletions included): when another version comes in for one of them,
+   * another device's change has replaced this one's.
+   */
+  yazdigim?: string[];
 }
 
 export function emptySyncState(): SyncState {

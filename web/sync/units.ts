@@ -141,7 +141,8 @@ export async function createUnit(client: BackendClient, ownerId: string, ownPubl
  * someone's already: a unit missing from the backend is created; a unit this
  * user created but holds no membership in (a pass broke off between the two
  * inserts) gets its creator membership with a new key; any other existing
- * unit is left to the memberships. `memberOf`: the units the user holds a
+ * unit is left to the memberships, and named in `othersUnits` when the user
+ * holds no membership in it at all. `memberOf`: the units the user holds a
  * membership row in, with a key or not.
  */
 export async function claimUnits(
@@ -149,9 +150,10 @@ export async function claimUnits(
   ownerIds: Iterable<string>,
   kimlik: AccountIdentity,
   memberOf: ReadonlySet<string>,
-): Promise<Map<string, UnitEntry>> {
+): Promise<{ claimed: Map<string, UnitEntry>; othersUnits: string[] }> {
   const user = signedInUser(client);
   const claimed = new Map<string, UnitEntry>();
+  const othersUnits: string[] = [];
   for (const ownerId of ownerIds) {
     if (!(await unitExists(client, ownerId))) {
       claimed.set(ownerId, await createUnit(client, ownerId, kimlik.acik));
@@ -162,11 +164,14 @@ export async function claimUnits(
       client,
       selectFrom('birimler', 'id,anahtar_surumu', eq('id', ownerId), eq('olusturan', user.id)),
     );
-    if (!own) continue;
+    if (!own) {
+      othersUnits.push(ownerId);
+      continue;
+    }
     const version = typeof own.anahtar_surumu === 'number' ? own.anahtar_surumu : 1;
     claimed.set(ownerId, await insertOwnMembership(client, ownerId, kimlik.acik, version));
   }
-  return claimed;
+  return { claimed, othersUnits };
 }
 
 /** The user's own membership rows: unit, role, wrapped key and its version. */

@@ -4,10 +4,16 @@
 
 import type { Owner, Portfolio } from '../engine';
 import type { Label, Labels } from '../state/item-label';
+import { recordsFromState } from '../state/state-records';
 import type { AppState } from '../state/store';
 import { isUuid } from './sync-state';
 
 export type NewId = () => string;
+
+/** Whether the state holds anything besides its profiles. */
+export function hasRecordsBesidesOwners(state: AppState): boolean {
+  return recordsFromState(state).some((record) => record.entity !== 'owners');
+}
 
 type Owned = { owner_id?: string };
 
@@ -48,7 +54,16 @@ export function uuidOwners(state: AppState, newId: NewId, name: string, addWhenN
   for (const owner of owners) {
     if (!isUuid(owner.id) && !renamed.has(owner.id)) renamed.set(owner.id, newId());
   }
+  return withOwnerIds(state, renamed);
+}
+
+/**
+ * The profiles named in `renamed` under their new ids, with everything that
+ * names them following. Yields the state itself when `renamed` is empty.
+ */
+export function withOwnerIds(state: AppState, renamed: ReadonlyMap<string, string>): AppState {
   if (renamed.size === 0) return state;
+  const owners = state.portfolio.owners ?? [];
   const p = state.portfolio;
   const portfolio: Portfolio = {
     ...p,

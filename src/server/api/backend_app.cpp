@@ -4,7 +4,6 @@
 
 #include "account/account_deletion.h"
 #include "api/api_error.h"
-#include "api/client_address.h"
 #include "api/json_body.h"
 #include "api/publishable_key.h"
 #include "mail/sign_in_mail.h"
@@ -46,7 +45,6 @@ BackendApp::BackendApp(const Settings& settings, DbPool& db, const Clock& clock,
       db_(db),
       clock_(clock),
       cors_(settings.app_origins),
-      proxies_(settings.trusted_proxies.begin(), settings.trusted_proxies.end()),
       limiter_(settings.code_key),
       sign_in_(settings, db, clock, mailer, limiter_),
       rest_(settings, db, clock, limiter_) {}
@@ -101,9 +99,36 @@ http::HeadVerdict BackendApp::check_head(const http::Request& head) {
       verdict.refusal = decorated(&head, error_response(401, "apikey_gecersiz", "Uygulama anahtarı geçersiz."));
     }
   }
-  const bool small = routed.route != Route::table || routed.table->name == std::string_view("hata_raporlari");
+  const bool report = routed.route == Route::table && routed.table->name == std::string_view("hata_raporlari");
+  const bool small = routed.route != Route::table || report;
   verdict.body_limit = small ? kSmallBodyLimit : SIZE_MAX;
+  // A call that needs a sign-in is refused without one before its body is
+  // read, and the sign-in itself is looked up before the body comes.
+  const bool needs_sign_in = (routed.route == Route::table && !report) || routed.route == Route::delete_account ||
+                             routed.route == Route::logout;
+  if (!verdict.refusal && needs_sign_in) {
+    const auto token = bearer_token(head);
+    if (!token || is_publishable_key(settings_.publishable_keys, *token)) {
+      verdict.refusal = decorated(&head, error_response(401, "oturum_gerekli", texts::kSignInNeeded));
+    }
+    verdict.authorize_before_body = routed.route != Route::logout;
+  }
   return verdict;
+}
+
+std::optional<http::Response> BackendApp::authorize(const http::Request& head) {
+  try {
+    const auto now = clock_.now();
+    db_.autocommit([&](pqxx::nontransaction& tx) { return resolve_caller(tx, head, settings_, now); });
+    return std::nullopt;
+  } catch (const ApiError& e) {
+    return decorated(&head, error_response(e));
+  } catch (const DbUnavailable&) {
+    return decorated(&head, status_response(503));
+  } catch (const std::exception&) {
+    log_internal(head, "exception");
+    return decorated(&head, status_response(500));
+  }
 }
 
 http::Response BackendApp::refusal(int status, const http::Request* head) {
@@ -111,7 +136,7 @@ http::Response BackendApp::refusal(int status, const http::Request* head) {
 }
 
 http::Response BackendApp::dispatch(const Routed& routed, http::Request& request) {
-  const std::string client = client_address(request, proxies_);
+  const std::string& client = request.client_address;
   switch (routed.route) {
     case Route::link_page: {
       http::Response page;

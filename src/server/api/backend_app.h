@@ -29,6 +29,7 @@ class BackendApp : public http::Application {
   BackendApp(const Settings& settings, DbPool& db, const Clock& clock, Mailer& mailer);
 
   http::HeadVerdict check_head(const http::Request& head) override;
+  std::optional<http::Response> authorize(const http::Request& head) override;
   http::Response handle(http::Request& request) override;
   http::Response refusal(int status, const http::Request* head) override;
 
@@ -50,7 +51,6 @@ class BackendApp : public http::Application {
   DbPool& db_;
   const Clock& clock_;
   Cors cors_;
-  std::set<std::string> proxies_;
   RateLimiter limiter_;
   SignInService sign_in_;
   RestApi rest_;

@@ -77,6 +77,41 @@ Filter filter_of(const std::string& column, const std::string& expression) {
   refuse(column + " için işlem tanınmadı");
 }
 
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing past U+10FFFF. PostgreSQL refuses anything
+// else, and a query must be refused before it gets there.
+bool valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the allowed range of the second byte
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      length = 3;
+      if (lead == 0xe0) low = 0xa0;
+      if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      length = 4;
+      if (lead == 0xf0) low = 0x90;
+      if (lead == 0xf4) high = 0x8f;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xbf)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> percent_decode(std::string_view text) {
@@ -102,6 +137,7 @@ std::optional<std::string> percent_decode(std::string_view text) {
 Query parse_query(std::string_view raw) {
   Query q;
   if (raw.empty()) return q;
+  if (!valid_utf8(raw)) refuse("geçersiz UTF-8");
   for (const auto& part : split(raw, '&')) {
     if (part.empty()) continue;
     const auto eq = part.find('=');
@@ -109,6 +145,7 @@ Query parse_query(std::string_view raw) {
     const auto name = percent_decode(std::string_view(part).substr(0, eq));
     const auto value = percent_decode(std::string_view(part).substr(eq + 1));
     if (!name || !value) refuse("bozuk yüzde kodlaması");
+    if (!valid_utf8(*name) || !valid_utf8(*value)) refuse("geçersiz UTF-8");
     if (*name == "select") {
       if (*value != "*") {
         for (auto& c : split(*value, ',')) {

@@ -48,12 +48,11 @@ http::Response no_content() {
 }
 
 http::Response read_rows(RestCall& call, const std::string& access, SqlParams& params) {
-  std::string sql = "SELECT " + select_sql(call.table, call.query.select) + " FROM " + call.table.name + " WHERE (" +
-                    access + ") AND " + where_sql(call.table, call.query.filters, params) +
-                    order_sql(call.table, call.query.order);
+  const auto columns = selected_columns(call.table, call.query.select);
+  std::string sql = "SELECT " + json_ready_select_sql(columns) + " FROM " + call.table.name + " WHERE (" + access +
+                    ") AND " + where_sql(call.table, call.query.filters, params) + order_sql(call.table, call.query.order);
   if (call.query.limit) sql += " LIMIT " + std::to_string(*call.query.limit);
-  const auto r = params.exec(call.tx, json_rows_sql(sql));
-  return rows_response(200, r[0][0].c_str());
+  return rows_response(200, json_rows(params.exec(call.tx, sql), columns));
 }
 
 void require_filters(const RestCall& call) {

@@ -190,8 +190,95 @@ std::string order_sql(const TableSchema& table, const std::vector<Order>& order)
   return sql;
 }
 
-std::string json_rows_sql(const std::string& row_query) {
-  return "SELECT coalesce(json_agg(r), '[]'::json)::text FROM (" + row_query + ") r";
+std::vector<const Column*> selected_columns(const TableSchema& table, const std::vector<std::string>& select) {
+  std::vector<const Column*> out;
+  if (select.empty()) {
+    for (const auto& c : table.columns) out.push_back(&c);
+  } else {
+    for (const auto& name : select) out.push_back(&known_column(table, name));
+  }
+  return out;
+}
+
+std::string json_ready_select_sql(const std::vector<const Column*>& columns) {
+  std::string sql;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Column* c = columns[i];
+    if (i > 0) sql += ", ";
+    // A time stamp in the form clients read from JSON; every other column as its text.
+    if (c->type == ColumnType::timestamp) {
+      sql.append("to_json(").append(c->name).append(")::text");
+    } else {
+      sql.append(c->name).append("::text");
+    }
+    // Named apart from the column: ORDER BY must sort by the column, not by its text.
+    sql.append(" AS j").append(std::to_string(i));
+  }
+  return sql;
+}
+
+namespace {
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xf];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string json_rows(const pqxx::result& rows, const std::vector<const Column*>& columns) {
+  std::string out = "[";
+  for (const auto& row : rows) {
+    out += out.size() > 1 ? ",{" : "{";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (i > 0) out += ',';
+      append_json_string(out, columns[i]->name);
+      out += ':';
+      const auto field = row[static_cast<pqxx::row::size_type>(i)];
+      if (field.is_null()) {
+        out += "null";
+        continue;
+      }
+      const std::string_view text(field.c_str(), field.size());
+      switch (columns[i]->type) {
+        case ColumnType::integer:
+        case ColumnType::bigint:
+        case ColumnType::timestamp:  // already JSON
+          out += text;
+          break;
+        case ColumnType::boolean:  // boolean::text is "true" or "false"
+          out += text == "true" ? "true" : "false";
+          break;
+        case ColumnType::uuid:
+        case ColumnType::text:
+          append_json_string(out, text);
+          break;
+      }
+    }
+    out += '}';
+  }
+  return out + "]";
 }
 
 std::string json_written_sql(const std::string& statement) {

@@ -43,8 +43,14 @@ std::string where_sql(const TableSchema& table, const std::vector<Filter>& filte
 std::string select_sql(const TableSchema& table, const std::vector<std::string>& select);
 // " ORDER BY …" or "".
 std::string order_sql(const TableSchema& table, const std::vector<Order>& order);
-// Wraps a row query so that PostgreSQL returns its rows as one JSON array text.
-std::string json_rows_sql(const std::string& row_query);
+// A read's columns, every name checked: the select list's, or all of the table's.
+std::vector<const Column*> selected_columns(const TableSchema& table, const std::vector<std::string>& select);
+// The select list that `json_rows` reads: each column as the text it turns into JSON from.
+std::string json_ready_select_sql(const std::vector<const Column*>& columns);
+// The rows of a query made with `json_ready_select_sql` as one JSON array
+// text, the columns in their order. Built here rather than by PostgreSQL's
+// json_agg, which spends most of a large page's time on escaping.
+std::string json_rows(const pqxx::result& rows, const std::vector<const Column*>& columns);
 
 // Wraps an INSERT/UPDATE/DELETE … RETURNING so that PostgreSQL returns the
 // written rows as one JSON array text (column 0) and their count (column 1).

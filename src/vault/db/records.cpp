@@ -148,6 +148,23 @@ Status replace_in_transaction(sqlite3* db, const std::vector<StoredRecord>& reco
   return db_detail::exec(db, "COMMIT");
 }
 
+// One column of a listed row as it is stored: text, or the bytes of a value
+// of another type (a BLOB another program wrote) with `text` false.
+struct Column {
+  std::string_view bytes;
+  bool text = false;
+};
+
+Column column(sqlite3_stmt* stmt, int col) {
+  const int type = sqlite3_column_type(stmt, col);
+  if (type == SQLITE_NULL) return {};
+  // Text is read as text; any other value as its bytes, so its key can be named.
+  const void* bytes = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, col))
+                                          : sqlite3_column_blob(stmt, col);
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
+  return {std::string_view(static_cast<const char*>(bytes), bytes == nullptr ? 0 : size), type == SQLITE_TEXT};
+}
+
 // Calls `take(entity, id, data)` for every row in listing order; stops with
 // `take`'s failure.
 template <class Take>
@@ -156,23 +173,28 @@ Status for_each_row(const DbConnection& conn, Take take) {
   int rc = stmt.prepare(conn.get(), "SELECT entity, id, data FROM records ORDER BY entity, id");
   if (rc != SQLITE_OK) return map_sqlite_error(rc);
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    auto entity = db_detail::column_text(stmt.get(), 0);
-    auto id = db_detail::column_text(stmt.get(), 1);
-    auto data = db_detail::column_text(stmt.get(), 2);
-    if (!entity.ok() || !id.ok() || !data.ok()) return VaultError::db;
-    PELKO_TRY(take(*entity, *id, *data));
+    PELKO_TRY(take(column(stmt.get(), 0), column(stmt.get(), 1), column(stmt.get(), 2)));
   }
   return rc == SQLITE_DONE ? Status{} : Status{map_sqlite_error(rc)};
+}
+
+// Why a stored row cannot be handed out as a record, or nullptr when it can.
+const char* unreadable_reason(Column entity, Column id, Column data) {
+  if (!entity.text || !id.text || !valid_record_key(entity.bytes, id.bytes)) return kUnreadableKey;
+  if (!data.text) return kUnreadableNotText;
+  if (!nlohmann::json::accept(data.bytes)) return kUnreadableNotJson;
+  return nullptr;
 }
 
 }  // namespace
 
 Result<std::vector<StoredRecord>> list_records(const DbConnection& conn) {
   std::vector<StoredRecord> records;
-  PELKO_TRY(for_each_row(conn, [&](std::string_view entity, std::string_view id, std::string_view data) {
-    auto value = parse_json_bounded(data);
+  PELKO_TRY(for_each_row(conn, [&](Column entity, Column id, Column data) {
+    if (!entity.text || !id.text || !data.text) return Status(VaultError::db);
+    auto value = parse_json_bounded(data.bytes);
     if (!value.value) return Status(VaultError::db);
-    records.push_back(StoredRecord{std::string(entity), std::string(id), std::move(*value.value)});
+    records.push_back(StoredRecord{std::string(entity.bytes), std::string(id.bytes), std::move(*value.value)});
     return Status{};
   }));
   return records;
@@ -180,12 +202,15 @@ Result<std::vector<StoredRecord>> list_records(const DbConnection& conn) {
 
 Result<std::string> list_records_json(const DbConnection& conn) {
   std::string out = "[";
-  PELKO_TRY(for_each_row(conn, [&](std::string_view entity, std::string_view id, std::string_view data) {
-    if (!nlohmann::json::accept(data)) return Status(VaultError::db);
+  PELKO_TRY(for_each_row(conn, [&](Column entity, Column id, Column data) {
     if (out.size() > 1) out.push_back(',');
-    out.append(R"({"entity":)").append(json_text(std::string(entity)));
-    out.append(R"(,"id":)").append(json_text(std::string(id)));
-    out.append(R"(,"data":)").append(data).push_back('}');
+    out.append(R"({"entity":)").append(json_text(std::string(entity.bytes)));
+    out.append(R"(,"id":)").append(json_text(std::string(id.bytes)));
+    if (const char* reason = unreadable_reason(entity, id, data)) {
+      out.append(R"(,"unreadable":")").append(reason).append("\"}");
+    } else {
+      out.append(R"(,"data":)").append(data.bytes).push_back('}');
+    }
     return Status{};
   }));
   out.push_back(']');

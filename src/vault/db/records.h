@@ -27,11 +27,21 @@ inline constexpr std::uint64_t kMaxVaultBytes = std::uint64_t{224} << 20;
 // program stored such records), is `db`.
 Result<std::vector<StoredRecord>> list_records(const DbConnection& conn);
 
-// The records in the same order as the JSON text of records_list: an array
-// of {"entity","id","data"} objects whose data is the stored text as it
-// stands. The data is checked to be JSON but never turned into a value, so
-// every record is listed, however deeply it nests. Stored data that is not
-// JSON is `db`.
+// Why a stored row is listed without its data (the "unreadable" member of
+// records_list): its entity or id is not a valid key, or is not text; its data
+// is not text (a BLOB); its data text is not one JSON value (trailing
+// garbage, invalid UTF-8, a lone surrogate escape, NaN).
+inline constexpr const char* kUnreadableKey = "key";
+inline constexpr const char* kUnreadableNotText = "not_text";
+inline constexpr const char* kUnreadableNotJson = "not_json";
+
+// The JSON text of records_list: an array, in the order of list_records, with
+// one element per stored row. A readable row is {"entity","id","data"} whose
+// data is the stored text as it stands: checked to be JSON but never turned
+// into a value, so every record is listed, however deeply it nests. A row that
+// cannot be read is {"entity","id","unreadable":<reason above>}, its key
+// written with U+FFFD in place of bytes that are not UTF-8; one such row never
+// hides the others.
 Result<std::string> list_records_json(const DbConnection& conn);
 
 // Applies all upserts, then all deletes, in one transaction stamped with one

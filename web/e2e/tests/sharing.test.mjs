@@ -117,10 +117,20 @@ export default [
         await field.press('Enter');
         await heading(second.page, 'Eşitlemeyi ve paylaşımı aç').waitFor();
         await sheetOf(second.page).getByRole('button', { name: 'Eşitlemeyi aç' }).click();
-        await sheetOf(second.page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
-        // The profile came over with its owner role.
+        // The empty computer brings no profile of its own: the one it shows came with the first pass, in its owner role.
         await sheetOf(second.page).locator('.py-sahip h3', { hasText: 'Kişisel' }).waitFor();
+        await sheetOf(second.page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
         same(await sheetOf(second.page).locator('.py-sahip .py-rol').first().textContent(), 'Rolün: Yönetici', 'role on the second computer');
+
+        // The account holds one unit and one profile record, and after a further pass each computer still shows one profile.
+        const account = await signInByMailDrop({ url: backend.url, anahtar: backend.anahtar, eposta: owner, mailDrop: backend.mailDrop });
+        same((await account.read(`uyelikler?select=birim&kullanici=eq.${account.userId}`)).length, 1, 'units of the account');
+        same((await account.read('kayitlar?select=id&varlik=eq.owners')).length, 1, 'profile records on the server');
+        for (const page of [t.page, second.page]) {
+          await sheetOf(page).getByRole('button', { name: 'Şimdi eşitle' }).click();
+          await sheetOf(page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
+          same(await sheetOf(page).locator('.py-sahip h3').allTextContents(), ['Kişisel'], 'profiles shown');
+        }
       } finally {
         await second.remove();
       }

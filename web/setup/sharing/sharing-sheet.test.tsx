@@ -236,6 +236,8 @@ describe('the sync state', () => {
   const nineOhFive = new Date(2026, 2, 15, 9, 5).toISOString();
   it.each([
     ['running', { hal: 'esitleniyor', son_esitleme: null, hata: null }, 'Eşitleniyor…', 'ayse@example.com', false],
+    ['no pass yet', { hal: 'kapali', son_esitleme: null, hata: null }, 'Henüz eşitlenmedi', 'ayse@example.com', true],
+    ['none yet in this session, one before', { hal: 'kapali', son_esitleme: nineOhFive, hata: null }, 'Eşitlendi', 'ayse@example.com · son eşitleme 09:05', true],
     ['done', { hal: 'hazir', son_esitleme: nineOhFive, hata: null }, 'Eşitlendi', 'ayse@example.com · son eşitleme 09:05', true],
     ['failed', { hal: 'hata', son_esitleme: nineOhFive, hata: 'Bu işlem için yetkin yok.' }, 'Eşitlenemedi', 'ayse@example.com · son eşitleme 09:05', true],
   ] as const)('%s', async (_, { hal, son_esitleme, hata }, state, line, canRun) => {
@@ -256,6 +258,15 @@ describe('the sync state', () => {
       await world.click('Şimdi eşitle');
       expect(simdiEsitle).toHaveBeenCalledTimes(1);
     }
+  });
+
+  it.each([
+    [0, null],
+    [1, '1 değişikliğin diğer cihazdakiyle değişti'],
+    [3, '3 değişikliğin diğer cihazdakiyle değişti'],
+  ])('%i changes replaced by another device’s', async (degisen, line) => {
+    world = await drawWithSync(<SharingSheetBody />, { oturum: signedIn, durum: withIdentity(true), hal: 'hazir', degisen, rolOf: () => null });
+    expect(world.text('.py-durum .py-degisen')).toBe(line);
   });
 
   it('one members panel per profile, in their order; signing out is offered last', async () => {
@@ -279,6 +290,7 @@ describe('the sync state', () => {
     world = await drawWithSync(<SharingSheetBody />, {
       oturum: signedIn,
       durum: withIdentity(true),
+      hal: 'hazir',
       rolOf: () => null,
       ist: backend.client(ayse),
     });

@@ -9,10 +9,15 @@ import { PairingPanel } from './pairing-panel';
 import { usePanelCall } from './use-call';
 import { PanelError } from './panel-error';
 
-export function syncStateText(hal: SyncHal): string {
+/**
+ * "Eşitlendi" only once a pass has completed: in this session ("hazir"), or
+ * before it when the stored sync state tells of one (`sonEsitleme`).
+ */
+export function syncStateText(hal: SyncHal, sonEsitleme: string | null): string {
   if (hal === 'esitleniyor') return 'Eşitleniyor…';
   if (hal === 'hata') return 'Eşitlenemedi';
-  return 'Eşitlendi';
+  if (hal === 'hazir' || sonEsitleme !== null) return 'Eşitlendi';
+  return 'Henüz eşitlenmedi';
 }
 
 /** The local clock time of a stored time stamp, "14:05". */
@@ -22,7 +27,7 @@ export function lastPassTime(stamp: string): string {
 
 export function SyncStatusPanel() {
   const { data } = useApp();
-  const { ist, oturum, durum, hal, hata, simdiEsitle, cikis } = useEsitleme();
+  const { ist, oturum, durum, hal, hata, degisen, simdiEsitle, cikis } = useEsitleme();
   const [karekod, setKarekod] = useState(false);
   const signOut = usePanelCall();
   const eposta = oturum?.kullanici.eposta ?? '';
@@ -36,8 +41,9 @@ export function SyncStatusPanel() {
     <>
       <section class="py-bolum py-durum">
         <div>
-          <b>{syncStateText(hal)}</b>
+          <b>{syncStateText(hal, durum.son_esitleme)}</b>
           <small>{durum.son_esitleme ? `${eposta} · son eşitleme ${lastPassTime(durum.son_esitleme)}` : eposta}</small>
+          {degisen > 0 && <small class="py-degisen">{`${degisen} değişikliğin diğer cihazdakiyle değişti`}</small>}
           {hata !== null && (
             <small class="py-hata" role="alert">
               {hata}

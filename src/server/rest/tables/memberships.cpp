@@ -50,13 +50,15 @@ void require_an_owner(RestCall& call, const std::string& unit) {
   if (r.empty()) throw_conflict("Profilin en az bir yöneticisi kalmalı.");
 }
 
+// The rows the caller may see: their own, and every row of their units.
+std::string visible_memberships(SqlParams& p, const std::string& user_id) {
+  const auto me = p.add(user_id);
+  return "(kullanici = " + me + "::uuid OR birim IN (SELECT birim FROM uyelikler WHERE kullanici = " + me + "::uuid))";
+}
+
 http::Response read_memberships(RestCall& call) {
   SqlParams p;
-  const auto me = p.add(call.caller.user_id);
-  return read_rows(call,
-                   "kullanici = " + me + "::uuid OR birim IN (SELECT birim FROM uyelikler WHERE kullanici = " + me +
-                       "::uuid)",
-                   p);
+  return read_rows(call, visible_memberships(p, call.caller.user_id), p);
 }
 
 http::Response insert_memberships(RestCall& call) {
@@ -126,12 +128,16 @@ struct Target {
   bool has_user;
 };
 
-// The rows a PATCH or DELETE aims at, locked, after checking the caller owns every unit among them.
+// The rows a PATCH or DELETE aims at, locked, after checking the caller owns
+// every unit among them. Rows the caller cannot see count as not there: a
+// filter that matches only other people's memberships is answered like one
+// that matches nothing, and locks nothing.
 std::vector<Target> owned_targets(RestCall& call) {
   require_filters(call);
   SqlParams p;
-  const auto r = p.exec(call.tx, "SELECT birim::text, eposta, kullanici IS NOT NULL FROM uyelikler WHERE " +
-                                     where_sql(call.table, call.query.filters, p) +
+  const std::string visible = visible_memberships(p, call.caller.user_id);
+  const auto r = p.exec(call.tx, "SELECT birim::text, eposta, kullanici IS NOT NULL FROM uyelikler WHERE " + visible +
+                                     " AND " + where_sql(call.table, call.query.filters, p) +
                                      " ORDER BY birim, eposta FOR UPDATE");
   std::vector<Target> out;
   std::set<std::string> checked;

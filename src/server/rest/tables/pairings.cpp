@@ -52,18 +52,18 @@ http::Response insert_pairing(RestCall& call) {
 }
 
 struct Locked {
-  bool own;
   bool live;
   bool empty;
 };
 
+// The caller's own row, locked; another account's row counts as not there.
 std::optional<Locked> lock_pairing(RestCall& call, const std::string& id) {
   const auto r = call.tx.exec_params(
-      "SELECT olusturan = $2::uuid, olusturma > $3::timestamptz - " + std::string(kLifetime) +
-          ", paket IS NULL FROM eslestirmeler WHERE id = $1::uuid FOR UPDATE",
+      "SELECT olusturma > $3::timestamptz - " + std::string(kLifetime) +
+          ", paket IS NULL FROM eslestirmeler WHERE id = $1::uuid AND olusturan = $2::uuid FOR UPDATE",
       id, call.caller.user_id, iso_utc(call.now));
   if (r.empty()) return std::nullopt;
-  return Locked{r[0][0].as<bool>(), r[0][1].as<bool>(), r[0][2].as<bool>()};
+  return Locked{r[0][0].as<bool>(), r[0][1].as<bool>()};
 }
 
 http::Response update_pairing(RestCall& call) {
@@ -75,10 +75,7 @@ http::Response update_pairing(RestCall& call) {
   const auto row = lock_pairing(call, id);
   // A row past its lifetime is gone for its owner too: writing into it must
   // not look like a delivered package.
-  if (!row || (row->own && !row->live)) {
-    throw ApiError(404, "bulunamadi", "Karekodun süresi doldu; yenisini oluştur.");
-  }
-  if (!row->own) throw_forbidden();
+  if (!row || !row->live) throw ApiError(404, "bulunamadi", "Karekodun süresi doldu; yenisini oluştur.");
   if (!row->empty) throw_conflict("Bu eşleştirmenin paketi zaten yazılmış.");
   call.tx.exec_params("UPDATE eslestirmeler SET paket = $2 WHERE id = $1::uuid", id, rows[0]["paket"].get<std::string>());
   return no_content();
@@ -88,7 +85,6 @@ http::Response delete_pairing(RestCall& call) {
   const std::string id = pairing_id(call);
   const auto row = lock_pairing(call, id);
   if (!row) return no_content();
-  if (!row->own) throw_forbidden();
   call.tx.exec_params("DELETE FROM eslestirmeler WHERE id = $1::uuid", id);
   return no_content();
 }

@@ -80,14 +80,15 @@ std::string key_of(const Row& r) { return r.entity + '\n' + r.id; }
 
 // Writes one unit's rows; gives the JSON rows of every key sent, as stored.
 std::string write_unit(RestCall& call, const std::string& unit, const std::vector<Row>& rows, bool merge) {
-  const auto lock = call.tx.exec_params("SELECT anahtar_surumu FROM birimler WHERE id = $1::uuid FOR UPDATE", unit);
-  if (lock.empty()) throw_forbidden();
-  const int unit_version = lock[0][0].as<int>();
+  // The role first: a unit the caller may not write is refused without being locked.
   const auto role_row =
       call.tx.exec_params("SELECT rol FROM uyelikler WHERE birim = $1::uuid AND kullanici = $2::uuid", unit,
                           call.caller.user_id);
   const std::string role = role_row.empty() ? "" : role_row[0][0].c_str();
   if (role != "sahip" && role != "duzenleyici" && role != "muhasebeci") throw_forbidden();
+  const auto lock = call.tx.exec_params("SELECT anahtar_surumu FROM birimler WHERE id = $1::uuid FOR UPDATE", unit);
+  if (lock.empty()) throw_forbidden();
+  const int unit_version = lock[0][0].as<int>();
 
   std::vector<std::string> entities, ids;
   for (const auto& r : rows) {
@@ -153,10 +154,11 @@ std::string write_unit(RestCall& call, const std::string& unit, const std::vecto
   }
   if (!call.prefer.representation) return "[]";
   SqlParams p;
-  const std::string sql = "SELECT " + select_sql(call.table, {}) + " FROM kayitlar WHERE birim = " + p.add(unit) +
+  const auto columns = selected_columns(call.table, {});
+  const std::string sql = "SELECT " + json_ready_select_sql(columns) + " FROM kayitlar WHERE birim = " + p.add(unit) +
                           "::uuid AND (varlik, id) IN (SELECT * FROM unnest(" + p.add(array_literal(entities)) +
                           "::text[], " + p.add(array_literal(ids)) + "::text[]))";
-  return p.exec(call.tx, json_rows_sql(sql))[0][0].c_str();
+  return json_rows(p.exec(call.tx, sql), columns);
 }
 
 http::Response read_records(RestCall& call) {

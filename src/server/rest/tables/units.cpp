@@ -15,13 +15,16 @@ bool asks_only_whether_taken(const Query& q) {
                      [](const Filter& f) { return f.column == "id" && (f.op == Op::eq || f.op == Op::in); });
 }
 
+// The units whose columns the caller may see: those they created or belong to.
+std::string visible_units(SqlParams& p, const std::string& user_id) {
+  const auto me = p.add(user_id);
+  return "(olusturan = " + me + "::uuid OR id IN (SELECT birim FROM uyelikler WHERE kullanici = " + me + "::uuid))";
+}
+
 http::Response read_units(RestCall& call) {
   SqlParams p;
   if (asks_only_whether_taken(call.query)) return read_rows(call, "true", p);
-  const auto me = p.add(call.caller.user_id);
-  return read_rows(call, "olusturan = " + me + "::uuid OR id IN (SELECT birim FROM uyelikler WHERE kullanici = " + me +
-                             "::uuid)",
-                   p);
+  return read_rows(call, visible_units(p, call.caller.user_id), p);
 }
 
 http::Response insert_units(RestCall& call) {
@@ -62,8 +65,10 @@ http::Response update_units(RestCall& call) {
   if (!version) throw_bad_request("Anahtar sürümü boş olamaz.");
   const int wanted = std::stoi(*version);
 
+  // Units the caller cannot see count as not there, and are not locked.
   SqlParams p;
-  const auto targets = p.exec(call.tx, "SELECT id::text, anahtar_surumu FROM birimler WHERE " +
+  const std::string visible = visible_units(p, call.caller.user_id);
+  const auto targets = p.exec(call.tx, "SELECT id::text, anahtar_surumu FROM birimler WHERE " + visible + " AND " +
                                            where_sql(call.table, call.query.filters, p) + " ORDER BY id FOR UPDATE");
   std::vector<std::string> ids;
   for (const auto& t : targets) {

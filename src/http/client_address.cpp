@@ -1,8 +1,8 @@
-#include "api/client_address.h"
+#include "http/client_address.h"
 
 #include <vector>
 
-namespace pelko::server {
+namespace pelko::http {
 namespace {
 
 std::string trim(const std::string& s) {
@@ -14,7 +14,7 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-std::string client_address(const http::Request& request, const std::set<std::string>& trusted_proxies) {
+std::string client_address(const Request& request, const std::set<std::string>& trusted_proxies) {
   if (!trusted_proxies.contains(request.peer_address)) return request.peer_address;
   std::vector<std::string> hops;
   for (const auto& h : request.headers.all()) {
@@ -34,4 +34,4 @@ std::string client_address(const http::Request& request, const std::set<std::str
   return request.peer_address;
 }
 
-}  // namespace pelko::server
+}  // namespace pelko::http
