@@ -4,13 +4,16 @@
 #   ./dev.sh test  install what is missing, build everything, run every test suite
 # Both are idempotent: a second run installs nothing and rebuilds only what changed.
 # The build (CMake) installs the front end's npm packages and builds the page
-# itself; warnings are errors here (PELKO_WERROR). `test` also builds a Release
-# tree from a clean export of the tracked files, to prove a packager's plain
-# build works; nothing is started from it.
+# itself; warnings are errors here (PELKO_WERROR). `test` then builds a second
+# tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs CTest
+# (the fuzzers among it) there too, and last builds a Release tree from a
+# clean export of the tracked files, to prove a packager's plain build works;
+# nothing is started from that one.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
 BUILD=${PELKO_BUILD_DIR:-$ROOT/build}
+SANITIZE_BUILD=${PELKO_SANITIZE_BUILD_DIR:-$BUILD-sanitize}
 # Parallel jobs for builds and CTest; lower it on a machine others share.
 JOBS=${PELKO_JOBS:-$(nproc)}
 
@@ -56,6 +59,32 @@ build_all() {
   cmake --build "$BUILD" -j "$JOBS" -- --no-print-directory >"$BUILD/build.log" 2>&1 || {
     tail -n 60 "$BUILD/build.log" >&2
     exit 1
+  }
+}
+
+# The sanitizer tree: every target, SQLCipher included, built with ASan and
+# UBSan. A Debug build (SQLCipher keeps its own -O2): it compiles in about
+# half the time of an optimised one, and the program's assertions are on. It
+# embeds the page the first tree built into web/dist and leaves out the
+# benchmarks; warnings are not errors here, since instrumented code draws
+# false ones and the first tree already holds that gate. Its programs run
+# (during the build too: test discovery, the asset generator) with leak
+# checking on.
+sanitizer_environment() {
+  export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1
+  export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan-suppressions.txt:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+}
+
+build_sanitized() {
+  if ! grep -qs '^PELKO_SANITIZE:STRING=address,undefined$' "$SANITIZE_BUILD/CMakeCache.txt"; then
+    cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=Debug -DPELKO_SANITIZE=address,undefined \
+      -DPELKO_BUILD_PAGE=OFF -DPELKO_BUILD_BENCH=OFF -DPELKO_NPM_INSTALL=OFF >/dev/null
+  fi
+  (sanitizer_environment && cmake --build "$SANITIZE_BUILD" -j "$JOBS" -- --no-print-directory) \
+    >"$SANITIZE_BUILD/build.log" 2>&1 || {
+    tail -n 60 "$SANITIZE_BUILD/build.log" >&2
+    return 1
   }
 }
 
@@ -143,6 +172,15 @@ run_tests() {
     sed 's/\x1b\[[0-9;]*m//g' "$vitest_log" | sed -n '/⎯ \(Failed Tests\|Unhandled\)/,/Test Files/p' | head -200
   fi
   rm -f "$vitest_log"
+  say "C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer (log: $SANITIZE_BUILD/build.log)"
+  local started=$SECONDS
+  if build_sanitized; then
+    (cd "$SANITIZE_BUILD" && sanitizer_environment && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
+      failed+=(ctest-sanitized)
+  else
+    failed+=(sanitized-build)
+  fi
+  echo "Sanitizer tree: $((SECONDS - started)) s"
   say "Release build from a clean export (log: $BUILD/release-build.log)"
   release_build || failed+=(release-build)
   if [ ${#failed[@]} -gt 0 ]; then

@@ -21,10 +21,10 @@ import { cardPeriodItemId, type Payment, type Portfolio } from '../web/engine/in
 import { recordsFromState } from '../web/state/state-records';
 import type { AppState } from '../web/state/store';
 import type { BackendClient, RestOptions } from '../web/sync/backend/backend-client';
-import { createIdentity } from '../web/sync/e2e/identity';
-import { unitCipher } from '../web/sync/e2e/record-cipher';
-import { makeRecoveryCode, openWithRecoveryCode, sealWithRecoveryCode } from '../web/sync/e2e/recovery-code';
-import { newUnitKey, unwrapUnitKey, wrapUnitKey } from '../web/sync/e2e/unit-key';
+import { createIdentity } from '../web/sync/crypto/identity';
+import { unitCipher } from '../web/sync/crypto/record-cipher';
+import { makeRecoveryCode, openWithRecoveryCode, sealWithRecoveryCode } from '../web/sync/crypto/recovery-code';
+import { newUnitKey, unwrapUnitKey, wrapUnitKey } from '../web/sync/crypto/unit-key';
 import { inChunks } from '../web/sync/in-chunks';
 import { runSyncPass } from '../web/sync/sync-pass';
 import { emptySyncState, type SyncState, type UnitEntry } from '../web/sync/sync-state';

@@ -79,6 +79,12 @@ add_custom_target(pelko_web_environment
   VERBATIM)
 list(APPEND pelko_web_inputs "${PROJECT_SOURCE_DIR}/config/backend.json" "${pelko_web_environment}")
 
+if(NOT PELKO_BUILD_PAGE)
+  # Another build tree builds web/dist; this one only embeds it.
+  add_custom_target(pelko_web)
+  return()
+endif()
+
 set(pelko_web_stamp "${PROJECT_BINARY_DIR}/web/page.stamp")
 add_custom_command(
   OUTPUT "${pelko_web_stamp}"

@@ -18,16 +18,19 @@
 namespace pelko {
 namespace {
 
-bool write_all(int fd, std::span<const std::uint8_t> contents) {
+// Writes everything; on failure the code for the cause (`disk_full` when
+// the file system ran out of space).
+Status write_all(int fd, std::span<const std::uint8_t> contents) {
   std::size_t done = 0;
   while (done < contents.size()) {
-    if (fs_fault(FsStep::write)) return false;
+    if (fs_fault(FsStep::write)) return VaultError::io;
     const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return errno_to_vault_error(errno);
+    if (n == 0) return VaultError::io;
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return Status::Ok();
 }
 
 void remove_quietly(const std::filesystem::path& path) {
@@ -48,6 +51,12 @@ std::filesystem::path temp_sibling_path(const std::filesystem::path& target) {
   return target.parent_path() / ("." + name + "." + digits + ".tmp");
 }
 
+std::filesystem::path journal_path_of(const std::filesystem::path& path) {
+  std::filesystem::path journal = path;
+  journal += "-journal";
+  return journal;
+}
+
 bool is_temp_sibling_name(std::string_view file_name) {
   return file_name.size() >= 4 && file_name.starts_with('.') && file_name.ends_with(".tmp");
 }
@@ -62,7 +71,7 @@ Status write_file_atomic_through(const std::filesystem::path& temp, const std::f
   if (fs_fault(FsStep::create)) return VaultError::io;
   // O_EXCL: never truncate a file someone else made, and never follow a link.
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return VaultError::io;
+  if (fd < 0) return errno_to_vault_error(errno);
   // The lock lives on a second descriptor of the same open file, so it
   // outlasts the checked close below and is let go only after the rename.
   const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -80,18 +89,16 @@ Status write_file_atomic_through(const std::filesystem::path& temp, const std::f
     }
   } release{lock_fd};
 
-  ok = ok && write_all(fd, contents);
-  if (ok) ok = !fs_fault(FsStep::sync) && ::fsync(fd) == 0;
+  Status status = ok ? write_all(fd, contents) : Status(VaultError::io);
+  if (status.ok() && fs_fault(FsStep::sync)) status = VaultError::io;
+  if (status.ok() && ::fsync(fd) != 0) status = errno_to_vault_error(errno);
   // A failed close may mean data never reached the disk, so it counts.
   const bool close_faulted = fs_fault(FsStep::close);
   const bool closed = ::close(fd) == 0 && !close_faulted;
-  ok = ok && closed;
-  if (ok) ok = rename_file(temp, target).ok();
-  if (!ok) {
-    remove_quietly(temp);
-    return VaultError::io;
-  }
-  return Status::Ok();
+  if (status.ok() && !closed) status = VaultError::io;
+  if (status.ok()) status = rename_file(temp, target);
+  if (!status.ok()) remove_quietly(temp);
+  return status;
 }
 
 bool remove_if_abandoned(const std::filesystem::path& path) {

@@ -45,6 +45,10 @@ std::filesystem::path temp_sibling_path(const std::filesystem::path& target);
 // itself counts), so leftovers of interrupted writes can be cleared.
 bool is_temp_sibling_name(std::string_view file_name);
 
+// "<path>-journal": where the database engine keeps the rollback journal of
+// a database at `path`.
+std::filesystem::path journal_path_of(const std::filesystem::path& path);
+
 // Owns a path and removes the file there when released; a failed removal (or
 // a file that is already gone) is ignored. release() gives the file up
 // without removing it.

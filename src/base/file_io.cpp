@@ -74,7 +74,7 @@ Result<std::vector<std::uint8_t>> ReadableFile::read_up_to(std::uint64_t count) 
 Status create_empty_file(const std::filesystem::path& path) {
   if (fs_fault(FsStep::create)) return VaultError::io;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return VaultError::io;
+  if (fd < 0) return errno_to_vault_error(errno);
   return ::close(fd) == 0 ? Status::Ok() : Status(VaultError::io);
 }
 
@@ -88,7 +88,7 @@ Status create_private_dirs(const std::filesystem::path& dir) {
   if (!parent.empty() && parent != dir) PELKO_TRY(create_private_dirs(parent));
   if (fs_fault(FsStep::make_dir)) return VaultError::io;
   // Another process may have made it meanwhile; that is no failure.
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return VaultError::io;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return errno_to_vault_error(errno);
   return Status::Ok();
 }
 

@@ -1,6 +1,7 @@
 #include "base/vault_error.h"
 
 #include <array>
+#include <cerrno>
 
 namespace pelko {
 namespace {
@@ -32,6 +33,10 @@ constexpr std::array<std::string_view, kVaultErrorCount> kNames = {
     "in_use",
     "recovery_key_hidden",
     "path_not_allowed",
+    "disk_full",
+    "db_damaged",
+    "vault_too_large",
+    "backup_check_failed",
 };
 
 // Where the original wording names the operating system's user session, the
@@ -63,6 +68,10 @@ constexpr std::array<std::string_view, kVaultErrorCount> kMessages = {
     "Pelko başka bir pencerede açık. O pencereyi kullanın ya da kapatıp yeniden deneyin.",
     "Kurtarma anahtarı güvenlik için bir daha gösterilmez. Kaybettiyseniz Ayarlar'dan yenileyin.",
     "Bu konum kullanılamaz. Bilgisayarınızdaki bir klasörü ve .tmb uzantılı bir dosyayı seçin.",
+    "Disk dolu. İşlem yapılmadı, verinize dokunulmadı; diskte yer açıp yeniden deneyin.",
+    "Veri dosyası hasar görmüş. Bir yedek dosyası ve kurtarma anahtarıyla geri yükleyebilirsiniz.",
+    "Veri, bir yedeğin alabileceği en büyük boyuta ulaştı. Yeni kayıt eklemeden önce gerekmeyen kayıtları silin.",
+    "Yedek yazıldıktan sonra geri okunamadı; bu yüzden kaydedilmedi. Destekle iletişime geçin.",
 };
 
 std::size_t index_of(VaultError e) { return static_cast<std::size_t>(e); }
@@ -80,6 +89,12 @@ nlohmann::ordered_json serialize_error(VaultError e) {
   return j;
 }
 
-VaultError io_error_to_vault_error(const std::error_code&) { return VaultError::io; }
+VaultError io_error_to_vault_error(const std::error_code& ec) {
+  return ec == std::errc::no_space_on_device || ec.value() == EDQUOT ? VaultError::disk_full : VaultError::io;
+}
+
+VaultError errno_to_vault_error(int error_number) {
+  return io_error_to_vault_error(std::error_code(error_number, std::generic_category()));
+}
 
 }  // namespace pelko

@@ -40,9 +40,13 @@ enum class VaultError : std::uint8_t {
   in_use = 23,
   recovery_key_hidden = 24,
   path_not_allowed = 25,
+  disk_full = 26,
+  db_damaged = 27,
+  vault_too_large = 28,
+  backup_check_failed = 29,
 };
 
-inline constexpr int kVaultErrorCount = 26;
+inline constexpr int kVaultErrorCount = 30;
 
 // The snake_case name of a code; never empty. The only form of a code that
 // may appear in a log record.
@@ -54,7 +58,11 @@ std::string_view error_message(VaultError e);
 // {"code": <name>, "message": <message>} with the members in that order.
 nlohmann::ordered_json serialize_error(VaultError e);
 
-// Any file-system failure becomes `io`; the cause is dropped, never reported.
+// A file-system failure becomes `io`, or `disk_full` when the file system
+// ran out of space (or of the user's quota); the cause is otherwise dropped.
 VaultError io_error_to_vault_error(const std::error_code& ec);
+
+// The same for a C library error number (errno).
+VaultError errno_to_vault_error(int error_number);
 
 }  // namespace pelko

@@ -90,6 +90,12 @@ Reply vault_status(vault::VaultStore& store) {
   return Reply::value(serialize_vault_status(*exists).dump());
 }
 
+// null while the automatic backups are written, else why the last one failed.
+Reply auto_backup_status(vault::VaultStore& store) {
+  if (!store.auto_backup_failure) return null_reply();
+  return Reply::value(serialize_error(*store.auto_backup_failure).dump());
+}
+
 Reply wipe_command(SharedVault& vault, CommandArgs& args) {
   const bool backups = args.boolean("backups");
   if (!args.ok()) return argument_refusal(args);
@@ -181,6 +187,7 @@ std::vector<CommandEntry> vault_commands(SharedVault& vault) {
   table.push_back(store_command(vault, "recovery_renew", renew_recovery_command));
   table.push_back({"backup_export", with(export_backup_command)});
   table.push_back({"backup_restore", with(restore_backup_command)});
+  table.push_back(store_command(vault, "backup_auto_status", auto_backup_status));
   table.push_back({"sablon_kaydet", with(save_template)});
   return table;
 }

@@ -1,4 +1,4 @@
-// The 14 commands the page calls, with their arguments in the order they are
+// The commands the page calls, with their arguments in the order they are
 // read, each running under the vault mutex. records_list names the rows it
 // cannot read instead of failing on them (see its handler).
 #pragma once

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "commands/background_backup.h"
 #include "vault/store/vault_backups.h"
 #include "vault/store/vault_store.h"
 
@@ -15,6 +16,9 @@ namespace pelko::commands {
 struct SharedVault {
   explicit SharedVault(std::filesystem::path dir) : data_dir(std::move(dir)), store(data_dir) {
     vault::connect_backups(store);
+    // The day's automatic backup waits until the command that made it due
+    // has answered.
+    store.backups.auto_backup = [this](vault::VaultStore&) { daily_backup.request(); };
   }
 
   // Held by every command for its whole run, so vault operations never
@@ -28,6 +32,9 @@ struct SharedVault {
   // The vault itself: locked, without the instance lock, until a command
   // opens it; it takes its own backups. Used only while `mutex` is held.
   vault::VaultStore store;
+
+  // Takes the automatic backups after the commands that make them due.
+  BackgroundBackup daily_backup{mutex, store};
 };
 
 }  // namespace pelko::commands

@@ -11,8 +11,9 @@
 //   plugin:app|version               {} → the program's version text
 //   plugin:process|restart           {} → null, then the program restarts
 //   plugin:updater|…, plugin:resources|close → the updater, when built in
-// Every other allowed name answers "Command <name> not found"; a name outside
-// the table answers "Command <name> not allowed by ACL".
+// An allowed name whose service is missing (no updater built in, no file
+// dialog in the test host) answers "Command <name> not found"; a name outside
+// the permission table answers "Command <name> not allowed by ACL".
 #pragma once
 
 #include <nlohmann/json.hpp>

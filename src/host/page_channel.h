@@ -1,6 +1,8 @@
-// Entry of every message the page posts ({cmd, args}): checks the sender,
-// then hands framework commands ("plugin:…") to FrameworkCommands and the
-// rest to the vault's command dispatcher.
+// The one entry below both transports of the page's calls: the window's
+// script message handler hands it each message the page posts ({cmd, args}),
+// the loopback test host each call it has accepted. It checks the sender, then
+// hands framework commands ("plugin:…") to FrameworkCommands, which checks the
+// permission table, and the rest to the vault's command dispatcher.
 #pragma once
 
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace pelko::host {
 
-class PageChannel {
+class PageChannel : public commands::CommandDispatcher {
  public:
   explicit PageChannel(FrameworkCommands framework) : framework_(std::move(framework)) {}
 
@@ -19,10 +21,18 @@ class PageChannel {
   // refused for want of state.
   void set_dispatcher(commands::CommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
 
-  // Replies exactly once, possibly later and from another thread.
+  // A whole message as the page posted it. Replies exactly once, possibly
+  // later and from another thread.
   void handle(const commands::Caller& caller, std::string_view message_json, commands::ReplyFn reply) const;
 
+  // A call already read from its message; the same checks as handle().
+  void dispatch(const commands::Caller& caller, std::string name, std::string args_json,
+                commands::ReplyFn reply) override;
+
  private:
+  void route(const commands::Caller& caller, const std::string& name, std::string args_json,
+             commands::ReplyFn reply) const;
+
   FrameworkCommands framework_;
   commands::CommandDispatcher* dispatcher_ = nullptr;
 };

@@ -111,8 +111,10 @@ HeadResult parse_request_head(std::string_view buffer, Request& out) {
     if (!is_field_value(value)) return refuse(400);
     out.headers.add(lower(name), std::string(value));
   }
-  // HTTP/1.1 needs exactly one Host.
-  if (out.minor_version == 1 && out.headers.count("host") != 1) return refuse(400);
+  // HTTP/1.1 needs exactly one Host; no version may send two, which a proxy
+  // in front and this server could each read as a different host.
+  const auto hosts = out.headers.count("host");
+  if (hosts > 1 || (out.minor_version == 1 && hosts == 0)) return refuse(400);
   return {HeadResult::complete, end + 4, 0};
 }
 

@@ -8,6 +8,7 @@
 #include "base/json_text.h"
 #include "commands/call_limits.h"
 #include "commands/command_message.h"
+#include "host/permissions.h"
 #include "http/http_server.h"
 
 namespace pelko::testhost {
@@ -94,9 +95,9 @@ class LoopbackApplication final : public http::Application {
     auto& message = std::get<commands::CommandMessage>(read);
     auto reply = std::make_shared<std::promise<commands::Reply>>();
     auto answer = reply->get_future();
-    commands::Caller caller;
-    caller.origin = own_origin();
-    commands_.dispatch(caller, std::move(message.name), message.args.dump(),
+    // The token and the origin were checked on the head: the call is the app's
+    // page, and the dispatcher's permission check treats it as the window's.
+    commands_.dispatch(host::app_page_caller(), std::move(message.name), message.args.dump(),
                        [reply](commands::Reply r) { reply->set_value(std::move(r)); });
     return envelope_response(200, answer.get());
   }

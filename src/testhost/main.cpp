@@ -3,7 +3,8 @@
 // Serves the real command dispatcher over a loopback HTTP server for tests.
 // The data folder and the device secret come from XDG_DATA_HOME and
 // XDG_CONFIG_HOME as in the program, so each test runs in a home of its own.
-// The page's two path commands answer with the Documents folder of that home.
+// Calls take the window's path (its sender and permission checks); the
+// page's two path commands answer with the Documents folder of that home.
 // When ready it prints exactly one line, the page's address with the access
 // token; SIGTERM or SIGINT ends it cleanly (the vault locked, the lock file
 // released). Command arguments and replies are never logged. With --backend
@@ -25,8 +26,8 @@
 #include "base/random.h"
 #include "commands/app_commands.h"
 #include "host/documents_folder.h"
+#include "host/page_channel.h"
 #include "testhost/loopback_server.h"
-#include "testhost/with_path_commands.h"
 
 namespace {
 
@@ -88,9 +89,14 @@ int main(int argc, char** argv) {
 #else
   const pelko::assets::AssetTable* page = nullptr;
 #endif
-  // The page's path commands as the window answers them, in the test's home.
-  pelko::testhost::WithPathCommands dispatcher(*commands, [] { return pelko::host::documents_folder(); });
-  pelko::testhost::LoopbackServer server(dispatcher, new_token(), page, options->backend);
+  // Calls go through the window's own entry and permission check. Of the
+  // framework commands only the path commands are served, with the
+  // Documents folder of the test's home; the rest answer "not found".
+  pelko::host::FrameworkServices services;
+  services.documents_folder = [] { return pelko::host::documents_folder(); };
+  pelko::host::PageChannel channel{pelko::host::FrameworkCommands(std::move(services))};
+  channel.set_dispatcher(commands.get());
+  pelko::testhost::LoopbackServer server(channel, new_token(), page, options->backend);
   if (!server.bind(options->port)) {
     std::fprintf(stderr, "pelko-test-host: cannot listen on 127.0.0.1:%d\n", options->port);
     return 1;

@@ -63,12 +63,48 @@ TEST_F(BackupCommands, ExportThenRestoreIntoTheOpenVault) {
     ASSERT_EQ(write(*commands_, kRenamed).json, "null");
   }
   // Backups in the vault's own backup folder may be restored from there.
+  commands_->vault().daily_backup.wait_until_idle();
   fs::path automatic;
   for (const auto& e : fs::directory_iterator(data() / "yedekler")) {
     if (e.path().filename().string().starts_with("otomatik-")) automatic = e.path();
   }
   ASSERT_FALSE(automatic.empty());
   EXPECT_EQ(call(*commands_, "backup_restore", {{"path", automatic.string()}}).json, "null");
+}
+
+std::vector<std::string> automatic_backups(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (e.path().filename().string().starts_with("otomatik-")) names.push_back(e.path().filename());
+  }
+  return names;
+}
+
+// The day's backup follows the open's answer, once a day; when it cannot be
+// written, backup_auto_status says why until one is written.
+TEST_F(BackupCommands, TheDaysBackupFollowsTheOpenAndItsFailureIsReported) {
+  ASSERT_EQ(call(*commands_, "vault_create").json, "null");
+  // A file where the backup folder belongs: no backup can be written.
+  fs::create_directories(data());
+  pelko::testing::write_text(data() / "yedekler", "x");
+  ASSERT_EQ(call(*commands_, "vault_open").json, "null");
+  commands_->vault().daily_backup.wait_until_idle();
+  const Reply status = call(*commands_, "backup_auto_status");
+  ASSERT_TRUE(status.ok);
+  EXPECT_EQ(json::parse(status.json).value("code", ""), "io");
+
+  fs::remove(data() / "yedekler");
+  ASSERT_EQ(write(*commands_, kOwner).json, "null");  // a write tries again
+  commands_->vault().daily_backup.wait_until_idle();
+  EXPECT_EQ(call(*commands_, "backup_auto_status").json, "null");
+  ASSERT_EQ(automatic_backups(data() / "yedekler").size(), 1u);
+
+  ASSERT_EQ(call(*commands_, "vault_lock").json, "null");
+  ASSERT_EQ(call(*commands_, "vault_open").json, "null");
+  ASSERT_EQ(write(*commands_, kRenamed).json, "null");
+  commands_->vault().daily_backup.wait_until_idle();
+  EXPECT_EQ(automatic_backups(data() / "yedekler").size(), 1u);
 }
 
 TEST_F(BackupCommands, RestoreOnAnotherMachineNeedsTheRecoveryKey) {

@@ -100,10 +100,13 @@ TEST(CommandRouter, CallsAfterShutdownAreRefusedWithOneReply) {
   EXPECT_EQ(call(router, "nope").json, R"("Command nope not found")");
 }
 
-TEST(CommandRouter, DefaultsToOneWorkerPerProcessor) {
+// Without a count the router still has a worker, even where the processor
+// count is unknown, and answers.
+TEST(CommandRouter, AnswersWithTheDefaultWorkerCount) {
   Fixture f;
   CommandRouter router(f.table());
-  EXPECT_EQ(router.worker_count(), std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_GE(router.worker_count(), 1u);
+  EXPECT_EQ(envelope(call(router, "echo", {{"text", "a"}})), R"({"ok":true,"value":"a"})");
 }
 
 TEST(CommandRouter, WaitingForTheMutexDoesNotBlockDispatch) {

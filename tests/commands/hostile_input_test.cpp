@@ -124,7 +124,10 @@ TEST_F(HostileInput, RecordNestedTooDeepByAnOlderProgramIsStillListed) {
   ASSERT_TRUE(listed.ok);
   EXPECT_EQ(listed.json, R"([{"entity":"owners","id":"deep","data":)" + deep + "}]");
   expect_vault_usable("after the deep record");
-  EXPECT_EQ(call(*commands_, "backup_export", {{"path", (out() / "yedek.tmb").string()}}).json, "null");
+  // A backup holding it would not restore: refused rather than reported as made.
+  EXPECT_EQ(error_code(call(*commands_, "backup_export", {{"path", (out() / "yedek.tmb").string()}})),
+            "backup_check_failed");
+  EXPECT_FALSE(fs::exists(out() / "yedek.tmb"));
 
   // The page can remove it.
   EXPECT_EQ(call(*commands_, "records_write",
@@ -132,6 +135,7 @@ TEST_F(HostileInput, RecordNestedTooDeepByAnOlderProgramIsStillListed) {
                 .json,
             "null");
   EXPECT_EQ(call(*commands_, "records_list").json, "[]");
+  EXPECT_EQ(call(*commands_, "backup_export", {{"path", (out() / "yedek.tmb").string()}}).json, "null");
 }
 
 // Each path passes (or never meets) the path check and is then no backup

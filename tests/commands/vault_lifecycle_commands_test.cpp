@@ -100,6 +100,7 @@ TEST_F(VaultLifecycleCommands, RecoveryKeyCommands) {
   const json result = json::parse(renewed.json);
   const std::string new_key = result["recoveryKey"];
   EXPECT_EQ(renewed.json, R"({"recoveryKey":")" + new_key + R"(","backupSaved":true})");
+  c.vault().daily_backup.wait_until_idle();
   std::vector<std::string> backups;
   for (const auto& e : fs::directory_iterator(data() / "yedekler")) backups.push_back(e.path().filename());
   std::sort(backups.begin(), backups.end());

@@ -82,8 +82,8 @@ json value_of(const Reply& r) { return json::parse(r.json); }
 TEST(Permissions, AllowsTableNamesOnlyToTheMainWindowOnTheAppOrigin) {
   const char* allowed[] = {"plugin:dialog|open",  "plugin:process|restart",         "plugin:app|version",
                            "plugin:path|join",    "plugin:path|resolve_directory",  "plugin:resources|close",
-                           "plugin:updater|check", "plugin:updater|download_and_install", "plugin:window|title"};
-  const char* refused[] = {"plugin:process|exit", "plugin:window|close", "plugin:dialog|save",
+                           "plugin:updater|check", "plugin:updater|download_and_install"};
+  const char* refused[] = {"plugin:process|exit", "plugin:window|close", "plugin:window|title", "plugin:dialog|save",
                            "plugin:fs|read_file", "plugin:Dialog|open", "plugin:app|version ", "vault_status"};
   for (const char* name : allowed) EXPECT_TRUE(framework_command_allowed(app_caller(), name)) << name;
   for (const char* name : refused) EXPECT_FALSE(framework_command_allowed(app_caller(), name)) << name;
@@ -203,7 +203,7 @@ TEST(FrameworkCommands, RefusalsAndFailures) {
   const Case cases[] = {
       {"plugin:process|exit", json::object(), "Command plugin:process|exit not allowed by ACL"},
       {"plugin:window|close", json::object(), "Command plugin:window|close not allowed by ACL"},
-      {"plugin:window|title", json::object(), "Command plugin:window|title not found"},
+      {"plugin:window|title", json::object(), "Command plugin:window|title not allowed by ACL"},
       {"plugin:updater|check", json::object(), "Command plugin:updater|check not found"},
       {"plugin:path|join", json::object(),
        "invalid args `paths` for command `join`: command join missing required key paths"},

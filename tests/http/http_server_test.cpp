@@ -169,6 +169,7 @@ TEST_F(HttpServerTest, UnreadableHeadsAreRefusedAndTheConnectionClosed) {
   const Case cases[] = {
       {"no Host", "GET / HTTP/1.1\r\n\r\n", 400},
       {"two Hosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+      {"two Hosts in HTTP/1.0", "GET / HTTP/1.0\r\nHost: a\r\nhost: b\r\n\r\n", 400},
       {"unknown version", "GET / HTTP/2.0\r\nHost: x\r\n\r\n", 505},
       {"bare LF line ends", "GET / HTTP/1.1\nHost: x\n\n", 400},
       {"blank before the colon", "GET / HTTP/1.1\r\nHost : x\r\n\r\n", 400},

@@ -164,6 +164,15 @@ TEST_F(TestHostTest, AnswersInTheSameEnvelopeAsTheWindow) {
   EXPECT_EQ(res->status, 400);
 }
 
+// The window's permission check runs here too: a framework command outside
+// the table is refused, one inside it without a service is not found.
+TEST_F(TestHostTest, ChecksFrameworkCommandsAsTheWindowDoes) {
+  EXPECT_EQ(call("plugin:process|exit"), json::parse(R"({"ok":false,"error":"Command plugin:process|exit not allowed by ACL"})"));
+  EXPECT_EQ(call("plugin:dialog|open", {{"options", json::object()}}),
+            json::parse(R"({"ok":false,"error":"Command plugin:dialog|open not found"})"));
+  EXPECT_EQ(call("plugin:app|version")["ok"], true);
+}
+
 TEST_F(TestHostTest, DrivesTheRealVault) {
   EXPECT_EQ(call("vault_status"), json::parse(R"({"ok":true,"value":"new"})"));
   EXPECT_EQ(call("vault_create"), json::parse(R"({"ok":true,"value":null})"));

@@ -10,6 +10,7 @@
 
 #include "backup_test_support.h"
 #include "base/file_io.h"
+#include "base/json_parse.h"
 #include "base/fs_faults.h"
 #include "vault/backup/backup_export.h"
 #include "vault/backup/backup_open.h"
@@ -248,9 +249,27 @@ TEST_F(BackupExport, RefusesToWriteABackupTooLargeToRead) {
                               "CREATE TABLE filler (b BLOB); INSERT INTO filler VALUES (zeroblob(268435456));")
                   .ok());
   write_text(target(), "old");
-  EXPECT_EQ(export_backup(vault.conn, vault.amk, vault.keys, staging(), target()).error(), VaultError::io);
+  EXPECT_EQ(export_backup(vault.conn, vault.amk, vault.keys, staging(), target()).error(),
+            VaultError::vault_too_large);
   EXPECT_EQ(read_text(target()), "old");
   EXPECT_TRUE(std::filesystem::is_empty(staging()));
+}
+
+// Rows an older program stored, which the restore's reader refuses: the
+// export says so instead of writing a backup that cannot be restored.
+TEST_F(BackupExport, RefusesABackupThatWouldNotRestore) {
+  const std::string deep = "{\"a\":" + std::string(kJsonMaxDepth + 8, '[') + std::string(kJsonMaxDepth + 8, ']') + "}";
+  const std::string rows[] = {deep, "{\"a\":1} trailing", "not json"};
+  for (const auto& data : rows) {
+    SCOPED_TRACE(data.substr(0, 20));
+    query(vault.conn, "DELETE FROM records WHERE entity = 'odd'");
+    query(vault.conn, "INSERT INTO records VALUES ('odd', 'r1', '" + data + "', '2024-01-01T00:00:00.000Z')");
+    write_text(target(), "old");
+    EXPECT_EQ(export_backup(vault.conn, vault.amk, vault.keys, staging(), target()).error(),
+              VaultError::backup_check_failed);
+    EXPECT_EQ(read_text(target()), "old");
+    EXPECT_TRUE(std::filesystem::is_empty(staging()));
+  }
 }
 
 }  // namespace

@@ -90,14 +90,20 @@ TEST_F(BackupStoreTest, ARotationThatCannotListStillLeavesTheNewBackup) {
   EXPECT_EQ(backup_names().size(), 2u);
 }
 
-// Rotation over a folder of empty files with chosen last-write times.
+// Rotation over a folder of empty files with chosen last-write times, some
+// weeks back unless said otherwise.
 class Rotation : public ::testing::Test {
  protected:
-  void add(const std::string& name, int minute) {
+  using FileTime = std::filesystem::file_time_type;
+  void add(const std::string& name, int minute) { add_at(name, base_ + minutes{minute}); }
+  void add_at(const std::string& name, FileTime when) {
     write_text(dir / name, "");
-    std::filesystem::last_write_time(dir / name, std::filesystem::file_time_type{} + hours{500000} + minutes{minute});
+    std::filesystem::last_write_time(dir / name, when);
   }
   TempDir dir;
+
+ private:
+  FileTime base_ = FileTime::clock::now() - hours{24 * 40};
 };
 
 TEST_F(Rotation, KeepsTheNewestOfEachKind) {
@@ -123,6 +129,42 @@ TEST_F(Rotation, EqualTimesGoInByteOrderOfTheirNames) {
   for (const char* name : {"otomatik-b.tmb", "otomatik-B.tmb", "otomatik-a.tmb", "otomatik-c.tmb"}) add(name, 0);
   ASSERT_TRUE(prune_backups(dir.path(), "otomatik-", 2).ok());
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"otomatik-b.tmb", "otomatik-c.tmb"}));
+}
+
+// A clock set wrong once leaves backups dated ahead of the next ones. The
+// backup just written, automatic or a restore's safety backup, always stays;
+// backups from ahead are kept apart and reported; the limit holds for the
+// rest.
+TEST_F(Rotation, TheNewBackupSurvivesWhateverTheKeptOnesAreDated) {
+  const auto now = FileTime::clock::now();
+  struct Dating {
+    const char* name;
+    FileTime kept_at;
+    std::size_t remaining;  // of the kind, the new backup included
+    bool warned;
+  };
+  const Dating datings[] = {
+      {"past", now - hours{24 * 30}, 14, false},
+      {"earlier today", now - minutes{30}, 14, false},
+      {"future", now + hours{24 * 365 * 4}, 15, true},
+  };
+  for (const std::string prefix : {"otomatik-", "geri-yukleme-oncesi-"}) {
+    for (const auto& d : datings) {
+      SCOPED_TRACE(prefix + d.name);
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
+      for (int i = 0; i < 14; ++i) add_at(prefix + "2030010" + std::to_string(i % 10) + "-" + std::to_string(i) + ".tmb", d.kept_at + seconds{i});
+      const auto written = dir / (prefix + "20260101T000000Z.tmb");
+      write_text(written, "");
+      ScopedLogCapture log;
+      ASSERT_TRUE(prune_backups(dir.path(), prefix, backups_to_keep(prefix), written).ok());
+      EXPECT_TRUE(std::filesystem::exists(written));
+      EXPECT_EQ(dir.entries().size(), d.remaining);
+      ASSERT_EQ(log.records().size(), d.warned ? 1u : 0u);
+      if (d.warned) {
+        EXPECT_EQ(log.records()[0].message, "ileri tarihli yedekler dondurmeye katilmadi: 14");
+      }
+    }
+  }
 }
 
 TEST_F(Rotation, AFailedRemovalDoesNotStopTheOthers) {

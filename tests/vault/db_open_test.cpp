@@ -59,11 +59,25 @@ TEST(DbOpen, RefusesWhatItMustNotOpen) {
   const auto plain = dir / "plain.db";
   make_plaintext_db(plain);
 
-  // Too short to carry any header: the engine gets it and the key check fails.
+  // Too short to hold a first page: damaged, whatever the key.
   const auto short_file = dir / "short.db";
   write_text(short_file, "0123456789");
   const auto empty_file = dir / "empty.db";
   write_text(empty_file, "");
+
+  // A vault of many pages cut short: its first page still opens with the key.
+  const auto large = dir / "large.db";
+  {
+    auto conn = create_db(large, test_key(1));
+    std::vector<StoredRecord> many;
+    for (int i = 0; i < 64; ++i) many.push_back(testing::rec("notes", std::to_string(i), {{"t", std::string(900, 'x')}}));
+    ASSERT_TRUE(write_records(conn, many, {}).ok());
+  }
+  const std::string whole = read_text(large);
+  const auto one_page = dir / "one-page.db";
+  write_text(one_page, whole.substr(0, 4096));
+  const auto half = dir / "half.db";
+  write_text(half, whole.substr(0, whole.size() / 2 / 4096 * 4096));
 
   struct Case {
     const char* name;
@@ -77,8 +91,11 @@ TEST(DbOpen, RefusesWhatItMustNotOpen) {
       {"plaintext", plain, 1, false, VaultError::db_plaintext},
       {"plaintext, even with create", plain, 1, true, VaultError::db_plaintext},
       {"another key", good, 2, false, VaultError::db_key_wrong},
-      {"shorter than a header", short_file, 1, false, VaultError::db_key_wrong},
-      {"empty, so no vault can be in it", empty_file, 1, false, VaultError::db_key_wrong},
+      {"shorter than a page", short_file, 1, false, VaultError::db_damaged},
+      {"empty, so no vault can be in it", empty_file, 1, false, VaultError::db_damaged},
+      {"cut to its first page", one_page, 1, false, VaultError::db_damaged},
+      {"cut to half", half, 1, false, VaultError::db_damaged},
+      {"cut short, under another key", half, 2, false, VaultError::db_key_wrong},
   };
   for (const auto& c : cases) {
     const std::string before = read_text(c.path);

@@ -150,6 +150,29 @@ TEST_F(DbWrite, OneCallOneStampUpsertsBeforeDeletes) {
   EXPECT_EQ(snapshot(conn_), before);
 }
 
+// The records together stay inside what a backup holds: the write that
+// would pass the limit is refused whole, and a vault at the limit can still
+// shrink.
+TEST_F(DbWrite, TheWriteThatPassesTheVaultLimitIsRefusedWhole) {
+  constexpr std::uint64_t kLimit = 256 * 1024;
+  const json text = {{"t", std::string(20000, 'x')}};
+  Status status;
+  int accepted = 0;
+  while (accepted < 100) {
+    status = write_records(conn_, {rec("notes", std::to_string(accepted), text), rec("owners", "o1", {{"name", "Ali"}})},
+                           {}, kLimit);
+    if (!status.ok()) break;
+    ++accepted;
+  }
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), VaultError::vault_too_large);
+  EXPECT_GT(accepted, 5);
+  const auto before = snapshot(conn_);
+  EXPECT_EQ(write_records(conn_, {rec("notes", "more", text)}, {}, kLimit).error(), VaultError::vault_too_large);
+  EXPECT_EQ(snapshot(conn_), before);
+  EXPECT_TRUE(write_records(conn_, {rec("notes", "0", {{"t", "short"}})}, {{"notes", "1"}}, kLimit).ok());
+}
+
 TEST(DbList, SortsByEntityThenIdAsBytes) {
   TempDir dir;
   auto conn = create_db(dir / "tesmaron.db", test_key(1));

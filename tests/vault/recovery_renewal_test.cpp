@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/disk_space.h"
 #include "base/fs_faults.h"
 #include "base/log.h"
 #include "crash_harness.h"
@@ -14,6 +15,7 @@
 #include "vault/crypto/device_protection.h"
 #include "vault/store/recovery_ops.h"
 #include "vault/store/store_warnings.h"
+#include "vault/db/records.h"
 #include "vault/store/vault_open.h"
 
 namespace pelko::vault {
@@ -61,8 +63,10 @@ TEST_F(RecoveryRenewal, EachFailingStepLeavesAnOpenableVault) {
        VaultError::device_key_failed, VaultState::open, false, ""},
       {"first key-file write", [] { return std::any(std::make_shared<ScopedFsFault>(1, FsStep::create)); },
        VaultError::io, VaultState::open, false, ""},
+      {"too little room for the rekey", [] { return std::any(std::make_shared<ScopedAvailableBytes>(4096)); },
+       VaultError::disk_full, VaultState::open, false, ""},
       {"rekey", [] { return std::any(std::make_shared<DbWriteFault>(1, DbWriteFault::Action::fail)); },
-       VaultError::db, VaultState::idle, false, ""},
+       VaultError::db, VaultState::open, false, ""},
       {"second key-file write", [] { return std::any(std::make_shared<ScopedFsFault>(2, FsStep::create)); },
        std::nullopt, VaultState::open, true, kWarnPrevKeyNotDropped},
       {"backup", [] { return std::any(); }, std::nullopt, VaultState::open, false, "yenileme sonrasi yedek alinamadi: io"},
@@ -128,28 +132,51 @@ TEST_F(RecoveryRenewal, RekeyFailingAtAnyWriteIsReported) {
     }
     if (!renewed.ok()) {
       EXPECT_EQ(renewed.error(), VaultError::db);
-      EXPECT_EQ(vault_state(store_), VaultState::idle);
+      EXPECT_EQ(vault_state(store_), VaultState::open);
+      EXPECT_EQ(records(), all_records());
     }
     lock_vault(store_);
     expect_vault_opens_whole();
   }
 }
 
-// The failed rekey leaves the new key set in keys.json: the new recovery key,
-// never handed out, can still be shown after the next open.
-TEST_F(RecoveryRenewal, AfterAFailedRekeyTheNewKeyCanBeShown) {
+// The new recovery key of a failed renewal was never handed out: the one the
+// user holds keeps opening the vault, and the vault keeps taking writes.
+TEST_F(RecoveryRenewal, AfterAFailedRekeyTheOldRecoveryKeyStillOpens) {
   ASSERT_TRUE(open_with_device_key(store_).ok());
   {
     DbWriteFault fault(1, DbWriteFault::Action::fail);
     ASSERT_FALSE(renew_recovery(store_).ok());
   }
-  ASSERT_TRUE(open_with_device_key(store_).ok());
-  auto shown = reveal_recovery(store_);
-  ASSERT_TRUE(shown.ok());
-  EXPECT_NE(shown->text(), std::string(format_recovery_key(testing::sample_vault().recovery_key).text()));
+  EXPECT_TRUE(write_records(store_.unlocked->conn, {testing::rec("notes", "after", {{"t", 1}})}, {}).ok());
   lock_vault(store_);
-  ASSERT_TRUE(open_with_recovery_key(store_, shown->text()).ok());
-  EXPECT_EQ(records(), all_records());
+  ASSERT_TRUE(open_with_recovery_key(store_, testing::sample_vault().recovery_key).ok());
+  auto listed = records();
+  EXPECT_EQ(listed.size(), all_records().size() + 1);
+}
+
+// A renewal that died after its rekey began leaves keys.json with both keys;
+// the open that completes it refuses while the disk lacks the room and
+// changes nothing, then completes once there is room.
+TEST_F(RecoveryRenewal, AnOpenThatMustFinishARekeyWaitsForRoom) {
+  const int end = testing::run_in_child([&] {
+    VaultStore s(data());
+    if (!open_with_device_key(s).ok()) ::_exit(2);
+    DbWriteFault crash(1, DbWriteFault::Action::crash);
+    (void)renew_recovery(s);
+  });
+  ASSERT_EQ(end, testing::kCrashedExit);
+  ASSERT_TRUE(testing::keys_on_disk(data()).dbk_prev_wrapped);
+  const std::string keys_before = testing::read_text(data() / "keys.json");
+  {
+    ScopedAvailableBytes full(0);
+    const Status opened = open_with_device_key(store_);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(), VaultError::disk_full);
+  }
+  EXPECT_EQ(testing::read_text(data() / "keys.json"), keys_before);
+  lock_vault(store_);
+  expect_vault_opens_whole();
 }
 
 // The renewal in a child process that dies at the nth write of the database

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -297,22 +298,33 @@ TEST_F(VaultLifecycle, WipeRemovesTheVaultFilesOnly) {
   EXPECT_TRUE(create_vault(store_).ok());
 }
 
-// What an export, restore check or renewal killed on the way left in the
-// staging folder goes at the next open; other files stay.
+// What an export, restore check, renewal or rebuild killed on the way left
+// in the staging folder or beside the vault goes at the next open; other
+// files stay.
 TEST_F(VaultLifecycle, OpenRemovesStaleStagingFiles) {
   use_sample_vault();
   const std::vector<std::string> stale = {".export.db.0123456789ab.tmp", ".restore.db.0123456789ab.tmp",
                                           ".export.db.0123456789ab.tmp-journal"};
+  const std::vector<std::string> stale_beside = {".tesmaron.db.0123456789ab.tmp",
+                                                 ".tesmaron.db.0123456789ab.tmp-journal", ".keys.json.0123456789ab.tmp"};
   fs::create_directories(data() / "tmp");
   for (const auto& name : stale) write_text(data() / "tmp" / name, "x");
+  for (const auto& name : stale_beside) write_text(data() / name, "x");
   write_text(data() / "tmp" / "notlar.txt", "x");
   write_text(data() / "disarida.txt", "x");
+  write_text(data() / ".baska.0123456789ab.tmp", "x");
   fs::create_symlink(data() / "disarida.txt", data() / "tmp" / ".restore.db.aaaaaaaaaaaa.tmp");
 
   ASSERT_TRUE(open_with_device_key(store_).ok());
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(data() / "tmp")) left.push_back(e.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"notlar.txt"});
+  auto names_in = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(names_in(data() / "tmp"), std::vector<std::string>{"notlar.txt"});
+  for (const auto& name : stale_beside) EXPECT_FALSE(fs::exists(data() / name)) << name;
+  EXPECT_TRUE(fs::exists(data() / ".baska.0123456789ab.tmp"));
   EXPECT_EQ(read_text(data() / "disarida.txt"), "x");
 }
 

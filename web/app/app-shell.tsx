@@ -3,7 +3,7 @@
 // `.window > main` inert while a modal is open, so those two stay direct
 // children here.
 
-import { useCallback, useEffect, useMemo, useRef } from 'preact/hooks';
+import { useCallback, useMemo, useRef } from 'preact/hooks';
 import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
 import { useApp } from '../storage/app-context';
 import { useEsitleme } from '../sync/sync-provider';
@@ -57,14 +57,18 @@ export function AppShell() {
   const today = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
   const canAdd = addingAllowed(data.portfolio, yazilabilir);
 
-  useEffect(() => {
-    if (keepScroll.current) {
-      keepScroll.current = false;
-      return;
+  // A new screen starts at the top. The main area is scrolled while it still
+  // shows the last screen, whose layout is done: scrolled after the new
+  // screen is in, it would lay that screen out at once, before its frame.
+  const shownTab = useRef(sekme);
+  if (shownTab.current !== sekme) {
+    shownTab.current = sekme;
+    if (keepScroll.current) keepScroll.current = false;
+    else {
+      main.current?.scrollTo?.(0, 0);
+      window.scrollTo?.(0, 0);
     }
-    main.current?.scrollTo?.(0, 0);
-    window.scrollTo?.(0, 0);
-  }, [sekme]);
+  }
 
   const toDueFinder = useCallback(() => {
     if (sekme !== 'kartlar') keepScroll.current = true;

@@ -5,6 +5,7 @@
 import type { IsoDate } from './dates';
 import { dateFromDayNumber, dayNumber } from './dates';
 import type { HolidayRow, RulesPackage } from './rules';
+import { keptByIdentity } from './kept-by-identity';
 
 export interface CustomHoliday {
   date: IsoDate;
@@ -18,16 +19,9 @@ export type CalendarRules = Pick<RulesPackage, 'weekend' | 'holidays'>;
 const SEARCH_SPAN = 366;
 
 // Day numbers of the full-day holidays, built once per holiday table.
-const closedDaysCache = new WeakMap<readonly HolidayRow[], Set<number>>();
-
-function closedHolidayDays(holidays: readonly HolidayRow[]): Set<number> {
-  let days = closedDaysCache.get(holidays);
-  if (!days) {
-    days = new Set(holidays.filter((row) => row.half_day !== true).map((row) => dayNumber(row.date)));
-    closedDaysCache.set(holidays, days);
-  }
-  return days;
-}
+const closedHolidayDays = keptByIdentity(
+  (holidays: readonly HolidayRow[]) => new Set(holidays.filter((row) => row.half_day !== true).map((row) => dayNumber(row.date))),
+);
 
 function isOpenDay(day: number, rules: CalendarRules, custom: readonly CustomHoliday[]): boolean {
   const weekday = (((day + 4) % 7) + 7) % 7;

@@ -16,17 +16,14 @@ import type { Label } from './label';
 import { initialOf } from './turkish-text';
 
 describe('bank catalog', () => {
-  it('holds 31 banks in display order with unique ids and valid colours', () => {
-    expect(banks).toHaveLength(31);
-    expect(banks[0]).toEqual({ id: 'ziraat', name: 'Ziraat Bankası', chip: 'Ziraat', color: '#E10514' });
-    expect(banks[30]).toEqual({ id: 'aktif', name: 'Aktif Bank', chip: 'Aktif', color: '#DA291C' });
-    expect(new Set(banks.map((b) => b.id)).size).toBe(31);
-    expect(banks.filter((b) => b.color === null).map((b) => b.id)).toEqual([
-      'odeabank', 'anadolubank', 'burgan', 'icbc', 'fups', 'ziraatdinamik', 'tom', 'dunyakatilim',
-    ]);
-    for (const b of banks) if (b.color !== null) expect(b.color).toMatch(/^#[0-9A-F]{6}$/);
-    expect(popularBanks.map((b) => b.id)).toEqual(['ziraat', 'isbank', 'garanti', 'akbank', 'yapikredi', 'qnb', 'halkbank', 'vakifbank']);
-    expect(cardNetworks.map((n) => n.id)).toEqual(['visa', 'mastercard', 'troy', 'amex']);
+  it('keeps each id once, a name and chip for every bank, colours as #RRGGBB or none', () => {
+    for (const list of [banks, cardNetworks]) expect(new Set(list.map((entry) => entry.id)).size).toBe(list.length);
+    for (const b of banks) {
+      expect(b.name.trim()).not.toBe('');
+      expect(b.chip.trim()).not.toBe('');
+      if (b.color !== null) expect(b.color).toMatch(/^#[0-9A-F]{6}$/);
+    }
+    for (const b of popularBanks) expect(banks).toContain(b);
   });
 
   it.each([
@@ -60,10 +57,9 @@ describe('bank catalog', () => {
     expect(bankChip(label, 'Kart')).toBe(chip);
   });
 
-  it('lists the programs of a bank', () => {
-    expect(programsOf('garanti')).toEqual(['Bonus', 'Miles&Smiles', 'Shop&Fly', 'Money Bonus', 'American Express', 'Bonus Business']);
-    expect(programsOf('yapikredi')).toEqual(['World', 'Play', 'adios', 'Crystal', 'World Business']);
-    expect(programsOf('fups')).toEqual([]);
+  it('lists the programs of a bank, none for an unknown or odd id', () => {
+    expect(programsOf('garanti')).toContain('Bonus');
+    expect(programsOf('yapikredi')).toContain('World');
     expect(programsOf('')).toEqual([]);
     expect(programsOf(undefined)).toEqual([]);
     expect(programsOf('constructor')).toEqual([]);

@@ -19,6 +19,7 @@ import { recomputeFor } from './recompute';
 import type { AmountStatus } from './status';
 import { isSupplementaryCard } from './card-statements';
 import { cardDebt } from './card-debt';
+import { keptByIdentity } from './kept-by-identity';
 
 export type CostKind = 'card' | 'overdraft' | 'loan' | 'personal_debt';
 export type CostReason = 'rate_missing' | 'amount_missing' | 'no_balance' | 'fx_rate_missing';
@@ -151,19 +152,12 @@ function itemCost(run: Recompute, item: PortfolioItem): CostEntry[] {
 
 const COST = Symbol('cost');
 
-const keptEntries = new WeakMap<Recompute, readonly CostEntry[]>();
-
 /** Every cost entry of the pass, worked out once per pass; never changed. */
-export function costItemsOf(run: Recompute): readonly CostEntry[] {
-  let entries = keptEntries.get(run);
-  if (!entries) {
-    const gathered: CostEntry[] = [];
-    for (const item of run.items) gathered.push(...run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item))));
-    entries = Object.freeze(gathered);
-    keptEntries.set(run, entries);
-  }
-  return entries;
-}
+export const costItemsOf: (run: Recompute) => readonly CostEntry[] = keptByIdentity((run: Recompute) => {
+  const gathered: CostEntry[] = [];
+  for (const item of run.items) gathered.push(...run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item))));
+  return Object.freeze(gathered);
+});
 
 export function costItems(portfolio: Portfolio, app: AppContext): CostEntry[] {
   return [...costItemsOf(recomputeFor(portfolio, app))];

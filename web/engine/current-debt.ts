@@ -22,6 +22,7 @@ import { aggregateTotals } from './totals';
 import { occurrenceRemaining } from './variable-bills';
 import { latestStatement } from './card-statements';
 import { cardDebt, remainingInstallments } from './card-debt';
+import { keptByIdentity } from './kept-by-identity';
 
 export interface DebtPart {
   ref: string;
@@ -129,17 +130,8 @@ export function debtPartsOf(run: Recompute, item: PortfolioItem): readonly DebtP
   return run.keep(item.entry, DEBT_PARTS, null, () => Object.freeze(itemDebtParts(run, item)));
 }
 
-const keptDebts = new WeakMap<Recompute, CurrentDebt>();
-
 /** What is owed today, worked out once per pass; never changed. */
-export function currentDebtOf(run: Recompute): CurrentDebt {
-  let debt = keptDebts.get(run);
-  if (!debt) {
-    debt = debtOf(run);
-    keptDebts.set(run, debt);
-  }
-  return debt;
-}
+export const currentDebtOf: (run: Recompute) => CurrentDebt = keptByIdentity((run: Recompute) => debtOf(run));
 
 function debtOf(run: Recompute): CurrentDebt {
   const parts: DebtPart[] = [];

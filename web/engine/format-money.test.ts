@@ -23,7 +23,11 @@ describe('formatMoney', () => {
     [2_000, { unit: 'XAU_G', style: 'full', symbol: 'prefix' }, '2 gr'],
     [1_234_005, { unit: 'XAU_G' }, '1.234,005 gr'],
     [-50, { unit: 'XAU_G' }, '−0,05 gr'],
-    [2_500, { unit: 'XAU_G', style: 'summary' }, '3 gr'],
+    [2_500, { unit: 'XAU_G', style: 'summary' }, '2,5 gr'],
+    [22_500, { unit: 'XAU_G', style: 'compact' }, '22,5 gr'],
+    [15_500, { unit: 'XAU_G', style: 'summary', symbol: 'suffix' }, '15,5 gr'],
+    [1_234_567, { unit: 'XAU_G', style: 'summary' }, '1.234,567 gr'],
+    [2_500_000_000, { unit: 'XAU_G', style: 'compact' }, '2,5 Mn gr'],
     // compact
     [123_456_789, { style: 'compact' }, '₺1,23 Mn'],
     [99_999_999, { style: 'compact' }, '₺1 Mn'],

@@ -40,7 +40,10 @@ function compactDigits(wholeUnits: bigint): string {
 
 function digitText(magnitude: bigint, unit: Unit, style: string): string {
   const minor = BigInt(unitInfo(unit).minor);
-  if (style === 'summary' || style === 'compact') {
+  // Gold keeps its grams in every style: 22,5 gr is not 23 gr. Only a compact
+  // text of a million grams or more is shortened.
+  const keepsGrams = unit === 'XAU_G' && (style === 'summary' || magnitude < 1_000_000n * minor);
+  if ((style === 'summary' || style === 'compact') && !keepsGrams) {
     const wholeUnits = divRound(magnitude, minor);
     return style === 'compact' ? compactDigits(wholeUnits) : groupThousands(wholeUnits);
   }

@@ -28,10 +28,6 @@ export function reduce(value: Fraction): Fraction {
   return divisor <= 1n ? value : { num: value.num / divisor, den: value.den / divisor };
 }
 
-export function multiply(a: Fraction, b: Fraction): Fraction {
-  return reduce({ num: a.num * b.num, den: a.den * b.den });
-}
-
 // a·(1 + r): one period of growth at rate r. Not reduced: a balance carried
 // through hundreds of periods would spend far more time in the common
 // divisor than it saves; pass the rate reduced to keep the terms small.

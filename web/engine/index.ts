@@ -34,8 +34,8 @@ export type { Payment, PaymentKind, TargetType, PaymentBase } from './payments';
 export { dedupePayments, makeMarkPaid, makePayment, makeReversal, reconcilePayments } from './payments';
 export type * from './portfolio';
 export type { Label, Labels, StatementEntry } from './label';
-export { bankById, bankChip, banks, cardNetworks, popularBanks, programsOf, searchBanks } from './banks';
-export type { Bank, CardNetwork } from './banks';
+export { bankById, bankChip, banks, cardNetworks, cardPrograms, popularBanks, programsOf, searchBanks } from './banks';
+export type { Bank, BrandMark, CardNetwork, CardProgram } from './banks';
 export { bankGradient, bankGradients, cardGradient, gradientChoices, itemGradient, migrateLabelGradients } from './gradients';
 export type { GradientPreset } from './gradients';
 export { cardPresets, legacyGradients } from './gradients';
@@ -175,3 +175,4 @@ export type { Projection, ProjectionAssumption, ProjectionOptions } from './proj
 export { projectMonths } from './projection';
 export type { DueAndGaps, DueItem, StatementGap } from './due-gaps';
 export { dueAndGaps } from './due-gaps';
+export { keptByIdentity } from './kept-by-identity';

@@ -65,12 +65,6 @@ function totalsPieces(parts: readonly MonthPart[]): { gross: readonly TotalsItem
   return pieces;
 }
 
-export function monthPartsOf(run: Recompute, month: IsoMonth): MonthPart[] {
-  const parts: MonthPart[] = [];
-  for (const item of run.items) parts.push(...run.partsOf(item, month));
-  return parts;
-}
-
 const keptTotals = new WeakMap<Recompute, Map<IsoMonth, MonthTotals>>();
 
 /** The month's totals, worked out once per pass and month; never changed. */

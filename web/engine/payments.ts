@@ -125,18 +125,56 @@ export function comparePayments(a: Payment, b: Payment): number {
 
 // One copy per id: of differing copies the one with the smaller canonical text
 // stays, so every device keeps the same one whatever order they arrived in.
+// Canonical texts are worked out only for ids that arrive more than once.
 export function dedupePayments(payments: readonly Payment[]): Payment[] {
-  const kept = new Map<string, { payment: Payment; key: string }>();
+  const kept = new Map<string, { payment: Payment; key: string | null }>();
   for (const payment of payments) {
-    const key = paymentSortKey(payment);
     const held = kept.get(payment.id);
-    if (!held || key < held.key) kept.set(payment.id, { payment, key });
+    if (!held) {
+      kept.set(payment.id, { payment, key: null });
+      continue;
+    }
+    held.key ??= paymentSortKey(held.payment);
+    const key = paymentSortKey(payment);
+    if (key < held.key) kept.set(payment.id, { payment, key });
   }
   return [...kept.values()].map((entry) => entry.payment).sort(comparePayments);
 }
 
+// Every item's figures ask for the payments of its own targets: a list asked
+// a second time is sorted by target once, and every later ask costs a map
+// read (a list asked only once, often made for that one ask, is filtered).
+// A list that grew or shrank since (built up in place) is sorted again.
+interface TargetLists {
+  length: number;
+  byTarget: Map<string, Payment[]> | null;
+}
+const targetListsOf = new WeakMap<readonly Payment[], TargetLists>();
+const NONE: readonly Payment[] = Object.freeze([]);
+
+function targetLists(payments: readonly Payment[]): Map<string, Payment[]> | null {
+  let lists = targetListsOf.get(payments);
+  if (!lists) {
+    targetListsOf.set(payments, { length: payments.length, byTarget: null });
+    return null;
+  }
+  if (lists.byTarget === null || lists.length !== payments.length) {
+    const byTarget = new Map<string, Payment[]>();
+    for (const payment of payments) {
+      const list = byTarget.get(payment.target_id);
+      if (list) list.push(payment);
+      else byTarget.set(payment.target_id, [payment]);
+    }
+    lists = { length: payments.length, byTarget };
+    targetListsOf.set(payments, lists);
+  }
+  return lists.byTarget;
+}
+
 export function paymentsForTarget(payments: readonly Payment[], targetId: string): Payment[] {
-  return dedupePayments(payments.filter((payment) => payment.target_id === targetId));
+  const lists = targetLists(payments);
+  if (lists === null) return dedupePayments(payments.filter((payment) => payment.target_id === targetId));
+  return dedupePayments(lists.get(targetId) ?? NONE);
 }
 
 function atLeastZero(value: bigint): Money {

@@ -6,14 +6,10 @@ import { findLogo, LOGO_CATALOG, logoTileUrl } from './logo-catalog';
 import { NetworkLogo } from './network-logo';
 
 describe('LOGO_CATALOG', () => {
-  it('holds the 22 banks, then the 4 networks, then the 13 programs, each id once per kind', () => {
+  it('holds the banks, then the networks, then the programs, each id once per kind', () => {
     const kinds = LOGO_CATALOG.map((row) => row.kind);
-    expect(kinds.lastIndexOf('bank')).toBe(21);
-    expect(kinds.indexOf('network')).toBe(22);
-    expect(kinds.lastIndexOf('network')).toBe(25);
-    expect(kinds.indexOf('program')).toBe(26);
-    expect(LOGO_CATALOG).toHaveLength(39);
-    expect(new Set(LOGO_CATALOG.map((row) => `${row.kind}/${row.id}`)).size).toBe(39);
+    expect(kinds.filter((kind, i) => kind !== kinds[i - 1])).toEqual(['bank', 'network', 'program']);
+    expect(new Set(LOGO_CATALOG.map((row) => `${row.kind}/${row.id}`)).size).toBe(LOGO_CATALOG.length);
   });
 
   it('keys its banks and networks by the ids of the bank and network catalogs', () => {

@@ -1,7 +1,11 @@
 // The banks, card networks and card programs the application has a mark for,
-// with one look-up by id and kind. No bank's, network's or program's own mark
-// is shipped: each image is a plain tile of ours holding a short name, drawn
-// here as a small SVG document.
+// with one look-up by id and kind. The rows come from the engine's catalogs
+// (a bank, network or program with a `mark`), each kind in its catalog's
+// order. No bank's, network's or program's own mark is shipped: each image is
+// a plain tile of ours holding the mark's short text, drawn here as a small
+// SVG document.
+
+import { banks, cardNetworks, cardPrograms, type BrandMark } from '../engine';
 
 export type LogoKind = 'bank' | 'network' | 'program';
 
@@ -34,50 +38,14 @@ export function logoTileUrl(text: string): string {
   return `data:image/svg+xml,${encodeURIComponent(svg)}`;
 }
 
-function row(id: string, kind: LogoKind, name: string, short: string): LogoRow {
-  return Object.freeze({ id, kind, name, url: logoTileUrl(short) });
+function row(id: string, kind: LogoKind, mark: BrandMark): LogoRow {
+  return Object.freeze({ id, kind, name: mark.name, url: logoTileUrl(mark.short) });
 }
 
 export const LOGO_CATALOG: readonly LogoRow[] = Object.freeze([
-  row('akbank', 'bank', 'Akbank', 'Akbank'),
-  row('albaraka', 'bank', 'Albaraka Türk', 'Albaraka'),
-  row('anadolubank', 'bank', 'Anadolubank', 'Anadolubank'),
-  row('denizbank', 'bank', 'DenizBank', 'DenizBank'),
-  row('enpara', 'bank', 'Enpara Bank', 'Enpara'),
-  row('fibabanka', 'bank', 'Fibabanka', 'Fibabanka'),
-  row('garanti', 'bank', 'Garanti BBVA', 'Garanti'),
-  row('halkbank', 'bank', 'Halkbank', 'Halkbank'),
-  row('hsbc', 'bank', 'HSBC', 'HSBC'),
-  row('ing', 'bank', 'ING', 'ING'),
-  row('isbank', 'bank', 'Türkiye İş Bankası', 'İş Bankası'),
-  row('kuveytturk', 'bank', 'Kuveyt Türk', 'Kuveyt Türk'),
-  row('odeabank', 'bank', 'Odeabank', 'Odeabank'),
-  row('qnb', 'bank', 'QNB Bank', 'QNB'),
-  row('sekerbank', 'bank', 'Şekerbank', 'Şekerbank'),
-  row('teb', 'bank', 'TEB', 'TEB'),
-  row('tom', 'bank', 'T.O.M. Katılım Bankası', 'T.O.M.'),
-  row('turkiyefinans', 'bank', 'Türkiye Finans', 'Türkiye Finans'),
-  row('vakifbank', 'bank', 'VakıfBank', 'VakıfBank'),
-  row('yapikredi', 'bank', 'Yapı Kredi', 'Yapı Kredi'),
-  row('ziraat', 'bank', 'T.C. Ziraat Bankası', 'Ziraat'),
-  row('ziraatdinamik', 'bank', 'Ziraat Dinamik Banka', 'Dinamik'),
-  row('amex', 'network', 'American Express', 'AMEX'),
-  row('mastercard', 'network', 'Mastercard', 'Mastercard'),
-  row('visa', 'network', 'Visa', 'VISA'),
-  row('troy', 'network', 'TROY', 'TROY'),
-  row('adios', 'program', 'adios', 'adios'),
-  row('axess', 'program', 'Axess', 'Axess'),
-  row('bankkart', 'program', 'Bankkart', 'Bankkart'),
-  row('bonus', 'program', 'Bonus', 'Bonus'),
-  row('crystal', 'program', 'Crystal', 'Crystal'),
-  row('maximum', 'program', 'Maximum', 'Maximum'),
-  row('miles_smiles', 'program', 'Miles&Smiles (Garanti BBVA)', 'Miles&Smiles'),
-  row('on', 'program', 'ON Kredi Kartı', 'ON'),
-  row('paraf', 'program', 'Paraf', 'Paraf'),
-  row('passo', 'program', 'Passo / Passolig Kredi Kartı', 'Passo'),
-  row('play', 'program', 'Play', 'Play'),
-  row('qnb_card', 'program', 'QNB Kredi Kartı', 'QNB Kart'),
-  row('world', 'program', 'World', 'World'),
+  ...banks.flatMap((bank) => (bank.mark ? [row(bank.id, 'bank', bank.mark)] : [])),
+  ...cardNetworks.map((network) => row(network.id, 'network', network.mark)),
+  ...cardPrograms.map((program) => row(program.id, 'program', program.mark)),
 ]);
 
 /** The row with this id and kind; nothing for an empty id. */

@@ -27,9 +27,11 @@ export interface BillMonth {
   tutar: Money | null;
   /** Settled by a mark-paid record alone: the amount is the scheduled one. */
   tahmini: boolean;
+  /** Something was paid but less than the scheduled amount: on a fixed bill, not what the bill was. */
+  eksik: boolean;
 }
 
-const NOTHING: BillMonth = Object.freeze({ planli: false, tutar: null, tahmini: false });
+const NOTHING: BillMonth = Object.freeze({ planli: false, tutar: null, tahmini: false, eksik: false });
 
 /** Whether an ordinary payment, not cancelled by a reversal, stands against the target. */
 function hasOrdinaryPayment(records: readonly Payment[]): boolean {
@@ -49,6 +51,7 @@ export function billMonths(bill: Obligation, months: readonly IsoMonth[], contex
     if (own.length === 0) return NOTHING;
     let paid: bigint | null = null;
     let markedOnly = false;
+    let short = false;
     for (const occurrence of own) {
       const target = itemIdOf(occurrence.key!);
       const records = index.get(target) ?? [];
@@ -56,8 +59,9 @@ export function billMonths(bill: Obligation, months: readonly IsoMonth[], contex
       if (result.unique_payments === 0 || result.effective_paid === null) continue;
       paid = (paid ?? 0n) + BigInt(result.effective_paid);
       if (!hasOrdinaryPayment(records)) markedOnly = true;
+      if (!result.paid) short = true;
     }
-    return { planli: true, tutar: paid === null ? null : toSafeNumber(paid), tahmini: markedOnly };
+    return { planli: true, tutar: paid === null ? null : toSafeNumber(paid), tahmini: markedOnly, eksik: short };
   });
 }
 

@@ -8,6 +8,7 @@ import {
   type BalanceSnapshot,
   type CardEntry,
   type DebtPayment,
+  type FxRate,
   type IsoDate,
   type Payment,
   type Portfolio,
@@ -30,6 +31,12 @@ export function addDebtPayment(state: AppState, debtId: string, payment: DebtPay
   const entry = debts[index]!;
   const updated = { ...entry, payments: [...(entry.payments ?? []), payment] };
   return { ...state, portfolio: { ...state.portfolio, personal_debts: replaceAt(debts, index, updated) } };
+}
+
+/** A rate the user entered: it takes the place of their earlier rate of that unit and day. */
+export function setUserFxRate(state: AppState, rate: Omit<FxRate, 'source'>): AppState {
+  const kept = (state.portfolio.fx_rates ?? []).filter((r) => !(r.unit === rate.unit && r.as_of === rate.as_of && r.source === 'user'));
+  return { ...state, portfolio: { ...state.portfolio, fx_rates: [...kept, { ...rate, source: 'user' }] } };
 }
 
 /**

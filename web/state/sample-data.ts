@@ -238,11 +238,12 @@ const cardLabels: [string, Label][] = [
 export const sampleLabels: ReadonlyMap<string, Label> = new Map<string, Label>([
   ...cardLabels,
   ['kredi', { name: 'İhtiyaç Kredisi' }],
-  ['elektrik', { name: 'Elektrik' }],
+  // The two bills with a paid history change every month: each month is settled by what was paid.
+  ['elektrik', { name: 'Elektrik', degisken: true }],
   ['telefon', { name: 'Telefon' }],
   ['internet', { name: 'İnternet' }],
   ['kira', { name: 'Kira' }],
-  ['su', { name: 'Su', category: 'Su' }],
+  ['su', { name: 'Su', category: 'Su', degisken: true }],
   ['kmh', { name: 'Ek Hesap', bank_id: 'isbank', bank: 'İş Bankası' }],
   ['mobilya', { name: 'Mobilya taksiti', category: 'Alışveriş' }],
   ['telefonTaksit', { name: 'Telefon taksidi' }],

@@ -81,8 +81,3 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   if (reply.ok) return (reply.value ?? null) as T;
   throw reply.error ?? 'Bilinmeyen hata';
 }
-
-// For tests: forget the detected transport.
-export function resetHostChannelForTests(): void {
-  transport = undefined;
-}

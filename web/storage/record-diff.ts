@@ -2,8 +2,8 @@
 // changed, and deletes for records that are gone, except payments
 // (append-only) and local values.
 
-import type { RecordData } from '../engine';
-import { canonicalJson } from './canonical-json';
+import { keptByIdentity, type RecordData } from '../engine';
+import { canonicalJson, canonicalText } from './canonical-json';
 import { localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 
 export interface RecordKey {
@@ -16,18 +16,10 @@ export function recordKey(record: RecordKey): string {
   return `${record.entity}\u0000${record.id}`;
 }
 
-// Cached data objects are canonical and never changed in place, so each one's
-// text is computed once however many saves compare against it.
-const texts = new WeakMap<object, string>();
-
-function dataText(data: RecordData): string {
-  let text = texts.get(data);
-  if (text === undefined) {
-    text = JSON.stringify(data);
-    texts.set(data, text);
-  }
-  return text;
-}
+// Record data is never changed in place (a change makes a new object), so
+// each object's canonical text is worked out once, whether it came from the
+// vault or from the state, however many saves compare against it.
+const dataText = keptByIdentity((data: RecordData) => canonicalText(data));
 
 export interface RecordChanges {
   upserts: StoredRecord[];
@@ -35,8 +27,10 @@ export interface RecordChanges {
 }
 
 /**
- * Both lists hold canonical data. A record whose key is in `kept` (one the
- * page could not read, kept as it is stored) is never written or deleted.
+ * Records compare by their canonical text; `next` need not be canonical, and
+ * only the records that changed are made canonical to be sent. A record
+ * whose key is in `kept` (one the page could not read, kept as it is
+ * stored) is never written or deleted.
  */
 export function diffRecords(
   cached: readonly StoredRecord[],
@@ -51,7 +45,7 @@ export function diffRecords(
   for (const record of next) {
     const key = recordKey(record);
     present.add(key);
-    if (!kept.has(key) && before.get(key) !== dataText(record.data)) upserts.push(record);
+    if (!kept.has(key) && before.get(key) !== dataText(record.data)) upserts.push(canonicalRecord(record));
   }
 
   const deletes: RecordKey[] = [];
@@ -62,7 +56,11 @@ export function diffRecords(
   return { upserts, deletes };
 }
 
-/** Each record reduced to entity, id and canonical data; any other field is dropped. */
+/** The record reduced to entity, id and canonical data; any other field is dropped. */
+function canonicalRecord({ entity, id, data }: StoredRecord): StoredRecord {
+  return { entity, id, data: canonicalJson(data) as RecordData };
+}
+
 export function canonicalRecords(records: readonly StoredRecord[]): StoredRecord[] {
-  return records.map(({ entity, id, data }) => ({ entity, id, data: canonicalJson(data) as RecordData }));
+  return records.map(canonicalRecord);
 }

@@ -34,8 +34,10 @@ interface WriteArgs {
   deletes: RecordKey[];
 }
 
-// A vault in memory that answers the commands the bridge sends, refuses what
-// the real one refuses for payments, and adds a time stamp to every record.
+// A vault in memory that answers the commands the bridge sends and adds a
+// time stamp to every record, as records_list does. It keeps none of the real
+// vault's rules (a payment is never changed or deleted): those are the vault's
+// to test; here each test checks the writes the bridge sent.
 function fakeHost(initial: readonly StoredRecord[] = [], status: 'new' | 'ready' = 'ready') {
   const records = new Map<string, StoredRecord & { updated_at: string }>();
   for (const r of initial) records.set(recordKey(r), { ...r, updated_at: '2026-01-01T00:00:00.000Z' });
@@ -65,13 +67,6 @@ function fakeHost(initial: readonly StoredRecord[] = [], status: 'new' | 'ready'
         return structuredClone([...records.values()]);
       case 'records_write': {
         const { upserts, deletes } = args as unknown as WriteArgs;
-        for (const r of upserts) {
-          const old = records.get(recordKey(r));
-          if (r.entity === 'payments' && old && JSON.stringify(old.data) !== JSON.stringify(r.data)) {
-            throw { code: 'payments_modify_forbidden', message: 'host text' };
-          }
-        }
-        if (deletes.some((k) => k.entity === 'payments')) throw { code: 'payments_delete_forbidden', message: 'x' };
         for (const k of deletes) records.delete(recordKey(k));
         for (const r of upserts) records.set(recordKey(r), { ...structuredClone(r), updated_at: 'now' });
         return null;

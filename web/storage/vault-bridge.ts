@@ -10,7 +10,7 @@ import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState, Store } from '../state/store';
 import { canonicalRecords, diffRecords, recordKey } from './record-diff';
-import { toVaultError } from './vault-error';
+import { toVaultError, type VaultError } from './vault-error';
 
 /** Sends one host command by name; resolves with its value, rejects with its error payload. */
 export type HostCall = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -30,6 +30,8 @@ export interface Vault {
   openWithRecoveryKey(key: string): Promise<AppState>;
   saveTemplateFile(path: string, text: string): Promise<void>;
   exportBackup(path: string): Promise<void>;
+  /** Why the last automatic backup failed, or null while they are written. */
+  autoBackupFailure(): Promise<VaultError | null>;
   restoreBackup(path: string, key?: string | null): Promise<AppState>;
   wipeVault(backups: boolean): Promise<void>;
   pickBackupFile(): Promise<string | null>;
@@ -87,7 +89,8 @@ export function createVault(call: HostCall): Vault {
   }
 
   async function save(state: AppState): Promise<void> {
-    const next = canonicalRecords(recordsFromState(state));
+    // Compared as they stand: only what changed is made canonical and sent.
+    const next = recordsFromState(state);
     const { upserts, deletes } = diffRecords(cache, next, kept);
     if (upserts.length === 0 && deletes.length === 0) return;
     await callVault('records_write', { upserts, deletes });
@@ -138,6 +141,10 @@ export function createVault(call: HostCall): Vault {
       }),
     saveTemplateFile: (path, text) => callVault<void>('sablon_kaydet', { path, metin: text }),
     exportBackup: (path) => callVault<void>('backup_export', { path }),
+    autoBackupFailure: async () => {
+      const failure = await callVault<unknown>('backup_auto_status');
+      return failure === null ? null : toVaultError(failure);
+    },
     restoreBackup: (path, key) =>
       enqueue(async () => {
         await callVault('backup_restore', { path, recoveryKey: key ?? null });
@@ -182,6 +189,7 @@ export const confirmRecoverySaved = (): Promise<void> => page().confirmRecoveryS
 export const openWithRecoveryKey = (key: string): Promise<AppState> => page().openWithRecoveryKey(key);
 export const saveTemplateFile = (path: string, text: string): Promise<void> => page().saveTemplateFile(path, text);
 export const exportBackup = (path: string): Promise<void> => page().exportBackup(path);
+export const autoBackupFailure = (): Promise<VaultError | null> => page().autoBackupFailure();
 export const restoreBackup = (path: string, key?: string | null): Promise<AppState> => page().restoreBackup(path, key);
 export const wipeVault = (backups: boolean): Promise<void> => page().wipeVault(backups);
 export const pickBackupFile = (): Promise<string | null> => page().pickBackupFile();

@@ -8,7 +8,7 @@ const rows: { code: number; name: string; message: string }[] = JSON.parse(
 );
 
 describe('vault error texts', () => {
-  it('lists the 26 codes in the host order', () => {
+  it('lists the codes in the host order', () => {
     expect(vaultErrorCodes).toEqual(rows.map((r) => r.name));
   });
 

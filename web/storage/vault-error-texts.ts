@@ -28,6 +28,10 @@ export const vaultErrorCodes = [
   'in_use',
   'recovery_key_hidden',
   'path_not_allowed',
+  'disk_full',
+  'db_damaged',
+  'vault_too_large',
+  'backup_check_failed',
 ] as const;
 
 export type VaultErrorCode = (typeof vaultErrorCodes)[number] | 'unknown';
@@ -67,6 +71,10 @@ export function vaultErrorTexts(isMac: boolean): Readonly<Record<VaultErrorCode,
       "Kurtarma anahtarı güvenlik için bir daha gösterilmez. Kaybettiyseniz Ayarlar'dan yenileyin.",
     path_not_allowed:
       'Bu konum kullanılamaz. Bilgisayarınızdaki bir klasörü ve .tmb uzantılı bir dosyayı seçin.',
+    disk_full: 'Disk dolu. İşlem yapılmadı, verinize dokunulmadı; diskte yer açıp yeniden deneyin.',
+    db_damaged: 'Veri dosyası hasar görmüş. Bir yedek dosyası ve kurtarma anahtarıyla geri yükleyebilirsiniz.',
+    vault_too_large: 'Veri, bir yedeğin alabileceği en büyük boyuta ulaştı. Yeni kayıt eklemeden önce gerekmeyen kayıtları silin.',
+    backup_check_failed: 'Yedek yazıldıktan sonra geri okunamadı; bu yüzden kaydedilmedi. Destekle iletişime geçin.',
     unknown: 'Beklenmeyen bir hata oluştu.',
   };
 }

@@ -27,9 +27,10 @@ describe('toVaultError', () => {
     };
     expect(flags('device_key_failed')).toEqual([true, false]);
     expect(flags('backup_needs_recovery_key')).toEqual([true, false]);
-    for (const code of ['keys_corrupt', 'keys_missing', 'db_missing', 'db_key_wrong'] as const) {
+    for (const code of ['keys_corrupt', 'keys_missing', 'db_missing', 'db_key_wrong', 'db_damaged'] as const) {
       expect(flags(code), code).toEqual([false, true]);
     }
     expect(flags('in_use')).toEqual([false, false]);
+    expect(flags('disk_full')).toEqual([false, false]);
   });
 });

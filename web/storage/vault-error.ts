@@ -13,7 +13,13 @@ function isKnownCode(code: string): code is VaultErrorCode {
 }
 
 const recoveryKeyCodes: ReadonlySet<VaultErrorCode> = new Set(['device_key_failed', 'backup_needs_recovery_key']);
-const backupRestoreCodes: ReadonlySet<VaultErrorCode> = new Set(['keys_corrupt', 'keys_missing', 'db_missing', 'db_key_wrong']);
+const backupRestoreCodes: ReadonlySet<VaultErrorCode> = new Set([
+  'keys_corrupt',
+  'keys_missing',
+  'db_missing',
+  'db_key_wrong',
+  'db_damaged',
+]);
 
 export class VaultError extends Error {
   override readonly name = 'VaultError';

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import { FakeBackend } from '../test-support/fake-backend';
 import { P, uuid } from '../test-support/sync-world';
 import { changeMemberRole, invalidEmailText, inviteMember, isEmailAddress, listMembers } from './members';
-import { roleLabels, roleMayWrite } from './roles';
 
 const owner = { id: uuid(1), eposta: 'sahip@example.com' };
 
@@ -47,19 +46,3 @@ describe('members', () => {
   });
 });
 
-describe('roles', () => {
-  it.each([
-    ['sahip', 'sources', true],
-    ['duzenleyici', 'labels', true],
-    ['muhasebeci', 'payments', true],
-    ['muhasebeci', 'sources', false],
-    ['goruntuleyici', 'payments', false],
-    ['bilinmeyen', 'payments', false],
-  ])('%s may write %s: %s', (role, entity, may) => {
-    expect(roleMayWrite(role, entity)).toBe(may);
-  });
-
-  it('have their names', () => {
-    expect(Object.values(roleLabels)).toEqual(['Yönetici', 'Düzenleyici', 'Muhasebeci', 'Görüntüleyici']);
-  });
-});

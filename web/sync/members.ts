@@ -13,7 +13,7 @@
 import type { BackendClient } from './backend/backend-client';
 import { normalEmail } from './backend/sign-in-input';
 import { eq, isIn, minimal, readRows, selectFrom, signedInUser, where } from './backend/rows';
-import { newUnitKey, wrapUnitKey } from './e2e/unit-key';
+import { newUnitKey, wrapUnitKey } from './crypto/unit-key';
 import type { Role } from './roles';
 import type { SyncState, UnitEntry } from './sync-state';
 import { identityNeededText } from './sync-state';

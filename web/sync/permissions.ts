@@ -1,6 +1,6 @@
 // What a role lets the user do with the items of a shared profile.
 
-import type { Role } from './roles';
+import { roleMayWrite, roleWritesAll, type Role } from './roles';
 
 export interface Permissions {
   /** May add, change and delete records. */
@@ -12,13 +12,11 @@ export interface Permissions {
 }
 
 /**
- * No role (a profile that is not shared, or sync off), "sahip" and
- * "duzenleyici" may do everything; "muhasebeci" only records payments;
- * "goruntuleyici" nothing.
+ * No role (a profile that is not shared, or sync off) may do everything; a
+ * role edits when it writes every entity and pays when it writes payments.
  */
 export function permissionsOf(rol: Role | null | undefined): Permissions {
   const role = rol ?? null;
-  if (role === null || role === 'sahip' || role === 'duzenleyici') return { duzenle: true, ode: true, rol: role };
-  if (role === 'muhasebeci') return { duzenle: false, ode: true, rol: role };
-  return { duzenle: false, ode: false, rol: role };
+  if (role === null) return { duzenle: true, ode: true, rol: role };
+  return { duzenle: roleWritesAll(role), ode: roleMayWrite(role, 'payments'), rol: role };
 }

@@ -4,7 +4,7 @@
 // overwrite records; one that cannot be read counts as none.
 
 import type { AuthTokens } from './backend/auth-tokens';
-import type { AccountIdentity } from './e2e/identity';
+import type { AccountIdentity } from './crypto/identity';
 import { isRole } from './roles';
 import { emptySyncState, type SyncState, type UnitEntry } from './sync-state';
 

@@ -6,7 +6,7 @@ import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { AuthTokens } from './backend/auth-tokens';
 import type { BackendClient } from './backend/backend-client';
-import type { AccountIdentity } from './e2e/identity';
+import type { AccountIdentity } from './crypto/identity';
 import type { Rights } from './rights';
 import type { SyncState } from './sync-state';
 

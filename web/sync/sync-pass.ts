@@ -13,9 +13,9 @@ import type { AppState } from '../state/store';
 import type { StoredRecord } from '../state/state-records';
 import type { BackendClient } from './backend/backend-client';
 import { signedInUser } from './backend/rows';
-import type { UnitCipher } from './e2e/record-cipher';
-import { unitCipher } from './e2e/record-cipher';
-import { unwrapUnitKey } from './e2e/unit-key';
+import type { UnitCipher } from './crypto/record-cipher';
+import { unitCipher } from './crypto/record-cipher';
+import { unwrapUnitKey } from './crypto/unit-key';
 import { completeKeyChange, handOutKey } from './members';
 import { placeRecords } from './records-by-unit';
 import { recordText } from './record-text';
@@ -210,27 +210,29 @@ export async function runSyncPass(
   if (!kimlik) throw new Error(identityNeededText);
   signedInUser(client);
 
-  // 1. Copies.
+  // Work on copies of the unit entries and of what was last sent: the stored
+  // sync state changes only when the pass returns.
   const units = new Map(Object.entries(durum.birimler).map(([unitId, entry]) => [unitId, { ...entry }]));
   const sent = new Map(Object.entries(durum.gonderilen));
 
-  // 2, 3. Memberships and lost units.
+  // The units the user is a member of, and those they have lost (removed, or
+  // the unit deleted).
   const { memberOf, lost } = await readMemberships(client, units, kimlik.ozel);
 
-  // 4. Keys for the members who joined the units the user owns.
+  // Hand the unit key to members who joined the units the user owns.
   for (const [unitId, entry] of units) {
     if (entry.rol === 'sahip') await handOutKey(client, unitId, entry);
   }
 
-  // 5. Profiles with UUIDs.
+  // Give every profile a UUID, the id its unit takes.
   const owners = state.portfolio.owners ?? [];
   const next = uuidOwners(state, newId, defaultProfileName, owners.length === 0 && hasRecordsBesidesOwners(state));
 
-  // 6. Units for profiles that have none.
+  // Make a unit for every profile that has none.
   const unclaimed = (next.portfolio.owners ?? []).map((owner) => owner.id).filter((id) => !units.has(id) && !lost.has(id));
   for (const [unitId, entry] of (await claimUnits(client, unclaimed, kimlik, memberOf)).claimed) units.set(unitId, entry);
 
-  // 7, 8. The local records by sync key; a record placed by default stays in
+  // The local records by sync key (unit, entity, id); a record placed by default stays in
   // the unit it was sent under while that unit is still readable.
   const defaultUnit = (next.portfolio.owners ?? []).find((owner) => units.get(owner.id)?.rol === 'sahip')?.id;
   const sentUnit = new Map<string, string>();
@@ -246,18 +248,18 @@ export async function runSyncPass(
     local.set(syncKey(placed, record.entity, record.id), { record, unit: placed });
   }
 
-  // 9. Changed locally since last sent or received.
+  // The records changed locally since they were last sent or received.
   const changed = new Set<string>();
   for (const [key, { record }] of local) if (recordText(record) !== sent.get(key)) changed.add(key);
   for (const key of sent.keys()) if (!local.has(key)) changed.add(key);
 
-  // 10. Pull.
+  // Pull what other devices wrote, unit by unit.
   let alinan = 0;
   const mine = new Set(durum.yazdigim ?? []);
   const replaced = new Set<string>();
   for (const [unitId, entry] of units) alinan += await pullUnit(client, unitId, entry, local, sent, changed, mine, replaced);
 
-  // 11. The records of lost units leave the device.
+  // The records of lost units leave the device.
   for (const [key, { unit }] of local) {
     if (lost.has(unit)) {
       local.delete(key);
@@ -266,15 +268,15 @@ export async function runSyncPass(
   }
   for (const key of sent.keys()) if (lost.has(splitSyncKey(key)?.unit ?? '')) sent.delete(key);
 
-  // 12-14. Push.
+  // Push the local changes, sealed with each unit's key.
   const gonderilen = await push(client, units, local, sent, changed, mine);
 
-  // 15. What was last sent or received is now what the device holds.
+  // What was last sent or received is now what the device holds.
   const nextSent = Object.fromEntries(
     [...local].filter(([, { unit }]) => units.has(unit)).map(([key, { record }]) => [key, recordText(record)]),
   );
 
-  // 16. The state itself when nothing came in and no profile changed.
+  // The state itself when nothing came in and no profile changed.
   const data = alinan > 0 || next !== state ? stateFromRecords([...local.values()].map((held) => held.record)) : state;
   return {
     data,

@@ -13,7 +13,7 @@ import { deferred } from '../test-support/test-deferred';
 import { testCard } from '../test-support/test-fixtures';
 import { P, device, ownersPortfolio, pass, person, share, sharedWorld, uuid, type Device } from '../test-support/sync-world';
 import type { AuthTokens } from './backend/auth-tokens';
-import { createIdentity } from './e2e/identity';
+import { createIdentity } from './crypto/identity';
 import { syncStateKey, tokensKey } from './stored-sync';
 import { useEsitleme, type SyncContextValue } from './sync-context';
 import { EsitlemeSaglayici } from './sync-provider';

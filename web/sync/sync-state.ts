@@ -1,7 +1,7 @@
 // What this device knows of sync and sharing, kept in the vault as the local
 // value "esitleme.durum" and never synced.
 
-import type { AccountIdentity } from './e2e/identity';
+import type { AccountIdentity } from './crypto/identity';
 import type { Role } from './roles';
 
 export interface UnitEntry {

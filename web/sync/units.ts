@@ -4,9 +4,9 @@
 import type { BackendClient } from './backend/backend-client';
 import { eq, minimal, readRows, selectFrom, signedInUser, where, type Row } from './backend/rows';
 import { unreadableAnswer } from './backend/sunucu-hatasi';
-import type { AccountIdentity } from './e2e/identity';
-import { unitCipher } from './e2e/record-cipher';
-import { newUnitKey, wrapUnitKey } from './e2e/unit-key';
+import type { AccountIdentity } from './crypto/identity';
+import { unitCipher } from './crypto/record-cipher';
+import { newUnitKey, wrapUnitKey } from './crypto/unit-key';
 import { inChunks } from './in-chunks';
 import type { UnitEntry } from './sync-state';
 

@@ -11,7 +11,7 @@
 // does so with the item it belongs to, and that item's own record changes
 // with it, so the profiles it leaves and enters are both looked at.
 
-import type { AppContext } from '../engine';
+import { keptByIdentity, type AppContext } from '../engine';
 import { recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState } from '../state/store';
 import { recordText } from './record-text';
@@ -34,15 +34,9 @@ const keyOf = (record: StoredRecord) => `${record.entity}\u0000${record.id}`;
 
 // The state before a change is the state after the previous one: its records
 // are made once.
-const recordsKept = new WeakMap<AppState, Map<string, StoredRecord>>();
-function recordsOf(state: AppState): Map<string, StoredRecord> {
-  let records = recordsKept.get(state);
-  if (!records) {
-    records = new Map(recordsFromState(state).map((record) => [keyOf(record), record]));
-    recordsKept.set(state, records);
-  }
-  return records;
-}
+const recordsOf = keptByIdentity(
+  (state: AppState) => new Map(recordsFromState(state).map((record) => [keyOf(record), record])),
+);
 
 const same = (a: StoredRecord, b: StoredRecord) => a.data === b.data || recordText(a) === recordText(b);
 

@@ -9,7 +9,7 @@ import { canonicalText } from '../storage/canonical-json';
 import { recordsFromState } from '../state/state-records';
 import type { AppState } from '../state/store';
 import type { BackendClient } from '../sync/backend/backend-client';
-import { createIdentity, type AccountIdentity } from '../sync/e2e/identity';
+import { createIdentity, type AccountIdentity } from '../sync/crypto/identity';
 import { enableSharing } from '../sync/enable-sharing';
 import { inviteMember } from '../sync/members';
 import type { Role } from '../sync/roles';

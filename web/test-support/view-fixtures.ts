@@ -1,6 +1,6 @@
 // Small states for the view-model tests, on Wednesday 17 June 2026.
 
-import { trRules, type AppContext, type CardEntry, type IsoDate, type Portfolio, type Statement } from '../engine';
+import { trRules, type AppContext, type CardEntry, type IsoDate, type OverdraftEntry, type Portfolio, type Statement } from '../engine';
 import type { Label } from '../state/item-label';
 import type { AppState } from '../state/store';
 
@@ -34,3 +34,14 @@ export function card(id: string, day: number, statements: Record<IsoDate, number
     },
   };
 }
+
+/** An overdraft owing `balance` kuruş at 5 % a month, charged at each month's end. */
+export const overdraft = (id: string, balance: number): OverdraftEntry => ({
+  account: {
+    source_id: id,
+    tax_profile: 'individual',
+    balance,
+    terms: [{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2026-01-01' }],
+    rates: [{ rate_monthly_bp: 500, valid_from: null }],
+  },
+});

@@ -4,9 +4,6 @@
 import { addDays, daysInMonth, parseIsoDate, parseIsoMonth, weekdayOf, type IsoDate, type IsoMonth } from '../engine';
 import { monthNames, weekdayNames } from './display-texts';
 
-export const MONTH_NAMES = monthNames;
-/** Sunday first, as weekdayOf counts. */
-export const WEEKDAY_NAMES = weekdayNames;
 /** Column heads of a Monday-first grid. */
 export const WEEKDAY_SHORT_MONDAY_FIRST = ['Pzt', 'Sal', 'Çar', 'Per', 'Cum', 'Cmt', 'Paz'] as const;
 

@@ -6,7 +6,7 @@
 // one unbroken stretch: the page is never un-inerted in between.
 
 import type { ComponentChildren } from 'preact';
-import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../storage/app-context';
 
 export const FOCUSABLE_SELECTOR =
@@ -63,10 +63,17 @@ export interface ModalProps {
   onClose: () => void;
   footer?: ComponentChildren;
   children?: ComponentChildren;
+  /** The modal holds typed input not yet saved: a press on the backdrop asks before closing. */
+  dirty?: boolean;
 }
 
-export function Modal({ variant = 'dialog', title, onClose, footer, children }: ModalProps) {
+export function Modal({ variant = 'dialog', title, onClose, footer, children, dirty = false }: ModalProps) {
   const section = useRef<HTMLElement>(null);
+  const [asking, setAsking] = useState(false);
+  const keepEditing = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (asking) keepEditing.current?.focus();
+  }, [asking]);
   // Escape must reach the close action of the latest render.
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
@@ -108,8 +115,11 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children }: 
     };
   }, []);
 
+  // A stray click beside a half-filled form must not throw the input away.
   const onBackdropPress = (e: PointerEvent) => {
-    if (e.target === e.currentTarget) closeRef.current();
+    if (e.target !== e.currentTarget) return;
+    if (dirty) setAsking(true);
+    else closeRef.current();
   };
 
   return (
@@ -121,6 +131,19 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children }: 
             ×
           </button>
         </header>
+        {asking && dirty && (
+          <div class="modal-confirm" role="alertdialog" aria-label="Kapatma onayı">
+            <span>Girdiklerin kaydedilmedi. Kapatırsan kaybolur.</span>
+            <span class="modal-confirm-actions">
+              <button type="button" class="btn-plain" onClick={() => setAsking(false)} ref={keepEditing}>
+                Düzenlemeye dön
+              </button>
+              <button type="button" class="btn-primary" onClick={() => closeRef.current()}>
+                Kapat
+              </button>
+            </span>
+          </div>
+        )}
         {/* A tab stop of its own, so that a body without controls still scrolls by keyboard. */}
         <div class="modal-body" tabIndex={0}>
           {children}

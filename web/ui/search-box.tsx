@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Icon } from './icon';
 import { useApp } from '../storage/app-context';
 import { isMac } from '../storage/platform';
+import { useDrawnInSteps } from './drawn-in-steps';
 import { renderEstimated } from './render-estimated';
 import type { SearchEntry } from '../views/search';
 import { searchIndex, searchResults } from '../views/search';
@@ -48,7 +49,11 @@ export function SearchBox() {
     };
   }, []);
 
+  // A long result list is drawn in steps; the arrow keys draw ahead of the selection.
+  const steps = useDrawnInSteps(rows.length, 'div', groups);
+  const { reach } = steps;
   useEffect(() => {
+    reach(selected);
     if (shown) document.getElementById(rowId(selected))?.scrollIntoView?.({ block: 'nearest' });
   }, [shown, selected]);
 
@@ -118,33 +123,38 @@ export function SearchBox() {
           {rows.length === 0 ? (
             <p class="arama-bos">“{text}” için sonuç yok</p>
           ) : (
-            groups.map((group) => (
-              <div key={group.grup} role="group" aria-label={group.title}>
-                <div class="arama-baslik">{group.title}</div>
-                {group.sonuclar.map((row) => {
-                  const i = index++;
-                  return (
-                    <div
-                      key={row.key}
-                      id={rowId(i)}
-                      class={i === selected ? 'arama-satir secili' : 'arama-satir'}
-                      role="option"
-                      aria-selected={i === selected}
-                      onMouseEnter={() => setSelected(i)}
-                      onMouseDown={(e) => e.preventDefault()}
-                      onClick={() => choose(row)}
-                    >
-                      <div class="arama-ad">
-                        <b>{renderEstimated(row.baslik)}</b>
-                        {row.alt && <small>{renderEstimated(row.alt)}</small>}
+            groups.map((group) => {
+              if (index >= steps.shown) return null;
+              return (
+                <div key={group.grup} role="group" aria-label={group.title}>
+                  <div class="arama-baslik">{group.title}</div>
+                  {group.sonuclar.map((row) => {
+                    const i = index++;
+                    if (i >= steps.shown) return null;
+                    return (
+                      <div
+                        key={row.key}
+                        id={rowId(i)}
+                        class={i === selected ? 'arama-satir secili' : 'arama-satir'}
+                        role="option"
+                        aria-selected={i === selected}
+                        onMouseEnter={() => setSelected(i)}
+                        onMouseDown={(e) => e.preventDefault()}
+                        onClick={() => choose(row)}
+                      >
+                        <div class="arama-ad">
+                          <b>{renderEstimated(row.baslik)}</b>
+                          {row.alt && <small>{renderEstimated(row.alt)}</small>}
+                        </div>
+                        {row.tutar !== null && <span class="arama-tutar">{renderEstimated(row.tutar)}</span>}
                       </div>
-                      {row.tutar !== null && <span class="arama-tutar">{renderEstimated(row.tutar)}</span>}
-                    </div>
-                  );
-                })}
-              </div>
-            ))
+                    );
+                  })}
+                </div>
+              );
+            })
           )}
+          {steps.tail}
           <div class="arama-ipucu">
             <kbd>↑</kbd>
             <kbd>↓</kbd> gez · <kbd>Enter</kbd> aç · <kbd>Esc</kbd> kapat

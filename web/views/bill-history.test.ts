@@ -38,7 +38,7 @@ describe('bill history', () => {
 
   it('lists the last twelve months with last year beside them, and the paid months of two years', () => {
     expect(history.aylar.map((m) => m.ay)).toEqual(Array.from({ length: 12 }, (_, k) => addMonths('2025-07', k)));
-    expect(history.aylar.at(-1)).toEqual({ ay: '2026-06', planli: true, tutar: 150_000, tahmini: false, gecenYil: 110_000 });
+    expect(history.aylar.at(-1)).toEqual({ ay: '2026-06', planli: true, tutar: 150_000, tahmini: false, eksik: false, gecenYil: 110_000 });
     expect(history.aylar.at(-2)).toMatchObject({ tutar: 100_000, tahmini: true });
     expect(history).toMatchObject({ son: { ay: '2026-06', tutar: 150_000 }, veri: 7, buYil: 650_000, son12: 650_000, ort3: 116_667 });
   });
@@ -57,8 +57,24 @@ describe('bill history', () => {
 
   it('tells a month without an occurrence from one without a payment', () => {
     const state = stateWith(payments);
-    expect(billOfMonth(bill, '2024-12', ctx, state)).toEqual({ planli: false, tutar: null, tahmini: false });
-    expect(billOfMonth(bill, '2025-07', ctx, state)).toEqual({ planli: true, tutar: null, tahmini: false });
+    expect(billOfMonth(bill, '2024-12', ctx, state)).toEqual({ planli: false, tutar: null, tahmini: false, eksik: false });
+    expect(billOfMonth(bill, '2025-07', ctx, state)).toEqual({ planli: true, tutar: null, tahmini: false, eksik: false });
+  });
+});
+
+describe('a fixed bill paid in part', () => {
+  // Rent of 27.500 a month; April and May paid in full, June 15.000 of it.
+  const payments = [on('2026-04', 2_750_000), on('2026-05', 2_750_000), on('2026-06', 1_500_000)];
+  const rentState = (degisken: boolean) =>
+    stateOf({ obligations: [{ ...bill, amount: 2_750_000 }], payments }, { E: { name: 'Kira', degisken } });
+  it.each([
+    ['fixed', false, { ort3: 2_750_000, son: { ay: '2026-05', tutar: 2_750_000 }, veri: 2 }],
+    ['variable', true, { ort3: 2_333_333, son: { ay: '2026-06', tutar: 1_500_000 }, veri: 3 }],
+  ] as const)('counts in the means only as %s bills do', (_, degisken, figures) => {
+    const history = billHistory(rentState(degisken), ctx, 'E')!;
+    // What was paid is still what was spent.
+    expect(history).toMatchObject({ ...figures, buYil: 7_000_000 });
+    expect(billsSummary(rentState(degisken), ctx).faturalar[0]!.ort3).toBe(figures.ort3);
   });
 });
 

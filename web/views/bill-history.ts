@@ -4,6 +4,7 @@
 import { addMonths, monthOf, toSafeNumber, type AppContext, type Frequency, type IsoMonth, type Money, type Obligation } from '../engine';
 import { billMonths, monthsBack, roundedMean, type BillMonth } from '../state/bill-months';
 import type { AppState } from '../state/store';
+import { isVariableAmount } from '../state/variable-amounts';
 import { labelName, unarchivedPortfolio } from './view-context';
 
 function sum(amounts: readonly (Money | null)[]): Money {
@@ -57,8 +58,12 @@ function historyOf(state: AppState, context: AppContext, bill: Obligation): Bill
   const months = monthsBack(context, 24);
   const figures = billMonths(bill, months, context, state.portfolio);
   const paidMonths = months.flatMap((ay, k) => (figures[k]!.tutar === null ? [] : [{ ay, tutar: figures[k]!.tutar!, k }]));
-  const son = paidMonths.at(-1) ?? null;
-  const amounts = paidMonths.map((month) => month.tutar);
+  // A fixed bill paid in part says nothing of what the bill was: its means and
+  // alert read only the months paid in full. A variable bill is whatever was paid.
+  const variable = isVariableAmount(state.labels, bill.id);
+  const billed = variable ? paidMonths : paidMonths.filter((month) => !figures[month.k]!.eksik);
+  const son = billed.at(-1) ?? null;
+  const amounts = billed.map((month) => month.tutar);
   let lastYear: Money | null = null;
   if (son) {
     lastYear = son.k >= 12 ? figures[son.k - 12]!.tutar : billMonths(bill, [addMonths(son.ay, -12)], context, state.portfolio)[0]!.tutar;
@@ -76,7 +81,7 @@ function historyOf(state: AppState, context: AppContext, bill: Obligation): Bill
     buYil: sum(paidMonths.filter((month) => month.ay.startsWith(year)).map((month) => month.tutar)),
     son12: sum(aylar.map((month) => month.tutar)),
     artis: son ? increaseAlert(amounts, lastYear) : null,
-    veri: paidMonths.length,
+    veri: billed.length,
   };
 }
 

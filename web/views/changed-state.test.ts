@@ -113,6 +113,8 @@ function mainCard(p: Portfolio): CardEntry {
 
 const isCardId = (p: Portfolio, id: string | null) => (p.cards ?? []).some((entry) => entry.account.source_id === id);
 const bill = (p: Portfolio) => p.obligations!.find((o) => o.kind === 'recurring' && o.first_date !== null && !isCardId(p, o.source_id))!;
+const fixedBill = (s: AppState) =>
+  s.portfolio.obligations!.find((o) => o.kind === 'recurring' && o.first_date !== null && !isCardId(s.portfolio, o.source_id) && !s.labels.get(o.id)?.degisken)!;
 const planOnCard = (p: Portfolio) => p.obligations!.find((o) => o.kind === 'installment' && isCardId(p, o.source_id))!;
 const foreignDebt = (p: Portfolio) => p.personal_debts!.find((entry) => entry.debt.unit !== 'TRY')!;
 const liraDebt = (p: Portfolio) => p.personal_debts!.find((entry) => entry.debt.unit === 'TRY')!;
@@ -249,7 +251,7 @@ const changes: [string, Change][] = [
   ['a bill added', onState((s, ctx) => added(s, 'obligations', { id: 'yeni-fatura', kind: 'recurring', source_id: null, amount: 45_000, first_date: ctx.today, count: null, end_date: null, billed_count: null }, { id: 'yeni-fatura', name: 'Su' }))],
   ['a bill amount edited', onState((s) => edited(s, 'obligations', bill, (o) => ({ ...o, amount: (o.amount ?? 0) + 1_000 })))],
   ['a bill renamed', onState((s) => relabeled(edited(s, 'obligations', bill, (o) => ({ ...o, name: 'Yeni ad' })), bill(s.portfolio).id, { name: 'Yeni ad' }))],
-  ['a bill made variable', onState((s) => relabeled(s, bill(s.portfolio).id, { degisken: true }))],
+  ['a bill made variable', onState((s) => relabeled(s, fixedBill(s).id, { degisken: true }))],
   ['a bill deleted', onState((s) => edited(s, 'obligations', bill, () => null))],
   ['a cheque added', onState((s, ctx) => added(s, 'obligations', { id: 'yeni-cek', kind: 'cheque', source_id: 'bank', amount: 500_000, first_date: addDays(ctx.today, 3), count: null, end_date: null, billed_count: null }))],
   ['a plan count edited', onState((s) => edited(s, 'obligations', (p) => p.obligations!.find((o) => o.kind === 'installment')!, (o) => ({ ...o, count: (o.count ?? 1) + 2 })))],

@@ -14,9 +14,12 @@ import {
   type AppContext,
   type CardEntry,
   type DebtPayment,
+  type ForeignUnit,
   type IsoDate,
   type Money,
   type Payment,
+  type PersonalDebtEntry,
+  type Portfolio,
   type Unit,
 } from '../engine';
 import { isArchived } from '../state/archive';
@@ -105,6 +108,16 @@ export interface LimitPanel {
 
 export type EditKind = 'card' | 'overdraft' | 'loan' | 'personal_debt' | 'cheque' | 'recurring' | 'installment';
 
+/** A debt kept in dollars, euros or gold: the rate line and the installment a payment in the unit goes to. */
+export interface ForeignDebt {
+  unit: ForeignUnit;
+  /** "Kullanılan kur" or "Kullanılan gram fiyatı". */
+  rateLabel: string;
+  rateText: string;
+  /** The first installment not paid in full, or null for an open-ended debt or one paid off. */
+  itemNumber: number | null;
+}
+
 export interface DetailModel {
   ref: string;
   name: string;
@@ -123,6 +136,7 @@ export interface DetailModel {
   isLoan: boolean;
   limit: LimitPanel | null;
   editKind: EditKind | null;
+  foreign: ForeignDebt | null;
 }
 
 function editKindOf(found: FoundItem): EditKind | null {
@@ -298,6 +312,20 @@ function limitPanel(state: AppState, entry: CardEntry, context: AppContext): Lim
   };
 }
 
+function foreignDebt(info: readonly InfoRow[], entry: PersonalDebtEntry, portfolio: Portfolio, context: AppContext): ForeignDebt | null {
+  const { unit } = entry.debt;
+  if (unit === 'TRY') return null;
+  const rateLabel = unit === 'XAU_G' ? 'Kullanılan gram fiyatı' : 'Kullanılan kur';
+  const view = recomputeOf(portfolio, context).debtView(entry);
+  const open = view.items.find((item) => item.paid_unit < item.amount_unit);
+  return {
+    unit,
+    rateLabel,
+    rateText: info.find((row) => row.label === rateLabel)?.value ?? '',
+    itemNumber: open?.number ?? null,
+  };
+}
+
 /** `state` holds archived items too, so that an archived item can be opened; none for an unknown id. */
 export function detailModel(state: AppState, id: string, context: AppContext): DetailModel | null {
   const found = findItem(state.portfolio, id);
@@ -335,5 +363,6 @@ export function detailModel(state: AppState, id: string, context: AppContext): D
     isLoan: found.kind === 'loan',
     limit: found.kind === 'card' ? limitPanel(state, found.entry, context) : null,
     editKind: editKindOf(found),
+    foreign: found.kind === 'personal_debt' ? foreignDebt(info, found.pd, portfolio, context) : null,
   };
 }

@@ -67,3 +67,17 @@ describe('overview groups', () => {
     expect(model.analiz.siralama).toEqual([]);
   });
 });
+
+describe('a group total holding an amount nobody knows', () => {
+  const usd = { debt: { id: 'U', unit: 'USD' as const, principal: 50_000, open_ended: true }, payments: [] };
+  const lira = { debt: { id: 'T', unit: 'TRY' as const, principal: 1_000_000, open_ended: true }, payments: [] };
+  const rate = { unit: 'USD' as const, rate_try: 4_000, as_of: ctx.today, source: 'user' as const };
+  it.each([
+    ['only an unknown amount', [usd], [], 'Tutar eksik'],
+    ['a known and an unknown amount', [lira, usd], [], '₺10.000 · 1 tutar eksik'],
+    ['amounts all known', [lira, usd], [rate], '₺30.000 (yaklaşık)'],
+  ])('%s', (_case, personal_debts, fx_rates, expected) => {
+    const groups = overviewModel(stateOf({ personal_debts, fx_rates }), ctx).groups;
+    expect(groups.find((group) => group.id === 'kisi')!.total).toBe(expected);
+  });
+});

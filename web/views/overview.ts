@@ -37,7 +37,6 @@ import {
   type Obligation,
   type Occurrence,
   type OverdraftEntry,
-  type Payment,
   type PaymentsFor,
   type PersonalDebtEntry,
   type Portfolio,
@@ -57,7 +56,6 @@ import {
 } from '../text/display-texts';
 import type { Label, Labels } from '../state/item-label';
 import { ownerNameOf } from '../state/profiles';
-import { paymentIndex } from '../state/payment-index';
 import type { AppState } from '../state/store';
 import { overdraftSummary, upcomingSummaryOf } from './upcoming';
 import { remainingTotal, variableStatus } from '../state/variable-amounts';
@@ -167,17 +165,6 @@ export function currentCardItem(
  * the card has still to bill as of its latest statement (else today); null
  * when that cannot be told.
  */
-export function remainingInstallmentCount(
-  portfolio: Portfolio,
-  obligation: Obligation,
-  occurrences: readonly Occurrence[],
-  payments: readonly Payment[],
-  today: IsoDate,
-): number | null {
-  const index = paymentIndex(payments);
-  return installmentsLeft(portfolio, obligation, occurrences, (target) => index.get(target) ?? [], today);
-}
-
 function installmentsLeft(
   portfolio: Portfolio,
   obligation: Obligation,
@@ -251,8 +238,19 @@ function partsTotal(parts: readonly DebtPart[]): Totals {
 function debtTotalText(debt: CurrentDebt, refs: ReadonlySet<string>): string | null {
   const parts = debtPartsOf(debt, refs);
   if (parts.length === 0) return null;
-  const totals = partsTotal(parts);
-  return summaryAmountText(totals.total, isEstimate(totals));
+  return knownTotalText(partsTotal(parts));
+}
+
+/**
+ * A group's total: a sum holding an amount nobody knows is never shown as a
+ * plain figure (₺0 for a group of unknown amounts); it is the known part with
+ * the count of missing amounts, or "Tutar eksik" when nothing is known.
+ */
+export function knownTotalText(totals: Totals): string {
+  if (totals.unknown_count === 0) return summaryAmountText(totals.total, isEstimate(totals));
+  if (totals.unknown_count === totals.item_count) return 'Tutar eksik';
+  const known = summaryAmountText(totals.total, totals.estimated_part > 0 ? 'estimated' : 'exact');
+  return `${known} · ${totals.unknown_count} tutar eksik`;
 }
 
 function debtText(part: DebtPart | undefined): string {
@@ -483,7 +481,7 @@ function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null
   const totals = aggregateTotals(
     monthly.map((o) => ({ amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') })),
   );
-  return summaryAmountText(totals.total, isEstimate(totals));
+  return knownTotalText(totals);
 }
 
 /** The overview's card rows alone, for a list that needs nothing else of it. */
@@ -553,7 +551,7 @@ export function overviewModel(state: AppState, app: AppContext): OverviewModel {
       cards.length === 0
         ? null
         : {
-            total: summaryAmountText(cardTotals.total, isEstimate(cardTotals)),
+            total: knownTotalText(cardTotals),
             count: cards.filter((row) => !row.supplementary).length,
             unknown: cardParts.filter((part) => part.amount === null).length,
           },

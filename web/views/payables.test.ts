@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { OverdraftEntry, Portfolio } from '../engine';
+import type { Portfolio } from '../engine';
 import {
   filterPayables,
   filterStatementCards,
@@ -9,17 +9,8 @@ import {
   personPseudoRef,
   statementCardChoices,
 } from './payables';
-import { card, ctx, obligation, stateOf, TODAY } from '../test-support/view-fixtures';
+import { card, ctx, obligation, overdraft, stateOf, TODAY } from '../test-support/view-fixtures';
 
-const overdraft = (id: string, balance: number): OverdraftEntry => ({
-  account: {
-    source_id: id,
-    tax_profile: 'individual',
-    balance,
-    terms: [{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2026-01-01' }],
-    rates: [{ rate_monthly_bp: 500, valid_from: null }],
-  },
-});
 const cheque = (id: string, date: string) => obligation(id, { kind: 'cheque', amount: 100_000, first_date: date });
 
 // Wednesday 17 June 2026: cheques due yesterday, today, next Tuesday and

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { OverdraftEntry, Portfolio } from '../engine';
-import { overdraftSummary, upcomingSummary } from './upcoming';
+import { defaultRules, type OverdraftEntry, type Portfolio } from '../engine';
+import { activeState, allOwners } from '../state/active-state';
+import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
+import { overdraftSummary, upcomingSummary, upcomingSummaryOf } from './upcoming';
 import { card, ctx, obligation } from '../test-support/view-fixtures';
 
 const overdraft = (terms: OverdraftEntry['account']['terms']): OverdraftEntry => ({
@@ -54,5 +56,13 @@ describe('overdraft summary', () => {
 
   it('without terms shows only the balance', () => {
     expect(overdraftSummary(overdraft([]).account, ctx)).toEqual({ anapara: 800_000, isleyenFaiz: null, donemBasi: null, tahsil: null });
+  });
+});
+
+describe('the demo store on its day', () => {
+  it('has only the internet bill overdue: the bills with a paid history are settled by what was paid', () => {
+    const app = { today: sampleToday, rules: defaultRules };
+    const shown = activeState({ portfolio: samplePortfolio, labels: sampleLabels }, allOwners, app);
+    expect(upcomingSummaryOf(shown.portfolio, app).overdue.map((row) => [row.ref, row.due_date])).toEqual([['internet', '2026-11-13']]);
   });
 });

@@ -7,19 +7,27 @@
 #include <sys/stat.h>
 
 #include "base/atomic_write.h"
+#include "base/disk_space.h"
 #include "base/file_io.h"
 #include "base/fs_faults.h"
 #include "base/hex.h"
 #include "base/random.h"
 #include "base/timestamp.h"
+#include "vault/backup/backup_file.h"
 #include "vault/backup/backup_header.h"
+#include "vault/backup/backup_open.h"
 #include "vault/crypto/aead.h"
 #include "vault/crypto/kdf.h"
 #include "vault/db/open_db.h"
+#include "vault/db/records.h"
 #include "vault/db/rekey_export.h"
 
 namespace pelko::vault {
 namespace {
+
+// Room for the header, the export key and the seal around the largest vault
+// the record writes allow.
+static_assert(kMaxVaultBytes + (std::uint64_t{16} << 20) < kBackupMaxFileSize);
 
 Result<std::string> header_text(const DbConnection& conn, const KeysFile& keys,
                                 std::span<const std::uint8_t> backup_salt) {
@@ -51,6 +59,23 @@ void remove_partial_backups(const std::filesystem::path& folder) {
   }
 }
 
+// The file as a restore would read it: checked, decrypted, its copy opened
+// and every record read with the restore's own reader. A backup that would
+// not restore is never reported as made: `backup_check_failed`; a failure to
+// stage the check's copy keeps its own code (`io`, `disk_full`).
+Status check_reads_back(std::span<const std::uint8_t> contents, const SecretKey& amk,
+                        const std::filesystem::path& staging_dir) {
+  const auto file = parse_backup_file(std::vector<std::uint8_t>(contents.begin(), contents.end()));
+  if (!file) return VaultError::backup_check_failed;
+  const auto records = verify_backup_payload(*file, amk, staging_dir, VaultError::backup_check_failed);
+  if (records) return Status::Ok();
+  // A copy only a newer program reads is still whole; this program never
+  // holds such a vault open.
+  const VaultError e = records.error();
+  if (e == VaultError::db_too_new) return Status::Ok();
+  return e == VaultError::io || e == VaultError::disk_full ? e : VaultError::backup_check_failed;
+}
+
 }  // namespace
 
 std::filesystem::path partial_backup_path(const std::filesystem::path& target) {
@@ -70,10 +95,15 @@ bool is_partial_backup_name(std::string_view file_name) {
          });
 }
 
-Status export_backup(const DbConnection& conn, const SecretKey& amk, const KeysFile& keys,
-                     const std::filesystem::path& staging_dir, const std::filesystem::path& target) {
+namespace {
+
+// The export itself; export_backup names a full disk.
+Status write_backup(const DbConnection& conn, const SecretKey& amk, const KeysFile& keys,
+                    const std::filesystem::path& staging_dir, const std::filesystem::path& target) {
   PELKO_TRY(create_private_dirs(staging_dir));
   TempFileGuard staging(temp_sibling_path(staging_dir / kExportStagingName));
+  // A copy that failed half-way (a full disk) leaves the engine's journal.
+  const TempFileGuard staging_journal(journal_path_of(staging.path()));
   const SecretKey export_key = SecretKey::random();
   PELKO_TRY(export_database_copy(conn, staging.path(), export_key.span()));
   const auto plain = is_plaintext_sqlite(staging.path());
@@ -90,7 +120,7 @@ Status export_backup(const DbConnection& conn, const SecretKey& amk, const KeysF
   const auto copy_size = measured_size(staging.path());
   if (!copy_size) return copy_size.error();
   if (contents.size() + SecretKey::kSize + *copy_size + kAeadOverhead > kBackupMaxFileSize) {
-    return VaultError::io;
+    return VaultError::vault_too_large;
   }
 
   auto copy = read_whole_file(staging.path());
@@ -106,8 +136,29 @@ Status export_backup(const DbConnection& conn, const SecretKey& amk, const KeysF
   const auto sealed = aead_seal(*backup_key, contents, plaintext.span());
   if (!sealed) return sealed.error();
   contents.insert(contents.end(), sealed->begin(), sealed->end());
+  PELKO_TRY(check_reads_back(contents, amk, staging_dir));
   remove_partial_backups(target.parent_path());
   return write_file_atomic_through(partial_backup_path(target), target, contents);
+}
+
+// The size of the database file behind `conn`: about what its copy takes.
+std::uint64_t database_size(const DbConnection& conn) {
+  const char* path = sqlite3_db_filename(conn.get(), "main");
+  std::error_code ec;
+  const auto size = path == nullptr ? 0 : std::filesystem::file_size(path, ec);
+  return ec ? 0 : static_cast<std::uint64_t>(size);
+}
+
+}  // namespace
+
+Status export_backup(const DbConnection& conn, const SecretKey& amk, const KeysFile& keys,
+                     const std::filesystem::path& staging_dir, const std::filesystem::path& target) {
+  const Status written = write_backup(conn, amk, keys, staging_dir, target);
+  if (written.ok()) return written;
+  // The staging copy and the check's copy are the largest files written.
+  const VaultError why = explain_by_free_space(written.error(), staging_dir, database_size(conn));
+  return why == VaultError::disk_full ? why
+                                      : explain_by_free_space(why, target.parent_path(), database_size(conn));
 }
 
 }  // namespace pelko::vault

@@ -33,8 +33,11 @@ bool is_partial_backup_name(std::string_view file_name);
 // else. Partial backups that an export killed on the way left in the
 // target's folder (its own and no live writer's) are removed first.
 //
-// Failures: `io` (staging folder, reading the copy, writing the target, and a
-// backup that would exceed the readers' 256 MiB limit), `db_plaintext` (the
+// Failures: `io` (staging folder, reading the copy, writing the target),
+// `disk_full`, `vault_too_large` (a backup that would exceed the readers'
+// 256 MiB limit), `backup_check_failed` (the file, read back as a restore
+// reads it, would be refused: a stored record the reader does not accept;
+// nothing is written), `db_plaintext` (the
 // copy came out unencrypted), `crypto`, and the codes of the database copy
 // and of reading its schema version. No staging file remains afterwards
 // (unless removing it failed), and every key and plaintext buffer is zeroed.

@@ -33,6 +33,10 @@ Status write_staging_file(const std::filesystem::path& path, std::span<const std
     }
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) {
+      ::close(fd);
+      return VaultError::disk_full;
+    }
     ok = n > 0;
     if (ok) done += static_cast<std::size_t>(n);
   }
@@ -76,6 +80,7 @@ Result<std::vector<StoredRecord>> verify_backup_payload(const BackupFile& file, 
 
   // Owned from before its creation, so a failed or partial write is removed too.
   TempFileGuard staging(temp_sibling_path(staging_dir / kRestoreStagingName));
+  const TempFileGuard staging_journal(journal_path_of(staging.path()));
   PELKO_TRY(write_staging_file(staging.path(), plaintext->span().subspan(SecretKey::kSize)));
   auto conn = open_encrypted_db(staging.path(), export_key.span(), /*create=*/false);
   if (!conn) return conn.error() == VaultError::db_too_new ? VaultError::db_too_new : VaultError::backup_corrupt;

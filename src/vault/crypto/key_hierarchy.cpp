@@ -71,6 +71,13 @@ Result<KeysFile> wrap_dbk(const SecretKey& amk, const SecretKey& dbk, RecoveryWr
   return keys;
 }
 
+Status set_prev_dbk(KeysFile& keys, const SecretKey& amk, const SecretKey& prev_dbk) {
+  auto prev = seal_hex(amk, kLabelDbkPrev, prev_dbk.span());
+  if (!prev.ok()) return prev.error();
+  keys.dbk_prev_wrapped = std::move(*prev);
+  return Status::Ok();
+}
+
 Result<RenewedKeys> renew_key_material(const SecretKey& current_dbk) {
   SecretKey amk = SecretKey::random();
   SecretKey dbk = SecretKey::random();
@@ -78,9 +85,7 @@ Result<RenewedKeys> renew_key_material(const SecretKey& current_dbk) {
   if (!recovery.ok()) return recovery.error();
   auto keys = wrap_dbk(amk, dbk, std::move(recovery->wrap));
   if (!keys.ok()) return keys.error();
-  auto prev = seal_hex(amk, kLabelDbkPrev, current_dbk.span());
-  if (!prev.ok()) return prev.error();
-  keys->dbk_prev_wrapped = std::move(*prev);
+  PELKO_TRY(set_prev_dbk(*keys, amk, current_dbk));
   return RenewedKeys{std::move(*keys), std::move(amk), std::move(dbk),
                      std::move(recovery->recovery_key)};
 }

@@ -47,6 +47,11 @@ Result<KeysFile> wrap_dbk(const SecretKey& amk, const SecretKey& dbk, RecoveryWr
 // `device_key_failed` (and `keys` unchanged).
 Status wrap_amk_device(KeysFile& keys, const SecretKey& amk);
 
+// Seals `prev_dbk` under `amk` as the key set's previous database key, which
+// an open falls back to when the current one does not open the database;
+// `crypto` (and `keys` unchanged).
+Status set_prev_dbk(KeysFile& keys, const SecretKey& amk, const SecretKey& prev_dbk);
+
 struct RenewedKeys {
   KeysFile keys;             // with dbk_prev_wrapped holding the current DBK
   SecretKey amk;             // new

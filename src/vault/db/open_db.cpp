@@ -19,6 +19,9 @@ using db_detail::map_sqlite_error;
 using db_detail::Statement;
 
 constexpr int kBusyTimeoutMs = 5000;
+// The engine's page size for encrypted databases: the first page is whole in
+// every database it has written.
+constexpr std::uintmax_t kMinDbFileBytes = 4096;
 
 // Each entry takes the schema from its index to the next version.
 constexpr std::array<const char*, kSchemaVersion> kMigrations = {
@@ -61,7 +64,13 @@ Status prepare_connection(const DbConnection& conn, DbKey key) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   PELKO_TRY(apply_key(db, key));
   if (!reports_cipher_version(db)) return VaultError::no_sqlcipher;
-  if (!check_db_key(conn).ok()) return VaultError::db_key_wrong;
+  // A first page that opens but a file cut short after it reads as damaged;
+  // every other failure here means the key does not open the file.
+  if (const auto schema = check_db_key(conn); !schema.ok()) {
+    return schema.error() == VaultError::db_damaged || schema.error() == VaultError::disk_full
+               ? schema.error()
+               : VaultError::db_key_wrong;
+  }
   PELKO_TRY(db_detail::exec(db, "PRAGMA secure_delete = ON; PRAGMA foreign_keys = ON;"));
   return migrate(conn);
 }
@@ -96,11 +105,12 @@ Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey 
     auto plaintext = is_plaintext_sqlite(path);
     if (!plaintext.ok()) return plaintext.error();
     if (*plaintext) return VaultError::db_plaintext;
-    // The engine would take an empty file for a new database and build an
-    // empty vault in it: a truncated vault file would then open as if all
-    // records were gone. No key opens it, so it is refused like a wrong key.
+    // Every database this program writes holds at least its first page. The
+    // engine would take an empty file for a new database and build an empty
+    // vault in it, so a truncated vault would open as if all records were
+    // gone: a shorter file is damaged, whatever the key.
     std::error_code ec;
-    if (!create && std::filesystem::file_size(path, ec) == 0 && !ec) return VaultError::db_key_wrong;
+    if (!create && std::filesystem::file_size(path, ec) < kMinDbFileBytes && !ec) return VaultError::db_damaged;
   } else if (!create) {
     return VaultError::db_missing;
   }

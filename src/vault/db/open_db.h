@@ -19,9 +19,12 @@ Result<bool> is_plaintext_sqlite(const std::filesystem::path& path);
 
 // Opens the database at `path` under `key` and brings its schema up to date.
 // An unencrypted file is refused before the engine sees it (`db_plaintext`);
-// a missing file is `db_missing` unless `create`; a key that does not open
-// it, or an existing empty file opened without `create`, is `db_key_wrong`; an engine without a cipher is `no_sqlcipher`; a
-// schema newer than this build is `db_too_new` (the file is left as it is).
+// a missing file is `db_missing` unless `create`; an existing file shorter
+// than one page opened without `create`, or one whose first page opens but
+// whose structure does not hold (cut short), is `db_damaged`; a key that does
+// not open it is `db_key_wrong`; an engine without a cipher is
+// `no_sqlcipher`; a schema newer than this build is `db_too_new` (the file is
+// left as it is).
 Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey key, bool create);
 
 // Reads the schema list, which needs the right key; the count itself is of

@@ -1,5 +1,7 @@
 #include "vault/db/records.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,10 +85,33 @@ Result<std::unordered_set<std::string_view>> check_payments(sqlite3* db, const s
   return unchanged;
 }
 
+// One number the engine reports about the main database.
+Result<std::uint64_t> pragma_number(sqlite3* db, std::string_view pragma) {
+  Statement stmt;
+  if (const int rc = stmt.prepare(db, pragma); rc != SQLITE_OK) return map_sqlite_error(rc);
+  const int rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return map_sqlite_error(rc);
+  return static_cast<std::uint64_t>(sqlite3_column_int64(stmt.get(), 0));
+}
+
+// The bytes of the pages in use (all pages less the free ones), as seen
+// inside the running transaction.
+Result<std::uint64_t> used_bytes(sqlite3* db) {
+  const auto pages = pragma_number(db, "PRAGMA page_count");
+  if (!pages) return pages.error();
+  const auto free_pages = pragma_number(db, "PRAGMA freelist_count");
+  if (!free_pages) return free_pages.error();
+  const auto page_size = pragma_number(db, "PRAGMA page_size");
+  if (!page_size) return page_size.error();
+  return (*pages - std::min(*pages, *free_pages)) * *page_size;
+}
+
 Status write_in_transaction(sqlite3* db, const std::vector<StoredRecord>& upserts,
                             const std::vector<std::string>& texts, const std::vector<RecordKey>& deletes,
-                            std::string_view stamp) {
+                            std::string_view stamp, std::uint64_t max_vault_bytes) {
   PELKO_TRY(db_detail::exec(db, "BEGIN DEFERRED"));
+  const auto before = used_bytes(db);
+  if (!before) return before.error();
   auto unchanged = check_payments(db, upserts);
   if (!unchanged.ok()) return unchanged.error();
 
@@ -104,6 +129,9 @@ Status write_in_transaction(sqlite3* db, const std::vector<StoredRecord>& upsert
     if (const int rc = del.prepare(db, kDelete); rc != SQLITE_OK) return map_sqlite_error(rc);
     for (const auto& key : deletes) PELKO_TRY(bind_and_run(del, key.entity, key.id));
   }
+  const auto after = used_bytes(db);
+  if (!after) return after.error();
+  if (*after > max_vault_bytes && *after > *before) return VaultError::vault_too_large;
   return db_detail::exec(db, "COMMIT");
 }
 
@@ -190,7 +218,7 @@ Result<std::string> list_records_json(const DbConnection& conn) {
 }
 
 Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& upserts,
-                     const std::vector<RecordKey>& deletes) {
+                     const std::vector<RecordKey>& deletes, std::uint64_t max_vault_bytes) {
   for (const auto& key : deletes) {
     if (key.entity == kPayments) return VaultError::payments_delete_forbidden;
   }
@@ -207,7 +235,7 @@ Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& 
   }
   const std::string stamp = utc_timestamp_millis();
 
-  const Status status = write_in_transaction(conn.get(), upserts, texts, deletes, stamp);
+  const Status status = write_in_transaction(conn.get(), upserts, texts, deletes, stamp, max_vault_bytes);
   if (!status.ok()) db_detail::rollback_if_open(conn.get());
   return status;
 }

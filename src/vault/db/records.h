@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ namespace pelko::vault {
 // real item, and small enough that a vault of many such records still fits
 // a backup.
 inline constexpr std::size_t kMaxRecordDataBytes = std::size_t{1} << 20;
+
+// The most the records together may take in the database (the pages in use,
+// as a backup copies them): far below what a backup file may hold (256 MiB),
+// so that every vault the writes allow can be backed up and restored.
+inline constexpr std::uint64_t kMaxVaultBytes = std::uint64_t{224} << 20;
 
 // Every record, ordered by entity and then id, both compared byte by byte.
 // Stored data that is not JSON, or nests deeper than the JSON bound (an older
@@ -44,9 +50,12 @@ Result<std::string> list_records_json(const DbConnection& conn);
 // data nested deeper than the JSON bound or longer than kMaxRecordDataBytes
 // as text (`invalid_input`). A stored payment may be sent again only with
 // structurally equal data, which leaves its row untouched; different data is
-// `payments_modify_forbidden` and nothing of the call is applied.
+// `payments_modify_forbidden` and nothing of the call is applied. A write
+// that leaves the records taking more than `max_vault_bytes`, and more than
+// before it, is `vault_too_large` and nothing of it is applied (a write that
+// shrinks an oversized vault goes through).
 Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& upserts,
-                     const std::vector<RecordKey>& deletes);
+                     const std::vector<RecordKey>& deletes, std::uint64_t max_vault_bytes = kMaxVaultBytes);
 
 // Replaces every record with `records` in one transaction (restoring a
 // backup). An invalid key or data that cannot be written is `backup_corrupt`;

@@ -57,6 +57,15 @@ Status rekey_database(const DbConnection& conn, DbKey new_key) {
   return file_opens_with(conn, new_key);
 }
 
+std::uint64_t rekey_room_needed(const std::filesystem::path& path) {
+  // The journal's own header and page records, and the key file written
+  // around a renewal, fit easily into the margin.
+  constexpr std::uint64_t kMargin = std::uint64_t{1} << 20;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return (ec ? 0 : static_cast<std::uint64_t>(size)) + kMargin;
+}
+
 Status export_database_copy(const DbConnection& conn, const std::filesystem::path& destination,
                             DbKey export_key) {
   const std::string& dest = destination.native();

@@ -1,6 +1,7 @@
 // Changing the key of an open record database and writing encrypted copies.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "base/result.h"
@@ -14,6 +15,10 @@ namespace pelko::vault {
 // engine then keeps the old key) is `db`; the connection must then be closed,
 // since it may hold the new key for writing while the file is under the old.
 Status rekey_database(const DbConnection& conn, DbKey new_key);
+
+// The free space a rekey of the database at `path` needs: the engine keeps
+// every page of it in its rollback journal until the rewrite is complete.
+std::uint64_t rekey_room_needed(const std::filesystem::path& path);
 
 // Writes a complete copy of the database, encrypted under `export_key` and
 // with the same schema version, to `destination`, which must not exist yet

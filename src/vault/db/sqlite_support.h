@@ -10,9 +10,20 @@
 namespace pelko::vault::db_detail {
 
 // The standard mapping of an engine failure: "file is not a database" means
-// the key does not open it; everything else is a database failure.
+// the key does not open it, a full disk is `disk_full`, a file whose
+// structure does not hold together (cut short, overwritten) is `db_damaged`;
+// everything else is a database failure.
 inline VaultError map_sqlite_error(int rc) {
-  return (rc & 0xFF) == SQLITE_NOTADB ? VaultError::db_key_wrong : VaultError::db;
+  switch (rc & 0xFF) {
+    case SQLITE_NOTADB:
+      return VaultError::db_key_wrong;
+    case SQLITE_FULL:
+      return VaultError::disk_full;
+    case SQLITE_CORRUPT:
+      return VaultError::db_damaged;
+    default:
+      return VaultError::db;
+  }
 }
 
 // A prepared statement, finalized when released.

@@ -1,18 +1,23 @@
 #include "vault/store/backup_rotation.h"
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 
 #include <unistd.h>
 
 #include "base/fs_faults.h"
+#include "base/log.h"
 #include "vault/backup/backup_header.h"
 #include "vault/store/recovery_ops.h"
+#include "vault/store/store_warnings.h"
 
 namespace pelko::vault {
 namespace {
 
 constexpr std::size_t kRenewalBackupsKept = 3;
 constexpr std::size_t kBackupsKept = 14;
+constexpr auto kFutureSlack = std::chrono::minutes{10};
 
 bool is_backup_of_kind(const std::string& name, std::string_view prefix) {
   const auto dot = name.rfind('.');
@@ -44,9 +49,17 @@ Result<std::vector<BackupEntry>> list_backups(const std::filesystem::path& folde
   return entries;
 }
 
-Status prune_backups(const std::filesystem::path& folder, std::string_view prefix, std::size_t keep) {
+Status prune_backups(const std::filesystem::path& folder, std::string_view prefix, std::size_t keep,
+                     const std::filesystem::path& just_written) {
   auto entries = list_backups(folder, prefix);
   if (!entries) return entries.error();
+  // File times may run a little ahead of the clock read here (coarse file
+  // system stamps); only a clear lead marks a backup from a clock set ahead.
+  const auto horizon = std::filesystem::file_time_type::clock::now() + kFutureSlack;
+  const auto future = std::erase_if(*entries, [&](const BackupEntry& e) { return e.last_write > horizon; });
+  if (future > 0) log_warning(kStoreLogTarget, std::string(kWarnFutureBackupsKept) + std::to_string(future));
+  std::erase_if(*entries, [&](const BackupEntry& e) { return !just_written.empty() && e.path == just_written; });
+  if (!just_written.empty() && keep > 0) --keep;  // the new backup holds one of the places
   if (entries->size() <= keep) return Status::Ok();
   std::stable_sort(entries->begin(), entries->end(), [](const BackupEntry& a, const BackupEntry& b) {
     if (a.last_write != b.last_write) return a.last_write < b.last_write;

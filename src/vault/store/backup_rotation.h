@@ -28,10 +28,16 @@ std::size_t backups_to_keep(std::string_view prefix);
 Result<std::vector<BackupEntry>> list_backups(const std::filesystem::path& folder, std::string_view prefix);
 
 // Removes the oldest backups of the kind until `keep` remain: oldest by
-// last-write time, equal times by file name (byte order). A failed removal is
-// ignored and the others still go. Files of other kinds, and names ending in
-// ".TMB" or anything but ".tmb", are never touched. `io` when the folder
-// cannot be listed.
-Status prune_backups(const std::filesystem::path& folder, std::string_view prefix, std::size_t keep);
+// last-write time, equal times by file name (byte order). The file system
+// sets that time, so a name stamped by a wrong clock does not decide.
+// `just_written` (the backup this rotation follows) is never removed nor
+// counted, so a clock set behind the kept backups cannot make a new backup
+// the first to go. A backup whose last-write time lies ahead of the system
+// clock (written while it was set ahead) is kept apart: never removed, not
+// counted, and logged. A failed removal is ignored and the others still go.
+// Files of other kinds, and names ending in ".TMB" or anything but ".tmb",
+// are never touched. `io` when the folder cannot be listed.
+Status prune_backups(const std::filesystem::path& folder, std::string_view prefix, std::size_t keep,
+                     const std::filesystem::path& just_written = {});
 
 }  // namespace pelko::vault

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/disk_space.h"
 #include "base/log.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/crypto/recovery_key.h"
@@ -51,10 +52,40 @@ Status confirm_recovery_saved(VaultStore& store) {
   return Status::Ok();
 }
 
+namespace {
+
+// After a rekey that did not complete: keys.json goes back to the key set the
+// vault was opened with, holding the new database key as the previous one in
+// case the file did take it after all, and the database is opened afresh
+// under it. The old recovery key, the only one the user has seen, keeps
+// opening the vault. When either step fails the vault is locked: keys.json
+// then still holds the renewed set, which opens the database under either
+// key, and the next open completes the renewal.
+void undo_renewal(VaultStore& store, const SecretKey& new_dbk) {
+  UnlockedVault& open = *store.unlocked;
+  KeysFile restored = open.keys;
+  auto reopened = [&]() -> Result<DbConnection> {
+    PELKO_TRY(set_prev_dbk(restored, open.amk, new_dbk));
+    PELKO_TRY(write_keys_file(restored, store.paths().keys()));
+    open.conn.close();
+    return open_database(store, restored, open.amk);
+  }();
+  if (!reopened.ok()) {
+    lock_vault(store);
+    return;
+  }
+  open.conn = std::move(*reopened);
+  open.keys = std::move(restored);
+}
+
+}  // namespace
+
 Result<RenewResult> renew_recovery(VaultStore& store) {
   if (!store.unlocked) return VaultError::locked;
   UnlockedVault& open = *store.unlocked;
   const auto keys_path = store.paths().keys();
+  const std::uint64_t room_needed = rekey_room_needed(store.paths().db());
+  PELKO_TRY(require_free_space(store.data_dir, room_needed));
 
   auto current_dbk = unwrap_dbk(open.keys, open.amk);
   if (!current_dbk.ok()) return current_dbk.error();
@@ -63,8 +94,10 @@ Result<RenewResult> renew_recovery(VaultStore& store) {
   PELKO_TRY(write_keys_file(renewed->keys, keys_path));
 
   if (const Status rekeyed = rekey_database(open.conn, renewed->dbk.span()); !rekeyed.ok()) {
-    lock_vault(store);
-    return rekeyed.error();
+    // Judged before the undo, which may give some room back.
+    const VaultError why = explain_by_free_space(rekeyed.error(), store.data_dir, room_needed);
+    undo_renewal(store, renewed->dbk);
+    return why;
   }
 
   KeysFile settled = std::move(renewed->keys);

@@ -44,18 +44,23 @@ struct RenewResult {
 };
 
 // recovery_renew: a new master key, database key and recovery key.
+//   0. `disk_full` when the file system lacks the room the rekey needs;
+//      nothing has changed;
 //   1. the new key set, still holding the current database key as the
 //      previous one, is written to keys.json; on failure nothing has changed;
-//   2. the database is rekeyed to the new key; on failure the vault is locked
-//      (instance lock released) and the code returned: keys.json opens the
-//      database whichever key it carries, and the next open completes;
+//   2. the database is rekeyed to the new key; on failure the code is
+//      returned and keys.json goes back to the key set the vault was opened
+//      with (holding the new database key as its previous one), so the old
+//      recovery key still opens it, and the vault stays open. If that cannot
+//      be done the vault is locked (instance lock released): keys.json opens
+//      the database whichever key it carries, and the next open completes;
 //   3. keys.json is rewritten without the previous key (a failure is only
 //      logged; the next open drops it);
 //   4. the vault continues under the new keys and a backup is taken under
 //      kRenewalBackupPrefix; its failure is logged and reported as
 //      backup_saved false.
-// `locked`, `keys_corrupt`, `crypto`, `device_key_failed`, `io`, and the
-// database's codes.
+// `locked`, `disk_full`, `keys_corrupt`, `crypto`, `device_key_failed`,
+// `io`, and the database's codes.
 Result<RenewResult> renew_recovery(VaultStore& store);
 
 }  // namespace pelko::vault

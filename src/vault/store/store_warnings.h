@@ -20,6 +20,10 @@ inline constexpr std::string_view kWarnPrevKeyNotDropped =
 inline constexpr std::string_view kWarnDeviceWrapKept =
     "cihaz anahtari sarmali yenilenemedi; onceki sarmal korundu";
 
+// Followed by their number: backups of one kind dated ahead of the system
+// clock, which rotation neither counts nor removes.
+inline constexpr std::string_view kWarnFutureBackupsKept = "ileri tarihli yedekler dondurmeye katilmadi: ";
+
 // Followed by the code's name: the backup after a recovery-key renewal.
 inline constexpr std::string_view kWarnRenewalBackupFailed = "yenileme sonrasi yedek alinamadi: ";
 

@@ -55,7 +55,7 @@ Status make_backup(VaultStore& store, std::string_view prefix) {
   if (!store.unlocked) return VaultError::locked;
   const UnlockedVault& open = *store.unlocked;
   PELKO_TRY(export_backup(open.conn, open.amk, open.keys, paths.staging(), target));
-  return prune_backups(paths.backups(), prefix, backups_to_keep(prefix));
+  return prune_backups(paths.backups(), prefix, backups_to_keep(prefix), target);
 }
 
 void auto_backup(VaultStore& store) {
@@ -63,9 +63,12 @@ void auto_backup(VaultStore& store) {
   const std::string mark = std::string(kAutoBackupPrefix) + utc_timestamp_compact().substr(0, 8);
   if (has_entry_starting_with(store.paths().backups(), mark)) return;
   const Status made = make_backup(store, kAutoBackupPrefix);
-  if (!made.ok()) {
-    log_warning(kStoreLogTarget, std::string(kWarnAutoBackupFailed) + std::string(error_code_name(made.error())));
+  if (made.ok()) {
+    store.auto_backup_failure.reset();
+    return;
   }
+  store.auto_backup_failure = made.error();
+  log_warning(kStoreLogTarget, std::string(kWarnAutoBackupFailed) + std::string(error_code_name(made.error())));
 }
 
 void connect_backups(VaultStore& store) {

@@ -26,8 +26,10 @@ Status make_backup(VaultStore& store, std::string_view prefix);
 
 // The day's automatic backup, at most one per UTC date: skipped when any
 // entry of the backup folder (of whatever kind or extension) is named
-// "otomatik-" followed by today's UTC date. A failure is only logged as a
-// warning; the unlock or write that triggered it goes on.
+// "otomatik-" followed by today's UTC date. A failure is logged as a warning
+// and kept in the store's auto_backup_failure until a later one is written
+// (the next unlock or write tries again); the unlock or write that triggered
+// it goes on.
 void auto_backup(VaultStore& store);
 
 // Hands the two operations above to the store's lifecycle: the day's backup

@@ -44,15 +44,36 @@ bool is_staging_leftover(std::string_view name) {
   return false;
 }
 
+// Removes the entries of `folder` whose names `is_leftover` accepts; one that
+// cannot be removed now is tried again at the next open.
+template <class Pred>
+void remove_leftovers(const std::filesystem::path& folder, Pred is_leftover) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (is_leftover(std::string_view(it->path().filename().native()))) (void)remove_file_if_exists(it->path());
+  }
+}
+
+// A temporary sibling of one of the vault's own files in the data folder
+// (".tesmaron.db.<hex>.tmp" of a rebuild, ".keys.json.<hex>.tmp" of a key
+// file write), or a side file of one.
+bool is_vault_file_leftover(std::string_view name) {
+  if (!is_staging_leftover(name)) return false;
+  for (const std::string_view file : {kDbFileName, kKeysFileName, kPendingKeysFileName}) {
+    if (name.substr(1).starts_with(file) && name.substr(1 + file.size()).starts_with('.')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void remove_stale_staging(const std::filesystem::path& staging_dir) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(staging_dir, ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    // A leftover that cannot be removed now is tried again at the next open.
-    if (is_staging_leftover(it->path().filename().native())) (void)remove_file_if_exists(it->path());
-  }
+  remove_leftovers(staging_dir, is_staging_leftover);
+}
+
+void remove_stale_vault_copies(const std::filesystem::path& data_dir) {
+  remove_leftovers(data_dir, is_vault_file_leftover);
 }
 
 void tighten_data_folder(const std::filesystem::path& data_dir) {

@@ -65,6 +65,12 @@ Status remove_dir_if_exists(const std::filesystem::path& path);
 // failures are left for the next open.
 void remove_stale_staging(const std::filesystem::path& staging_dir);
 
+// The same for the data folder itself: temporary siblings of "tesmaron.db"
+// (a rebuild killed before its copy took the name, as large as the vault),
+// of the key files, and the engine's side files of them. Only the
+// instance-lock holder may call it.
+void remove_stale_vault_copies(const std::filesystem::path& data_dir);
+
 // Narrows an existing data folder that this user owns to owner-only access
 // (0700): a folder made by hand or by an older program may be open to every
 // user. Only the folder's own mode changes; a folder reached through a link,

@@ -1,5 +1,6 @@
 #include "vault/store/vault_open.h"
 
+#include "base/disk_space.h"
 #include "base/file_io.h"
 #include "base/log.h"
 #include "vault/crypto/key_hierarchy.h"
@@ -39,7 +40,12 @@ Result<DbConnection> finish_interrupted_renewal(const VaultStore& store, const K
   if (!*previous) return VaultError::db_key_wrong;
   auto conn = open_encrypted_db(store.paths().db(), (*previous)->span(), false);
   if (!conn.ok()) return conn.error();
-  PELKO_TRY(rekey_database(*conn, dbk.span()));
+  // Refused before the rewrite starts, so nothing changes until there is room.
+  const std::uint64_t room_needed = rekey_room_needed(store.paths().db());
+  PELKO_TRY(require_free_space(store.data_dir, room_needed));
+  if (const Status rekeyed = rekey_database(*conn, dbk.span()); !rekeyed.ok()) {
+    return explain_by_free_space(rekeyed.error(), store.data_dir, room_needed);
+  }
   return conn;
 }
 

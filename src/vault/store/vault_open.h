@@ -25,7 +25,8 @@ Result<KeysFile> load_keys_file(const VaultStore& store);
 //
 // If that key does not open it and the key set holds a previous database key,
 // a renewal was interrupted before the database was rekeyed: the database is
-// opened with the previous key and rekeyed to the current one. Once the
+// opened with the previous key and rekeyed to the current one (`disk_full`,
+// with nothing changed, when the file system lacks the room). Once the
 // database is under the current key, a previous key is dropped from `keys`
 // and keys.json rewritten without it; a failure of that rewrite is only
 // logged, since the file still opens the database and the next open drops

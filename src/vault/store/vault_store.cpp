@@ -19,6 +19,7 @@ Status acquire_instance_lock(VaultStore& store) {
   // alone: nothing else writes a staging file now.
   tighten_data_folder(store.data_dir);
   remove_stale_staging(store.paths().staging());
+  remove_stale_vault_copies(store.data_dir);
   return Status::Ok();
 }
 

@@ -63,6 +63,9 @@ struct VaultStore {
   // Present while the vault is open; implies `lock_file`.
   std::optional<UnlockedVault> unlocked;
   BackupHooks backups;
+  // Why the last automatic backup failed; cleared by the next one that is
+  // written. Shown to the user, so a failing backup is never silent.
+  std::optional<VaultError> auto_backup_failure;
 };
 
 enum class VaultState { idle, held, open };
@@ -72,7 +75,7 @@ VaultState vault_state(const VaultStore& store);
 // its parents) and "tesmaron.lock" when missing. `in_use` when another
 // process holds it, `io` for any other failure. Once it holds the lock it
 // narrows the data folder to owner-only access and clears stale staging
-// files (vault_files.h); neither can fail the call.
+// files and copies of the vault's files (vault_files.h); neither can fail the call.
 Status acquire_instance_lock(VaultStore& store);
 
 // Ends the unlocked state, if any: the master key is zeroed, the key set

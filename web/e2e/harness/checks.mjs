@@ -20,3 +20,24 @@ export async function waitFor(condition, what, ms = WAIT_MS) {
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }
+
+/**
+ * Resolves once the page has drawn its next frame, run the effects that frame
+ * set off (Preact runs them in a timeout after the frame) and drawn what they
+ * changed. A test that shows something did not happen waits for this: it is
+ * the point by which the page would have done it.
+ */
+export function effectsSettled(page) {
+  return page.evaluate(
+    () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => requestAnimationFrame(() => resolve())))),
+  );
+}
+
+/** The response to the page's next host call named `cmd`, once it has been received in full. */
+export async function replyTo(page, cmd) {
+  const response = await page.waitForResponse(
+    (r) => new URL(r.url()).pathname === '/ipc' && r.request().postDataJSON()?.cmd === cmd,
+  );
+  await response.finished();
+  return response;
+}

@@ -55,11 +55,12 @@ function homeEnv(home) {
  * `address` opens the vault store (it carries the access token), `demoAddress`
  * the same page without the token, which chooses the demo store. `backend`:
  * the hosted backend's address, for the page's calls to its own origin.
+ * `program`: another build's test host (the benchmarks compare two builds).
  */
-export async function startHost(home, { backend } = {}) {
+export async function startHost(home, { backend, program = hostProgram } = {}) {
   // With a backend the host relays the page's /auth/v1/ and /rest/v1/ calls to it.
   const args = backend ? ['--backend', backend] : [];
-  const child = spawn(hostProgram, args, { env: homeEnv(home), stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(program, args, { env: homeEnv(home), stdio: ['ignore', 'pipe', 'pipe'] });
   running.add(child);
   child.once('exit', () => running.delete(child));
   let errors = '';

@@ -3,8 +3,8 @@
 // already only reads.
 
 import { describe, expect, it } from 'vitest';
-import { prepareIdentity, recoverIdentity, wrongRecoveryCodeText } from '../../sync/e2e/account-identity';
-import { makeRecoveryCode } from '../../sync/e2e/recovery-code';
+import { prepareIdentity, recoverIdentity, wrongRecoveryCodeText } from '../../sync/crypto/account-identity';
+import { makeRecoveryCode } from '../../sync/crypto/recovery-code';
 import { serviceMissing, signIn, useBackend } from './service-world';
 
 describe.skipIf(serviceMissing !== null)('account identity on the real backend', () => {

@@ -2,7 +2,7 @@
 // (node:crypto, sharing no code with the page) in both directions.
 
 import { describe, expect, it } from 'vitest';
-import { createIdentity } from '../../sync/e2e/identity';
+import { createIdentity } from '../../sync/crypto/identity';
 import { pairingQrText } from '../../sync/pairing/pairing-code';
 import { foreignIdentityText, pollPairing, startPairing } from '../../sync/pairing/pairing-rows';
 import { signInByMailDrop } from '../phone-peer.mjs';

@@ -6,7 +6,7 @@ import { afterAll, beforeAll } from 'vitest';
 import { createBackendClient, type BackendClient } from '../../sync/backend/backend-client';
 import type { AuthTokens } from '../../sync/backend/auth-tokens';
 import { signedInUser } from '../../sync/backend/rows';
-import { prepareIdentity } from '../../sync/e2e/account-identity';
+import { prepareIdentity } from '../../sync/crypto/account-identity';
 import { emptySyncState } from '../../sync/sync-state';
 import { emptyState, type Device } from '../../test-support/sync-world';
 import type { AppState } from '../../state/store';

@@ -2,7 +2,7 @@
 // the card, its terms and its label, and the card is there after a reload.
 
 import { bankGradient } from '../../engine/index.ts';
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, effectsSettled, replyTo, same, waitFor } from '../harness/checks.mjs';
 
 const seeded = {
   portfolio: { owners: [{ id: 'ev', name: 'Ev', color: '#19b5a8' }] },
@@ -47,13 +47,16 @@ export default [
       await tabTo(page, '#ek-last4');
       await page.keyboard.type('4821');
       same(await page.locator('.ek-preview-foot > div:first-child span').innerText(), "Her ayın 12'si", 'cut day in the preview');
+      const saved = replyTo(page, 'records_write');
       await page.keyboard.press('Enter');
 
       // The sheet gives way to the new card's drawer.
       await page.locator('.modal.drawer').waitFor();
       same(await page.locator('.modal').count(), 1, 'modals open');
-      await waitFor(async () => writes(commands).length >= 1, 'the save');
-      await page.waitForTimeout(300);
+      // A further save would be queued behind this one and sent when its
+      // reply arrives: wait for that reply and what the page does with it.
+      await saved;
+      await effectsSettled(page);
       const [write, ...more] = writes(commands);
       same(more.map((w) => w.args), [], 'further writes');
       const byEntity = {};

@@ -1,7 +1,7 @@
 // The modal kit in a real layout engine: inert page parts, where the focus
 // goes and comes back, Tab kept inside, and what closes a modal.
 
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, effectsSettled, same, waitFor } from '../harness/checks.mjs';
 
 const focusedId = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
 const inert = (page) => page.evaluate(() => ['aside', 'main'].map((tag) => document.querySelector(`.window > ${tag}`).inert));
@@ -29,7 +29,8 @@ export default [
       await page.keyboard.press('Enter');
       await page.locator('.modal.dialog').waitFor();
       check((await page.locator('.modal.drawer').count()) === 0, 'the drawer is still there');
-      await page.waitForTimeout(50);
+      // The modal kit sets and takes away inert in effects: let them run.
+      await effectsSettled(page);
       same(await inert(page), [true, true], 'inert after the swap');
       same(await focusedId(page), 'tutar', 'first focus in the dialog');
 

@@ -2,7 +2,7 @@
 // and one statement go in through it, "Bitir" ends it for good, and what it
 // saved is in the vault after a reload.
 
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, effectsSettled, same, waitFor } from '../harness/checks.mjs';
 
 export default [
   {
@@ -44,7 +44,10 @@ export default [
 
       await page.reload();
       await page.locator('.window').waitFor();
-      await page.waitForTimeout(500);
+      // The wizard would open from the effects of the first drawing of the
+      // loaded state: wait for the stored profile to be drawn, then for them.
+      await waitFor(async () => (await page.locator('.unit select option').allTextContents()).includes('Yıldız Ltd.'), 'the stored profile');
+      await effectsSettled(page);
       same(await wizard.count(), 0, 'wizards after the reload');
 
       const stored = await host.records();

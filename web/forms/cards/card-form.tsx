@@ -80,6 +80,7 @@ export function CardForm() {
       sahip={sahip}
       onSahip={setSahip}
       sahipKartta={v.kind === 'extra' && v.parent !== ''}
+      dirty={(Object.keys(CARD_FORM_START) as (keyof typeof CARD_FORM_START)[]).some((k) => v[k] !== CARD_FORM_START[k])}
     >
       <CardPreview
         gradient={gradient}

@@ -8,6 +8,7 @@ import { FormSheet } from '../kit/form-sheet';
 import { checkInstallment, INSTALLMENT_START, installmentFormValues } from './installment-model';
 import { MonthlyInstallmentFields } from './form-inputs';
 import { offeredCards, useItemForm } from './item-form';
+import { PaidInstallmentsField } from './paid-installments-field';
 
 export function InstallmentForm({ duzenle }: { duzenle?: string }) {
   const { aktif } = useApp();
@@ -19,6 +20,8 @@ export function InstallmentForm({ duzenle }: { duzenle?: string }) {
     load: installmentFormValues,
     texts: { addTitle: 'Taksit ekle', editTitle: 'Taksiti düzenle', addSubmit: 'Taksiti ekle' },
     check: checkInstallment,
+    // A plan on a card is paid with the card's statements.
+    schedule: (v) => (cards.some((c) => c.id === v.source) ? null : { first: v.first, count: v.count }),
     build: addInstallment,
   });
   const { form } = item;
@@ -44,6 +47,7 @@ export function InstallmentForm({ duzenle }: { duzenle?: string }) {
           <option value="bank">Kartsız (mağaza / banka hesabı)</option>
         </select>
       </FormField>
+      <PaidInstallmentsField {...item.paid} />
     </FormSheet>
   );
 }

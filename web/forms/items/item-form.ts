@@ -7,6 +7,7 @@
 import { useState } from 'preact/hooks';
 import type { AppState } from '../../state/store';
 import { asEdit, type StateOperation } from '../../state/edit-merge';
+import { paidInstallmentCount, settlePaidInstallments } from '../../state/paid-installments';
 import { setItemOwner } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
@@ -14,6 +15,7 @@ import { focusFirstError, type FieldErrors } from '../fields/form-errors';
 import { useFormState, type FormState, type FormValues } from '../kit/use-form-state';
 import { useOwnerState } from '../kit/use-owner-state';
 import { useSingleSubmit } from '../kit/use-single-submit';
+import { pastScheduleOf, readPaidInstallments, type PaidInstallmentsProps, type TypedSchedule } from './paid-installments-field';
 
 /** The outcome of checking a form: its messages in focus order, or the draft without its id. */
 export type Checked<D> = { ok: false; errors: FieldErrors } | { ok: true; draft: D };
@@ -32,8 +34,10 @@ export interface ItemForm<V extends FormValues> {
   toggleMore(): void;
   sahip: string;
   setSahip(ownerId: string): void;
+  /** "Ödenmiş taksit", shown while the form describes a schedule that started before today. */
+  paid: PaidInstallmentsProps;
   /** The props of the form's `FormSheet`, but for the card note and the children. */
-  sheet: { title: string; submitLabel: string; onSubmit(): void; geri: Layer | undefined; sahip: string; onSahip(id: string): void };
+  sheet: { title: string; submitLabel: string; onSubmit(): void; geri: Layer | undefined; sahip: string; onSahip(id: string): void; dirty: boolean };
 }
 
 export interface ItemFormOptions<V extends FormValues, D> {
@@ -44,6 +48,8 @@ export interface ItemFormOptions<V extends FormValues, D> {
   /** The keys of the fields inside "Diğer bilgiler". */
   moreKeys?: readonly string[];
   check(values: V): Checked<D>;
+  /** The schedule the values describe when its past installments can be paid from outside a card, else null. */
+  schedule?(values: V): TypedSchedule | null;
   /** The builder applied to the draft with the item's id. */
   build(state: AppState, draft: D & { id: string }): AppState;
 }
@@ -52,24 +58,38 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
   const { duzenle, texts, moreKeys = [] } = options;
   const { data, ctx, update, open } = useApp();
   const form = useFormState<V>(() => (duzenle ? options.load(data, duzenle) : options.addStart));
+  const [start] = useState(() => form.values);
   const [sahip, setSahip] = useOwnerState(duzenle);
   const [more, setMore] = useState(false);
   const submitOnce = useSingleSubmit();
+  // Null while the user has typed nothing: the field then shows the installments due before today.
+  const [paidTyped, setPaidTyped] = useState<string | null>(() => {
+    const count = duzenle && options.schedule ? paidInstallmentCount(data, duzenle, ctx) : null;
+    return count === null ? null : String(count);
+  });
+  const [startPaid] = useState(paidTyped);
+  const past = pastScheduleOf(options.schedule?.(form.values) ?? null, ctx.today);
 
   const onSubmit = () =>
     submitOnce(async () => {
       const result = options.check(form.values);
-      if (!result.ok) {
-        form.setErrors(result.errors);
-        if (moreKeys.some((k) => Object.hasOwn(result.errors, k))) setMore(true);
-        focusFirstError(result.errors);
+      const paid = past ? readPaidInstallments(paidTyped, past) : null;
+      if (!result.ok || (paid && !paid.ok)) {
+        const errors = { ...(result.ok ? {} : result.errors), ...(paid && !paid.ok ? { paid: paid.error } : {}) };
+        form.setErrors(errors);
+        if (moreKeys.some((k) => Object.hasOwn(errors, k))) setMore(true);
+        focusFirstError(errors);
         return;
       }
       const id = duzenle ?? crypto.randomUUID();
       const add: StateOperation = (state) => options.build(state, { ...result.draft, id });
       const edit = asEdit(duzenle, add, ctx.today);
-      // One change, so one save: the item never lands in the vault without its profile.
-      await update((state) => setItemOwner(edit(state), id, sahip));
+      // One change, so one save: the item never lands in the vault without its profile
+      // or the installments already paid.
+      await update((state) => {
+        const owned = setItemOwner(edit(state), id, sahip);
+        return paid?.ok ? settlePaidInstallments(owned, id, paid.value, ctx, () => crypto.randomUUID()) : owned;
+      });
       open({ type: 'detail', ref: id });
     });
 
@@ -77,6 +97,19 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
     form,
     more,
     toggleMore: () => setMore(!more),
+    paid: {
+      past,
+      typed: paidTyped,
+      error: form.errors.paid,
+      onInput: (text) => {
+        setPaidTyped(text);
+        form.setErrors((old) => {
+          if (!Object.hasOwn(old, 'paid')) return old;
+          const { paid: _gone, ...rest } = old;
+          return rest;
+        });
+      },
+    },
     sahip,
     setSahip,
     sheet: {
@@ -86,6 +119,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
       geri: duzenle ? { type: 'detail', ref: duzenle } : undefined,
       sahip,
       onSahip: setSahip,
+      dirty: Object.keys(form.values).some((k) => form.values[k] !== start[k]) || paidTyped !== startPaid,
     },
   };
 }

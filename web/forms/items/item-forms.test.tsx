@@ -192,3 +192,43 @@ describe('the overdraft form', () => {
     ]);
   });
 });
+
+describe('a press beside a form', () => {
+  const pressBackdrop = async () => {
+    const backdrop = form.el('.modal-backdrop');
+    await act(async () => {
+      backdrop.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
+    });
+  };
+
+  it.each([
+    ['an empty add form closes at once', false, null],
+    ['a typed add form asks first, and "Düzenlemeye dön" keeps it', true, 'Düzenlemeye dön'],
+    ['a typed add form closes on "Kapat"', true, 'Kapat'],
+  ])('%s', async (_case, typed, answer) => {
+    form = await openForm({ type: 'add-form', kind: 'recurring' }, <AddEditLayer />);
+    if (typed) await form.type('name', 'Depo kirası');
+    await pressBackdrop();
+    if (answer === null) {
+      expect(form.app().katman).toBeNull();
+      return;
+    }
+    expect(form.el('.modal-confirm').textContent).toContain('Girdiklerin kaydedilmedi');
+    expect(form.app().katman).toEqual({ type: 'add-form', kind: 'recurring' });
+    await form.click(`.modal-confirm button.${answer === 'Kapat' ? 'btn-primary' : 'btn-plain'}`);
+    if (answer === 'Kapat') expect(form.app().katman).toBeNull();
+    else {
+      expect(document.querySelector('.modal-confirm')).toBeNull();
+      expect(form.el<HTMLInputElement>('#ek-name').value).toBe('Depo kirası');
+    }
+  });
+
+  it('Escape still closes a typed form', async () => {
+    form = await openForm({ type: 'add-form', kind: 'recurring' }, <AddEditLayer />);
+    await form.type('name', 'Depo kirası');
+    await act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+    });
+    expect(form.app().katman).toBeNull();
+  });
+});

@@ -5,6 +5,7 @@ import { FormField, MoreInfoSection } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { AmountInput, BankAndNameFields, CountInput, DateInput, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
+import { PaidInstallmentsField } from './paid-installments-field';
 import { checkLoan, LOAN_MORE_INFO_KEYS, LOAN_START, loanFormValues } from './loan-model';
 
 export function LoanForm({ duzenle }: { duzenle?: string }) {
@@ -15,6 +16,7 @@ export function LoanForm({ duzenle }: { duzenle?: string }) {
     texts: { addTitle: 'Kredi ekle', editTitle: 'Kredi düzenle', addSubmit: 'Krediyi ekle' },
     moreKeys: LOAN_MORE_INFO_KEYS,
     check: checkLoan,
+    schedule: (v) => ({ first: v.first, count: v.count }),
     build: addLoan,
   });
   const { form } = item;
@@ -33,6 +35,7 @@ export function LoanForm({ duzenle }: { duzenle?: string }) {
           <CountInput form={form} k="count" placeholder="12" />
         </FormField>
       </div>
+      <PaidInstallmentsField {...item.paid} />
       <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary="faiz, çekilen tutar, kullanım tarihi">
         <FormField k="rate" label="Aylık faiz oranı" error={errors.rate} hint="Kalan borç bununla bulunur">
           <RateInput form={form} k="rate" placeholder="3,25" />

@@ -7,6 +7,7 @@ import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../ki
 import { FormSheet } from '../kit/form-sheet';
 import { AmountInput, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
+import { PaidInstallmentsField } from './paid-installments-field';
 import { checkPersonalDebt, DEBT_MORE_INFO_KEYS, DEBT_START, DEBT_UNITS, debtUnit, personalDebtFormValues } from './personal-debt-model';
 
 const VADE_OPTIONS = [
@@ -24,6 +25,7 @@ export function PersonalDebtForm({ duzenle }: { duzenle?: string }) {
     texts: { addTitle: 'Kişiye borç ekle', editTitle: 'Kişiye borç düzenle', addSubmit: 'Borcu ekle' },
     moreKeys: DEBT_MORE_INFO_KEYS,
     check: (values) => checkPersonalDebt(values, ctx),
+    schedule: (v) => (v.vade === 'installments' ? { first: v.first, count: v.count } : null),
     build: addPersonalDebt,
   });
   const { form } = item;
@@ -56,7 +58,10 @@ export function PersonalDebtForm({ duzenle }: { duzenle?: string }) {
         </FormField>
       )}
       {v.vade === 'installments' && (
-        <MonthlyInstallmentFields form={form} amountKey="inst" suffix={suffix} />
+        <>
+          <MonthlyInstallmentFields form={form} amountKey="inst" suffix={suffix} />
+          <PaidInstallmentsField {...item.paid} />
+        </>
       )}
       {v.vade === 'open' && <p class="ek-info">Vadesiz borç takvimde ve "Bu ay en az"da görünmez, toplam borçta görünür.</p>}
       <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary="faiz oranı">

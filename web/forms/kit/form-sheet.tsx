@@ -21,10 +21,12 @@ export interface FormSheetProps {
   sahipKartta?: boolean | undefined;
   /** Where "Geri" goes; the add sheet when not given. */
   geri?: Layer | undefined;
+  /** Something was typed and not saved. */
+  dirty?: boolean | undefined;
   children?: ComponentChildren;
 }
 
-export function FormSheet({ title, submitLabel, onSubmit, variant = 'dialog', sahip, onSahip, sahipKartta, geri, children }: FormSheetProps) {
+export function FormSheet({ title, submitLabel, onSubmit, variant = 'dialog', sahip, onSahip, sahipKartta, geri, dirty, children }: FormSheetProps) {
   const { open, close } = useApp();
   const footer = (
     <>
@@ -37,7 +39,7 @@ export function FormSheet({ title, submitLabel, onSubmit, variant = 'dialog', sa
     </>
   );
   return (
-    <Modal variant={variant} title={title} onClose={close} footer={footer}>
+    <Modal variant={variant} title={title} onClose={close} footer={footer} dirty={dirty === true}>
       <FormElement id={FORM_ID} onSubmit={onSubmit}>
         {sahip !== undefined && onSahip && <ProfilePickerField value={sahip} onChange={onSahip} kartta={sahipKartta} />}
         {children}

@@ -124,6 +124,9 @@ describe('pay form submission', () => {
     ['exactly the rest typed', kalem('loan', 100_000), 'other', '1.000,00', 'other', 100_000],
     ['more than the rest', kalem('loan', 100_000), 'other', '1200', 'other', 120_000],
     ['an amount against an unknown rest', kalem('card', null), 'other', '75', 'other', 7_500],
+    // A variable bill's remaining is the recent mean: what was billed and paid settles the month.
+    ['a variable bill paid below its mean', kalem('recurring', 184_000, null, { label: { name: 'Elektrik', degisken: true } }), 'other', '1.540', 'full', 154_000],
+    ['a fixed bill paid in part', kalem('recurring', 2_750_000), 'other', '15.000', 'partial', 1_500_000],
     ['only that it was paid', kalem('card', null), 'isaret', 'yok sayılır', 'mark_paid', null],
   ])('%s', (_, target, choice, typed, kind, amount) => {
     const result = submit(target, choice, typed);

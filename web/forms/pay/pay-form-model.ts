@@ -110,7 +110,10 @@ export function submitPay(kalem: PayTarget, entry: PayEntry, today: IsoDate, id:
     const typed = readPaidAmount(entry.amountText, 'Tutarı yaz');
     if (!typed.ok) return typed;
     amount = typed.value;
-    kind = kalem.remaining !== null && typed.value < kalem.remaining ? 'partial' : 'other';
+    // A bill whose amount changes every month is settled by what was paid for it:
+    // the remaining shown is only the recent mean.
+    const variableBill = kalem.kind === 'recurring' && kalem.label?.degisken === true;
+    kind = variableBill ? 'full' : kalem.remaining !== null && typed.value < kalem.remaining ? 'partial' : 'other';
   }
 
   const made = makePayment(base, amount, kind);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Loan, Portfolio } from '../../engine';
 import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
+import { viewCurrentDebt } from '../../views/view-context';
 import { analysisScreenModel, changeText, debtAtDate, debtTrend, ownerLimitSummaries } from './analysis-model';
 
 // Today is Wednesday 17 June 2026; the trend runs from January to December.
@@ -175,5 +176,51 @@ describe('analysisScreenModel', () => {
 
   it('has nothing to analyse in an empty portfolio', () => {
     expect(analysisScreenModel(stateOf({}), ctx).bos).toBe(true);
+  });
+});
+
+describe('the trend and the total debt of the other screens', () => {
+  // A loan of 10.000 at 2 % a month in twelve installments from 10 March,
+  // three of them paid: owed is what is left of the principal, not the
+  // installments still to come with their interest.
+  const mortgage: Loan = {
+    ...loan('M', 0, 12, '2026-03-10'),
+    principal: 1_000_000,
+    installment_amount: null,
+    drawn_on: '2026-02-10',
+    rates: [{ rate_monthly_bp: 200, valid_from: '2026-02-10', installment_amount: null }],
+  };
+  const paidThree = [1, 2, 3].map((number) => paid({ kind: 'installment', obligation_id: 'M', number }, 200_000, '2026-05-10'));
+
+  it.each([
+    ['a loan with its principal and rate', { loans: [mortgage], payments: paidThree }],
+    ['the same with nothing paid', { loans: [mortgage] }],
+    ['a loan with a card and an account', { ...portfolio, loans: [mortgage], personal_debts: [], payments: paidThree }],
+  ] as [string, Portfolio][])('%s: today\'s point is the total debt', (_case, p) => {
+    const total = viewCurrentDebt(p, ctx).total;
+    expect(total.status).not.toBe('INCOMPLETE');
+    expect(debtTrend(p, ctx)).toMatchObject({ toplamBorc: null });
+    expect(debtTrend(p, ctx).noktalar[5]!.tutar).toBe(total.total);
+  });
+
+  it('names the total debt beside the trend when a loan without its principal is counted by its installments', () => {
+    // The first portfolio: a loan without a rate and a dollar debt without one leave the total incomplete.
+    expect(debtTrend(portfolio, ctx).toplamBorc).toBe('₺10.000');
+  });
+
+  it.each([
+    // Right after setup: today's card debt entered, nothing from before.
+    [
+      'a card known only by today\'s debt, beside a cheque',
+      {
+        cards: [card('K', 5, {}, { balance_snapshots: [{ as_of: ctx.today, amount: 300_000, entered_by: 'user' }] })],
+        obligations: [obligation('C', { kind: 'cheque', source_id: 'bank', amount: 250_000, first_date: '2026-09-10', count: 1 })],
+      },
+      null,
+    ],
+    ['a card whose statements reach back', { cards: [card('K', 5, { '2026-03-05': 100_000, '2026-06-05': 300_000 })] }, 2],
+  ] as [string, Portfolio, number | null][])('%s', (_case, p, expected) => {
+    const son3 = debtTrend(p, ctx).son3;
+    expect(son3 === null ? null : Number(son3.toFixed(4))).toBe(expected);
   });
 });

@@ -42,6 +42,8 @@ export interface DebtTrend {
   son3: number | null;
   /** Relative change over the next six months, or null. */
   sonraki6: number | null;
+  /** The total debt the other screens show, when today's point differs from it; else null. */
+  toplamBorc: string | null;
 }
 
 export interface OwnerLimitSummary {
@@ -91,17 +93,38 @@ interface DebtSources {
   /** Per main card, its dated statements, oldest first. */
   statements: { period_end: IsoDate; amount: Money }[][];
   overdrafts: Portfolio['overdrafts'] & {};
-  /** Loan installments and plan, cheque and note occurrences with a date and an amount. */
+  /** Plan, cheque and note occurrences with a date and an amount, and the installments of loans whose principal is not known. */
   dues: Due[];
+  /** Loans whose principal is known: owed is what is left of it, as on the other screens. */
+  loans: LoanBalance[];
   personal: { remaining: Money; payments: Due[]; perUnit: { times: bigint; over: bigint } | null }[];
+}
+
+interface LoanBalance {
+  /** The installments' due dates, in order. */
+  dueDates: IsoDate[];
+  paid: number;
+  /** The principal left after the first n installments. */
+  after(n: number): Money;
 }
 
 function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
   const run = recomputeOf(portfolio, app);
   const { context } = run;
   const dues: Due[] = [];
+  const loans: LoanBalance[] = [];
   for (const loan of portfolio.loans ?? []) {
-    for (const item of run.loan(loan).state.items) {
+    const { state, paid_count } = run.loan(loan);
+    const { rows, items } = state;
+    if (rows.length === loan.count && rows.length === items.length && rows.length > 0) {
+      loans.push({
+        dueDates: items.map((item) => item.due_date),
+        paid: paid_count,
+        after: (n) => (n <= 0 ? rows[0]!.opening : rows[Math.min(n, rows.length) - 1]!.closing),
+      });
+      continue;
+    }
+    for (const item of items) {
       if (item.amount !== null) dues.push({ date: item.due_date, amount: item.amount });
     }
   }
@@ -118,6 +141,7 @@ function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
       .map((entry) => datedStatements(run.effectiveCard(entry)).map((s) => ({ period_end: s.period_end, amount: s.statement_amount }))),
     overdrafts: portfolio.overdrafts ?? [],
     dues,
+    loans,
     personal: (portfolio.personal_debts ?? []).map((entry) => {
       const view = run.debtView(entry);
       const remaining = view.remaining_unit;
@@ -145,6 +169,14 @@ function debtOn(sources: DebtSources, date: IsoDate, currentCardDebt: Money): Mo
   }
   for (const entry of sources.overdrafts) sum += BigInt(overdraftBalanceOn(entry.account, past ? date : sources.today).amount);
   for (const due of sources.dues) if (due.date > date) sum += BigInt(due.amount);
+  for (const loan of sources.loans) {
+    // Before today: the installments due by then. From today: those paid, then
+    // those falling due ahead; an installment overdue today is still owed.
+    const settled = past
+      ? loan.dueDates.filter((due) => due <= date).length
+      : loan.paid + loan.dueDates.filter((due, k) => k >= loan.paid && due > sources.today && due <= date).length;
+    sum += BigInt(loan.after(settled));
+  }
   for (const debt of sources.personal) {
     if (debt.perUnit === null) continue;
     let units = BigInt(debt.remaining);
@@ -173,6 +205,28 @@ export function debtAtDate(portfolio: Portfolio, app: AppContext, date: IsoDate,
   return debtOn(debtSources(portfolio, app), date, currentCardDebt);
 }
 
+/**
+ * Whether the records say what was owed at the date: something is dated by
+ * then, and every card owing today had a statement cut by then. Right after
+ * setup the months before hold no data, and a change over them means nothing.
+ */
+function historyReaches(portfolio: Portfolio, app: AppContext, date: IsoDate): boolean {
+  const owing = new Set(
+    viewCurrentDebt(portfolio, app)
+      .parts.filter((part) => part.kind === 'card' && part.counted && part.amount !== 0)
+      .map((part) => part.ref),
+  );
+  const mainCards = (portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
+  const cutBy = (entry: (typeof mainCards)[number]) => entry.account.statements.some((s) => s.period_end !== null && s.period_end <= date);
+  if (mainCards.some((entry) => owing.has(entry.account.source_id) && !cutBy(entry))) return false;
+  return (
+    mainCards.some(cutBy) ||
+    (portfolio.payments ?? []).some((p) => p.paid_on <= date) ||
+    (portfolio.overdrafts ?? []).some((e) => (e.account.balance_snapshots ?? []).some((b) => b.as_of <= date)) ||
+    (portfolio.personal_debts ?? []).some((e) => e.payments.some((p) => p.paid_on <= date))
+  );
+}
+
 /** The change from `from` to `to` as a fraction, null when `from` is not above zero. */
 function change(from: Money, to: Money): number | null {
   return from > 0 ? to / from - 1 : null;
@@ -194,10 +248,13 @@ export function debtTrend(portfolio: Portfolio, app: AppContext): DebtTrend {
     return { ay, tutar: debtOn(sources, date, cards), gelecek: k > TREND_CURRENT };
   });
   const now = noktalar[TREND_CURRENT]!.tutar;
+  const total = viewCurrentDebt(portfolio, app).total;
+  const back3 = lastDay(noktalar[TREND_CURRENT - 3]!.ay);
   return {
     noktalar,
-    son3: change(noktalar[TREND_CURRENT - 3]!.tutar, now),
+    son3: historyReaches(portfolio, app, back3) ? change(noktalar[TREND_CURRENT - 3]!.tutar, now) : null,
     sonraki6: change(now, noktalar[TREND_CURRENT + 6]!.tutar),
+    toplamBorc: total.total === now && total.status !== 'INCOMPLETE' ? null : summaryAmountText(total.total, 'exact'),
   };
 }
 

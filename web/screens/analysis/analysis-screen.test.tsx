@@ -37,6 +37,7 @@ function trend(amounts: number[]): DebtTrend {
     noktalar: amounts.map((tutar, i) => ({ ay: `2026-${String(i + 1).padStart(2, '0')}`, tutar, gelecek: i > 5 })),
     son3: three > 0 ? now / three - 1 : null,
     sonraki6: now > 0 ? six / now - 1 : null,
+    toplamBorc: null,
   };
 }
 

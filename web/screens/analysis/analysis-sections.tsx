@@ -79,6 +79,11 @@ export function TrendSection({ gidisat }: { gidisat: DebtTrend }) {
       <p class="an-dipnot">
         Kesikli çizgi gelecek: kredi, taksit ve çek planına göre; kart ve KMH bugünkü tutarında varsayılır.
       </p>
+      {gidisat.toplamBorc !== null && (
+        <p class="an-dipnot">
+          {`Toplam borç (bilinen) ${gidisat.toplamBorc}. Bu çizgi ödeme planlarından çizilir: tutarı eksik kalemler burada planlarıyla sayılır, geciken ödemeler sayılmaz.`}
+        </p>
+      )}
     </AnalysisCard>
   );
 }

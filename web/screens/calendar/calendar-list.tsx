@@ -2,6 +2,7 @@
 // payments or statement cuts, with its holiday note and its cuts.
 
 import { dayMonthWeekdayText } from '../../text/date-labels';
+import { useDrawnInSteps } from '../../ui/drawn-in-steps';
 import type { DayRow } from '../../views/day-rows';
 import type { CalendarFilter, DayGroup } from '../../views/row-groups';
 import { CalendarDay, DayHeading } from './calendar-day';
@@ -23,6 +24,8 @@ const EMPTY_TEXTS: Record<CalendarFilter, string> = {
   odenenler: 'Önümüzdeki 60 günde ödenmiş kayıt yok',
 };
 
+const DAYS_PER_STEP = 8;
+
 export interface CalendarListProps {
   l: ListModel;
   kesim: CutsByDate;
@@ -36,9 +39,11 @@ export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
   const byDate = new Map(l.days.map((day) => [day.date, day]));
   const dates = [...new Set([...byDate.keys(), ...kesim.keys()])].sort();
   const keys = useReusedKeys(dates);
+  // Days drawn a week or so at a time: a large portfolio has dozens of rows a day.
+  const steps = useDrawnInSteps(dates.length, 'div', null, DAYS_PER_STEP);
   if (l.overdue.length === 0 && dates.length === 0) return <p class="tk-empty">{bos ?? EMPTY_TEXTS[suz]}</p>;
   return (
-    <div class="tk-list">
+    <div class="tk-list" onFocusIn={steps.onFocusIn}>
       {l.overdue.length > 0 && (
         <section class="tk-day overdue" aria-label="Gecikenler">
           <h3>Gecikenler</h3>
@@ -49,12 +54,12 @@ export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
           </ul>
         </section>
       )}
-      {dates.map((date) => {
+      {dates.slice(0, steps.shown).map((date) => {
         const day = byDate.get(date);
         const holiday = tatil.get(date);
         const cuts = kesim.get(date);
         return (
-          <div key={keys.get(date)} class="tk-list-gun">
+          <div key={keys.get(date)} class="tk-list-gun" data-step-row>
             {day ? (
               <CalendarDay g={day} level={3} />
             ) : (
@@ -69,6 +74,7 @@ export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
           </div>
         );
       })}
+      {steps.tail}
     </div>
   );
 }

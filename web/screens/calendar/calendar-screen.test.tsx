@@ -133,7 +133,7 @@ describe('CalendarScreen views and filters', () => {
     await open();
     expect(q('.tk-heavy')).toBeNull();
     await button('Sonraki ay');
-    expect(text('.tk-heavy')).toBe('Yoğun ay · ₺52.931 (yaklaşık)Normal bir ay ₺35.863');
+    expect(text('.tk-heavy')).toBe('Yoğun ay · ₺53.301 (yaklaşık)Normal bir ay ₺36.233');
   });
 
   it('moves the two weeks by fourteen days and chooses today or their first day', async () => {

@@ -21,6 +21,7 @@ import { CurrentDebtForm } from './current-debt-form';
 import { DetailActions } from './detail-actions';
 import { ArchiveConfirmation, ArchivedNote, DeleteConfirmation, RoleNote } from './drawer-banners';
 import { FactsSection } from './facts-section';
+import { ForeignDebtPanel, type ForeignDebtMode } from './foreign-debt-panel';
 import { LimitPanel } from './limit-panel';
 import { NextPaymentPanel } from './next-payment-panel';
 import { PaymentHistoryPanel } from './payment-history-panel';
@@ -41,6 +42,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const [rateFormOpen, setRateFormOpen] = useState(false);
   const [limitMode, setLimitMode] = useState<'limit' | null>(null);
   const [confirming, setConfirming] = useState<Confirming>(null);
+  const [foreignMode, setForeignMode] = useState<ForeignDebtMode>(null);
   // While the trash move is saved the item has already left the state; the
   // drawer keeps showing it until it closes.
   const [removing, setRemoving] = useState(false);
@@ -96,7 +98,8 @@ export function DetailDrawer({ refId }: { refId: string }) {
         duzenle={duzenle}
         ode={ode}
         rateFormOpen={rateFormOpen}
-        onPay={() => m.next && open({ type: 'pay', item_ref: m.next.item_ref })}
+        // A debt in another unit is paid in that unit, here in the drawer.
+        onPay={() => (m.foreign ? setForeignMode('pay') : m.next && open({ type: 'pay', item_ref: m.next.item_ref }))}
         onStatement={toStatement}
         onRate={() => setRateFormOpen(true)}
         onEdit={toEdit}
@@ -125,6 +128,9 @@ export function DetailDrawer({ refId }: { refId: string }) {
         />
       )}
       <NextPaymentPanel next={m.next} note={m.nextNote} today={ctx.today} />
+      {m.foreign && (
+        <ForeignDebtPanel refId={refId} f={m.foreign} mode={foreignMode} onMode={setForeignMode} canRate={duzenle} canPay={ode} />
+      )}
       {m.limit &&
         (limitMode !== null ? (
           <section class="ay-section">

@@ -56,21 +56,24 @@ describe('CardGrid', () => {
   const root = document.createElement('div');
   document.body.append(root);
   let width = 700;
-  let observers: { callback: () => void; disconnected: boolean }[] = [];
+  // Like the browser's: an observer reports the grid's size once it starts
+  // observing, and again on each `resize()`.
+  let observers: { resize: () => void; disconnected: boolean }[] = [];
 
   beforeEach(() => {
     width = 700;
     observers = [];
-    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(() => ({ width }) as DOMRect);
     vi.stubGlobal(
       'ResizeObserver',
       class {
-        entry: { callback: () => void; disconnected: boolean };
-        constructor(callback: () => void) {
-          this.entry = { callback, disconnected: false };
+        entry: { resize: () => void; disconnected: boolean };
+        constructor(callback: (entries: { contentRect: { width: number } }[]) => void) {
+          this.entry = { resize: () => callback([{ contentRect: { width } }]), disconnected: false };
           observers.push(this.entry);
         }
-        observe() {}
+        observe() {
+          this.entry.resize();
+        }
         disconnect() {
           this.entry.disconnected = true;
         }
@@ -107,24 +110,23 @@ describe('CardGrid', () => {
     act(() => render(<CardGrid cards={list} onOpen={onOpen} onAll={() => {}} />, root));
   const shown = () => root.querySelectorAll('.od-kart').length;
 
-  it('shows as many cards as the measured width holds, and follows a resize', async () => {
+  it('shows as many cards as the observed width holds, and follows a resize', async () => {
     await draw(cards(5));
     expect(shown()).toBe(3);
     expect(root.querySelector<HTMLElement>('.od-kart-izgara')!.style.getPropertyValue('--sutun')).toBe('3');
     expect(root.querySelector('.od-tumu')!.textContent).toBe('Tümü (5) ›');
     width = 236;
-    await act(() => observers.at(-1)!.callback());
+    await act(() => observers.at(-1)!.resize());
     expect(shown()).toBe(1);
   });
 
-  it('measures again for a new card count and leaves the old observer', async () => {
+  it('keeps one observer across new card counts, and ends it with the grid', async () => {
     await draw(cards(2));
     expect(root.querySelector('.od-tumu')!.textContent).toBe('Tümü ›');
-    const first = observers.at(-1)!;
     width = 1224;
+    await act(() => observers.at(-1)!.resize());
     await draw(cards(6));
-    expect(first.disconnected).toBe(true);
-    expect(shown()).toBe(5);
+    expect([observers.length, shown()]).toEqual([1, 5]);
     await act(() => render(null, root));
     expect(observers.at(-1)!.disconnected).toBe(true);
   });

@@ -2,7 +2,7 @@
 // shown, measured from the grid's own width, and "Tümü" leads to the Cards
 // screen for the rest.
 
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { bankChip } from '../../engine';
 import { withoutEstimateMark } from '../../text/estimate-mark';
 import type { CardRow } from '../../views/overview';
@@ -39,25 +39,32 @@ export function allCardsText(count: number, shown: number): string {
   return count > shown ? `Tümü (${count}) ›` : 'Tümü ›';
 }
 
-/** The grid's column count, measured on mount, when the card count changes and on every resize. */
-function useColumns(cardCount: number) {
+/**
+ * The grid's column count, from the grid's width as the resize observer
+ * reports it: once the grid is first laid out and on every resize. Reading
+ * the width right after mounting would lay the whole screen out at once.
+ */
+function useColumns() {
   const grid = useRef<HTMLDivElement>(null);
   const [columns, setColumns] = useState(START_COLUMNS);
-  useLayoutEffect(() => {
+  useEffect(() => {
     const element = grid.current;
     if (!element) return;
-    const measure = () => setColumns(columnCount(element.getBoundingClientRect().width));
-    measure();
-    if (typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(measure);
+    if (typeof ResizeObserver === 'undefined') {
+      setColumns(columnCount(element.getBoundingClientRect().width));
+      return;
+    }
+    const observer = new ResizeObserver(([entry]) => {
+      if (entry) setColumns(columnCount(entry.contentRect.width));
+    });
     observer.observe(element);
     return () => observer.disconnect();
-  }, [cardCount]);
+  }, []);
   return [grid, columns] as const;
 }
 
 export function CardGrid({ cards, onOpen, onAll }: { cards: readonly CardRow[]; onOpen(ref: string): void; onAll(): void }) {
-  const [grid, columns] = useColumns(cards.length);
+  const [grid, columns] = useColumns();
   const shown = cards.slice(0, columns);
   return (
     <section class="od-kartlar" aria-label="Kartlar">

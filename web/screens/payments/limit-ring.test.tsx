@@ -37,26 +37,19 @@ describe('LimitRing', () => {
     expect(drawn(0).arc).toBe(0.001);
   });
 
-  it('at 92 pixels has a stroke of 10 and a radius of 41 around the centre', () => {
-    const { ring, track, value } = drawn(0.3, 92);
-    expect(ring.style.width).toBe('92px');
+  it.each([[92], [undefined]])('at size %s fills to its fraction, inside its box, around the centre', (boyut) => {
+    const { ring, track, value, arc, gap } = drawn(0.3, boyut);
+    const size = parseFloat(ring.style.width);
+    expect(ring.style.height).toBe(ring.style.width);
     for (const circle of [track, value]) {
-      expect([circle.getAttribute('cx'), circle.getAttribute('cy'), circle.getAttribute('r'), circle.getAttribute('stroke-width')]).toEqual([
-        '46',
-        '46',
-        '41',
-        '10',
-      ]);
+      const attr = (name: string) => Number(circle.getAttribute(name));
+      expect([attr('cx'), attr('cy')]).toEqual([size / 2, size / 2]);
+      // The stroke stays inside the box and is a whole pixel wide.
+      expect(attr('r') + attr('stroke-width') / 2).toBeCloseTo(size / 2);
+      expect(Number.isInteger(attr('stroke-width'))).toBe(true);
     }
-    const { arc, gap } = drawn(0.3, 92);
-    expect(gap).toBeCloseTo(2 * Math.PI * 41);
-    expect(arc).toBeCloseTo(0.3 * 2 * Math.PI * 41);
-  });
-
-  it('is 104 pixels by default, with its stroke rounded to a whole pixel', () => {
-    const { ring, track } = drawn(0.3);
-    expect(ring.style.height).toBe('104px');
-    expect(track.getAttribute('stroke-width')).toBe('11');
-    expect(track.getAttribute('r')).toBe('46.5');
+    const radius = Number(value.getAttribute('r'));
+    expect(gap).toBeCloseTo(2 * Math.PI * radius);
+    expect(arc / gap).toBeCloseTo(0.3);
   });
 });

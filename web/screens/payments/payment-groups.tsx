@@ -7,6 +7,7 @@ import { useApp } from '../../storage/app-context';
 import { KIND_VISUALS } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
+import { useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
 import type { Label } from '../../state/item-label';
@@ -31,8 +32,36 @@ function RowIcon({ row, label }: { row: GroupRow; label: Label | undefined }) {
   );
 }
 
-export function PaymentGroups({ groups, onOpen }: { groups: readonly OverviewGroup[]; onOpen(ref: string): void }) {
+function GroupRows({ rows, onOpen }: { rows: readonly GroupRow[]; onOpen(ref: string): void }) {
   const { aktif } = useApp();
+  const steps = useDrawnInSteps(rows.length);
+  return (
+    <ul class="bc-list" onFocusIn={steps.onFocusIn}>
+      {rows.slice(0, steps.shown).map((row) => (
+        <li key={row.ref} data-step-row>
+          <button type="button" class="bc-row" onClick={() => onOpen(row.ref)}>
+            <RowIcon row={row} label={aktif.labels.get(row.ref)} />
+            <span class="bc-row-main">
+              <b>{row.name}</b>
+              <small>{renderEstimated(row.sub)}</small>
+            </span>
+            {row.tag ? <span class={row.late ? 'bc-tag late' : 'bc-tag'}>{row.tag}</span> : <span />}
+            <span class={row.muted ? 'bc-row-amt num muted' : 'bc-row-amt num'}>
+              {renderEstimated(row.amount)}
+              {row.note && <small>{renderEstimated(row.note)}</small>}
+            </span>
+            <span class="bc-chev" aria-hidden="true">
+              <Icon name="chevron" size={14} />
+            </span>
+          </button>
+        </li>
+      ))}
+      {steps.tail}
+    </ul>
+  );
+}
+
+export function PaymentGroups({ groups, onOpen }: { groups: readonly OverviewGroup[]; onOpen(ref: string): void }) {
   return (
     <div class="bc-groups">
       {groups.map((group) => (
@@ -46,27 +75,7 @@ export function PaymentGroups({ groups, onOpen }: { groups: readonly OverviewGro
               </span>
             )}
           </h2>
-          <ul class="bc-list">
-            {group.rows.map((row) => (
-              <li key={row.ref}>
-                <button type="button" class="bc-row" onClick={() => onOpen(row.ref)}>
-                  <RowIcon row={row} label={aktif.labels.get(row.ref)} />
-                  <span class="bc-row-main">
-                    <b>{row.name}</b>
-                    <small>{renderEstimated(row.sub)}</small>
-                  </span>
-                  {row.tag ? <span class={row.late ? 'bc-tag late' : 'bc-tag'}>{row.tag}</span> : <span />}
-                  <span class={row.muted ? 'bc-row-amt num muted' : 'bc-row-amt num'}>
-                    {renderEstimated(row.amount)}
-                    {row.note && <small>{renderEstimated(row.note)}</small>}
-                  </span>
-                  <span class="bc-chev" aria-hidden="true">
-                    <Icon name="chevron" size={14} />
-                  </span>
-                </button>
-              </li>
-            ))}
-          </ul>
+          <GroupRows rows={group.rows} onOpen={onOpen} />
         </article>
       ))}
     </div>

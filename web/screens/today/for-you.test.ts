@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { AppContext, CardEntry, Portfolio } from '../../engine';
 import type { Label } from '../../state/item-label';
-import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
+import { card, ctx, obligation, overdraft, paid, stateOf } from '../../test-support/view-fixtures';
 import { buildForYouItems, type ForYouItem } from './for-you';
 
 // Today is Wednesday 17 June 2026.
@@ -17,6 +17,60 @@ const bill = (id: string, lira: number | null, date: string) =>
 
 /** A card with a limit of ₺1.000 whose June statement used `debt` kuruş of it. */
 const usedCard = (id: string, debt: number): CardEntry => card(id, 5, { '2026-06-05': debt }, { limit: 100_000 });
+
+/** A monthly bill from January paid ₺100 a month and then `lastLira` in May. */
+const risingBill = (lastLira: number): Portfolio => ({
+  obligations: [bill('el', 100, '2026-01-10')],
+  payments: ['01', '02', '03', '04', '05'].map((m) =>
+    paid({ kind: 'recurring', obligation_id: 'el', original_date: `2026-${m}-10` }, m === '05' ? lastLira * 100 : 10_000, `2026-${m}-10`),
+  ),
+});
+
+// One row per rule that no other test below reaches: the smallest portfolio
+// that sets it off, and the suggestion it gives.
+describe('each rule', () => {
+  it.each<[string, Portfolio, Record<string, Label>, string, Partial<ForYouItem>[]]>([
+    [
+      'a bill well above its usual amount',
+      risingBill(140),
+      { el: { name: 'Elektrik' } },
+      'fatura-artis:',
+      [{ key: 'fatura-artis:el:2026-05', tur: 'dikkat', baslik: 'Elektrik faturası ortalamanın %40 üstünde' }],
+    ],
+    ['a bill a little above it', risingBill(139), {}, 'fatura-artis:', []],
+    [
+      'overdraft interest the bank should have taken',
+      { overdrafts: [overdraft('O', 1_000_000)] },
+      { O: { name: 'KMH' } },
+      'kmh-tahsil:',
+      [{ tur: 'soru', baslik: 'KMH faizi tahsil edildi mi?' }],
+    ],
+    [
+      'the most expensive debt',
+      { overdrafts: [overdraft('O', 1_000_000)] },
+      { O: { name: 'KMH' } },
+      'faiz:',
+      [{ key: 'faiz:O', tur: 'ipucu', baslik: 'En pahalı borcun: KMH' }],
+    ],
+    [
+      'a fixed bill due within three days',
+      { obligations: [bill('su', 100, '2026-06-19')] },
+      { su: { name: 'Su' } },
+      'duzenli:',
+      [{ key: 'duzenli:recurring|su|2026-06-19', tur: 'soru', baslik: 'Su bu ay da ₺100 mi?' }],
+    ],
+    [
+      'a variable bill due within three days',
+      { obligations: [bill('su', 100, '2026-06-19')] },
+      { su: { name: 'Su', degisken: true } },
+      'duzenli:',
+      [{ key: 'duzenli:recurring|su|2026-06-19', tur: 'soru', baslik: 'Su faturası ne kadar geldi?' }],
+    ],
+    ['a bill due in five days', { obligations: [bill('su', 100, '2026-06-22')] }, {}, 'duzenli:', []],
+  ])('%s', (_, portfolio, labels, prefix, expected) => {
+    expect(withKey(build(portfolio, labels), prefix)).toEqual(expected.map((item) => expect.objectContaining(item)));
+  });
+});
 
 describe('the suggestions', () => {
   it('of an empty portfolio are none', () => {
@@ -144,8 +198,21 @@ describe('the suggestions', () => {
     );
     const nearlyFull = card('K', 10, { '2026-06-10': 95_000 }, { limit: 100_000 });
     const items = build({ obligations: [rent], payments, cards: [nearlyFull] });
-    // The card's due date, Saturday the 20th, moved to Monday: a tip before the tip of rule 13.
+    // The card's due date, Saturday the 20th, moved to Monday: a tip before the spending tip.
     expect(items.map((item) => item.key)).toEqual(['limit:K', 'kayma:card|K|2026-06', 'vade', 'seri:2026-06']);
     expect(items.at(-1)).toMatchObject({ baslik: 'Son 3 ayda hiç gecikme yok', metin: '3 ödemenin hepsi zamanında işaretlendi. Böyle devam!' });
+  });
+});
+
+describe('the question of a fixed bill due within three days', () => {
+  const rent = bill('kira', 27_500, '2026-06-19');
+  const partly = paid({ kind: 'recurring', obligation_id: 'kira', original_date: '2026-06-19' }, 1_500_000, '2026-06-16');
+  it.each([
+    ['with nothing paid', [], ['Kira bu ay da ₺27.500 mi?']],
+    // ₺12.500 is what is left of this month, not what the rent is.
+    ['paid in part', [partly], []],
+  ])('%s', (_case, payments, titles) => {
+    const items = withKey(build({ obligations: [rent], payments }, { kira: { name: 'Kira' } }), 'duzenli:');
+    expect(items.map((item) => item.baslik)).toEqual(titles);
   });
 });

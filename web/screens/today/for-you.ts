@@ -21,13 +21,14 @@ import { isVariableAmount } from '../../state/variable-amounts';
 import { dayMonthText, dayMonthWeekdayText, shiftedDueText } from '../../text/date-labels';
 import { amountText } from '../../text/display-texts';
 import { possessiveSuffix } from '../../text/possessive-suffix';
-import { agenda } from '../../views/agenda';
+import { agenda, type Agenda } from '../../views/agenda';
 import { billHistory, billsSummary } from '../../views/bill-history';
 import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
+import type { CardRow } from '../../views/overview';
 import { unarchivedPortfolio, viewContext } from '../../views/view-context';
 import { spendOptionsModel } from '../due-finder/spend-options';
 import { keptOverview } from './kept-overview';
-import { todayModel } from './today-model';
+import { todayModel, type TodayModel } from './today-model';
 
 export type ForYouKind = 'dikkat' | 'soru' | 'ipucu' | 'basari';
 
@@ -102,273 +103,369 @@ function rowAmount(row: DayRow): string {
   return amountText(row.amount, row.amountStatus);
 }
 
-export function buildForYouItems(state: AppState, ctx: AppContext): ForYouItem[] {
-  const { labels } = state;
-  const { today } = ctx;
-  const P = unarchivedPortfolio(state);
-  const model = todayModel(state, ctx);
-  const O = keptOverview(state, ctx);
-  const A = agenda(state, ctx, today, 14);
-  const dayRows = A.days.flatMap((day) => day.rows);
-  const U = dayRows.filter((row) => !isReflected(row) && row.durum !== 'paid');
-  const C = O.cards.filter((card) => !card.supplementary && !card.inactive);
-  const nameOf = displayNames(P, labels);
-  const items: ForYouItem[] = [];
-  const add = (item: ForYouItem) => items.push(item);
-  const waiting = new Set(model.waiting.map((w) => w.ref));
+/** What the rules read: the state's figures, worked out once for all of them. */
+interface ForYouInputs {
+  state: AppState;
+  ctx: AppContext;
+  /** The portfolio without its archived items. */
+  portfolio: Portfolio;
+  today: TodayModel;
+  /** The next fourteen days, with what is overdue. */
+  agenda: Agenda;
+  /** The agenda's rows still to pay, each once (a card's reflected rows left out). */
+  unpaid: readonly DayRow[];
+  /** Main cards in use. */
+  cards: readonly CardRow[];
+  nameOf: (id: string) => string;
+}
 
-  // 1. Cards near or at their limit.
-  for (const card of C) {
-    if (card.used === null || card.used < 0.8) continue;
+type ForYouRule = (inputs: ForYouInputs) => ForYouItem[];
+
+function cardsNearTheirLimit({ cards, nameOf }: ForYouInputs): ForYouItem[] {
+  return cards.flatMap((card) => {
+    if (card.used === null || card.used < 0.8) return [];
     const name = nameOf(card.ref);
     const p = Math.round(card.used * 100);
-    add({
-      key: `limit:${card.ref}`,
-      tur: 'dikkat',
-      baslik: card.used >= 1 ? `${name} limiti doldu` : `${name} limitinin %${p}${possessiveSuffix(p)} dolu`,
-      metin: card.available
-        ? `Kalan ${card.available}. Büyük harcamayı başka karta kaydırmayı düşün.`
-        : 'Yeni harcama reddedilebilir.',
-      eylem: { ad: 'Kartı aç', hedef: { tur: 'ayrinti', ref: card.ref } },
-    });
-  }
+    return [
+      {
+        key: `limit:${card.ref}`,
+        tur: 'dikkat',
+        baslik: card.used >= 1 ? `${name} limiti doldu` : `${name} limitinin %${p}${possessiveSuffix(p)} dolu`,
+        metin: card.available
+          ? `Kalan ${card.available}. Büyük harcamayı başka karta kaydırmayı düşün.`
+          : 'Yeni harcama reddedilebilir.',
+        eylem: { ad: 'Kartı aç', hedef: { tur: 'ayrinti', ref: card.ref } },
+      },
+    ];
+  });
+}
 
-  // 2. Overdue payments that may have been made.
-  for (const row of A.overdue) {
-    if (row.item_ref === null || row.date === null) continue;
-    add({
-      key: `gecikti:${row.item_ref}`,
-      tur: 'soru',
-      baslik: `${nameOf(row.ref)} ödendi mi?`,
-      metin: `Son gün ${dayMonthText(row.date)} geçti${row.amount === null ? '' : ` (${rowAmount(row)})`}. Ödediysen işaretle; gecikenlerden çıksın.`,
-      eylem: { ad: 'Ödendi olarak işaretle', hedef: { tur: 'odendi', item_ref: row.item_ref } },
-    });
-  }
-
-  // 3. Bills well above their usual amount.
-  for (const rising of billsSummary(state, ctx).artanlar) {
-    const history = billHistory(state, ctx, rising.ref);
-    if (!history?.artis || !history.son) continue;
-    add({
-      key: `fatura-artis:${rising.ref}:${history.son.ay}`,
-      tur: 'dikkat',
-      baslik: `${nameOf(rising.ref)} faturası ortalamanın %${Math.round(history.artis.oran * 100)} üstünde`,
-      metin: `Son ödeme ${amountText(history.son.tutar, 'exact')}, önceki aylar ortalaması ${amountText(history.artis.ort, 'exact')}. Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`,
-      eylem: { ad: 'Geçmişi gör', hedef: { tur: 'ayrinti', ref: rising.ref } },
-    });
-  }
-
-  // 4. Overdraft interest the bank should have taken.
-  for (const month of [addMonths(monthOf(today), -1), monthOf(today)]) {
-    for (const row of monthRowsOf(state, ctx, month)) {
-      if (row.kind !== 'overdraft' || row.item_ref === null || row.date === null || row.date >= today || row.durum === 'paid') continue;
-      add({
-        key: `kmh-tahsil:${row.item_ref}`,
+function overduePaymentsMaybeMade({ agenda, nameOf }: ForYouInputs): ForYouItem[] {
+  return agenda.overdue.flatMap((row) => {
+    if (row.item_ref === null || row.date === null) return [];
+    return [
+      {
+        key: `gecikti:${row.item_ref}`,
         tur: 'soru',
-        baslik: `${nameOf(row.ref)} faizi tahsil edildi mi?`,
-        metin: `${dayMonthText(row.date)} faiz tahsil günüydü${row.amount === null ? '' : ` (yaklaşık ${rowAmount(row)})`}. Banka hesaptan çektiyse onayla; onaylayana kadar ödenmemiş sayılır.`,
-        eylem: { ad: 'Tahsil edildi', hedef: { tur: 'odendi', item_ref: row.item_ref } },
-      });
-    }
-  }
+        baslik: `${nameOf(row.ref)} ödendi mi?`,
+        metin: `Son gün ${dayMonthText(row.date)} geçti${row.amount === null ? '' : ` (${rowAmount(row)})`}. Ödediysen işaretle; gecikenlerden çıksın.`,
+        eylem: { ad: 'Ödendi olarak işaretle', hedef: { tur: 'odendi', item_ref: row.item_ref } },
+      },
+    ];
+  });
+}
 
-  // 5. Statements awaited.
-  for (const card of model.waiting) {
-    add({
-      key: `ekstre:${card.ref}`,
-      tur: 'soru',
-      baslik: `${nameOf(card.ref)}: yeni ekstre geldi mi?`,
-      metin: 'Kesim tarihi geçti. Ekstreyi girersen bu ayın toplamı ve son ödeme günü kesinleşir.',
-      eylem: { ad: 'Ekstreyi gir', hedef: { tur: 'ekstre', ref: card.ref } },
-    });
-  }
+function billsAboveTheirUsualAmount({ state, ctx, nameOf }: ForYouInputs): ForYouItem[] {
+  return billsSummary(state, ctx).artanlar.flatMap((rising) => {
+    const history = billHistory(state, ctx, rising.ref);
+    if (!history?.artis || !history.son) return [];
+    return [
+      {
+        key: `fatura-artis:${rising.ref}:${history.son.ay}`,
+        tur: 'dikkat',
+        baslik: `${nameOf(rising.ref)} faturası ortalamanın %${Math.round(history.artis.oran * 100)} üstünde`,
+        metin: `Son ödeme ${amountText(history.son.tutar, 'exact')}, önceki aylar ortalaması ${amountText(history.artis.ort, 'exact')}. Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`,
+        eylem: { ad: 'Geçmişi gör', hedef: { tur: 'ayrinti', ref: rising.ref } },
+      },
+    ];
+  });
+}
 
-  // 6. Card payments coming up without an amount.
-  for (const row of U) {
-    if (row.kind !== 'card' || row.amount !== null || waiting.has(row.ref)) continue;
-    add({
-      key: `tutar:${row.ref}`,
-      tur: 'soru',
-      baslik: `${nameOf(row.ref)} borcu ne kadar?`,
-      metin: `${row.date === null ? '' : `${dayMonthText(row.date)} `}ödemesinin tutarı girilmemiş; toplamlara dahil değil.`,
-      eylem: { ad: 'Tutarı gir', hedef: { tur: 'ekstre', ref: row.ref } },
-    });
-  }
+function overdraftInterestToConfirm({ state, ctx, nameOf }: ForYouInputs): ForYouItem[] {
+  const { today } = ctx;
+  const months = [addMonths(monthOf(today), -1), monthOf(today)];
+  return months.flatMap((month) =>
+    monthRowsOf(state, ctx, month).flatMap((row): ForYouItem[] => {
+      if (row.kind !== 'overdraft' || row.item_ref === null || row.date === null || row.date >= today || row.durum === 'paid') return [];
+      return [
+        {
+          key: `kmh-tahsil:${row.item_ref}`,
+          tur: 'soru',
+          baslik: `${nameOf(row.ref)} faizi tahsil edildi mi?`,
+          metin: `${dayMonthText(row.date)} faiz tahsil günüydü${row.amount === null ? '' : ` (yaklaşık ${rowAmount(row)})`}. Banka hesaptan çektiyse onayla; onaylayana kadar ödenmemiş sayılır.`,
+          eylem: { ad: 'Tahsil edildi', hedef: { tur: 'odendi', item_ref: row.item_ref } },
+        },
+      ];
+    }),
+  );
+}
 
-  // 7. Recurring payments due within three days.
-  const soon = addDays(today, 3);
-  for (const row of U) {
-    if (row.kind !== 'recurring' || row.item_ref === null || row.amount === null || row.date === null || row.date > soon) continue;
+function statementsAwaited({ today, nameOf }: ForYouInputs): ForYouItem[] {
+  return today.waiting.map((card) => ({
+    key: `ekstre:${card.ref}`,
+    tur: 'soru',
+    baslik: `${nameOf(card.ref)}: yeni ekstre geldi mi?`,
+    metin: 'Kesim tarihi geçti. Ekstreyi girersen bu ayın toplamı ve son ödeme günü kesinleşir.',
+    eylem: { ad: 'Ekstreyi gir', hedef: { tur: 'ekstre', ref: card.ref } },
+  }));
+}
+
+function cardPaymentsWithoutAmount({ today, unpaid, nameOf }: ForYouInputs): ForYouItem[] {
+  const waiting = new Set(today.waiting.map((w) => w.ref));
+  return unpaid.flatMap((row) => {
+    if (row.kind !== 'card' || row.amount !== null || waiting.has(row.ref)) return [];
+    return [
+      {
+        key: `tutar:${row.ref}`,
+        tur: 'soru',
+        baslik: `${nameOf(row.ref)} borcu ne kadar?`,
+        metin: `${row.date === null ? '' : `${dayMonthText(row.date)} `}ödemesinin tutarı girilmemiş; toplamlara dahil değil.`,
+        eylem: { ad: 'Tutarı gir', hedef: { tur: 'ekstre', ref: row.ref } },
+      },
+    ];
+  });
+}
+
+function recurringPaymentsDueSoon({ state, ctx, portfolio, unpaid, nameOf }: ForYouInputs): ForYouItem[] {
+  const soon = addDays(ctx.today, 3);
+  const billAmounts = new Map((portfolio.obligations ?? []).map((o) => [o.id, o.amount]));
+  return unpaid.flatMap((row): ForYouItem[] => {
+    if (row.kind !== 'recurring' || row.item_ref === null || row.amount === null || row.date === null || row.date > soon) return [];
     const name = nameOf(row.ref);
     const date = dayMonthText(row.date);
     const key = `duzenli:${row.item_ref}`;
     const paid = { tur: 'odendi', item_ref: row.item_ref } as const;
-    if (isVariableAmount(labels, row.ref)) {
-      add({
-        key,
-        tur: 'soru',
-        baslik: `${name} faturası ne kadar geldi?`,
-        metin: `Tahmini ${rowAmount(row)} (son faturaların ortalaması). Son gün ${date}; ödeyince gerçek tutarı gir.`,
-        eylem: { ad: 'Ödendi, tutarı gir', hedef: paid },
-      });
-    } else {
-      add({
+    if (isVariableAmount(state.labels, row.ref)) {
+      return [
+        {
+          key,
+          tur: 'soru',
+          baslik: `${name} faturası ne kadar geldi?`,
+          metin: `Tahmini ${rowAmount(row)} (son faturaların ortalaması). Son gün ${date}; ödeyince gerçek tutarı gir.`,
+          eylem: { ad: 'Ödendi, tutarı gir', hedef: paid },
+        },
+      ];
+    }
+    // Asked only while nothing was paid: what is left of a month paid in
+    // part is not what the bill is.
+    if (row.amount !== billAmounts.get(row.ref)) return [];
+    return [
+      {
         key,
         tur: 'soru',
         baslik: `${name} bu ay da ${rowAmount(row)} mi?`,
         metin: `Son gün ${date}. Tutar değiştiyse düzenle; ödediysen işaretle.`,
         eylem: { ad: 'Ödendi olarak işaretle', hedef: paid },
         ikinci: { ad: 'Tutarı değiştir', hedef: { tur: 'duzenle', kind: 'recurring', ref: row.ref } },
-      });
-    }
-  }
+      },
+    ];
+  });
+}
 
-  // 8. Cards without a limit.
-  for (const card of C) {
-    if (!card.limitMissing) continue;
-    add({
+function cardsWithoutLimit({ cards, nameOf }: ForYouInputs): ForYouItem[] {
+  return cards
+    .filter((card) => card.limitMissing)
+    .map((card) => ({
       key: `limitsiz:${card.ref}`,
       tur: 'soru',
       baslik: `${nameOf(card.ref)} limitini ekler misin?`,
       metin: 'Limit girilince kullanılabilir tutar ve doluluk hesaplanır.',
       eylem: { ad: 'Limit ekle', hedef: { tur: 'duzenle', kind: 'card', ref: card.ref } },
-    });
-  }
+    }));
+}
 
-  // 9. Several cards of one bank, some without their last four digits.
-  const byBank = new Map<string, typeof C>();
-  for (const card of C) {
+/** Several cards of one bank, some without their last four digits. */
+function cardsToTellApart({ cards, nameOf }: ForYouInputs): ForYouItem[] {
+  const byBank = new Map<string, CardRow[]>();
+  for (const card of cards) {
     const bank = card.label?.bank_id || card.label?.bank;
     if (!bank) continue;
     byBank.set(bank, [...(byBank.get(bank) ?? []), card]);
   }
-  for (const group of byBank.values()) {
-    if (group.length < 2) continue;
-    for (const card of group) {
-      if (card.label?.last4) continue;
-      const name = nameOf(card.ref);
-      add({
-        key: `son4:${card.ref}`,
-        tur: 'soru',
-        baslik: `${name} kartının son 4 hanesi?`,
-        metin: `${bankChip(card.label, name)} bankasında ${group.length} kartın var; son 4 hane takvimde ve bildirimlerde kartları ayırır.`,
-        eylem: { ad: 'Ekle', hedef: { tur: 'duzenle', kind: 'card', ref: card.ref } },
+  return [...byBank.values()].flatMap((group) => {
+    if (group.length < 2) return [];
+    return group
+      .filter((card) => !card.label?.last4)
+      .map((card) => {
+        const name = nameOf(card.ref);
+        return {
+          key: `son4:${card.ref}`,
+          tur: 'soru',
+          baslik: `${name} kartının son 4 hanesi?`,
+          metin: `${bankChip(card.label, name)} bankasında ${group.length} kartın var; son 4 hane takvimde ve bildirimlerde kartları ayırır.`,
+          eylem: { ad: 'Ekle', hedef: { tur: 'duzenle', kind: 'card', ref: card.ref } },
+        };
       });
-    }
-  }
+  });
+}
 
-  // 10. The most expensive debt.
-  const costliest = costRanking(P, viewContext(P, ctx)).ranking.find((entry) => entry.cost !== null && entry.cost > 0);
-  if (costliest) {
-    const rate = costliest.effective_rate_bp === null ? '' : ` (aylık %${rateText(costliest.effective_rate_bp)})`;
-    add({
+function mostExpensiveDebt({ portfolio, ctx, nameOf }: ForYouInputs): ForYouItem[] {
+  const costliest = costRanking(portfolio, viewContext(portfolio, ctx)).ranking.find((entry) => entry.cost !== null && entry.cost > 0);
+  if (!costliest) return [];
+  const rate = costliest.effective_rate_bp === null ? '' : ` (aylık %${rateText(costliest.effective_rate_bp)})`;
+  return [
+    {
       key: `faiz:${costliest.ref}`,
       tur: 'ipucu',
       baslik: `En pahalı borcun: ${nameOf(costliest.ref)}`,
       metin: `Bu ay yaklaşık ${amountText(costliest.cost, 'estimated')} faiz${rate}. Fazladan ödeme yapacaksan önce bunu kapatmak en çok kazandırır.`,
       eylem: { ad: 'Ayrıntı', hedef: { tur: 'ayrinti', ref: costliest.ref } },
-    });
-  }
+    },
+  ];
+}
 
-  // 11. Payments piling up within three days; the first such window only.
-  const dated = U.filter((row) => row.date !== null);
+/** The unpaid rows that have a date. */
+const datedRows = (unpaid: readonly DayRow[]) => unpaid.filter((row): row is DayRow & { date: IsoDate } => row.date !== null);
+
+/** Three or more payments within three days; the first such window only. */
+function paymentsPilingUp({ unpaid }: ForYouInputs): ForYouItem[] {
+  const dated = datedRows(unpaid);
   for (const [k, first] of dated.entries()) {
-    const end = addDays(first.date!, 2);
-    const window = dated.slice(k).filter((row) => row.date! <= end);
+    const end = addDays(first.date, 2);
+    const window = dated.slice(k).filter((row) => row.date <= end);
     if (window.length < 3) continue;
-    const last = window.at(-1)!.date!;
+    const last = window.at(-1)!.date;
     const known: Money = window.reduce((sum, row) => sum + (row.amount ?? 0), 0);
     const missing = window.some((row) => row.amount === null);
-    add({
-      key: `yigilma:${first.date}`,
-      tur: 'ipucu',
-      baslik:
-        last === first.date
-          ? `${dayMonthText(first.date)}: ${window.length} ödeme aynı gün`
-          : `${dayMonthText(first.date!)} – ${dayMonthText(last)}: ${window.length} ödeme`,
-      metin: `Toplam ${amountText(known, 'exact')}${missing ? ' ve tutarı eksik olanlar' : ''}. Hesabında o güne yetecek para olsun.`,
-      eylem: { ad: 'Takvimde gör', hedef: { tur: 'takvim', gun: first.date! } },
-    });
-    break;
+    return [
+      {
+        key: `yigilma:${first.date}`,
+        tur: 'ipucu',
+        baslik:
+          last === first.date
+            ? `${dayMonthText(first.date)}: ${window.length} ödeme aynı gün`
+            : `${dayMonthText(first.date)} – ${dayMonthText(last)}: ${window.length} ödeme`,
+        metin: `Toplam ${amountText(known, 'exact')}${missing ? ' ve tutarı eksik olanlar' : ''}. Hesabında o güne yetecek para olsun.`,
+        eylem: { ad: 'Takvimde gör', hedef: { tur: 'takvim', gun: first.date } },
+      },
+    ];
   }
+  return [];
+}
 
-  // 12. Due dates moved off a closed day.
-  for (const row of dated) {
-    if (row.shiftedFrom === undefined) continue;
-    add({
-      key: `kayma:${row.key}`,
-      tur: 'ipucu',
-      baslik: `${nameOf(row.ref)}: son gün kaydı`,
-      metin: `${shiftedDueText(row.shiftedFrom, row.date!)}. ${dayMonthWeekdayText(row.shiftedFrom)} iş günü değil; o güne kadar ödersen gecikme sayılmaz.`,
-      eylem: { ad: 'Takvimde gör', hedef: { tur: 'takvim', gun: row.date! } },
-    });
-  }
+function dueDatesMovedOffClosedDays({ unpaid, nameOf }: ForYouInputs): ForYouItem[] {
+  return datedRows(unpaid).flatMap((row) => {
+    if (row.shiftedFrom === undefined) return [];
+    return [
+      {
+        key: `kayma:${row.key}`,
+        tur: 'ipucu',
+        baslik: `${nameOf(row.ref)}: son gün kaydı`,
+        metin: `${shiftedDueText(row.shiftedFrom, row.date)}. ${dayMonthWeekdayText(row.shiftedFrom)} iş günü değil; o güne kadar ödersen gecikme sayılmaz.`,
+        eylem: { ad: 'Takvimde gör', hedef: { tur: 'takvim', gun: row.date } },
+      },
+    ];
+  });
+}
 
-  // 13. The card that lets today's spending wait longest.
-  const best = spendOptionsModel(state, ctx, { amount: 0, date: today, owner: '', tax: '' }).options[0];
-  if (best) {
-    const program = best.label?.program ? ` ${best.label.program}` : '';
-    add({
+/** The card that lets today's spending wait longest. */
+function cardForTodaysSpending({ state, ctx }: ForYouInputs): ForYouItem[] {
+  const best = spendOptionsModel(state, ctx, { amount: 0, date: ctx.today, owner: '', tax: '' }).options[0];
+  if (!best) return [];
+  const program = best.label?.program ? ` ${best.label.program}` : '';
+  return [
+    {
       key: 'vade',
       tur: 'ipucu',
       baslik: `Bugün harcayacaksan: ${bankChip(best.label, best.name)}${program}`,
       metin: `Bugünkü harcama ${best.days} gün sonra ödenir; kartların arasında en uzun vade bu.`,
       eylem: { ad: 'Hesapla', hedef: { tur: 'hesapla' } },
-    });
-  }
+    },
+  ];
+}
 
-  // 14. Three months without a late payment.
-  if (A.overdue.length === 0) {
-    const rows = [1, 2, 3].flatMap((k) => monthRowsOf(state, ctx, addMonths(monthOf(today), -k))).filter((row) => !isReflected(row));
-    const paid = rows.filter((row) => row.durum === 'paid').length;
-    const late = rows.filter((row) => row.durum === 'overdue').length;
-    if (paid >= 3 && late === 0) {
-      add({
-        key: `seri:${monthOf(today)}`,
-        tur: 'basari',
-        baslik: 'Son 3 ayda hiç gecikme yok',
-        metin: `${paid} ödemenin hepsi zamanında işaretlendi. Böyle devam!`,
-        eylem: { ad: 'Genel durum', hedef: { tur: 'genel' } },
-      });
-    }
-  }
+function threeMonthsWithoutLatePayment({ state, ctx, agenda }: ForYouInputs): ForYouItem[] {
+  if (agenda.overdue.length > 0) return [];
+  const thisMonth = monthOf(ctx.today);
+  const rows = [1, 2, 3].flatMap((k) => monthRowsOf(state, ctx, addMonths(thisMonth, -k))).filter((row) => !isReflected(row));
+  const paid = rows.filter((row) => row.durum === 'paid').length;
+  const late = rows.filter((row) => row.durum === 'overdue').length;
+  if (paid < 3 || late > 0) return [];
+  return [
+    {
+      key: `seri:${thisMonth}`,
+      tur: 'basari',
+      baslik: 'Son 3 ayda hiç gecikme yok',
+      metin: `${paid} ödemenin hepsi zamanında işaretlendi. Böyle devam!`,
+      eylem: { ad: 'Genel durum', hedef: { tur: 'genel' } },
+    },
+  ];
+}
 
-  // 15. Card debts that fell by a tenth or more from one statement to the next.
-  for (const entry of P.cards ?? []) {
-    const account = entry.account;
-    if (account.parent_card_id) continue;
-    const [L, E] = account.statements
+/** Card debts that fell by a tenth or more from one statement to the next. */
+function cardDebtsFalling({ portfolio, nameOf }: ForYouInputs): ForYouItem[] {
+  return (portfolio.cards ?? []).flatMap(({ account }) => {
+    if (account.parent_card_id) return [];
+    const [latest, earlier] = account.statements
       .filter((s) => s.period_end !== null && typeof s.statement_amount === 'number')
       .sort((a, b) => (a.period_end! < b.period_end! ? 1 : a.period_end! > b.period_end! ? -1 : 0));
-    if (!L || !E || E.statement_amount === 0) continue;
-    const ratio = (E.statement_amount - L.statement_amount) / E.statement_amount;
-    if (ratio < 0.1) continue;
-    add({
-      key: `azaldi:${account.source_id}:${L.period_end}`,
-      tur: 'basari',
-      baslik: `${nameOf(account.source_id)} borcu %${Math.round(ratio * 100)} azaldı`,
-      metin: `Son ekstre ${amountText(L.statement_amount, 'exact')}, bir önceki ${amountText(E.statement_amount, 'exact')}.`,
-      eylem: { ad: 'Kartı aç', hedef: { tur: 'ayrinti', ref: account.source_id } },
-    });
-  }
+    if (!latest || !earlier || earlier.statement_amount === 0) return [];
+    const ratio = (earlier.statement_amount - latest.statement_amount) / earlier.statement_amount;
+    if (ratio < 0.1) return [];
+    return [
+      {
+        key: `azaldi:${account.source_id}:${latest.period_end}`,
+        tur: 'basari',
+        baslik: `${nameOf(account.source_id)} borcu %${Math.round(ratio * 100)} azaldı`,
+        metin: `Son ekstre ${amountText(latest.statement_amount, 'exact')}, bir önceki ${amountText(earlier.statement_amount, 'exact')}.`,
+        eylem: { ad: 'Kartı aç', hedef: { tur: 'ayrinti', ref: account.source_id } },
+      },
+    ];
+  });
+}
 
-  // Who a suggestion is about: the bank, the card's digits, and the profile
-  // when there is more than one.
+/** The suggestion rules, in the order they run. */
+export const FOR_YOU_RULES: readonly ForYouRule[] = Object.freeze([
+  cardsNearTheirLimit,
+  overduePaymentsMaybeMade,
+  billsAboveTheirUsualAmount,
+  overdraftInterestToConfirm,
+  statementsAwaited,
+  cardPaymentsWithoutAmount,
+  recurringPaymentsDueSoon,
+  cardsWithoutLimit,
+  cardsToTellApart,
+  mostExpensiveDebt,
+  paymentsPilingUp,
+  dueDatesMovedOffClosedDays,
+  cardForTodaysSpending,
+  threeMonthsWithoutLatePayment,
+  cardDebtsFalling,
+]);
+
+function forYouInputs(state: AppState, ctx: AppContext): ForYouInputs {
+  const portfolio = unarchivedPortfolio(state);
+  const overview = keptOverview(state, ctx);
+  const week = agenda(state, ctx, ctx.today, 14);
+  return {
+    state,
+    ctx,
+    portfolio,
+    today: todayModel(state, ctx),
+    agenda: week,
+    unpaid: week.days.flatMap((day) => day.rows).filter((row) => !isReflected(row) && row.durum !== 'paid'),
+    cards: overview.cards.filter((card) => !card.supplementary && !card.inactive),
+    nameOf: displayNames(portfolio, state.labels),
+  };
+}
+
+/**
+ * Who a suggestion is about: its item, and the bank, the card's digits and
+ * the profile (when there is more than one) when they tell something.
+ */
+function sayWhom(items: ForYouItem[], { state, portfolio, agenda: week, nameOf }: ForYouInputs): void {
   const rowRefs = new Map<string, string>();
-  for (const row of [...A.overdue, ...dayRows]) if (row.item_ref !== null && !rowRefs.has(row.item_ref)) rowRefs.set(row.item_ref, row.ref);
-  const manyOwners = visibleOwners(P).length > 1;
+  for (const row of [...week.overdue, ...week.days.flatMap((day) => day.rows)])
+    if (row.item_ref !== null && !rowRefs.has(row.item_ref)) rowRefs.set(row.item_ref, row.ref);
+  const manyOwners = visibleOwners(portfolio).length > 1;
   for (const item of items) {
     const hedef = item.eylem.hedef;
     const ref = 'ref' in hedef ? hedef.ref : hedef.tur === 'odendi' ? rowRefs.get(hedef.item_ref) : undefined;
     if (ref === undefined) continue;
     item.ref = ref;
-    const label = labels.get(ref);
+    const label = state.labels.get(ref);
     const parts = [
       label?.bank && label.bank !== nameOf(ref) ? label.bank : '',
       label?.last4 ? `•••• ${label.last4}` : '',
-      manyOwners ? ownerNameOf(P, ref) : '',
+      manyOwners ? ownerNameOf(portfolio, ref) : '',
     ].filter((part) => part !== '');
     if (parts.length > 0) item.kim = parts.join(' · ');
   }
+}
+
+export function buildForYouItems(state: AppState, ctx: AppContext): ForYouItem[] {
+  const inputs = forYouInputs(state, ctx);
+  const items = FOR_YOU_RULES.flatMap((rule) => rule(inputs));
+  sayWhom(items, inputs);
   return items.sort((a, b) => FOR_YOU_KINDS[a.tur].order - FOR_YOU_KINDS[b.tur].order);
 }

@@ -2,9 +2,9 @@
 // each an expanding row; at most one panel is open and they share one message.
 
 import type { ComponentChildren } from 'preact';
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../../storage/app-context';
-import { confirmRecoverySaved, revealRecoveryKey, vaultKind } from '../../storage/vault-bridge';
+import { autoBackupFailure, confirmRecoverySaved, revealRecoveryKey, vaultKind } from '../../storage/vault-bridge';
 import { Icon } from '../../ui/icon';
 import { RestorePanel } from '../../ui/restore-panel';
 import { exportBackupToDocuments } from './backup-to-documents';
@@ -39,6 +39,23 @@ function ExpandingRow({ acik, simge, renk, baslik, alt, deger, onToggle, childre
   );
 }
 
+/** The line that tells the automatic backups have stopped working, or null. */
+function useAutoBackupProblem(vault: boolean): string | null {
+  const [problem, setProblem] = useState<string | null>(null);
+  useEffect(() => {
+    if (!vault) return;
+    let live = true;
+    autoBackupFailure().then(
+      (failure) => live && setProblem(failure && `Otomatik yedek alınamadı: ${failure.message}`),
+      () => undefined, // the row keeps its usual text
+    );
+    return () => {
+      live = false;
+    };
+  }, [vault]);
+  return problem;
+}
+
 export function SecuritySection({ sheet }: { sheet: SettingsSheetState }) {
   const { store, ctx } = useApp();
   const { panel, setPanel, anahtar, setAnahtar, mesaj, setMesaj } = sheet;
@@ -46,6 +63,7 @@ export function SecuritySection({ sheet }: { sheet: SettingsSheetState }) {
   // Each opening of the key row: an answer that arrives after the row was
   // closed (or opened again) must not show a key.
   const opening = useRef(0);
+  const autoBackupProblem = useAutoBackupProblem(store.kind === vaultKind);
 
   if (store.kind !== vaultKind) {
     return (
@@ -132,7 +150,7 @@ export function SecuritySection({ sheet }: { sheet: SettingsSheetState }) {
         simge="shield"
         renk="#0B8A44"
         baslik="Şifreli yedek"
-        alt="Belgeler klasörüne .tmb dosyası; kurtarma anahtarıyla açılır"
+        alt={autoBackupProblem ?? 'Belgeler klasörüne .tmb dosyası; kurtarma anahtarıyla açılır'}
         onToggle={toggle('yedek')}
       >
         <p class="ayr-panel-not">

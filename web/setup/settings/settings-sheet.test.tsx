@@ -156,6 +156,17 @@ describe('the settings sheet', () => {
     expect(($('.ayr-onay-kutu') as HTMLInputElement).value).toBe('');
   });
 
+  it.each<[string, Answer, string]>([
+    ['written', () => null, 'Belgeler klasörüne .tmb dosyası; kurtarma anahtarıyla açılır'],
+    ['failing', () => ({ code: 'disk_full', message: 'host text' }), 'Otomatik yedek alınamadı: Disk dolu. İşlem yapılmadı, verinize dokunulmadı; diskte yer açıp yeniden deneyin.'],
+    ['not answered', refuse({ code: 'locked' }), 'Belgeler klasörüne .tmb dosyası; kurtarma anahtarıyla açılır'],
+  ])('shows in the backup row whether the automatic backups are %s', async (_, answer, line) => {
+    host.answers.set('backup_auto_status', answer);
+    await showSettings();
+    await vi.waitFor(() => expect(sent()).toContain('backup_auto_status'), WAIT);
+    await vi.waitFor(() => expect(rowNamed('Şifreli yedek').querySelector('small')!.textContent).toBe(line), WAIT);
+  });
+
   it('with the demo store shows the vault rows as a note', async () => {
     await showSettings({ vault: false });
     expect(rowNamed('Kurtarma anahtarı ve yedek').querySelector('small')!.textContent).toBe(

@@ -4,7 +4,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BackendClient } from '../../sync/backend/backend-client';
 import { SunucuHatasi } from '../../sync/backend/sunucu-hatasi';
-import type { AccountIdentity } from '../../sync/e2e/identity';
+import type { AccountIdentity } from '../../sync/crypto/identity';
 import type { PairingCode } from '../../sync/pairing/pairing-code';
 import { sealIdentity } from '../../sync/pairing/pairing-package';
 import { foreignIdentityText } from '../../sync/pairing/pairing-rows';
@@ -32,12 +32,24 @@ class ScriptedService {
   holdPolls: Promise<void> | null = null;
   holdCreation: Promise<void> | null = null;
   failCreation: Error | null = null;
+  /** Called whenever a call of the panel's has ended. */
+  readonly onCallEnded = new Set<() => void>();
   readonly client: BackendClient;
 
   constructor() {
     this.backend.tables.profiller!.push({ kullanici: ayse.id, eposta: ayse.eposta, acik_anahtar: account.acik });
     const inner = this.backend.client(ayse);
-    this.client = restOnlyClient(ayse, async (path, options = {}) => {
+    this.client = restOnlyClient(ayse, async (path, options) => {
+      try {
+        return await this.answer(inner, path, options);
+      } finally {
+        for (const listener of [...this.onCallEnded]) listener();
+      }
+    });
+  }
+
+  private async answer(inner: BackendClient, path: string, options: Parameters<BackendClient['rest']>[1] = {}) {
+    {
       const method = options.method ?? 'GET';
       if (path.startsWith('eslestirmeler?select=')) {
         this.polls++;
@@ -55,7 +67,7 @@ class ScriptedService {
       }
       if (method === 'DELETE') this.deleted.push(path.replace('eslestirmeler?id=eq.', ''));
       return inner.rest(path, options);
-    });
+    }
   }
 
   get rows() {
@@ -95,13 +107,33 @@ async function mount(veren: boolean, { waitForCode = true } = {}) {
   if (waitForCode) await until(() => root.querySelector('svg.py-karekod') !== null || text('.py-hata') !== null);
 }
 
+/** Resolves at the panel's next change: a redraw, a move of the focus or a backend call ending. */
+function nextChange(): Promise<void> {
+  return new Promise((resolve) => {
+    const done = () => {
+      observer.disconnect();
+      root.removeEventListener('focusin', done);
+      service.onCallEnded.delete(done);
+      resolve();
+    };
+    const observer = new MutationObserver(done);
+    observer.observe(root, { subtree: true, childList: true, characterData: true, attributes: true });
+    root.addEventListener('focusin', done);
+    service.onCallEnded.add(done);
+  });
+}
+
 /**
- * Waits, in real time, for what the panel does after a call: the platform's
- * cryptography finishes on threads of its own, outside the faked clock.
+ * Waits for what the panel does after a call. The platform's cryptography
+ * finishes on threads of its own, outside the faked clock, so this waits for
+ * each change that work brings, never for a span of time; the test's own
+ * time limit ends a wait for a change that never comes.
  */
 async function until(condition: () => boolean) {
-  for (let k = 0; k < 400 && !condition(); k++) await act(() => new Promise((resolve) => setTimeout(resolve, 5)));
-  expect(condition()).toBe(true);
+  while (!condition()) {
+    await nextChange();
+    await act(() => {});
+  }
 }
 
 /** Moves the faked clock on, running every poll that falls due. */
@@ -226,7 +258,7 @@ describe('PairingPanel', () => {
     await until(() => text('h3') === 'Bu bilgisayar bağlandı');
     expect(received).toEqual([account]);
     expect(text('.py-aciklama')).toBe('Şifreli verin bu bilgisayarda açıldı.');
-    expect(document.activeElement).toBe(button('Tamam'));
+    await until(() => document.activeElement === button('Tamam'));
     expect(service.rows).toEqual([]);
     await click('Tamam');
     expect(left).toBe(1);

@@ -11,7 +11,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { BackendClient } from '../../sync/backend/backend-client';
-import type { AccountIdentity } from '../../sync/e2e/identity';
+import type { AccountIdentity } from '../../sync/crypto/identity';
 import { pairingQrText, pairingSeconds, type PairingCode } from '../../sync/pairing/pairing-code';
 import { deletePairing, pollPairing, startPairing } from '../../sync/pairing/pairing-rows';
 import { identityNeededText } from '../../sync/sync-state';

@@ -3,8 +3,8 @@
 // with a key derived from the secret, so the backend, which sees the row but
 // never the QR code, cannot open it.
 
-import { toBase64Url } from '../e2e/base64url';
-import { randomBytes, wipe } from '../e2e/web-crypto';
+import { toBase64Url } from '../crypto/base64url';
+import { randomBytes, wipe } from '../crypto/web-crypto';
 
 export interface PairingCode {
   /** A random version-4 UUID, lower case. */

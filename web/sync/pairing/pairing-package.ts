@@ -5,11 +5,11 @@
 // A package moved to another row or account, or opened with another secret,
 // does not authenticate.
 
-import type { AccountIdentity } from '../e2e/identity';
-import { cipherTextParts, joinCipherText } from '../e2e/cipher-text';
-import { fromBase64Url } from '../e2e/base64url';
-import { cipherFormatText } from '../e2e/cipher-text-error';
-import { AES_GCM_256, openBytes, sealBytes, subtle, utf8, wipe } from '../e2e/web-crypto';
+import type { AccountIdentity } from '../crypto/identity';
+import { cipherTextParts, joinCipherText } from '../crypto/cipher-text';
+import { fromBase64Url } from '../crypto/base64url';
+import { cipherFormatText } from '../crypto/cipher-text-error';
+import { AES_GCM_256, openBytes, sealBytes, subtle, utf8, wipe } from '../crypto/web-crypto';
 import { PAIRING_SECRET_BYTES, type PairingCode } from './pairing-code';
 
 export const unknownPackageText = 'Eşleştirme paketi tanınmadı.';

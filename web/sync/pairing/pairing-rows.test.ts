@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { FakeBackend } from '../../test-support/fake-backend';
 import { nodeIdentity } from '../../test-support/node-crypto-side';
 import { recoveryFixture } from '../../test-support/recovery-fixture';
-import type { AccountIdentity } from '../e2e/identity';
+import type { AccountIdentity } from '../crypto/identity';
 import { pairingQrText, type PairingCode } from './pairing-code';
 import { openIdentity, sealIdentity, unknownPackageText } from './pairing-package';
 import { codeExpiredText, deletePairing, foreignIdentityText, pollPairing, startPairing } from './pairing-rows';

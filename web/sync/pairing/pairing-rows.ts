@@ -6,8 +6,8 @@
 
 import type { BackendClient } from '../backend/backend-client';
 import { eq, minimal, readRows, selectFrom, signedInUser, where } from '../backend/rows';
-import type { AccountIdentity } from '../e2e/identity';
-import { keyPairMatches } from '../e2e/identity';
+import type { AccountIdentity } from '../crypto/identity';
+import { keyPairMatches } from '../crypto/identity';
 import { newPairingCode, type PairingCode } from './pairing-code';
 import { openIdentity, sealIdentity } from './pairing-package';
 

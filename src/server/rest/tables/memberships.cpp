@@ -14,6 +14,7 @@
 #include "api/api_error.h"
 #include "auth/email_address.h"
 #include "rest/rest_call.h"
+#include "rest/tables/roles.h"
 
 namespace pelko::server::rest {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 constexpr std::size_t kMaxWrappedKey = 1024;
 
 bool valid_role(const nlohmann::json& v) {
-  return v.is_string() && (v == "sahip" || v == "duzenleyici" || v == "muhasebeci" || v == "goruntuleyici");
+  return v.is_string() && is_role(v.get_ref<const std::string&>());
 }
 
 bool present(const nlohmann::json& row, const char* key) { return row.contains(key) && !row[key].is_null(); }

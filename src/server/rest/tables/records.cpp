@@ -18,6 +18,7 @@
 
 #include "api/api_error.h"
 #include "rest/rest_call.h"
+#include "rest/tables/roles.h"
 
 namespace pelko::server::rest {
 namespace {
@@ -85,14 +86,14 @@ std::string write_unit(RestCall& call, const std::string& unit, const std::vecto
       call.tx.exec_params("SELECT rol FROM uyelikler WHERE birim = $1::uuid AND kullanici = $2::uuid", unit,
                           call.caller.user_id);
   const std::string role = role_row.empty() ? "" : role_row[0][0].c_str();
-  if (role != "sahip" && role != "duzenleyici" && role != "muhasebeci") throw_forbidden();
+  if (!role_writes_records(role)) throw_forbidden();
   const auto lock = call.tx.exec_params("SELECT anahtar_surumu FROM birimler WHERE id = $1::uuid FOR UPDATE", unit);
   if (lock.empty()) throw_forbidden();
   const int unit_version = lock[0][0].as<int>();
 
   std::vector<std::string> entities, ids;
   for (const auto& r : rows) {
-    if (role == "muhasebeci" && r.entity != "payments") throw_forbidden("Muhasebeci yalnız ödeme kaydı yazabilir.");
+    if (!role_may_write(role, r.entity)) throw_forbidden("Muhasebeci yalnız ödeme kaydı yazabilir.");
     if (r.entity == "payments" && r.deleted) throw_forbidden("Ödemeler silinemez.");
     if (r.key_version < unit_version) throw_conflict("Profilin anahtarı yenilendi; eşitlemeyi yeniden dene.");
     if (r.key_version > unit_version) {

@@ -1,0 +1,236 @@
+// The page in Chromium over real vaults: the benchmark portfolio once, 20 and
+// 100 times over, each in a vault of its own behind the loopback test host.
+// Every step is timed from the input (a click, a key, a typed character) to
+// the first frame that shows its result: the step's condition is checked in
+// each animation frame, and the time is taken once that frame is done.
+// Medians and bests of several runs, the 100×/20× ratio per step, and the
+// targets at 20× with ✓/✗ (printed, never enforced).
+//
+// Run from web/ after a build (./dev.sh test builds the page and the host):
+//   node ../bench/browser-bench.mjs            every scale
+//   node ../bench/browser-bench.mjs 1 20       only those scales
+// PELKO_BUILD_DIR picks the build whose test host serves the page (so two
+// builds can be compared in one run: see --against below).
+//   node ../bench/browser-bench.mjs --against <other build dir>
+// measures that build's page too, step for step, right after this one's.
+
+import { rm } from 'node:fs/promises';
+import { loadavg } from 'node:os';
+import path from 'node:path';
+import { register } from 'node:module';
+import { launchBrowser, newContext } from '../web/e2e/harness/browser.mjs';
+import { buildDir, newHome, startHost, stopHosts } from '../web/e2e/harness/host.mjs';
+import { seedVault } from '../web/e2e/harness/seed.mjs';
+
+register('./ts-hooks.mjs', import.meta.url);
+
+const RUNS = 5;
+const args = process.argv.slice(2);
+const againstAt = args.indexOf('--against');
+const against = againstAt >= 0 ? path.resolve(args.splice(againstAt, 2)[1]) : null;
+const SCALES = args.length > 0 ? args.map(Number) : [1, 20, 100];
+
+// The portfolio's own day, so that its statements and bills are current.
+const FIXED_NOW = new Date('2026-05-20T10:00:00+03:00');
+
+// Targets at 20×, and the name each step prints with.
+const STEPS = [
+  { id: 'load', name: 'page load → Today drawn', target: 600 },
+  { id: 'tab:Ödemeler', name: 'tab Ödemeler', target: 100 },
+  { id: 'tab:Kartlar', name: 'tab Kartlar', target: 100 },
+  { id: 'tab:Takvim', name: 'tab Takvim', target: 100 },
+  { id: 'tab:Analiz', name: 'tab Analiz', target: 100 },
+  { id: 'tab:Hareketler', name: 'tab Hareketler', target: 100 },
+  { id: 'drawer', name: 'card drawer opens', target: 50 },
+  { id: 'ctrlK', name: 'Ctrl+K', target: 30 },
+  { id: 'char', name: 'one typed character', target: 16 },
+  { id: 'paid', name: 'mark paid → figure drawn', target: 50 },
+];
+const RATIO_LIMIT = 5;
+
+// In the page before its scripts: `__afterFrame(start, done)` resolves with the
+// milliseconds from `start` to the end of the first frame in which `done()`
+// holds. The clock is read from a copy taken before anything can replace it.
+function pageHelpers() {
+  const now = performance.now.bind(performance);
+  window.__now = now;
+  window.__afterFrame = (start, done) =>
+    new Promise((resolve, reject) => {
+      const limit = start + 60_000;
+      const frame = () => {
+        if (done()) {
+          // A message posted in a frame's callback runs once that frame is drawn.
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => resolve(now() - start);
+          channel.port2.postMessage(0);
+        } else if (now() > limit) reject(new Error('the step never finished'));
+        else requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
+  // Today's first drawing, timed from the start of navigation.
+  new MutationObserver((_, observer) => {
+    const heading = document.querySelector('main .screen-head h1');
+    if (heading?.textContent === 'Bugün' && document.querySelector('main .screen .row-hero')) {
+      observer.disconnect();
+      window.__todayDrawn = window.__afterFrame(0, () => true);
+    }
+  }).observe(document, { childList: true, subtree: true });
+}
+
+async function openPage(browser, address) {
+  const context = await newContext(browser);
+  await context.addInitScript(pageHelpers);
+  const page = await context.newPage();
+  await page.clock.setFixedTime(FIXED_NOW);
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await page.goto(address);
+  await page.waitForFunction(() => window.__todayDrawn !== undefined, null, { timeout: 120_000 });
+  const load = await page.evaluate(() => window.__todayDrawn);
+  return { context, page, load };
+}
+
+// ---- The steps after the load, each on the page as the previous left it ----
+
+const heading = (page) => page.locator('main .screen-head h1').first().textContent();
+
+async function tab(page, label) {
+  const time = await page.evaluate((name) => {
+    const start = window.__now();
+    document.querySelector(`.sidebar .nav[aria-label="${name}"]`).click();
+    return window.__afterFrame(start, () => document.querySelector('main .screen-head h1')?.textContent === name);
+  }, label);
+  return time;
+}
+
+async function backToToday(page) {
+  await page.locator('.sidebar .nav[aria-label="Bugün"]').click();
+  await page.locator('main .screen .row-hero').waitFor();
+}
+
+async function drawer(page) {
+  const time = await page.evaluate(() => {
+    const start = window.__now();
+    document.querySelector('.deck-card').click();
+    return window.__afterFrame(start, () => document.querySelector('section.modal.drawer') !== null);
+  });
+  await page.keyboard.press('Escape');
+  await page.locator('section.modal.drawer').waitFor({ state: 'detached' });
+  return time;
+}
+
+async function search(page) {
+  const ctrlK = await page.evaluate(() => {
+    const start = window.__now();
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true, cancelable: true }));
+    return window.__afterFrame(start, () => document.activeElement?.getAttribute('aria-label') === 'Ara');
+  });
+  const char = await page.evaluate(() => {
+    const input = document.activeElement;
+    const start = window.__now();
+    input.value = 'a';
+    input.dispatchEvent(new InputEvent('input', { bubbles: true, data: 'a', inputType: 'insertText' }));
+    return window.__afterFrame(start, () => document.querySelector('.arama-sonuc .arama-satir') !== null);
+  });
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+  await page.locator('.arama-sonuc').waitFor({ state: 'detached' });
+  return { ctrlK, char };
+}
+
+// Opens the pay dialog of Today's first payable row (not timed), then times
+// the press of its save button until Today's figures show the payment.
+async function markPaid(page) {
+  const row = page.locator('.screen button.ghost[aria-label$=" ödendi"]').first();
+  if ((await row.count()) === 0) return null;
+  await row.click();
+  await page.locator('#od-pay-form').waitFor();
+  const time = await page.evaluate(() => {
+    const figures = () => document.querySelector('main .screen').textContent;
+    const before = figures();
+    const start = window.__now();
+    document.querySelector('button[type="submit"][form="od-pay-form"]').click();
+    return window.__afterFrame(start, () => figures() !== before);
+  });
+  await page.locator('#od-pay-form').waitFor({ state: 'detached' });
+  return time;
+}
+
+// ---- Figures ----
+
+function summary(list) {
+  const sorted = list.filter((v) => v !== null).sort((a, b) => a - b);
+  if (sorted.length === 0) return null;
+  return { median: sorted[sorted.length >> 1], best: sorted[0], runs: sorted.length };
+}
+
+async function measureScale(browser, address) {
+  const samples = Object.fromEntries(STEPS.map((s) => [s.id, []]));
+  for (let run = 0; run < RUNS; run++) {
+    const { context, page, load } = await openPage(browser, address);
+    samples.load.push(load);
+    for (const label of ['Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketler']) {
+      samples[`tab:${label}`].push(await tab(page, label));
+      await backToToday(page);
+    }
+    samples.drawer.push(await drawer(page));
+    const { ctrlK, char } = await search(page);
+    samples.ctrlK.push(ctrlK);
+    samples.char.push(char);
+    samples.paid.push(await markPaid(page));
+    if ((await heading(page)) !== 'Bugün') throw new Error('the page left Today');
+    await context.close();
+  }
+  return Object.fromEntries(Object.entries(samples).map(([id, list]) => [id, summary(list)]));
+}
+
+const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+const cell = (f) => (f === null ? '—'.padStart(15) : `${f.median.toFixed(0)} (${f.best.toFixed(0)})`.padStart(15));
+
+function printTable(title, figures) {
+  console.log(title);
+  console.log(`  ${'step, median (best) ms'.padEnd(28)}${SCALES.map((s) => `${s}×`.padStart(15)).join('')}   100×/20×  target at 20×`);
+  for (const step of STEPS) {
+    const row = SCALES.map((s) => cell(figures[s][step.id])).join('');
+    const at20 = figures[20]?.[step.id];
+    const at100 = figures[100]?.[step.id];
+    const ratio = at20 && at100 ? at100.median / at20.median : null;
+    const ratioText = ratio === null ? '    —' : `${ratio.toFixed(1).padStart(5)} ${ratio <= RATIO_LIMIT ? '✓' : '✗'}`;
+    const targetText = at20 ? `≤ ${step.target} ${at20.median <= step.target ? '✓' : '✗'}` : `≤ ${step.target}`;
+    console.log(`  ${step.name.padEnd(28)}${row}   ${ratioText.padEnd(8)}  ${targetText}`);
+  }
+  console.log(`  (the ratio's limit: ${RATIO_LIMIT}; ${RUNS} runs each)`);
+}
+
+async function main() {
+  const { benchState } = await import('../web/test-support/bench-portfolio.ts');
+  const builds = [buildDir, ...(against ? [against] : [])];
+  const browser = await launchBrowser();
+  const homes = [];
+  const results = builds.map(() => ({}));
+  try {
+    for (const scale of SCALES) {
+      // One vault per build and scale, seeded alike; the builds take turns.
+      for (const [k, build] of builds.entries()) {
+        const home = await newHome();
+        homes.push(home);
+        const host = await startHost(home, { program: path.join(build, 'bin', 'pelko-test-host') });
+        await seedVault(host, benchState(scale));
+        console.error(`${scale}× on ${build} (load average ${load()})`);
+        results[k][scale] = await measureScale(browser, host.address);
+        await host.stop();
+      }
+    }
+  } finally {
+    await browser.close();
+    await stopHosts();
+    for (const home of homes) await rm(home, { recursive: true, force: true });
+  }
+  for (const [k, build] of builds.entries()) {
+    printTable(`Chromium, input → next frame, page of ${build}`, results[k]);
+    console.log('');
+  }
+  console.log(`load average at the end: ${load()}`);
+}
+
+await main();

@@ -1,0 +1,292 @@
+// The real program in its own window under Xvfb: from exec until Today is
+// drawn, and the memory its processes hold then, on vaults seeded with the
+// benchmark portfolio once, 20 and 100 times over.
+//
+// Today counts as drawn at the first frame with its content in it (the
+// screen is read straight from the Xvfb frame buffer file, every 10 ms);
+// the run goes on until the pixels stay still for QUIET_MS (fonts and
+// transitions done), and that moment is printed as "settled". Memory is
+// the resident set (RSS) of the program and every process it started
+// (WebKit's web and network processes), summed.
+// The last frame of each scale is kept as a PNG beside the figures, to look at.
+//
+// Run from web/ after a build:
+//   node ../bench/window-bench.mjs                 every scale, this build
+//   node ../bench/window-bench.mjs 20 --against <other build dir>
+//   node ../bench/window-bench.mjs 20 --env WEBKIT_DISABLE_COMPOSITING_MODE=1
+// --env runs every scale again with the variable set, beside the plain runs.
+
+import { spawn } from 'node:child_process';
+import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { openSync, readSync, closeSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import path from 'node:path';
+import { register } from 'node:module';
+import { deflateSync } from 'node:zlib';
+import { buildDir, newHome, startHost, stopHosts, stopProcess } from '../web/e2e/harness/host.mjs';
+import { seedVault } from '../web/e2e/harness/seed.mjs';
+
+register('./ts-hooks.mjs', import.meta.url);
+
+const RUNS = Number(process.env.RUNS ?? 5);
+const QUIET_MS = Number(process.env.QUIET_MS ?? 3_000);
+const LIMIT_MS = 120_000;
+const TARGET_MS = 1_500;
+
+const args = process.argv.slice(2);
+const option = (name) => {
+  const at = args.indexOf(name);
+  return at >= 0 ? args.splice(at, 2)[1] : null;
+};
+const against = option('--against');
+const extraEnv = option('--env');
+const SCALES = args.length > 0 ? args.map(Number) : [1, 20, 100];
+
+// ---- The display ----
+
+async function startXvfb(fbdir) {
+  const child = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1400x900x24', '-nolisten', 'tcp', '-fbdir', fbdir], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const display = await new Promise((resolve, reject) => {
+    child.stdout.once('data', (chunk) => resolve(`:${String(chunk).trim()}`));
+    child.once('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
+  });
+  return { child, display, screen: path.join(fbdir, 'Xvfb_screen0') };
+}
+
+// The frame buffer file is an XWD image: a header, a colour map, the pixels.
+function readScreen(file, into) {
+  const fd = openSync(file, 'r');
+  try {
+    readSync(fd, into, 0, into.length, 0);
+  } finally {
+    closeSync(fd);
+  }
+  return into;
+}
+
+function xwdLayout(image) {
+  const header = image.readUInt32BE(0);
+  return {
+    offset: header + image.readUInt32BE(76) * 12,
+    width: image.readUInt32BE(16),
+    height: image.readUInt32BE(20),
+    stride: image.readUInt32BE(48),
+    bytesPerPixel: image.readUInt32BE(44) / 8,
+  };
+}
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function pngChunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'ascii');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+// The screen as a PNG (the XWD pixels are little-endian BGRX).
+function screenPng(image) {
+  const { offset, width, height, stride, bytesPerPixel } = xwdLayout(image);
+  const raw = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const from = offset + y * stride + x * bytesPerPixel;
+      const to = y * (width * 3 + 1) + 1 + x * 3;
+      raw[to] = image[from + 2];
+      raw[to + 1] = image[from + 1];
+      raw[to + 2] = image[from];
+    }
+  }
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 2, 0, 0, 0], 8);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk('IHDR', ihdr),
+    pngChunk('IDAT', deflateSync(raw)),
+    pngChunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+// ---- The program's processes ----
+
+async function descendants(root) {
+  const parents = new Map();
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = await readFile(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [root];
+  for (let k = 0; k < found.length; k++) for (const [pid, ppid] of parents) if (ppid === found[k]) found.push(pid);
+  return found;
+}
+
+async function residentMb(root) {
+  let kb = 0;
+  for (const pid of await descendants(root)) {
+    try {
+      const status = await readFile(`/proc/${pid}/status`, 'utf8');
+      kb += Number(status.match(/^VmRSS:\s+(\d+)/m)?.[1] ?? 0);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kb / 1024;
+}
+
+// Text and figures drawn: many sharp edges between neighbouring pixels
+// (the page's background is soft gradients only, a loading state a few
+// words at most).
+const EDGES = 1_200;
+function hasContent(image, offset, stride, height) {
+  let edges = 0;
+  for (let y = 0; y < height; y += 3) {
+    const row = offset + y * stride;
+    for (let x = row + 16; x < row + stride; x += 16) {
+      const a = image.readUInt32LE(x - 4);
+      const b = image.readUInt32LE(x);
+      const d = Math.max(Math.abs((a & 0xff) - (b & 0xff)), Math.abs(((a >> 8) & 0xff) - ((b >> 8) & 0xff)), Math.abs(((a >> 16) & 0xff) - ((b >> 16) & 0xff)));
+      if (d > 60) edges++;
+    }
+  }
+  return edges >= EDGES;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// One start: exec, then watch the screen until it stays still.
+async function oneStart(program, home, display, screen, env) {
+  const size = readScreen(screen, Buffer.alloc(100)).readUInt32BE(0);
+  const probe = readScreen(screen, Buffer.alloc(size + 4096));
+  const { offset, stride, height } = xwdLayout(probe);
+  let previous = readScreen(screen, Buffer.alloc(offset + stride * height));
+  let current = Buffer.alloc(previous.length);
+  const start = performance.now();
+  const child = spawn(program, [], {
+    env: {
+      PATH: process.env.PATH ?? '/usr/bin:/bin',
+      HOME: path.join(home, 'home'),
+      XDG_DATA_HOME: path.join(home, 'data'),
+      XDG_CONFIG_HOME: path.join(home, 'config'),
+      DISPLAY: display,
+      NO_AT_BRIDGE: '1',
+      ...env,
+    },
+    stdio: 'ignore',
+  });
+  let lastChange = null;
+  let firstDrawn = null;
+  try {
+    for (;;) {
+      await sleep(10);
+      const now = performance.now();
+      readScreen(screen, current);
+      if (!current.equals(previous)) {
+        // The empty window and the page's blank background come first: only
+        // a screen with content in it can be the end.
+        lastChange = hasContent(current, offset, stride, height) ? now - start : null;
+        if (lastChange !== null) firstDrawn ??= lastChange;
+        [previous, current] = [current, previous];
+      } else if (lastChange !== null && now - start - lastChange > QUIET_MS) break;
+      if (now - start > LIMIT_MS) {
+        // Still changing (an animation that never ends): what was drawn counts, "settled" does not.
+        if (firstDrawn === null) throw new Error('Today was never drawn');
+        lastChange = null;
+        break;
+      }
+      if (child.exitCode !== null) throw new Error(`the program ended (${child.exitCode})`);
+    }
+    return { drawn: firstDrawn, settled: lastChange, rss: await residentMb(child.pid), frame: previous };
+  } finally {
+    await stopProcess(child);
+  }
+}
+
+function figures(list) {
+  const sorted = list.filter((v) => v !== null).sort((a, b) => a - b);
+  return { median: sorted[sorted.length >> 1], best: sorted[0] };
+}
+
+const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+
+async function main() {
+  const { benchState } = await import('../web/test-support/bench-portfolio.ts');
+  const fbdir = await mkdtemp(path.join(tmpdir(), 'pelko-window-bench-'));
+  const xvfb = await startXvfb(fbdir);
+  const variants = [{ name: 'this build', build: buildDir, env: {} }];
+  if (against) variants.push({ name: path.resolve(against), build: path.resolve(against), env: {} });
+  if (extraEnv) {
+    const [key, value] = extraEnv.split('=');
+    variants.push({ name: `this build, ${extraEnv}`, build: buildDir, env: { [key]: value } });
+  }
+  const rows = [];
+  const homes = [];
+  try {
+    for (const scale of SCALES) {
+      for (const variant of variants) {
+        // A vault of the scale, seeded through the test host of the same build.
+        const home = await newHome();
+        homes.push(home);
+        const host = await startHost(home, { program: path.join(variant.build, 'bin', 'pelko-test-host') });
+        await seedVault(host, benchState(scale));
+        await host.stop();
+        await stopHosts();
+        console.error(`${scale}×, ${variant.name} (load average ${load()})`);
+        const drawn = [];
+        const settled = [];
+        const rss = [];
+        let frame = null;
+        for (let run = 0; run < RUNS; run++) {
+          const result = await oneStart(path.join(variant.build, 'bin', 'pelko'), home, xvfb.display, xvfb.screen, variant.env);
+          drawn.push(result.drawn);
+          settled.push(result.settled);
+          rss.push(result.rss);
+          frame = result.frame;
+        }
+        const png = path.join(tmpdir(), `pelko-window-${scale}x-${variants.indexOf(variant)}.png`);
+        await writeFile(png, screenPng(frame));
+        rows.push({ scale, variant: variant.name, drawn: figures(drawn), settled: figures(settled), rss: figures(rss), png });
+      }
+    }
+  } finally {
+    await stopProcess(xvfb.child);
+    await rm(fbdir, { recursive: true, force: true });
+    for (const home of homes) await rm(home, { recursive: true, force: true });
+  }
+  console.log(`The window under Xvfb: exec → Today drawn, medians; RSS of its processes once the screen is still for ${QUIET_MS / 1000} s; ${RUNS} runs`);
+  for (const row of rows) {
+    const mark = row.scale === 20 ? `  target ≤ ${TARGET_MS} ${row.drawn.median <= TARGET_MS ? '✓' : '✗'}` : '';
+    console.log(
+      `  ${`${row.scale}×`.padStart(5)}  ${row.variant.padEnd(48)} ${String(Math.round(row.drawn.median)).padStart(6)} ms (best ${Math.round(row.drawn.best)}), settled ${row.settled.median === undefined ? '—' : `${Math.round(row.settled.median)} ms`}  RSS ${row.rss.median.toFixed(0).padStart(5)} MB${mark}`,
+    );
+  }
+  for (const variant of new Set(rows.map((r) => r.variant))) {
+    const of = (scale) => rows.find((r) => r.variant === variant && r.scale === scale);
+    if (of(20) && of(100)) {
+      console.log(
+        `  ${variant}: 100×/20× time ${(of(100).drawn.median / of(20).drawn.median).toFixed(1)}, memory ${(of(100).rss.median / of(20).rss.median).toFixed(2)}`,
+      );
+    }
+  }
+  console.log(`  last frames: ${rows.map((r) => r.png).join(' ')}`);
+  console.log(`load average at the end: ${load()}`);
+}
+
+await main();

@@ -1,0 +1,77 @@
+// Long lists drawn in steps: the first rows at once, more as the end of what
+// is drawn comes near the view (or the keyboard focus reaches it), so a
+// screen with thousands of rows lays out only the ones that can be seen.
+// The rows keep their order and keys; only the tail is not drawn yet.
+
+import type { ComponentChildren } from 'preact';
+import { useEffect, useRef, useState } from 'preact/hooks';
+
+/** Rows drawn in one step. */
+export const DRAW_STEP = 60;
+// Distance below the view at which the next step is drawn.
+const AHEAD = '800px 0px';
+
+export interface DrawnInSteps {
+  /** How many of the rows to draw now. */
+  shown: number;
+  /** Draws more at once, up to `index` and a step past it (a row the keyboard selects). */
+  reach(index: number): void;
+  /** Put after the drawn rows; nothing when every row is drawn. */
+  tail: ComponentChildren;
+  /** For the list's container: focus reaching the last drawn rows draws the next step. */
+  onFocusIn(event: FocusEvent): void;
+}
+
+/**
+ * `count` rows, drawn in steps. The container takes `onFocusIn`, each row
+ * the attribute `data-step-row`, and `tail` goes after the rows: a `<li>` in
+ * a list, a `<div>` elsewhere (`tag`).
+ */
+export function useDrawnInSteps(count: number, tag: 'li' | 'div' = 'li', resetOn: unknown = null, step = DRAW_STEP): DrawnInSteps {
+  // Another `resetOn` (a new search, say) starts again from the first step.
+  const [drawn, setDrawn] = useState({ key: resetOn, limit: step });
+  const limit = drawn.key === resetOn ? drawn.limit : step;
+  const setLimit = (next: (value: number) => number) =>
+    setDrawn((held) => ({ key: resetOn, limit: next(held.key === resetOn ? held.limit : step) }));
+  const sentinel = useRef<HTMLLIElement & HTMLDivElement>(null);
+  // Without an observer nothing would draw the rest: every row at once then.
+  const shown = typeof IntersectionObserver === 'undefined' ? count : Math.min(count, limit);
+  const more = shown < count;
+
+  // A new observer for each step: it reports at once whether the end is
+  // still near, so a fast scroll keeps drawing until the view is filled.
+  useEffect(() => {
+    const element = sentinel.current;
+    if (!more || !element) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) setLimit((value) => value + step);
+      },
+      { rootMargin: AHEAD },
+    );
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [more, limit, step, resetOn]);
+
+  const reach = (index: number) => {
+    if (index >= limit - 1) setLimit(() => index + step);
+  };
+  const onFocusIn = (event: FocusEvent) => {
+    if (!more) return;
+    const target = event.target as Element | null;
+    const container = event.currentTarget as Element | null;
+    if (!target || !container) return;
+    // The focus is among the last few drawn rows: Tab goes on into the rows
+    // not drawn yet rather than past the list.
+    const last = container.querySelectorAll('[data-step-row]');
+    for (let k = Math.max(0, last.length - 5); k < last.length; k++) {
+      if (last[k]!.contains(target)) {
+        setLimit((value) => value + step);
+        return;
+      }
+    }
+  };
+  const Tag = tag;
+  const tail = more ? <Tag ref={sentinel} class="adim-sonu" aria-hidden="true" /> : null;
+  return { shown, reach, tail, onFocusIn };
+}
