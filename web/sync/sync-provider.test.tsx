@@ -74,8 +74,17 @@ const change = (edit: (state: AppState) => AppState) =>
     await app.update(edit);
   });
 
-async function settle(done: () => boolean = () => false, turns = 400): Promise<void> {
-  for (let k = 0; k < turns && !done(); k++) await act(turn);
+/**
+ * Lets the event loop run: until `done` holds when it is given (a pass waits
+ * on real Web Crypto work, so no count of turns is enough on a busy machine;
+ * the test's own time limit ends a hang), else for `turns` turns.
+ */
+async function settle(done?: () => boolean, turns = 400): Promise<void> {
+  if (done) {
+    while (!done()) await act(turn);
+    return;
+  }
+  for (let k = 0; k < turns; k++) await act(turn);
 }
 
 interface Mounted {

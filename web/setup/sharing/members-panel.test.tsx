@@ -150,7 +150,11 @@ describe('MembersPanel', () => {
 
   it('"Çıkar" asks first; confirmed, the member goes, the unit moves to a new key and a pass runs', async () => {
     const durumuYaz = vi.fn(async (_: SyncState) => {});
-    const simdiEsitle = vi.fn(async () => {});
+    // The removal ends by asking for a pass: the test waits for that call
+    // itself, however long the key rotation before it takes.
+    let passAsked!: () => void;
+    const passRequested = new Promise<void>((resolve) => (passAsked = resolve));
+    const simdiEsitle = vi.fn(async () => passAsked());
     await draw(shared.owner, { durumuYaz, simdiEsitle });
     const pressIn = async (eposta: string, label: string) => {
       const row = [...world.root.querySelectorAll('.py-liste li')].find((li) => li.querySelector('.py-eposta')!.textContent === eposta)!;
@@ -165,7 +169,9 @@ describe('MembersPanel', () => {
     await pressIn('accountant@example.com', 'Çıkar');
     expect(durumuYaz).not.toHaveBeenCalled();
     await pressIn('accountant@example.com', 'Evet, çıkar');
-    await vi.waitFor(() => expect(simdiEsitle).toHaveBeenCalledTimes(1));
+    await passRequested;
+    await world.settle();
+    expect(simdiEsitle).toHaveBeenCalledTimes(1);
 
     expect(shared.backend.tables.uyelikler!.map((r) => r.eposta)).not.toContain('accountant@example.com');
     const stored = durumuYaz.mock.calls[0]![0];
