@@ -36,7 +36,7 @@ async function openStatement(page) {
 
 /** The card's drawer from Today's deck. */
 async function openDrawer(page) {
-  await page.locator('.deck-card[aria-label="Maaş kartı ayrıntısı"]').click();
+  await page.locator('.deck-card[title="Maaş kartı ayrıntısı"]').click();
   await page.locator('.modal.drawer .modal-head h2').waitFor();
 }
 
