@@ -269,6 +269,9 @@ struct HttpServer::Impl {
   void on_head(Connection& c, Request&& req) {
     const auto framing = body_framing(req);
     if (framing.status != 0) return refuse(c, framing.status, &req);
+    // Too large for any route: refused before a route answers from the head
+    // alone (a preflight, say) as if the request were sound.
+    if (framing.length > limits.max_body_bytes) return refuse(c, 413, &req);
     req.peer_address = c.peer;
     req.client_address = client_address(req, trusted_proxies);
     if (!count_under(c, req.client_address)) return refuse(c, 429, &req);

@@ -109,14 +109,19 @@ TEST_F(HttpServerTest, SlowClientsHoldNoWorkerAndAreCutOffAtTheHeadDeadline) {
 
 TEST_F(HttpServerTest, AnOversizedBodyIsRefusedFromItsHeadAlone) {
   start({});
-  RawSocket client(port_);
-  // The head announces 10 MiB that are never sent: the refusal must not wait for them.
-  ASSERT_TRUE(client.send("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 10485760\r\n\r\n"));
-  const auto answer = client.read_response(10s);
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(status_of(*answer), 413);
-  EXPECT_NE(answer->find("Connection: close"), std::string::npos);
-  EXPECT_TRUE(client.closed_by_server(10s));
+  // The head announces 10 MiB that are never sent: the refusal must not wait
+  // for them, and a route that would answer from the head alone must not
+  // answer in its place.
+  for (const char* path : {"/upload", "/locked"}) {
+    SCOPED_TRACE(path);
+    RawSocket client(port_);
+    ASSERT_TRUE(client.send(std::string("POST ") + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: 10485760\r\n\r\n"));
+    const auto answer = client.read_response(10s);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(status_of(*answer), 413);
+    EXPECT_NE(answer->find("Connection: close"), std::string::npos);
+    EXPECT_TRUE(client.closed_by_server(10s));
+  }
   EXPECT_EQ(app_.handled, 0);
 }
 
