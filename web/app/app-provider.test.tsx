@@ -2,7 +2,14 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { useApp, type AppContextValue } from '../storage/app-context';
+import {
+  useAppActions,
+  useAppNavigation,
+  useAppState,
+  type AppActions,
+  type AppNavigation,
+  type AppStateValue,
+} from '../storage/app-context';
 import type { Layer } from '../storage/layer';
 import { AppProvider } from './app-provider';
 import type { Label } from '../state/item-label';
@@ -58,11 +65,15 @@ function memoryStore(initial: AppState) {
 }
 
 let root: HTMLElement;
-let app: AppContextValue | undefined;
+let appState: AppStateValue | undefined;
+let navigation: AppNavigation | undefined;
+let actions: AppActions | undefined;
 
 function Probe() {
-  app = useApp();
-  return <p class="probe">{names(app.ham).join(',')}</p>;
+  appState = useAppState();
+  navigation = useAppNavigation();
+  actions = useAppActions();
+  return <p class="probe">{names(appState.ham).join(',')}</p>;
 }
 
 async function mount(store: Store) {
@@ -89,7 +100,9 @@ async function run<T>(action: () => Promise<T>): Promise<T> {
 beforeEach(() => {
   root = document.createElement('div');
   document.body.append(root);
-  app = undefined;
+  appState = undefined;
+  navigation = undefined;
+  actions = undefined;
 });
 
 afterEach(() => {
@@ -141,18 +154,22 @@ describe('AppProvider: loading', () => {
     expect(root.querySelector('.ayrik-kayit')).toBeNull();
   });
 
-  it('fails useApp outside the provider', async () => {
+  it.each([
+    ['useAppState', useAppState],
+    ['useAppNavigation', useAppNavigation],
+    ['useAppActions', useAppActions],
+  ] as const)('fails %s outside the provider', async (name, hook) => {
     let error: unknown;
     function Outside() {
       try {
-        useApp();
+        hook();
       } catch (e) {
         error = e;
       }
       return null;
     }
     await act(async () => render(<Outside />, root));
-    expect((error as Error).message).toBe('useApp AppProvider dışında');
+    expect((error as Error).message).toBe(`${name} AppProvider dışında`);
   });
 });
 
@@ -212,11 +229,11 @@ describe('AppProvider: update', () => {
   ])('$name', async (c) => {
     const fake = memoryStore(named('a'));
     await mount(fake.store);
-    if (c.check) app!.setYazmaDenetimi(c.check);
+    if (c.check) actions!.setYazmaDenetimi(c.check);
     fake.control.failSaves = c.failSaves ?? 0;
     fake.control.failLoads = c.failLoads ?? 0;
-    expect(await run(() => app!.update(c.change, { denetimsiz: c.denetimsiz ?? false }))).toBe(c.result);
-    expect(names(app!.ham)).toEqual(c.shown);
+    expect(await run(() => actions!.update(c.change, { denetimsiz: c.denetimsiz ?? false }))).toBe(c.result);
+    expect(names(appState!.ham)).toEqual(c.shown);
     expect(fake.saved).toHaveLength(c.saves);
     expect(banner()).toBe(c.banner);
   });
@@ -224,7 +241,7 @@ describe('AppProvider: update', () => {
   it('builds changes issued back to back on each other and saves them in order', async () => {
     const fake = memoryStore(named('a'));
     await mount(fake.store);
-    await run(() => Promise.all([app!.update(withName('b')), app!.update(withName('c'))]));
+    await run(() => Promise.all([actions!.update(withName('b')), actions!.update(withName('c'))]));
     expect(fake.saved.map(names)).toEqual([
       ['a', 'b'],
       ['a', 'b', 'c'],
@@ -234,7 +251,7 @@ describe('AppProvider: update', () => {
   it('yields false while no state is loaded', async () => {
     const fake = memoryStore(named('a'));
     await mount(fake.store);
-    const update = app!.update;
+    const update = actions!.update;
     const pending: Store = { ...fake.store, load: () => new Promise(() => {}) };
     await mount(pending);
     expect(await run(() => update(withName('b')))).toBe(false);
@@ -245,7 +262,7 @@ describe('AppProvider: update', () => {
     const fake = memoryStore(named('a'));
     await mount(fake.store);
     fake.control.failSaves = 1;
-    await run(() => app!.update(withName('b')));
+    await run(() => actions!.update(withName('b')));
     await act(async () => root.querySelector<HTMLButtonElement>('.kayit-hatasi button.ghost')!.click());
     expect(banner()).toBeNull();
   });
@@ -257,16 +274,16 @@ describe('AppProvider: update', () => {
     fake.control.holdLoads = true;
     let first!: Promise<boolean>;
     await act(async () => {
-      first = app!.update(withName('x'));
+      first = actions!.update(withName('x'));
     });
     // The save of x has failed and the reload is waiting; b is made meanwhile.
-    const second = run(() => app!.update(withName('b')));
+    const second = run(() => actions!.update(withName('b')));
     await act(async () => fake.releaseLoad());
     expect(await first).toBe(false);
     expect(await second).toBe(true);
-    expect(names(app!.ham)).toContain('b');
+    expect(names(appState!.ham)).toContain('b');
     // The next change must not take b out of the vault.
-    await run(() => app!.update(withName('c')));
+    await run(() => actions!.update(withName('c')));
     expect(names(fake.vault())).toEqual(expect.arrayContaining(['b', 'c']));
   });
 });
@@ -285,23 +302,23 @@ describe('AppProvider: navigation and context', () => {
     ['an opened layer replaces the open one, which is gone', [{ type: 'settings' }, { type: 'hizli', mod: 'odeme' }], [null]],
   ])('%s', async (_name, opened, afterEachClose) => {
     await mount(memoryStore(named()).store);
-    for (const layer of opened) await act(async () => app!.open(layer));
+    for (const layer of opened) await act(async () => navigation!.open(layer));
     const seen: (Layer | null)[] = [];
     for (let k = 0; k < afterEachClose.length; k++) {
-      await act(async () => app!.close());
-      seen.push(app!.katman);
+      await act(async () => navigation!.close());
+      seen.push(navigation!.katman);
     }
     expect(seen).toEqual(afterEachClose);
   });
 
   it('opens the calendar on a day, and clears the day without leaving the tab', async () => {
     await mount(memoryStore(named()).store);
-    expect(app!.sekme).toBe('bugun');
-    await act(async () => app!.takvimdeAc('2026-05-04'));
-    expect([app!.sekme, app!.takvimGun]).toEqual(['takvim', '2026-05-04']);
-    await act(async () => app!.setSekme('analiz'));
-    await act(async () => app!.takvimdeAc(null));
-    expect([app!.sekme, app!.takvimGun]).toEqual(['analiz', null]);
+    expect(navigation!.sekme).toBe('bugun');
+    await act(async () => navigation!.takvimdeAc('2026-05-04'));
+    expect([navigation!.sekme, navigation!.takvimGun]).toEqual(['takvim', '2026-05-04']);
+    await act(async () => navigation!.setSekme('analiz'));
+    await act(async () => navigation!.takvimdeAc(null));
+    expect([navigation!.sekme, navigation!.takvimGun]).toEqual(['analiz', null]);
   });
 
   it.each<[string, AppState['portfolio'], string, string]>([
@@ -320,13 +337,13 @@ describe('AppProvider: navigation and context', () => {
     ['the chosen profile', { owners: [{ id: 'is', name: 'İş', color: null }] }, 'ev', 'ev'],
   ])('gives new items the owner of %s', async (_name, portfolio, sahip, owner) => {
     await mount(memoryStore({ portfolio, labels: new Map() }).store);
-    await act(async () => app!.setSahip(sahip));
-    expect(app!.yeniSahip).toBe(owner);
+    await act(async () => navigation!.setSahip(sahip));
+    expect(appState!.yeniSahip).toBe(owner);
   });
 
   it('uses the sample day with the demo store', async () => {
     await mount({ ...memoryStore(named()).store, kind: 'memory' });
-    expect(app!.ctx.today).toBe('2026-11-14');
+    expect(appState!.ctx.today).toBe('2026-11-14');
   });
 
   it('purges expired trash once after loading, whatever the write check says', async () => {
@@ -337,8 +354,8 @@ describe('AppProvider: navigation and context', () => {
     const fake = memoryStore(trashed);
     await mount(fake.store);
     expect(fake.saved).toHaveLength(1);
-    expect(app!.ham.portfolio.obligations).toEqual([]);
-    await run(() => app!.update(withName('b')));
+    expect(appState!.ham.portfolio.obligations).toEqual([]);
+    await run(() => actions!.update(withName('b')));
     expect(fake.saved).toHaveLength(2);
   });
 });

@@ -8,7 +8,16 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { defaultRules, type AppContext } from '../engine';
 import { activeState, allOwners } from '../state/active-state';
 import { failureText } from '../text/failure-text';
-import { AppValueContext, type AppContextValue, type UpdateOptions, type WriteCheck } from '../storage/app-context';
+import {
+  AppActionsContext,
+  AppNavigationContext,
+  AppStateContext,
+  type AppActions,
+  type AppNavigation,
+  type AppStateValue,
+  type UpdateOptions,
+  type WriteCheck,
+} from '../storage/app-context';
 import type { Layer } from '../storage/layer';
 import { OpenFailureScreen } from './open-failure-screen';
 import { SetAsideBanner } from './set-aside-banner';
@@ -135,50 +144,47 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
   const data = useMemo(() => (ham ? visibleState(ham) : null), [ham]);
   const aktif = useMemo(() => (data ? activeState(data, sahip, ctx) : null), [data, sahip, ctx]);
 
-  const value = useMemo<AppContextValue | null>(() => {
+  const state = useMemo<AppStateValue | null>(() => {
     if (!ham || !data || !aktif) return null;
-    return {
-      data,
-      ham,
-      aktif,
-      sahip,
-      setSahip,
-      yeniSahip: sahip !== allOwners ? sahip : visibleOwners(data.portfolio)[0]!.id,
-      ctx,
-      store,
-      sekme,
-      setSekme,
-      takvimGun,
-      takvimdeAc: (day) => {
-        setTakvimGun(day);
-        if (day !== null) setSekme('takvim');
-      },
-      katman,
-      open: setKatman,
-      close: () => setKatman((open) => open?.geri ?? null),
-      update,
-      setYazmaDenetimi: (check) => {
-        writeCheck.current = check;
-      },
-      deferTrashPurge,
-      runTrashPurge,
-    };
-  }, [ham, data, aktif, sahip, ctx, store, sekme, takvimGun, katman, update, deferTrashPurge, runTrashPurge]);
+    return { ham, data, aktif, ctx, yeniSahip: sahip !== allOwners ? sahip : visibleOwners(data.portfolio)[0]!.id };
+  }, [ham, data, aktif, sahip, ctx]);
+
+  const takvimdeAc = useCallback((day: string | null) => {
+    setTakvimGun(day);
+    if (day !== null) setSekme('takvim');
+  }, []);
+  const close = useCallback(() => setKatman((open) => open?.geri ?? null), []);
+  const navigation = useMemo<AppNavigation>(
+    () => ({ sahip, setSahip, sekme, setSekme, takvimGun, takvimdeAc, katman, open: setKatman, close }),
+    [sahip, sekme, takvimGun, takvimdeAc, katman, close],
+  );
+
+  const setYazmaDenetimi = useCallback((check: WriteCheck | null) => {
+    writeCheck.current = check;
+  }, []);
+  const actions = useMemo<AppActions>(
+    () => ({ store, update, setYazmaDenetimi, deferTrashPurge, runTrashPurge }),
+    [store, update, setYazmaDenetimi, deferTrashPurge, runTrashPurge],
+  );
 
   if (loading.status === 'failed') return <OpenFailureScreen hata={loading.hata} />;
-  if (loading.status === 'loading' || !value) return <div class="loading" aria-busy="true" />;
+  if (loading.status === 'loading' || !state) return <div class="loading" aria-busy="true" />;
   return (
-    <AppValueContext.Provider value={value}>
-      {children}
-      {setAside > 0 && <SetAsideBanner count={setAside} onClose={() => setSetAside(0)} />}
-      {banner !== null && (
-        <div class="kayit-hatasi" role="alert">
-          Son değişiklik kaydedilemedi: {banner}
-          <button type="button" class="ghost" onClick={() => setBanner(null)}>
-            Kapat
-          </button>
-        </div>
-      )}
-    </AppValueContext.Provider>
+    <AppActionsContext.Provider value={actions}>
+      <AppNavigationContext.Provider value={navigation}>
+        <AppStateContext.Provider value={state}>
+          {children}
+          {setAside > 0 && <SetAsideBanner count={setAside} onClose={() => setSetAside(0)} />}
+          {banner !== null && (
+            <div class="kayit-hatasi" role="alert">
+              Son değişiklik kaydedilemedi: {banner}
+              <button type="button" class="ghost" onClick={() => setBanner(null)}>
+                Kapat
+              </button>
+            </div>
+          )}
+        </AppStateContext.Provider>
+      </AppNavigationContext.Provider>
+    </AppActionsContext.Provider>
   );
 }

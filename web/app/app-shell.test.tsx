@@ -47,7 +47,7 @@ describe('AppShell', () => {
       select.value = 'kisisel';
       select.dispatchEvent(new Event('change', { bubbles: true }));
     });
-    expect(rendered.app().sahip).toBe('kisisel');
+    expect(rendered.navigation().sahip).toBe('kisisel');
   });
 
   it.each<[string, Portfolio | undefined, (ownerId: string) => boolean, number]>([
@@ -71,7 +71,7 @@ describe('AppShell', () => {
     ['bilinmeyen', 'Hareketler'],
   ])('shows for the tab %s the screen %s', async (sekme, title) => {
     const root = await mountShell();
-    await act(async () => rendered.app().setSekme(sekme));
+    await act(async () => rendered.navigation().setSekme(sekme));
     expect(heading(root)).toBe(title);
   });
 
@@ -80,7 +80,7 @@ describe('AppShell', () => {
     const tabs = () => [...root.querySelectorAll('nav .nav')];
     expect(tabs().map((b) => b.className)).toEqual(['nav active', 'nav', 'nav', 'nav', 'nav', 'nav']);
     await act(async () => (tabs()[3] as HTMLButtonElement).click());
-    expect([rendered.app().sekme, tabs()[3]!.className]).toEqual(['takvim', 'nav active']);
+    expect([rendered.navigation().sekme, tabs()[3]!.className]).toEqual(['takvim', 'nav active']);
   });
 });
 
@@ -104,7 +104,7 @@ describe('scrolling on a tab change', () => {
     const frames: FrameRequestCallback[] = [];
     vi.spyOn(window, 'requestAnimationFrame').mockImplementation((frame) => frames.push(frame));
     await act(async () => root.querySelector<HTMLButtonElement>('.topbar .hz-vade')!.click());
-    expect([rendered.app().sekme, scrolls.mock.calls.length]).toEqual(['kartlar', 0]);
+    expect([rendered.navigation().sekme, scrolls.mock.calls.length]).toEqual(['kartlar', 0]);
 
     // The Cards screen is drawn by now; the frame finds its due finder.
     const panel = root.querySelector<HTMLElement>('#hesaplayici')!;
@@ -115,7 +115,7 @@ describe('scrolling on a tab change', () => {
     expect(document.activeElement).toBe(panel.querySelector('input'));
 
     // The next tab change scrolls as usual.
-    await act(async () => rendered.app().setSekme('bugun'));
+    await act(async () => rendered.navigation().setSekme('bugun'));
     expect(scrolls).toHaveBeenCalledTimes(1);
   });
 });

@@ -5,7 +5,7 @@
 
 import { useCallback, useMemo, useRef } from 'preact/hooks';
 import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
-import { useApp } from '../storage/app-context';
+import { useAppNavigation, useAppState } from '../storage/app-context';
 import { useEsitleme } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
 import { AnalysisScreen } from '../screens/analysis/analysis-screen';
@@ -47,7 +47,8 @@ function focusDueFinder(): void {
 }
 
 export function AppShell() {
-  const { data, aktif, ctx, sekme, setSekme } = useApp();
+  const { data, aktif, ctx } = useAppState();
+  const { sekme, setSekme } = useAppNavigation();
   const { yazilabilir } = useEsitleme();
   const [collapsed, toggleCollapsed] = useSidebarCollapse();
   useQuickShortcuts();

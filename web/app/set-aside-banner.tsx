@@ -4,7 +4,7 @@
 
 import { useState } from 'preact/hooks';
 import { exportBackupToDocuments } from '../setup/settings/backup-to-documents';
-import { useApp } from '../storage/app-context';
+import { useAppActions, useAppState } from '../storage/app-context';
 import { vaultKind } from '../storage/vault-bridge';
 
 export function setAsideText(count: number): string {
@@ -12,7 +12,8 @@ export function setAsideText(count: number): string {
 }
 
 export function SetAsideBanner({ count, onClose }: { count: number; onClose: () => void }) {
-  const { ctx, store } = useApp();
+  const { ctx } = useAppState();
+  const { store } = useAppActions();
   const [busy, setBusy] = useState(false);
   const [result, setResult] = useState<string | null>(null);
 

@@ -11,7 +11,7 @@ for (const [name, state] of BENCH_STATES) {
   describe(`shell, ${name}`, () => {
     bench('tab switch (through all six tabs in turn)', () => {
       next = (next + 1) % TABS.length;
-      act(() => shell.app().setSekme(TABS[next]!.id));
+      act(() => shell.navigation().setSekme(TABS[next]!.id));
     });
   });
 }

@@ -4,7 +4,7 @@
 
 import { visibleOwners } from '../state/profiles';
 import { allOwners } from '../state/active-state';
-import { useApp } from '../storage/app-context';
+import { useAppNavigation, useAppState } from '../storage/app-context';
 import { shortcutLabel } from '../storage/platform';
 import { ThemeSwitch } from '../setup/settings/theme-switch';
 import { profileColor } from '../ui/css-values';
@@ -33,7 +33,8 @@ function PanelSymbol({ collapsed }: { collapsed: boolean }) {
 }
 
 function ProfileChooser() {
-  const { data, sahip, setSahip } = useApp();
+  const { data } = useAppState();
+  const { sahip, setSahip } = useAppNavigation();
   const owners = visibleOwners(data.portfolio);
   const chosen = owners.find((o) => o.id === sahip);
   const dot = sahip === allOwners ? 'var(--accent)' : chosen ? profileColor(chosen.color) : 'var(--ink-3)';
@@ -61,7 +62,7 @@ export interface SidebarProps {
 }
 
 export function Sidebar({ collapsed, onToggle, addingAllowed, onDueFinder }: SidebarProps) {
-  const { sekme, setSekme, open } = useApp();
+  const { sekme, setSekme, open } = useAppNavigation();
   const toggleLabel = collapsed ? 'Menüyü genişlet' : 'Menüyü daralt';
   const payKey = shortcutLabel('D');
   const statementKey = shortcutLabel('E');

@@ -1,12 +1,12 @@
 // The top bar: the global search, the quick actions as one tray, and "Ekle".
 
-import { useApp } from '../storage/app-context';
+import { useAppNavigation } from '../storage/app-context';
 import { shortcutLabel } from '../storage/platform';
 import { Icon } from '../ui/icon';
 import { SearchBox } from '../ui/search-box';
 
 export function TopBar({ addingAllowed, onDueFinder }: { addingAllowed: boolean; onDueFinder: () => void }) {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   return (
     <div class="topbar">
       <SearchBox />

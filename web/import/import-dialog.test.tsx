@@ -18,7 +18,7 @@ afterEach(() => {
 
 async function openSheet(): Promise<RenderedApp> {
   shown = await renderInApp(<ImportLayer />);
-  await act(() => shown!.app().open({ type: 'import' }));
+  await act(() => shown!.navigation().open({ type: 'import' }));
   return shown;
 }
 
@@ -44,7 +44,7 @@ function selectValue(select: HTMLSelectElement, value: string) {
 
 describe('ImportDialog', () => {
   it('lists 50 of 120 ready cards, adds all of them once under the chosen profile, whatever the presses', async () => {
-    const { root, app } = await openSheet();
+    const { root, state } = await openSheet();
     const cards = Array.from({ length: 120 }, (_, k) => `Kredi kartı;Akbank;Kart ${k + 1};;;;;5;15`);
     const csv = [HEADER, ...cards, 'KMH;Akbank;Ek hesap;;10.000;;;;', 'Kredi kartı;Akbank;Kesimsiz;;;;;;15'].join('\n');
     const input = await choose(root, 'kartlar.csv', csv);
@@ -63,7 +63,7 @@ describe('ImportDialog', () => {
     const [ownerSelect] = root.querySelectorAll<HTMLSelectElement>('.ak-ust select');
     await act(() => selectValue(ownerSelect!, ownerSelect!.options[1]!.value));
     const chosenOwner = ownerSelect!.value;
-    const before = app().ham.portfolio.cards!.length;
+    const before = state().ham.portfolio.cards!.length;
 
     await act(async () => {
       addButton(root)!.click();
@@ -71,9 +71,9 @@ describe('ImportDialog', () => {
     });
     await settle();
     expect(text(root, '.ak-ok')).toBe('120 kayıt eklendi, 1 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli. Tamam');
-    const cardsNow = app().ham.portfolio.cards!;
+    const cardsNow = state().ham.portfolio.cards!;
     expect(cardsNow.length).toBe(before + 120);
-    expect(cardsNow.slice(before).every((c) => ownerIdOf(app().ham.portfolio, c.account.source_id) === chosenOwner)).toBe(true);
+    expect(cardsNow.slice(before).every((c) => ownerIdOf(state().ham.portfolio, c.account.source_id) === chosenOwner)).toBe(true);
     // Back at the start view under the message.
     expect(root.querySelector('.ak-sec input[type=file]')).not.toBeNull();
     expect(addButton(root)).toBeNull();
@@ -94,19 +94,19 @@ describe('ImportDialog', () => {
   });
 
   it('keeps the sheet when the change is refused', async () => {
-    const { root, app } = await openSheet();
+    const { root, actions, state } = await openSheet();
     await choose(root, 'kartlar.csv', [HEADER, 'Kart;Akbank;Axess;;;;;5;15'].join('\n'));
-    act(() => app().setYazmaDenetimi(() => 'Bu profile yazma yetkin yok.'));
-    const before = app().ham;
+    act(() => actions().setYazmaDenetimi(() => 'Bu profile yazma yetkin yok.'));
+    const before = state().ham;
     await act(async () => addButton(root)!.click());
     await settle();
     expect(text(root, '.ak-ok')).toBeNull();
     expect(text(root, '.ak-sayilar')).toBe('1 hazır · 0 eksik · 0 okunamadı · 0 tekrar');
-    expect(app().ham).toBe(before);
+    expect(state().ham).toBe(before);
   });
 
   it('imports the older export and tells what it did', async () => {
-    const { root, app } = await openSheet();
+    const { root, state } = await openSheet();
     const exp = {
       owners: [{ id: 'o1', name: 'Ev', owner_type: 'personal' }],
       cards: [
@@ -122,7 +122,7 @@ describe('ImportDialog', () => {
     expect(text(root, '.ak-ok')).toBe(
       '1 kart ve 1 profil eklendi, 1 kart atlandı (kesim/son ödeme günü eksik). 7 hareket (harcama/ödeme günlüğü) aktarılmadı; yeni uygulama ödemeleri ekstreye bağlar. Tamam',
     );
-    expect(app().ham.portfolio.cards!.some((c) => c.account.source_id === 'eski-1')).toBe(true);
+    expect(state().ham.portfolio.cards!.some((c) => c.account.source_id === 'eski-1')).toBe(true);
   });
 
   it.each([
@@ -137,7 +137,7 @@ describe('ImportDialog', () => {
   });
 
   it('offers the template as a download without the host, and closes by its buttons', async () => {
-    const { root, app } = await openSheet();
+    const { root, navigation } = await openSheet();
     expect(text(root, '.ak-sablon li:nth-child(2)')).toBe(
       'Örnek satırları silip kendi kartlarını, kredilerini, düzenli ödemelerini, çeklerini yaz. Tür sütununa "Kredi kartı", "Kredi", "Düzenli ödeme", "Çek" ya da "Kişiye borç" yaz.',
     );
@@ -147,7 +147,7 @@ describe('ImportDialog', () => {
     expect(text(root, '.ak-sec > .ak-not')).toBe('Şablon indirildi.');
 
     await act(() => root.querySelector<HTMLButtonElement>('.modal-foot .btn-plain')!.click());
-    expect(app().katman).toBeNull();
+    expect(navigation().katman).toBeNull();
     expect(root.querySelector('.modal')).toBeNull();
   });
 });

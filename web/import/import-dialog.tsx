@@ -4,7 +4,7 @@
 
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { visibleOwners } from '../state/profiles';
-import { useApp } from '../storage/app-context';
+import { useAppActions, useAppState } from '../storage/app-context';
 import { saveTemplateFile, vaultKind } from '../storage/vault-bridge';
 import { failureText } from '../text/failure-text';
 import { Modal } from '../ui/modal';
@@ -26,7 +26,8 @@ import './import-sheet.css';
 const pathService = () => import('../storage/path-service');
 
 export function ImportDialog({ onClose }: { onClose: () => void }) {
-  const { data, ctx, update, yeniSahip, store } = useApp();
+  const { data, ctx, yeniSahip } = useAppState();
+  const { update, store } = useAppActions();
   const [sheet, setSheet] = useState<ImportSheet | null>(null);
   const [mapping, setMapping] = useState<ColumnMapping>({});
   const [kind, setKind] = useState<ImportKind | ''>('');

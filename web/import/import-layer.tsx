@@ -1,10 +1,10 @@
 // The layer "import": the import sheet while it is the open layer.
 
-import { useApp } from '../storage/app-context';
+import { useAppNavigation } from '../storage/app-context';
 import { ImportDialog } from './import-dialog';
 
 export function ImportLayer() {
-  const { katman, close } = useApp();
+  const { katman, close } = useAppNavigation();
   if (katman?.type !== 'import') return null;
   return <ImportDialog onClose={close} />;
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Payment } from '../engine';
 import { activeState, allOwners } from './active-state';
+import { visibleState } from './visible-state';
 import type { Label } from './item-label';
 import type { AppState } from './store';
 import { testObligation } from '../test-support/test-fixtures';
@@ -17,7 +18,7 @@ describe('active state', () => {
       { obligations: [bill], payments: [on('2026-03', 60_000), on('2026-04', 90_000), on('2026-05', 120_000)] },
       { E: { name: 'Elektrik', degisken: true } },
     );
-    const shown = activeState(data, allOwners, ctx).portfolio.obligations![0];
+    const shown = activeState(visibleState(data), allOwners, ctx).portfolio.obligations![0];
     expect(shown).toMatchObject({ amount: 90_000, variable_amount: true });
   });
 
@@ -46,6 +47,6 @@ describe('active state', () => {
     ['the first profile, which holds the items without an owner', true, 'is', ['sahipsiz']],
     ['the default profile before any profile exists', false, 'kisisel', ['sahipsiz']],
   ])('shows %s', (_name, withOwners, sahip, ids) => {
-    expect(activeState(owned(withOwners), sahip, ctx).portfolio.obligations?.map((o) => o.id)).toEqual(ids);
+    expect(activeState(visibleState(owned(withOwners)), sahip, ctx).portfolio.obligations?.map((o) => o.id)).toEqual(ids);
   });
 });

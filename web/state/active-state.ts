@@ -6,16 +6,17 @@ import { filterByOwner, type AppContext, type Portfolio } from '../engine';
 import { withoutArchivedState } from './archive';
 import { withVariableAmounts } from './variable-amounts';
 import { defaultOwner } from './profiles';
-import type { AppState } from './store';
+import type { ActiveState, VisibleState } from './shown-state';
 
 /** The owner filter's value for every profile at once. */
 export const allOwners = 'tumu';
 
-export function activeState(data: AppState, sahip: string, ctx: AppContext): AppState {
+/** `aktif`: the one place a state is marked active. */
+export function activeState(data: VisibleState, sahip: string, ctx: AppContext): ActiveState {
   // The mean is taken over every payment of the visible state, archived items' included.
   const shown = withVariableAmounts(withoutArchivedState(data), ctx, data);
-  if (sahip === allOwners) return shown;
-  return { ...shown, portfolio: profilePortfolio(shown.portfolio, sahip) };
+  if (sahip === allOwners) return shown as ActiveState;
+  return { ...shown, portfolio: profilePortfolio(shown.portfolio, sahip) } as ActiveState;
 }
 
 /** The portfolio's items of one profile (`sahip` other than "tumu"). */

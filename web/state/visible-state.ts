@@ -2,10 +2,12 @@
 // charge terms brought to the defaults of their frequency.
 
 import { defaultOverdraftTerms, type OverdraftEntry, type OverdraftTerms } from '../engine';
+import type { VisibleState } from './shown-state';
 import type { AppState } from './store';
 import { withoutTrashed } from './trash';
 
-export function visibleState(state: AppState): AppState {
+/** `data`: the one place a state is marked visible. */
+export function visibleState(state: AppState): VisibleState {
   let portfolio = state.portfolio;
   for (const label of state.labels.values()) {
     if (label.silindi) {
@@ -19,7 +21,7 @@ export function visibleState(state: AppState): AppState {
   if (overdrafts?.some(hasNonDefaultTerms)) {
     portfolio = { ...portfolio, overdrafts: overdrafts.map((e) => (hasNonDefaultTerms(e) ? withDefaultTerms(e) : e)) };
   }
-  return portfolio === state.portfolio ? state : { ...state, portfolio };
+  return (portfolio === state.portfolio ? state : { ...state, portfolio }) as VisibleState;
 }
 
 function isDefault(row: OverdraftTerms): boolean {

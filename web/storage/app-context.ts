@@ -1,11 +1,14 @@
-// What every screen, form and dialog reads of the application: the state as
-// loaded from the store and as the screens show it, the navigation (tab,
-// profile filter, open layer, calendar day) and the one way to change the
-// state. The provider that holds it is drawn by the application at the top.
+// What every screen, form and dialog reads of the application, in three
+// parts: the state (as stored and as the screens show it), the navigation
+// (tab, profile filter, open layer, calendar day) and the actions that change
+// the state. One provider, drawn by the application at the top, holds all
+// three; each has its own context, so a component that only acts is not
+// drawn again when the state or the navigation changes.
 
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { AppContext } from '../engine';
+import type { ActiveState, VisibleState } from '../state/shown-state';
 import type { AppState, Store } from '../state/store';
 import type { Layer } from './layer';
 
@@ -19,22 +22,42 @@ export interface UpdateOptions {
   onFailure?(text: string): void;
 }
 
-export interface AppContextValue {
-  data: AppState;
+/** The application state in its three readings, and what derives from them. */
+export interface AppStateValue {
+  /** The state as stored: items in the trash, archived items and every profile's included. */
   ham: AppState;
-  aktif: AppState;
+  /** The stored state without the items in the trash. */
+  data: VisibleState;
+  /** What the screens total: `data` without archived items, variable bills averaged, one profile's items. */
+  aktif: ActiveState;
+  /** Today in Istanbul (the sample day in the demo) and the rules the figures follow. */
+  ctx: AppContext;
+  /** The profile a new item is given: the chosen one, else the first. */
+  yeniSahip: string;
+}
+
+/** Where the user is: tab, profile filter, open layer, calendar day. Kept in memory only. */
+export interface AppNavigation {
+  /** The profile filter: a profile id, or "tumu" for all. */
   sahip: string;
   setSahip(sahip: string): void;
-  yeniSahip: string;
-  ctx: AppContext;
-  store: Store;
   sekme: string;
   setSekme(sekme: string): void;
+  /** The day the calendar was opened at, if one was asked for. */
   takvimGun: string | null;
+  /** Opens the calendar tab at `day`; null forgets the day and keeps the tab. */
   takvimdeAc(day: string | null): void;
+  /** The open overlay, if any. */
   katman: Layer | null;
   open(layer: Layer): void;
+  /** Closes the open layer, bringing back the one it carries as `geri`. */
   close(): void;
+}
+
+/** The ways to change the state; they stay the same while the store does. */
+export interface AppActions {
+  store: Store;
+  /** Applies `change` to the newest raw state, shows it at once and saves it. */
   update(change: (state: AppState) => AppState, options?: UpdateOptions): Promise<boolean>;
   setYazmaDenetimi(check: WriteCheck | null): void;
   /**
@@ -48,10 +71,23 @@ export interface AppContextValue {
 }
 
 /** Provided by the application provider once the state has loaded. */
-export const AppValueContext = createContext<AppContextValue | null>(null);
+export const AppStateContext = createContext<AppStateValue | null>(null);
+export const AppNavigationContext = createContext<AppNavigation | null>(null);
+export const AppActionsContext = createContext<AppActions | null>(null);
 
-export function useApp(): AppContextValue {
-  const value = useContext(AppValueContext);
-  if (!value) throw new Error('useApp AppProvider dışında');
+function provided<T>(value: T | null, hook: string): T {
+  if (!value) throw new Error(`${hook} AppProvider dışında`);
   return value;
+}
+
+export function useAppState(): AppStateValue {
+  return provided(useContext(AppStateContext), 'useAppState');
+}
+
+export function useAppNavigation(): AppNavigation {
+  return provided(useContext(AppNavigationContext), 'useAppNavigation');
+}
+
+export function useAppActions(): AppActions {
+  return provided(useContext(AppActionsContext), 'useAppActions');
 }

@@ -4,7 +4,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Label } from '../state/item-label';
 import type { AppState, Store } from '../state/store';
-import { useApp, type AppContextValue } from '../storage/app-context';
+import { useAppActions, useAppState, type AppActions, type AppStateValue } from '../storage/app-context';
 import { VaultError } from '../storage/vault-error';
 import { FakeBackend, type FakeUser } from '../test-support/fake-backend';
 import { deletionFailedText, fakeSession, tokensFor, type FakeSession } from '../test-support/fake-session';
@@ -52,13 +52,15 @@ function memoryVault(initial: AppState, local: Record<string, unknown> = {}) {
 }
 
 let mounted: RenderedApp | null;
-let app: AppContextValue;
+let appState: AppStateValue;
+let actions: AppActions;
 let sync: SyncContextValue;
 // Set by this test's own provider once it has read the stored values.
 let loaded: boolean;
 
 function Probe() {
-  app = useApp();
+  appState = useAppState();
+  actions = useAppActions();
   sync = useEsitleme();
   loaded = sync.yuklendi;
   return null;
@@ -71,7 +73,7 @@ const elapse = (ms: number) =>
 
 const change = (edit: (state: AppState) => AppState) =>
   act(async () => {
-    await app.update(edit);
+    await actions.update(edit);
   });
 
 /**
@@ -185,7 +187,7 @@ describe('EsitlemeSaglayici: start, rights and the write check', () => {
     expect(sync.ist).not.toBeNull();
     expect([sync.yetkiOf('kart'), sync.rolOf(P), sync.yazilabilir(P)]).toEqual([{ duzenle: true, ode: true, rol: null }, null, true]);
     expect(vault.log.saves).toBe(1);
-    expect(app.ham.portfolio.obligations!.map((o) => o.id)).not.toContain('taksit');
+    expect(appState.ham.portfolio.obligations!.map((o) => o.id)).not.toContain('taksit');
   });
 
   it('gives a viewer no rights in the shared profile and refuses its changes until signing out', async () => {
@@ -199,7 +201,7 @@ describe('EsitlemeSaglayici: start, rights and the write check', () => {
     ]);
     let saved = true;
     await act(async () => {
-      saved = await app.update((s) => withCardLimit(s, 1));
+      saved = await actions.update((s) => withCardLimit(s, 1));
     });
     expect(saved).toBe(false);
     expect(mounted!.root.querySelector('.kayit-hatasi')?.textContent).toBe(
@@ -207,7 +209,7 @@ describe('EsitlemeSaglayici: start, rights and the write check', () => {
     );
     await act(() => sync.cikis());
     await act(async () => {
-      saved = await app.update((s) => withCardLimit(s, 1));
+      saved = await actions.update((s) => withCardLimit(s, 1));
     });
     expect(saved).toBe(true);
     expect(cardLimit(vault.vault())).toBe(1);
@@ -235,9 +237,9 @@ describe('EsitlemeSaglayici: passes', () => {
   it('saves nothing when a pass receives nothing, and stores its sync state', async () => {
     const w = await sharedWorld();
     const { vault } = await mountDevice(w.backend, w.owner);
-    const state = app.ham;
+    const state = appState.ham;
     await act(() => sync.simdiEsitle());
-    expect([sync.hal, vault.log.saves, vault.log.syncStates, app.ham === state]).toEqual(['hazir', 0, 1, true]);
+    expect([sync.hal, vault.log.saves, vault.log.syncStates, appState.ham === state]).toEqual(['hazir', 0, 1, true]);
   });
 
   it('keeps a change made during a pass, stores nothing of that pass, and runs again 500 ms later', async () => {
@@ -248,7 +250,7 @@ describe('EsitlemeSaglayici: passes', () => {
     expect(sync.hal).toBe('esitleniyor');
     await change(withLabel('yeni'));
     await held.finish();
-    expect([app.ham.labels.has('yeni'), cardLimit(app.ham), vault.log.syncStates]).toEqual([true, 5_000_000, 0]);
+    expect([appState.ham.labels.has('yeni'), cardLimit(appState.ham), vault.log.syncStates]).toEqual([true, 5_000_000, 0]);
 
     const started = passesStarted(w.backend, owner);
     await elapse(499);
@@ -256,7 +258,7 @@ describe('EsitlemeSaglayici: passes', () => {
     await elapse(1);
     expect([passesStarted(w.backend, owner), sync.hal]).toEqual([started + 1, 'esitleniyor']);
     await settle(() => sync.hal !== 'esitleniyor');
-    expect([app.ham.labels.has('yeni'), cardLimit(app.ham), sync.hal, vault.log.syncStates]).toEqual([true, 7_000_000, 'hazir', 1]);
+    expect([appState.ham.labels.has('yeni'), cardLimit(appState.ham), sync.hal, vault.log.syncStates]).toEqual([true, 7_000_000, 'hazir', 1]);
   });
 
   it.each([
@@ -274,7 +276,7 @@ describe('EsitlemeSaglayici: passes', () => {
       : null;
     await held.finish();
     await settle(undefined, 20);
-    expect([sync.hal, sync.hata, sync.oturum, cardLimit(app.ham)]).toEqual(['kapali', null, null, 5_000_000]);
+    expect([sync.hal, sync.hata, sync.oturum, cardLimit(appState.ham)]).toEqual(['kapali', null, null, 5_000_000]);
     expect([vault.stored(syncStateKey), vault.stored(tokensKey)]).toEqual([emptySyncState(), null]);
   });
 
@@ -285,11 +287,11 @@ describe('EsitlemeSaglayici: passes', () => {
     vault.control.failSaves = true;
     await act(() => sync.simdiEsitle());
     await settle(undefined, 10);
-    expect([sync.hal, sync.hata, vault.stored(syncStateKey), cardLimit(app.ham)]).toEqual(['hata', dbText, storedBefore, 5_000_000]);
+    expect([sync.hal, sync.hata, vault.stored(syncStateKey), cardLimit(appState.ham)]).toEqual(['hata', dbText, storedBefore, 5_000_000]);
 
     vault.control.failSaves = false;
     await act(() => sync.simdiEsitle());
-    expect([sync.hal, sync.hata, cardLimit(app.ham), cardLimit(vault.vault())]).toEqual(['hazir', null, 7_000_000, 7_000_000]);
+    expect([sync.hal, sync.hata, cardLimit(appState.ham), cardLimit(vault.vault())]).toEqual(['hazir', null, 7_000_000, 7_000_000]);
     expect((vault.stored(syncStateKey) as SyncState).son_esitleme).not.toBeNull();
   });
 });
@@ -305,7 +307,7 @@ describe('EsitlemeSaglayici: the trash of a load with sync on', () => {
     w.owner.state = { ...w.owner.state, labels: trashedPlan };
     await pass(w.owner);
     const { session } = await mountDevice(w.backend, w.owner);
-    const plans = () => app.ham.portfolio.obligations!.map((o) => o.id);
+    const plans = () => appState.ham.portfolio.obligations!.map((o) => o.id);
     expect(plans()).toContain('taksit');
 
     session.fault = () => {
@@ -331,8 +333,8 @@ describe('EsitlemeSaglayici: the trash of a load with sync on', () => {
     await mountDevice(w.backend, w.owner);
     await act(() => sync.simdiEsitle());
     await settle(undefined, 10);
-    expect(app.ham.portfolio.obligations!.map((o) => o.id)).toContain('taksit');
-    expect(app.ham.labels.get('taksit')?.silindi).toBeUndefined();
+    expect(appState.ham.portfolio.obligations!.map((o) => o.id)).toContain('taksit');
+    expect(appState.ham.labels.get('taksit')?.silindi).toBeUndefined();
   });
 });
 
@@ -423,9 +425,9 @@ describe('EsitlemeSaglayici: account', () => {
     const signedIn: SyncState = { ...emptySyncState(), kimlik: who.kimlik };
     const { vault } = await mount(state, { [tokensKey]: tokensFor(who.user), [syncStateKey]: signedIn }, backend, [who.user]);
     await act(() => sync.paylasimiBaslat());
-    const [profile] = app.ham.portfolio.owners!;
+    const [profile] = appState.ham.portfolio.owners!;
     expect(profile!.id).toMatch(/^[0-9a-f-]{36}$/);
-    expect(app.ham.portfolio.cards![0]!.owner_id).toBe(profile!.id);
+    expect(appState.ham.portfolio.cards![0]!.owner_id).toBe(profile!.id);
     expect([sync.durum.acik, sync.durum.birimler[profile!.id]?.rol, sync.hal]).toEqual([true, 'sahip', 'hazir']);
     expect(vault.vault().portfolio.owners![0]!.id).toBe(profile!.id);
     expect(backend.tables.kayitlar!.some((row) => row.birim === profile!.id && row.varlik === 'sources')).toBe(true);

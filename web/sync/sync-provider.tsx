@@ -7,7 +7,7 @@
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { useApp, type AppContextValue } from '../storage/app-context';
+import { useAppActions, useAppState, type AppActions } from '../storage/app-context';
 import type { AppState } from '../state/store';
 import { failureText } from '../text/failure-text';
 import type { AuthTokens } from './backend/auth-tokens';
@@ -40,9 +40,9 @@ export interface EsitlemeSaglayiciProps {
 const randomId: NewId = () => crypto.randomUUID();
 
 /** The newest raw state, ahead of rendering: `update` hands it to a change that changes nothing. */
-async function newestState(app: AppContextValue): Promise<AppState | null> {
+async function newestState(actions: AppActions): Promise<AppState | null> {
   const seen: { state: AppState | null } = { state: null };
-  await app.update((state) => {
+  await actions.update((state) => {
     seen.state = state;
     return state;
   });
@@ -58,9 +58,12 @@ function rolesKey(durum: SyncState): string {
 }
 
 export function EsitlemeSaglayici({ children, createClient = createBackendClient, newId = randomId }: EsitlemeSaglayiciProps) {
-  const app = useApp();
-  const appRef = useRef(app);
-  appRef.current = app;
+  const { ham, ctx } = useAppState();
+  const actions = useAppActions();
+  const actionsRef = useRef(actions);
+  actionsRef.current = actions;
+  const ctxRef = useRef(ctx);
+  ctxRef.current = ctx;
 
   const [yuklendi, setYuklendi] = useState(false);
   const [ist, setIst] = useState<BackendClient | null>(null);
@@ -82,7 +85,7 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
     let gone = false;
     let clientReady!: (client: BackendClient) => void;
     const ready = new Promise<BackendClient>((resolve) => (clientReady = resolve));
-    const store = () => appRef.current.store;
+    const store = () => actionsRef.current.store;
 
     const durumuYaz = async (next: SyncState): Promise<void> => {
       durumRef.current = next;
@@ -112,13 +115,13 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
       if (!current) return;
       setHal('esitleniyor');
       try {
-        const start = await newestState(appRef.current);
+        const start = await newestState(actionsRef.current);
         if (!start) return;
-        const result = await runSyncPass(current, start, before, appRef.current.ctx, newId);
+        const result = await runSyncPass(current, start, before, ctxRef.current, newId);
         if (!still()) return;
         let kept = false;
         let refusal: string | null = null;
-        const saved = await appRef.current.update(
+        const saved = await actionsRef.current.update(
           (now) => {
             // The user changed something meanwhile, or the sync state was
             // replaced: the pass's result would undo that. It is dropped and
@@ -146,7 +149,7 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
           if (result.degisen > 0) setDegisen((count) => count + result.degisen);
           // What other devices restored meanwhile is here now: the trash of
           // this load can be purged without undoing it.
-          appRef.current.runTrashPurge();
+          actionsRef.current.runTrashPurge();
         }
         setHata(null);
         setHal('hazir');
@@ -209,7 +212,7 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
 
       async paylasimiBaslat() {
         const current = await ready;
-        const start = await newestState(appRef.current);
+        const start = await newestState(actionsRef.current);
         if (!start) return;
         const before = durumRef.current;
         const shared = await enableSharing(current, start, before, newId);
@@ -218,7 +221,7 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
         const added = Object.fromEntries(Object.entries(shared.durum.birimler).filter(([unitId]) => !Object.hasOwn(before.birimler, unitId)));
         await durumuYaz({ ...held, acik: true, birimler: { ...held.birimler, ...added } });
         if (shared.data !== start) {
-          await appRef.current.update((now) => (now === start ? shared.data : now), { denetimsiz: true });
+          await actionsRef.current.update((now) => (now === start ? shared.data : now), { denetimsiz: true });
         }
         await scheduler.run();
       },
@@ -274,14 +277,14 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
 
   useLayoutEffect(() => {
     // The trash of this load waits for the first pass when sync is on.
-    appRef.current.deferTrashPurge();
+    actionsRef.current.deferTrashPurge();
     core.start();
     return () => core.end();
   }, [core]);
 
   // With sync off there is nothing to wait for.
   useEffect(() => {
-    if (yuklendi && !durum.acik) appRef.current.runTrashPurge();
+    if (yuklendi && !durum.acik) actionsRef.current.runTrashPurge();
   }, [yuklendi, durum.acik]);
 
   useLayoutEffect(() => {
@@ -290,8 +293,8 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
       const units = durumRef.current.birimler;
       return Object.hasOwn(units, unitId) ? units[unitId]!.rol : null;
     };
-    const { setYazmaDenetimi } = appRef.current;
-    setYazmaDenetimi((old, next) => writeCheck(old, next, appRef.current.ctx, roleOfUnit));
+    const { setYazmaDenetimi } = actionsRef.current;
+    setYazmaDenetimi((old, next) => writeCheck(old, next, ctxRef.current, roleOfUnit));
     return () => setYazmaDenetimi(null);
   }, [durum.acik]);
 
@@ -303,11 +306,11 @@ export function EsitlemeSaglayici({ children, createClient = createBackendClient
   }, [active, core]);
 
   useEffect(() => {
-    if (app.ham !== passApplied.current) core.scheduler.changed();
-  }, [app.ham, core]);
+    if (ham !== passApplied.current) core.scheduler.changed();
+  }, [ham, core]);
 
   const roles = rolesKey(durum);
-  const portfolio = app.ham.portfolio;
+  const portfolio = ham.portfolio;
   const rights = useMemo(() => rightsOf(durumRef.current, portfolio), [roles, portfolio]);
   const hal: SyncHal = durum.acik ? lastHal : 'kapali';
 

@@ -111,7 +111,7 @@ export async function openDrawer(
     </EsitlemeContext.Provider>,
     store,
   );
-  await act(async () => view.app().open(typeof layer === 'string' ? { type: 'detail', ref: layer } : layer));
+  await act(async () => view.navigation().open(typeof layer === 'string' ? { type: 'detail', ref: layer } : layer));
   const all = (selector: string) => [...view.root.querySelectorAll<HTMLElement>(selector)];
   const find = (selector: string, text?: string) => {
     const found = all(selector).find((el) => text === undefined || el.textContent === text);

@@ -43,7 +43,7 @@ export async function openForm(
     await save(next);
   };
   const rendered = await renderInApp(<EsitlemeContext.Provider value={syncOff}>{children}</EsitlemeContext.Provider>, store);
-  await act(async () => rendered.app().open(layer));
+  await act(async () => rendered.navigation().open(layer));
   const { root } = rendered;
   const el = <E extends Element = HTMLElement>(selector: string): E => {
     const found = document.querySelector<E>(selector);

@@ -7,14 +7,25 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { AppProvider } from '../app/app-provider';
 import type { AppState, Store } from '../state/store';
-import { useApp, type AppContextValue } from '../storage/app-context';
+import {
+  useAppActions,
+  useAppNavigation,
+  useAppState,
+  type AppActions,
+  type AppNavigation,
+  type AppStateValue,
+} from '../storage/app-context';
 import { createMemoryStore } from '../storage/memory-store';
 import { EsitlemeSaglayici } from '../sync/sync-provider';
 
 export interface RenderedApp {
   root: HTMLElement;
-  /** The context value of the latest render. */
-  app(): AppContextValue;
+  /** The application state of the latest render. */
+  state(): AppStateValue;
+  /** The navigation of the latest render. */
+  navigation(): AppNavigation;
+  /** The actions of the latest render. */
+  actions(): AppActions;
   unmount(): void;
 }
 
@@ -28,9 +39,13 @@ export async function storeHolding(state: AppState): Promise<Store> {
 export async function renderInApp(children: ComponentChildren, store: Store = createMemoryStore()): Promise<RenderedApp> {
   const root = document.createElement('div');
   document.body.append(root);
-  let latest: AppContextValue | null = null;
+  let state: AppStateValue | null = null;
+  let navigation: AppNavigation | null = null;
+  let actions: AppActions | null = null;
   function Probe() {
-    latest = useApp();
+    state = useAppState();
+    navigation = useAppNavigation();
+    actions = useAppActions();
     return null;
   }
   await act(async () => {
@@ -45,7 +60,9 @@ export async function renderInApp(children: ComponentChildren, store: Store = cr
   await act(async () => {});
   return {
     root,
-    app: () => latest!,
+    state: () => state!,
+    navigation: () => navigation!,
+    actions: () => actions!,
     unmount: () => {
       render(null, root);
       root.remove();

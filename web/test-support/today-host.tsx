@@ -4,10 +4,10 @@
 import { useMemo } from 'preact/hooks';
 import { todayModel } from '../screens/today/today-model';
 import { TodayScreen } from '../screens/today/today-screen';
-import { useApp } from '../storage/app-context';
+import { useAppState } from '../storage/app-context';
 
 export function TodayHost() {
-  const { aktif, ctx } = useApp();
+  const { aktif, ctx } = useAppState();
   const m = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
   return <TodayScreen m={m} />;
 }

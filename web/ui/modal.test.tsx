@@ -15,12 +15,12 @@ describe('QuickFormFrame', () => {
         <input />
       </QuickFormFrame>,
     );
-    await act(async () => rendered.app().open({ type: 'pay', item_ref: 'x', geri: { type: 'detail', ref: 'k1' } }));
+    await act(async () => rendered.navigation().open({ type: 'pay', item_ref: 'x', geri: { type: 'detail', ref: 'k1' } }));
     const section = rendered.root.querySelector('.modal-backdrop > section.modal.dialog[role=dialog][aria-modal=true]')!;
     expect([section.getAttribute('aria-label'), section.querySelector('.modal-head h2')?.textContent]).toEqual(['Ödeme', 'Ödeme']);
     expect(section.querySelector('.modal-foot button')?.textContent).toBe('Kaydet');
     await act(async () => section.querySelector<HTMLButtonElement>('.modal-x[aria-label=Kapat]')!.click());
-    expect(rendered.app().katman).toEqual({ type: 'detail', ref: 'k1' });
+    expect(rendered.navigation().katman).toEqual({ type: 'detail', ref: 'k1' });
   });
 
   it('inside the quick sheet is a page with a way back to the list', async () => {

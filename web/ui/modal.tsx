@@ -7,7 +7,7 @@
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { useApp } from '../storage/app-context';
+import { useAppNavigation } from '../storage/app-context';
 
 export const FOCUSABLE_SELECTOR =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), summary, [tabindex]:not([tabindex="-1"])';
@@ -164,7 +164,7 @@ export interface QuickFormFrameProps {
 
 /** A pay form's frame: its own dialog, or a page of the quick sheet with a way back to the list. */
 export function QuickFormFrame({ title, gomulu, footer, children }: QuickFormFrameProps) {
-  const { close } = useApp();
+  const { close } = useAppNavigation();
   if (gomulu) {
     return (
       <div class="hz-form">

@@ -59,7 +59,7 @@ describe('SearchBox', () => {
     expect(selectedTitle()).toBe(titles.at(-1));
 
     await press(field(), 'Enter');
-    expect(rendered.app().katman).toMatchObject({ type: 'detail' });
+    expect(rendered.navigation().katman).toMatchObject({ type: 'detail' });
     expect(field().value).toBe('');
     expect(list()).toBeNull();
   });
@@ -82,6 +82,6 @@ describe('SearchBox', () => {
     expect(list()).toBeNull();
     await act(async () => field().focus());
     await act(async () => root.querySelector<HTMLElement>('.arama-satir')!.click());
-    expect(rendered.app().katman?.type).toBe('detail');
+    expect(rendered.navigation().katman?.type).toBe('detail');
   });
 });

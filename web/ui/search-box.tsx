@@ -3,7 +3,7 @@
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Icon } from './icon';
-import { useApp } from '../storage/app-context';
+import { useAppNavigation, useAppState } from '../storage/app-context';
 import { isMac } from '../storage/platform';
 import { useDrawnInSteps } from './drawn-in-steps';
 import { renderEstimated } from './render-estimated';
@@ -13,7 +13,8 @@ import { searchIndex, searchResults } from '../views/search';
 let boxes = 0;
 
 export function SearchBox() {
-  const { aktif, ctx, open } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { open } = useAppNavigation();
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(false);
   const [selected, setSelected] = useState(0);

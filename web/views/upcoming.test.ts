@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultRules, type OverdraftEntry, type Portfolio } from '../engine';
 import { activeState, allOwners } from '../state/active-state';
+import { visibleState } from '../state/visible-state';
 import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
 import { overdraftSummary, upcomingSummary, upcomingSummaryOf } from './upcoming';
 import { card, ctx, obligation } from '../test-support/view-fixtures';
@@ -62,7 +63,7 @@ describe('overdraft summary', () => {
 describe('the demo store on its day', () => {
   it('has only the internet bill overdue: the bills with a paid history are settled by what was paid', () => {
     const app = { today: sampleToday, rules: defaultRules };
-    const shown = activeState({ portfolio: samplePortfolio, labels: sampleLabels }, allOwners, app);
+    const shown = activeState(visibleState({ portfolio: samplePortfolio, labels: sampleLabels }), allOwners, app);
     expect(upcomingSummaryOf(shown.portfolio, app).overdue.map((row) => [row.ref, row.due_date])).toEqual([['internet', '2026-11-13']]);
   });
 });

@@ -1,7 +1,7 @@
 // The add sheet and the add and edit forms, by the open layer.
 
 import type { FunctionComponent } from 'preact';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { ChequeNoteForm } from '../items/cheque-note-form';
 import { InstallmentForm } from '../items/installment-form';
 import { LoanForm } from '../items/loan-form';
@@ -27,7 +27,7 @@ function itemForm(kind: string): FunctionComponent<{ duzenle?: string }> | null 
 }
 
 export function AddEditLayer() {
-  const { katman } = useApp();
+  const { katman } = useAppNavigation();
   if (katman?.type === 'add') return <AddSheet />;
   if (katman?.type === 'add-form') {
     if (katman.kind === 'card') return <CardForm />;
@@ -43,7 +43,7 @@ export function AddEditLayer() {
 }
 
 export function EditCardLayer() {
-  const { katman } = useApp();
+  const { katman } = useAppNavigation();
   if (katman?.type !== 'edit-card') return null;
   // A fresh form for each card.
   return <EditCardForm key={katman.ref} refId={katman.ref} />;

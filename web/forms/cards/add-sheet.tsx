@@ -1,12 +1,12 @@
 // "Ne eklemek istersin?": one tile per kind of item, and the bulk import.
 
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { Modal } from '../../ui/modal';
 import { KindTileIcon } from '../kit/icons';
 import { ADD_TILES } from './add-tiles';
 
 export function AddSheet() {
-  const { open, close } = useApp();
+  const { open, close } = useAppNavigation();
   return (
     <Modal variant="sheet" title="Ne eklemek istersin?" onClose={close}>
       <p class="ek-sub">Sonra her zaman değiştirebilirsin.</p>

@@ -17,19 +17,19 @@ function type(id: string, text: string): void {
 
 for (const [name, state] of BENCH_STATES) {
   const drawn = await mountForBench(<AddEditLayer />, state());
-  const { aktif, ctx } = drawn.app();
+  const { aktif, ctx } = drawn.state();
   let day = 0;
   let rule = 0;
 
   describe(`card form, ${name}`, () => {
     bench('CardForm mount (open the sheet, then close it)', () => {
-      act(() => drawn.app().open({ type: 'add-form', kind: 'card' }));
-      act(() => drawn.app().close());
+      act(() => drawn.navigation().open({ type: 'add-form', kind: 'card' }));
+      act(() => drawn.navigation().close());
     });
 
     bench('preview after a day change (sheet drawn again)', () => {
       if (!document.getElementById('ek-day')) {
-        act(() => drawn.app().open({ type: 'add-form', kind: 'card' }));
+        act(() => drawn.navigation().open({ type: 'add-form', kind: 'card' }));
         act(() => (document.getElementById('ek-bank') as HTMLButtonElement).click());
       }
       day = (day % 28) + 1;
@@ -38,7 +38,7 @@ for (const [name, state] of BENCH_STATES) {
 
     bench('preview after a rule change (sheet drawn again)', () => {
       if (!document.getElementById('ek-day')) {
-        act(() => drawn.app().open({ type: 'add-form', kind: 'card' }));
+        act(() => drawn.navigation().open({ type: 'add-form', kind: 'card' }));
         type('ek-day', '12');
       }
       rule = 1 - rule;

@@ -11,7 +11,7 @@ let form: FormDriver;
 afterEach(() => form.unmount());
 
 const openCardForm = () => openForm({ type: 'add-form', kind: 'card' }, <AddEditLayer />);
-const newCards = (f: FormDriver): CardEntry[] => (f.app().data.portfolio.cards ?? []).filter((c) => !['is', 'sahsi', 'bonus'].includes(c.account.source_id));
+const newCards = (f: FormDriver): CardEntry[] => (f.state().data.portfolio.cards ?? []).filter((c) => !['is', 'sahsi', 'bonus'].includes(c.account.source_id));
 
 type Step = [action: 'type' | 'choose' | 'click', key: string, value?: string];
 
@@ -111,7 +111,7 @@ describe('the add-card sheet', () => {
         statements: [],
       },
     });
-    expect(form.app().data.labels.get(id)).toEqual({
+    expect(form.state().data.labels.get(id)).toEqual({
       name: 'Ziraat Bankası',
       bank_id: 'ziraat',
       bank: 'Ziraat Bankası',
@@ -119,7 +119,7 @@ describe('the add-card sheet', () => {
       last4: '5678',
       gradient: bankGradient('ziraat'),
     });
-    expect(form.app().katman).toEqual({ type: 'detail', ref: id });
+    expect(form.navigation().katman).toEqual({ type: 'detail', ref: id });
   });
 
   it('colours the preview by the bank and shows the cut day and next due date', async () => {
@@ -148,7 +148,7 @@ describe('the add-card sheet', () => {
       form.el('.sahip-new input').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
     });
     await act(async () => {});
-    const owners = form.app().data.portfolio.owners ?? [];
+    const owners = form.state().data.portfolio.owners ?? [];
     const added = owners.find((o) => o.name === 'Yeni Şirket');
     expect(added).toMatchObject({ color: '#e0457f' });
     expect(form.el<HTMLSelectElement>('.sahip-secici select').value).toBe(added!.id);

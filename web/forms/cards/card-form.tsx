@@ -6,7 +6,7 @@ import { useMemo, useState } from 'preact/hooks';
 import { bankById } from '../../engine';
 import { addCard } from '../../state/item-builders';
 import { setItemOwner } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { focusFirstError } from '../fields/form-errors';
 import { checkDayField } from '../fields/validators';
 import { BankPicker } from '../kit/bank-picker';
@@ -26,7 +26,9 @@ function validDay(text: string): number | null {
 }
 
 export function CardForm() {
-  const { aktif, ctx, update, open } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { open } = useAppNavigation();
+  const { update } = useAppActions();
   const form = useFormState(CARD_FORM_START);
   const { values: v, errors } = form;
   const [more, setMore] = useState(false);

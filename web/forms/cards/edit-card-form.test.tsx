@@ -12,7 +12,7 @@ let form: FormDriver;
 afterEach(() => form.unmount());
 
 const editSahsi = (state?: AppState) => openForm({ type: 'edit-card', ref: 'sahsi' }, <EditCardLayer />, state);
-const sahsi = (f: FormDriver) => f.app().data.portfolio.cards!.find((c) => c.account.source_id === 'sahsi')!;
+const sahsi = (f: FormDriver) => f.state().data.portfolio.cards!.find((c) => c.account.source_id === 'sahsi')!;
 const OLD_TERMS = { statement_day: 12, due_rule: 'offset_days', due_value: 10, valid_from: null };
 
 describe('the card edit sheet', () => {
@@ -22,7 +22,7 @@ describe('the card edit sheet', () => {
       (f) => f.type('name', '  Maaş Kartı '),
       (f) => {
         expect(sahsi(f).account.terms).toEqual([OLD_TERMS]);
-        expect(f.app().data.labels.get('sahsi')).toMatchObject({ name: 'Maaş Kartı', last4: '9064', updated_at: '2026-11-14' });
+        expect(f.state().data.labels.get('sahsi')).toMatchObject({ name: 'Maaş Kartı', last4: '9064', updated_at: '2026-11-14' });
       },
     ],
     [
@@ -38,7 +38,7 @@ describe('the card edit sheet', () => {
     [
       'emptied last digits leave the label',
       (f) => f.type('last4', ''),
-      (f) => expect(f.app().data.labels.get('sahsi')).not.toHaveProperty('last4'),
+      (f) => expect(f.state().data.labels.get('sahsi')).not.toHaveProperty('last4'),
     ],
     [
       'a cleared limit and minimum are stored as none',
@@ -56,7 +56,7 @@ describe('the card edit sheet', () => {
     await change(form);
     await form.submit();
     check(form);
-    expect(form.app().katman).toEqual({ type: 'detail', ref: 'sahsi' });
+    expect(form.navigation().katman).toEqual({ type: 'detail', ref: 'sahsi' });
   });
 
   it('"Aktif" again removes the inactive mark', async () => {
@@ -111,7 +111,7 @@ describe('the card edit sheet', () => {
     form = await editSahsi();
     await form.type('name', 'Başka');
     await leave(form);
-    expect(form.app().katman).toEqual({ type: 'detail', ref: 'sahsi' });
+    expect(form.navigation().katman).toEqual({ type: 'detail', ref: 'sahsi' });
     expect(form.saves).toEqual([]);
   });
 

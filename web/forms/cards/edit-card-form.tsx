@@ -6,7 +6,7 @@ import { bankById } from '../../engine';
 import { editCard } from '../../state/card-edit';
 import type { Label } from '../../state/item-label';
 import { setItemOwner } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { CardFace } from '../../ui/card-face';
 import { Modal } from '../../ui/modal';
 import { BankPicker } from '../kit/bank-picker';
@@ -23,7 +23,7 @@ import { editCardGradient, editCardValues, submitEditCard, type EditCardValues }
 const EDIT_FORM_ID = 'kd-form';
 
 export function EditCardForm({ refId }: { refId: string }) {
-  const { data, ctx } = useApp();
+  const { data, ctx } = useAppState();
   // Read once: a change of the stored card while the sheet is open does not reach it.
   const [start] = useState(() => editCardValues(data, refId, ctx.today));
   if (start === null) return null;
@@ -31,7 +31,9 @@ export function EditCardForm({ refId }: { refId: string }) {
 }
 
 function EditCardSheet({ refId, start, label }: { refId: string; start: EditCardValues; label: Label | undefined }) {
-  const { data, ctx, update, open } = useApp();
+  const { data, ctx } = useAppState();
+  const { open } = useAppNavigation();
+  const { update } = useAppActions();
   const form = useFormState(start);
   const { values: v, errors } = form;
   const [sahip, setSahip] = useOwnerState(refId);

@@ -2,7 +2,7 @@
 
 import { useMemo } from 'preact/hooks';
 import { addInstallment } from '../../state/item-builders';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { FormField, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { checkInstallment, INSTALLMENT_START, installmentFormValues } from './installment-model';
@@ -11,7 +11,7 @@ import { offeredCards, useItemForm } from './item-form';
 import { PaidInstallmentsField } from './paid-installments-field';
 
 export function InstallmentForm({ duzenle }: { duzenle?: string }) {
-  const { aktif } = useApp();
+  const { aktif } = useAppState();
   const cards = useMemo(() => offeredCards(aktif), [aktif]);
   const item = useItemForm({
     duzenle,

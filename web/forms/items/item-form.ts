@@ -9,7 +9,7 @@ import type { AppState } from '../../state/store';
 import { asEdit, type StateOperation } from '../../state/edit-merge';
 import { paidInstallmentCount, settlePaidInstallments } from '../../state/paid-installments';
 import { setItemOwner } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
 import { focusFirstError, type FieldErrors } from '../fields/form-errors';
 import { useFormState, type FormState, type FormValues } from '../kit/use-form-state';
@@ -56,7 +56,9 @@ export interface ItemFormOptions<V extends FormValues, D> {
 
 export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V, D>): ItemForm<V> {
   const { duzenle, texts, moreKeys = [] } = options;
-  const { data, ctx, update, open } = useApp();
+  const { data, ctx } = useAppState();
+  const { open } = useAppNavigation();
+  const { update } = useAppActions();
   const form = useFormState<V>(() => (duzenle ? options.load(data, duzenle) : options.addStart));
   const [start] = useState(() => form.values);
   const [sahip, setSahip] = useOwnerState(duzenle);

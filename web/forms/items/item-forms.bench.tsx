@@ -28,8 +28,8 @@ for (const [name, makeState] of BENCH_STATES) {
   describe(`edit forms, ${name}`, () => {
     for (const [kind, ref] of edited) {
       bench(`${kind} edit form mount (open, then close)`, () => {
-        act(() => drawn.app().open({ type: 'edit', kind, ref }));
-        act(() => drawn.app().close());
+        act(() => drawn.navigation().open({ type: 'edit', kind, ref }));
+        act(() => drawn.navigation().close());
       });
     }
   });

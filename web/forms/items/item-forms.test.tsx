@@ -60,14 +60,14 @@ describe('an unchanged edit stores nothing but the edit day', () => {
     expect(form.el('.ek-submit').textContent).toBe('Kaydet');
     await form.submit();
     expect(form.shownErrors()).toEqual([]);
-    const changes = diffRecords(canonicalRecords(recordsFromState(before)), canonicalRecords(recordsFromState(form.app().data)));
+    const changes = diffRecords(canonicalRecords(recordsFromState(before)), canonicalRecords(recordsFromState(form.state().data)));
     expect(changes).toEqual({
       upserts: [{ entity: 'labels', id: ref, data: expect.objectContaining({ updated_at: today }) }],
       deletes: [],
     });
-    const { updated_at: _day, ...label } = form.app().data.labels.get(ref)!;
+    const { updated_at: _day, ...label } = form.state().data.labels.get(ref)!;
     expect(label).toEqual(before.labels.get(ref));
-    expect(form.app().katman).toEqual({ type: 'detail', ref });
+    expect(form.navigation().katman).toEqual({ type: 'detail', ref });
   });
 });
 
@@ -79,7 +79,7 @@ describe('the cheque and note form', () => {
     await form.click('.ek-bank.on');
     expect(document.querySelector('.ek-bank.on')).toBeNull();
     await form.submit();
-    const label = form.app().data.labels.get('f-cek')!;
+    const label = form.state().data.labels.get('f-cek')!;
     expect(label).toEqual({ name: 'Tedarikçi', number: 'C-778', updated_at: today });
   });
 
@@ -185,7 +185,7 @@ describe('the overdraft form', () => {
       'Çeyrekler: Ocak-Mart, Nisan-Haziran, Temmuz-Eylül, Ekim-Aralık. Faiz her çeyreğin son günü tahsil edilir. Ana paradan ayrı ödenir.',
     );
     await form.submit();
-    const account = form.app().data.portfolio.overdrafts!.find((o) => o.account.source_id === 'kmh')!.account;
+    const account = form.state().data.portfolio.overdrafts!.find((o) => o.account.source_id === 'kmh')!.account;
     expect(account.terms).toEqual([
       { charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2026-01-01' },
       { charge_frequency: 'quarterly', charge_day: 31, anchor_month: 3, valid_from: '2026-11-14' },
@@ -210,13 +210,13 @@ describe('a press beside a form', () => {
     if (typed) await form.type('name', 'Depo kirası');
     await pressBackdrop();
     if (answer === null) {
-      expect(form.app().katman).toBeNull();
+      expect(form.navigation().katman).toBeNull();
       return;
     }
     expect(form.el('.modal-confirm').textContent).toContain('Girdiklerin kaydedilmedi');
-    expect(form.app().katman).toEqual({ type: 'add-form', kind: 'recurring' });
+    expect(form.navigation().katman).toEqual({ type: 'add-form', kind: 'recurring' });
     await form.click(`.modal-confirm button.${answer === 'Kapat' ? 'btn-primary' : 'btn-plain'}`);
-    if (answer === 'Kapat') expect(form.app().katman).toBeNull();
+    if (answer === 'Kapat') expect(form.navigation().katman).toBeNull();
     else {
       expect(document.querySelector('.modal-confirm')).toBeNull();
       expect(form.el<HTMLInputElement>('#ek-name').value).toBe('Depo kirası');
@@ -229,6 +229,6 @@ describe('a press beside a form', () => {
     await act(async () => {
       window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
     });
-    expect(form.app().katman).toBeNull();
+    expect(form.navigation().katman).toBeNull();
   });
 });

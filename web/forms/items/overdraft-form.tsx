@@ -2,7 +2,7 @@
 // today, the monthly rate and how often interest is charged.
 
 import { addOverdraft } from '../../state/item-builders';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { FormField, SegmentedControl } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { AmountInput, BankAndNameFields, RateInput } from './form-inputs';
@@ -22,7 +22,7 @@ const FREQUENCY_NOTES: Readonly<Record<string, string>> = {
 };
 
 export function OverdraftForm({ duzenle }: { duzenle?: string }) {
-  const { ctx } = useApp();
+  const { ctx } = useAppState();
   const item = useItemForm({
     duzenle,
     addStart: OVERDRAFT_START,

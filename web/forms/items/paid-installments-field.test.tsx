@@ -19,12 +19,12 @@ async function fillLoan(first: string, count: string) {
 }
 
 function loanOf(f: FormDriver) {
-  const loans = f.app().data.portfolio.loans!;
+  const loans = f.state().data.portfolio.loans!;
   return loans[loans.length - 1]!;
 }
 
 function newPayments(f: FormDriver, before: number): Payment[] {
-  return (f.app().data.portfolio.payments ?? []).slice(before);
+  return (f.state().data.portfolio.payments ?? []).slice(before);
 }
 
 describe('a loan that started before today', () => {
@@ -38,11 +38,11 @@ describe('a loan that started before today', () => {
     await fillLoan(first, count);
     if (typed === null) expect(paidField()!.value).toBe(String(expected));
     else await form.type('paid', typed);
-    const before = form.app().data.portfolio.payments?.length ?? 0;
+    const before = form.state().data.portfolio.payments?.length ?? 0;
     await form.submit();
     expect(form.shownErrors()).toEqual([]);
     const loan = loanOf(form);
-    expect(paidCountFromPayments(loan, form.app().data.portfolio.payments ?? [])).toBe(expected);
+    expect(paidCountFromPayments(loan, form.state().data.portfolio.payments ?? [])).toBe(expected);
     const added = newPayments(form, before);
     expect(added).toHaveLength(expected);
     // Each is an ordinary payment of the installment, dated on its due date.
@@ -77,13 +77,13 @@ describe('a loan that started before today', () => {
     await fillLoan('2026-03-05', '24');
     await form.submit();
     const id = loanOf(form).id;
-    const state = form.app().data;
+    const state = form.state().data;
     form.unmount();
     form = await openForm({ type: 'edit', kind: 'loan', ref: id }, <AddEditLayer />, state);
     expect(paidField()!.value).toBe('9');
     await form.type('paid', '7');
     await form.submit();
-    const payments = form.app().data.portfolio.payments ?? [];
+    const payments = form.state().data.portfolio.payments ?? [];
     expect(paidCountFromPayments(loanOf(form), payments)).toBe(7);
     expect(payments.filter((p) => p.kind === 'reversal')).toHaveLength(2);
   });
@@ -100,7 +100,7 @@ describe('plans paid outside a card and debts to people', () => {
     expect(paidField()).toBeNull();
     await form.choose('source', 'bank');
     expect(paidField()!.value).toBe('2');
-    const before = form.app().data.portfolio.payments?.length ?? 0;
+    const before = form.state().data.portfolio.payments?.length ?? 0;
     await form.submit();
     expect(newPayments(form, before).map((p) => [p.paid_on, p.amount])).toEqual([
       ['2026-09-21', 250_000],
@@ -119,7 +119,7 @@ describe('plans paid outside a card and debts to people', () => {
     await form.type('first', '2026-10-01');
     expect(paidField()!.value).toBe('2');
     await form.submit();
-    const debts = form.app().data.portfolio.personal_debts!;
+    const debts = form.state().data.portfolio.personal_debts!;
     expect(debts[debts.length - 1]!.payments.map((p) => [p.item_number, p.paid_on, p.amount])).toEqual([
       [1, '2026-10-01', 2_500],
       [2, '2026-11-01', 2_500],

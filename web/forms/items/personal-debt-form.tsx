@@ -2,7 +2,7 @@
 // on one date, in monthly installments, or open-ended.
 
 import { addPersonalDebt } from '../../state/item-builders';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { AmountInput, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';
@@ -17,7 +17,7 @@ const VADE_OPTIONS = [
 ];
 
 export function PersonalDebtForm({ duzenle }: { duzenle?: string }) {
-  const { ctx } = useApp();
+  const { ctx } = useAppState();
   const item = useItemForm({
     duzenle,
     addStart: DEBT_START,

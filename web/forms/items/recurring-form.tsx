@@ -3,7 +3,7 @@
 import { useMemo } from 'preact/hooks';
 import { recurringCategories, turkishLower } from '../../engine';
 import { addRecurring } from '../../state/item-builders';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { CategoryChooser } from './category-chooser';
@@ -18,7 +18,7 @@ const FREQUENCY_OPTIONS = [
 ];
 
 export function RecurringForm({ duzenle }: { duzenle?: string }) {
-  const { data, aktif } = useApp();
+  const { data, aktif } = useAppState();
   const item = useItemForm({
     duzenle,
     addStart: RECURRING_START,

@@ -3,7 +3,7 @@
 
 import type { ComponentChildren } from 'preact';
 import type { Layer } from '../../storage/layer';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import type { ModalVariant } from '../../ui/modal';
 import { Modal } from '../../ui/modal';
 import { SmallIcon } from './icons';
@@ -27,7 +27,7 @@ export interface FormSheetProps {
 }
 
 export function FormSheet({ title, submitLabel, onSubmit, variant = 'dialog', sahip, onSahip, sahipKartta, geri, dirty, children }: FormSheetProps) {
-  const { open, close } = useApp();
+  const { open, close } = useAppNavigation();
   const footer = (
     <>
       <button type="button" class="btn-plain ek-back" onClick={() => open(geri ?? { type: 'add' })}>

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Owner } from '../../engine';
 import { addOwner, ownerColors, visibleOwners } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 import { useEsitleme } from '../../sync/sync-provider';
 import { profileColor, PROFILE_FALLBACK } from '../../ui/css-values';
 
@@ -29,7 +29,8 @@ export function offeredOwners(owners: readonly Owner[], value: string, yazilabil
 }
 
 export function ProfilePicker({ value, onChange }: { value: string; onChange(id: string): void }) {
-  const { data, update } = useApp();
+  const { data } = useAppState();
+  const { update } = useAppActions();
   const { yazilabilir } = useEsitleme();
   const offered = useMemo(
     () => offeredOwners(visibleOwners(data.portfolio), value, yazilabilir),

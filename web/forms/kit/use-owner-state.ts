@@ -2,10 +2,10 @@
 // chosen for new items. Taken once, when the form mounts.
 
 import { useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { ownerIdOf } from '../../state/profiles';
 
 export function useOwnerState(duzenle?: string): [string, (ownerId: string) => void] {
-  const { data, yeniSahip } = useApp();
+  const { data, yeniSahip } = useAppState();
   return useState(() => (duzenle ? ownerIdOf(data.portfolio, duzenle) : yeniSahip));
 }

@@ -2,7 +2,7 @@
 // dialog opens for that key, and kept while it stays open.
 
 import { useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { payTargetOf } from '../../views/pay-target';
 import { NotFoundFrame } from './not-found-frame';
 import { PayForm } from './pay-form';
@@ -15,7 +15,7 @@ export interface ItemPayDialogProps {
 }
 
 export function ItemPayDialog({ item_ref, onSaved, gomulu }: ItemPayDialogProps) {
-  const { aktif, ctx } = useApp();
+  const { aktif, ctx } = useAppState();
   const [kalem] = useState(() => payTargetOf(aktif, ctx, item_ref));
   if (kalem) return <PayForm kalem={kalem} onSaved={onSaved} gomulu={gomulu} />;
   return <NotFoundFrame title="Ödendi" note="Bu ödeme bulunamadı. Kayıt değişmiş ya da silinmiş olabilir." gomulu={gomulu} />;

@@ -1,12 +1,12 @@
 // What a pay dialog shows when its item is gone: one note and "Kapat", which
 // goes back to the quick sheet's list or closes the layer.
 
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { QuickFormFrame } from '../../ui/modal';
 import type { Gomulu } from './pay-frame';
 
 export function NotFoundFrame({ title, note, gomulu }: { title: string; note: string; gomulu?: Gomulu | undefined }) {
-  const { close } = useApp();
+  const { close } = useAppNavigation();
   return (
     <QuickFormFrame
       title={title}

@@ -3,7 +3,7 @@
 
 import { useState } from 'preact/hooks';
 import { formatMoney } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { parseAmountInput } from '../../text/amount-input';
 import { QuickFormFrame } from '../../ui/modal';
 import { currentText, fillText, openEndedTarget, submitOpenEnded, type OpenEndedKind } from './open-ended-model';
@@ -21,7 +21,9 @@ export interface OpenEndedPayDialogProps {
 }
 
 export function OpenEndedPayDialog({ tur, refId, gomulu }: OpenEndedPayDialogProps) {
-  const { aktif, ctx, update, close } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { close } = useAppNavigation();
+  const { update } = useAppActions();
   // Looked up once: the amounts shown stay those the user started from.
   const [target] = useState(() => openEndedTarget(aktif, ctx, tur, refId));
   const { amountText, date, error, setAmountText, setDate, setError } = usePayEntry(ctx.today);

@@ -49,7 +49,7 @@ async function openPay(item_ref: string, onSaved = vi.fn()) {
     </EsitlemeContext.Provider>,
     await storeHolding(fixture()),
   );
-  await act(async () => rendered.app().open({ type: 'pay', item_ref }));
+  await act(async () => rendered.navigation().open({ type: 'pay', item_ref }));
   return onSaved;
 }
 
@@ -90,11 +90,11 @@ describe('the "Ödendi" form', () => {
       }
     });
     await act(async () => {});
-    expect(rendered.app().ham.portfolio.payments).toHaveLength(1);
-    const [record] = rendered.app().ham.portfolio.payments!;
+    expect(rendered.state().ham.portfolio.payments).toHaveLength(1);
+    const [record] = rendered.state().ham.portfolio.payments!;
     expect(record).toMatchObject({ kind: 'full', amount: 100_000, paid_on: TODAY, target_type: 'obligation_item' });
     expect(onSaved).toHaveBeenCalledWith(record, null);
-    expect(rendered.app().katman).toBeNull();
+    expect(rendered.navigation().katman).toBeNull();
   });
 
   it('gives the amount field the focus when it appears, and marks an unknown card period paid', async () => {
@@ -105,13 +105,13 @@ describe('the "Ödendi" form', () => {
     expect(q('.od-other')).toBeNull();
     expect(q('.modal-foot .btn-primary')?.textContent).toBe('Ödendi olarak işaretle');
     await submit('od-pay-form');
-    expect(rendered.app().ham.portfolio.payments).toEqual([expect.objectContaining({ kind: 'mark_paid', amount: null })]);
+    expect(rendered.state().ham.portfolio.payments).toEqual([expect.objectContaining({ kind: 'mark_paid', amount: null })]);
   });
 
   it('sends a card without a statement to statement entry', async () => {
     await openPay('card|k|2026-11');
     await act(async () => q<HTMLButtonElement>('.od-ekstre')!.click());
-    expect(rendered.app().katman).toEqual({ type: 'statement', ref: 'k' });
+    expect(rendered.navigation().katman).toEqual({ type: 'statement', ref: 'k' });
   });
 
   it('cannot find an item that is gone', async () => {
@@ -144,10 +144,10 @@ describe('the open-ended dialog', () => {
     await fill('.od-other input', '234,50');
     expect(q('.od-note')?.textContent).toBe('Ödemeden sonra bakiye ₺1.000,00. Tamamını kapat');
     await submit('od-vadesiz-form');
-    const account = rendered.app().ham.portfolio.overdrafts![0]!.account;
+    const account = rendered.state().ham.portfolio.overdrafts![0]!.account;
     expect(account.balance_snapshots).toEqual([{ as_of: TODAY, amount: 100_000, entered_by: 'user' }]);
     expect(onSaved).not.toHaveBeenCalled();
-    expect(rendered.app().katman).toBeNull();
+    expect(rendered.navigation().katman).toBeNull();
   });
 
   it("pays towards a lira debt into the debt's own list", async () => {
@@ -155,7 +155,7 @@ describe('the open-ended dialog', () => {
     expect(q('.od-head-amt')?.textContent).toBe('Kalan borç₺2.500,00');
     await fill('.od-other input', '100');
     await submit('od-vadesiz-form');
-    expect(rendered.app().ham.portfolio.personal_debts![0]!.payments).toEqual([
+    expect(rendered.state().ham.portfolio.personal_debts![0]!.payments).toEqual([
       { id: expect.any(String), paid_on: TODAY, amount: 10_000 },
     ]);
   });
@@ -168,15 +168,15 @@ describe('the open-ended dialog', () => {
     expect(q('.od-head-amt b')?.textContent).toBe(current);
     expect(q('.od-note')?.textContent).toBe(`Bu borç ${unitText} cinsinden. Ödemesini borcun biriminde, ayrıntısından gir.`);
     expect([q('input'), q('.modal-foot .btn-primary')]).toEqual([null, null]);
-    const before = rendered.app().ham;
+    const before = rendered.state().ham;
     await submit('od-vadesiz-form');
-    expect(rendered.app().ham).toBe(before);
+    expect(rendered.state().ham).toBe(before);
   });
 
   it('says so when the account is gone', async () => {
     await openPay('kmh:yok');
     expect(q('.od-note')?.textContent).toBe('Kayıt bulunamadı.');
     await act(async () => q<HTMLButtonElement>('.modal-foot button')!.click());
-    expect(rendered.app().katman).toBeNull();
+    expect(rendered.navigation().katman).toBeNull();
   });
 });

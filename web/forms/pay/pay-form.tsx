@@ -1,7 +1,7 @@
 // "Ödendi" for one dated item: how much was paid, and on which day.
 
 import { useMemo, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { QuickFormFrame } from '../../ui/modal';
 import type { PayTarget } from '../../views/pay-target';
 import { fullAmountText } from './full-amount-text';
@@ -19,7 +19,9 @@ export interface PayFormProps {
 }
 
 export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
-  const { ctx, update, open, close } = useApp();
+  const { ctx } = useAppState();
+  const { open, close } = useAppNavigation();
+  const { update } = useAppActions();
   const model = useMemo(() => payFormModel(kalem, ctx.today), [kalem, ctx.today]);
   const [secim, setSecim] = useState<PayChoice>(model.initial);
   const { amountText, date, error, setAmountText, setDate, setError } = usePayEntry(ctx.today);

@@ -9,9 +9,8 @@ const QUERIES = ['k', 'ka', 'kar', 'kart', 'kar', 'ka'];
 
 for (const [name, state] of BENCH_STATES) {
   const shown = await mountForBench(<QuickSheet />, state());
-  const app = () => shown.app();
-  const open = () => act(() => app().open({ type: 'hizli', mod: 'odeme' }));
-  const close = () => act(() => app().close());
+  const open = () => act(() => shown.navigation().open({ type: 'hizli', mod: 'odeme' }));
+  const close = () => act(() => shown.navigation().close());
   const rows = () => shown.root.querySelectorAll('.hz-satir').length;
   const search = () => shown.root.querySelector<HTMLInputElement>('input[aria-label=Süz]')!;
   const type = (text: string) =>
@@ -48,7 +47,7 @@ for (const [name, state] of BENCH_STATES) {
       close();
     });
     bench('a change of state, then opening and closing (every figure worked out again)', async () => {
-      await act(() => void app().update((s) => ({ ...s, portfolio: { ...s.portfolio } })));
+      await act(() => void shown.actions().update((s) => ({ ...s, portfolio: { ...s.portfolio } })));
       open();
       close();
     });

@@ -59,7 +59,7 @@ async function showSheet(layer: Layer | null, { p = portfolio, yetki }: { p?: Po
     </EsitlemeContext.Provider>,
     await storeHolding(stateOf(p, labels)),
   );
-  if (layer) await act(async () => rendered.app().open(layer));
+  if (layer) await act(async () => rendered.navigation().open(layer));
 }
 
 const q = <E extends Element = HTMLElement>(selector: string) => rendered.root.querySelector<E>(selector);
@@ -111,12 +111,12 @@ describe('quick sheet shortcuts', () => {
       taken = key({ key: 'e', ctrlKey: true });
     });
     expect(taken).toBe(true);
-    expect(rendered.app().katman).toEqual({ type: 'hizli', mod: 'ekstre' });
-    await act(async () => rendered.app().open({ type: 'detail', ref: 'k' }));
+    expect(rendered.navigation().katman).toEqual({ type: 'hizli', mod: 'ekstre' });
+    await act(async () => rendered.navigation().open({ type: 'detail', ref: 'k' }));
     await act(async () => {
       taken = key({ key: 'd', ctrlKey: true });
     });
-    expect([taken, rendered.app().katman?.type]).toEqual([false, 'detail']);
+    expect([taken, rendered.navigation().katman?.type]).toEqual([false, 'detail']);
   });
 });
 
@@ -203,7 +203,7 @@ describe('quick sheet', () => {
       q('#od-pay-form')!.dispatchEvent(new Event('submit', { bubbles: true, cancelable: true }));
     });
     await act(async () => {});
-    expect(rendered.app().katman).toEqual({ type: 'hizli', mod: 'odeme' });
+    expect(rendered.navigation().katman).toEqual({ type: 'hizli', mod: 'odeme' });
     expect(rows()).not.toContain('Çek 1');
     expect(rows()).toHaveLength(before - 1);
     expect(document.activeElement).toBe(q('.hz-liste .hz-satir'));
@@ -224,7 +224,7 @@ describe('quick sheet', () => {
     await press(q('.hz-geri')!);
     expect(q('.hz-bildirim')).toBeNull();
     expect(document.activeElement).toBe(q('.hz-liste .hz-satir'));
-    expect(rendered.app().ham.portfolio.payments ?? []).toEqual([]);
+    expect(rendered.state().ham.portfolio.payments ?? []).toEqual([]);
   });
 
   it('keeps its mode through a close, but not its search; a new layer sets the mode', async () => {
@@ -233,8 +233,8 @@ describe('quick sheet', () => {
     await press(all('.hz-sekme button')[1]!);
     expect([q('.modal-head h2')?.textContent, document.activeElement?.className]).toEqual(['Ekstre gir', 'hz-satir']);
     await type('kart');
-    await act(async () => rendered.app().open({ type: 'detail', ref: 'k', geri: sheet }));
-    await act(async () => rendered.app().close());
+    await act(async () => rendered.navigation().open({ type: 'detail', ref: 'k', geri: sheet }));
+    await act(async () => rendered.navigation().close());
     expect([q('.modal-head h2')?.textContent, q<HTMLInputElement>('input[aria-label=Süz]')!.value]).toEqual(['Ekstre gir', '']);
     await act(async () => {
       key({ key: 'd', ctrlKey: true });
@@ -251,7 +251,7 @@ describe('quick sheet', () => {
     expect(q('.hz-bos')?.textContent).toBe('Bu süzgeçte kart yok.');
     await press(chip('Tümü'));
     await press(q('.hz-satir')!);
-    expect(rendered.app().katman).toEqual({ type: 'statement', ref: 'k' });
+    expect(rendered.navigation().katman).toEqual({ type: 'statement', ref: 'k' });
   });
 
   it.each<[string, Permissions, boolean, boolean]>([

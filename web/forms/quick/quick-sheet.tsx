@@ -5,7 +5,7 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { visibleOwners } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
 import { useEsitleme } from '../../sync/sync-context';
 import { Modal } from '../../ui/modal';
@@ -60,7 +60,8 @@ function SearchField({ mode, q, onQ }: { mode: QuickMode; q: string; onQ: (q: st
 }
 
 function QuickSheetBody({ mode, onMode }: { mode: QuickMode; onMode: (mode: QuickMode) => void }) {
-  const { aktif, ctx, open, close } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { open, close } = useAppNavigation();
   const { yetkiOf } = useEsitleme();
   const [q, setQ] = useState('');
   const [filters, setFilters] = useState(NO_FILTERS);
@@ -164,7 +165,7 @@ function QuickSheetBody({ mode, onMode }: { mode: QuickMode; onMode: (mode: Quic
  * except its mode, which a newly opened "hizli" layer sets.
  */
 export function QuickSheet() {
-  const { katman } = useApp();
+  const { katman } = useAppNavigation();
   const [picked, setPicked] = useState<{ layer: Layer | null; mode: QuickMode }>({ layer: null, mode: 'odeme' });
   if (katman?.type !== 'hizli') return null;
   const mode = picked.layer === katman ? picked.mode : katman.mod;

@@ -2,7 +2,7 @@
 // anywhere unless another layer than the quick sheet is open.
 
 import { useEffect, useRef } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
 import { isMac } from '../../storage/platform';
 
@@ -20,7 +20,7 @@ export function quickShortcutMode(e: Keys, katman: Layer | null, mac: boolean): 
 }
 
 export function useQuickShortcuts(): void {
-  const { katman, open } = useApp();
+  const { katman, open } = useAppNavigation();
   const latest = useRef({ katman, open });
   latest.current = { katman, open };
   useEffect(() => {

@@ -194,7 +194,7 @@ describe('AnalysisScreen', () => {
     expect(app.root.querySelector('.an-deger .yaklasik, .an-alt .yaklasik')).toBeNull();
     expect(texts(app.root, '.an-deger, .an-alt').some((t) => t!.includes('yaklaşık'))).toBe(false);
     await act(async () => app.root.querySelector<HTMLElement>('.an-ks')!.click());
-    expect(app.app().katman).toEqual({ type: 'detail', ref: 'is' });
+    expect(app.navigation().katman).toEqual({ type: 'detail', ref: 'is' });
     app.unmount();
   });
 });

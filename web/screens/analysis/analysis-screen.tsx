@@ -2,13 +2,14 @@
 // nothing; its bars and card rows open the item's detail drawer.
 
 import { useMemo } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { analysisScreenModel } from './analysis-model';
 import { BillsSection, DistributionSection, InterestSection, LoadSection, TrendSection, UsageSection } from './analysis-sections';
 import './analysis.css';
 
 export function AnalysisScreen() {
-  const { aktif, ctx, open } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { open } = useAppNavigation();
   const model = useMemo(() => analysisScreenModel(aktif, ctx), [aktif, ctx]);
   const ac = (ref: string) => open({ type: 'detail', ref });
   return (

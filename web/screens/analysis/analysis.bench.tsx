@@ -4,6 +4,7 @@
 import { bench, describe } from 'vitest';
 import { defaultRules } from '../../engine';
 import { activeState } from '../../state/active-state';
+import { visibleState } from '../../state/visible-state';
 import { sampleToday } from '../../state/sample-data';
 import type { AppState } from '../../state/store';
 import { BENCH_STATES, mountForBench } from '../../test-support/screen-bench';
@@ -23,7 +24,7 @@ for (const [name, make] of BENCH_STATES) {
       view.unmount();
     });
     bench('model, trend included', () => {
-      analysisScreenModel(activeState(fresh(state), 'tumu', DEMO_DAY), DEMO_DAY);
+      analysisScreenModel(activeState(visibleState(fresh(state)), 'tumu', DEMO_DAY), DEMO_DAY);
     });
     bench('twelve trend points', () => {
       debtTrend(fresh(state).portfolio, DEMO_DAY);

@@ -3,7 +3,7 @@
 
 import { useMemo } from 'preact/hooks';
 import { ownerById, ownerIdOf, visibleOwners } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { useEsitleme } from '../../sync/sync-provider';
 import { amountText, daysUntilText } from '../../text/display-texts';
 import { BankBadge, KIND_VISUALS } from '../../ui/badges';
@@ -68,7 +68,7 @@ function RowIcon({ row }: { row: DayRow }) {
 
 /** The profile dot, only where rows of several profiles can meet. */
 function OwnerMark({ itemId }: { itemId: string }) {
-  const { aktif } = useApp();
+  const { aktif } = useAppState();
   const owners = useMemo(() => visibleOwners(aktif.portfolio), [aktif]);
   if (owners.length < 2) return null;
   const owner = ownerById(aktif.portfolio, ownerIdOf(aktif.portfolio, itemId));
@@ -78,7 +78,8 @@ function OwnerMark({ itemId }: { itemId: string }) {
 
 /** Rows are kept per month, so an unchanged row is the same object and is not drawn again. */
 export const CalendarRow = memo(function CalendarRow({ s }: { s: DayRow }) {
-  const { ctx, open } = useApp();
+  const { ctx } = useAppState();
+  const { open } = useAppNavigation();
   const { yetkiOf } = useEsitleme();
   const reflected = isReflected(s);
   const pill = pillText(s, ctx.today);

@@ -40,9 +40,9 @@ describe('CalendarRow', () => {
     const pay = row.querySelector<HTMLButtonElement>('.tk-pay')!;
     expect([pay.textContent, pay.getAttribute('aria-label')]).toEqual(['Ödendi', 'Kira ödendi olarak işaretle']);
     await act(async () => pay.click());
-    expect(rendered.app().katman).toEqual({ type: 'pay', item_ref: 'recurring|R|2026-11-20' });
+    expect(rendered.navigation().katman).toEqual({ type: 'pay', item_ref: 'recurring|R|2026-11-20' });
     await act(async () => row.querySelector<HTMLButtonElement>('.tk-row-main')!.click());
-    expect(rendered.app().katman).toEqual({ type: 'detail', ref: 'R' });
+    expect(rendered.navigation().katman).toEqual({ type: 'detail', ref: 'R' });
   });
 
   it.each([
@@ -147,6 +147,6 @@ describe('CalendarList', () => {
     const cutRow = root.querySelector<HTMLButtonElement>('.tk-kesimler .tk-kesim-satir')!;
     expect(cutRow.textContent).toBe('Bonus•••• 2387Hesap kesimi · bu günden sonraki harcamalar bir sonraki ekstrede');
     await act(async () => cutRow.click());
-    expect(rendered.app().katman).toEqual({ type: 'detail', ref: 'K' });
+    expect(rendered.navigation().katman).toEqual({ type: 'detail', ref: 'K' });
   });
 });

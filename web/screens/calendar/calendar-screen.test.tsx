@@ -2,7 +2,7 @@
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Portfolio } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { renderCalendarPart } from '../../test-support/calendar-fixtures';
 import type { RenderedApp } from '../../test-support/render-in-app';
 import { obligation } from '../../test-support/view-fixtures';
@@ -14,7 +14,7 @@ afterEach(() => rendered.unmount());
 
 /** The Calendar as the shell draws it: only while its tab is the current one. */
 function OnItsTab() {
-  return useApp().sekme === 'takvim' ? <CalendarScreen /> : null;
+  return useAppNavigation().sekme === 'takvim' ? <CalendarScreen /> : null;
 }
 
 async function open(portfolio?: Portfolio) {
@@ -175,8 +175,8 @@ describe('CalendarScreen views and filters', () => {
 describe('CalendarScreen asked for a day', () => {
   it('shows the day when it opens with the request, and clears it', async () => {
     rendered = await renderCalendarPart(<OnItsTab />);
-    await act(async () => rendered.app().takvimdeAc('2027-01-06'));
-    expect([text('.tk-baslik'), chosen(), rendered.app().takvimGun]).toEqual(['Ocak 2027', ['2027-01-06'], null]);
+    await act(async () => rendered.navigation().takvimdeAc('2027-01-06'));
+    expect([text('.tk-baslik'), chosen(), rendered.navigation().takvimGun]).toEqual(['Ocak 2027', ['2027-01-06'], null]);
     expect(q('.tk-pop')!.getAttribute('aria-label')).toBe('6 Ocak Çarşamba ayrıntısı');
     await button('2 Hafta');
     expect(text('.tk-nav h2')).toBe('4 – 17 Ocak 2027');
@@ -184,11 +184,11 @@ describe('CalendarScreen asked for a day', () => {
 
   it('leaves the list for the month view when asked while open, and ignores a day that does not exist', async () => {
     rendered = await renderCalendarPart(<OnItsTab />);
-    await act(async () => rendered.app().takvimdeAc('2026-11-20'));
+    await act(async () => rendered.navigation().takvimdeAc('2026-11-20'));
     await button('Liste');
-    await act(async () => rendered.app().takvimdeAc('2026-12-03'));
+    await act(async () => rendered.navigation().takvimdeAc('2026-12-03'));
     expect([text('.tk-baslik'), chosen(), q('.tk-pop') !== null]).toEqual(['Aralık 2026', ['2026-12-03'], true]);
-    await act(async () => rendered.app().takvimdeAc('2026-02-31'));
-    expect([text('.tk-baslik'), chosen(), rendered.app().takvimGun]).toEqual(['Aralık 2026', ['2026-12-03'], null]);
+    await act(async () => rendered.navigation().takvimdeAc('2026-02-31'));
+    expect([text('.tk-baslik'), chosen(), rendered.navigation().takvimGun]).toEqual(['Aralık 2026', ['2026-12-03'], null]);
   });
 });

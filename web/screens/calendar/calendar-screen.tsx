@@ -5,7 +5,7 @@
 
 import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { addDays, addMonths, monthOf, parseIsoDate, type IsoDate, type IsoMonth } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { weekStartMonday } from '../../text/date-labels';
 import type { CalendarFilter } from '../../views/row-groups';
 import { AgendaSection } from './agenda-section';
@@ -36,7 +36,8 @@ function panelBox(panel: HTMLElement): Box {
 }
 
 export function CalendarScreen() {
-  const { aktif, ctx, takvimGun, takvimdeAc } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { takvimGun, takvimdeAc } = useAppNavigation();
   const today = ctx.today;
   const [view, setView] = useState<CalendarView>('ay');
   const [month, setMonth] = useState<IsoMonth>(() => monthOf(today));

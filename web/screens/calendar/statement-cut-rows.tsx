@@ -1,11 +1,11 @@
 // A day's statement cuts: one row per card, each opening the card's detail.
 
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { cardBackground } from '../../ui/css-values';
 import type { StatementCut } from '../../views/calendar';
 
 export function StatementCutRows({ ks }: { ks: readonly StatementCut[] }) {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   return (
     <ul class="tk-rows tk-kesimler">
       {ks.map((cut) => (

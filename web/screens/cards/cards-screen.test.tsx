@@ -120,9 +120,9 @@ describe('CardsScreen', () => {
   it('opens the statement entry and the drawer of the front card', async () => {
     const root = await mount();
     await act(() => deck(root, 'Dükkan').querySelector<HTMLButtonElement>('.bc-flag.ask')!.click());
-    expect(rendered.app().katman).toEqual({ type: 'statement', ref: 'W' });
+    expect(rendered.navigation().katman).toEqual({ type: 'statement', ref: 'W' });
     await act(() => deck(root, 'Ev').querySelector<HTMLButtonElement>('.sd-front')!.click());
-    expect(rendered.app().katman).toEqual({ type: 'detail', ref: 'A' });
+    expect(rendered.navigation().katman).toEqual({ type: 'detail', ref: 'A' });
   });
 
   it('lists the main cards by statement week in the table view', async () => {
@@ -133,7 +133,7 @@ describe('CardsScreen', () => {
     expect(rows.map((r) => r.querySelector('td:nth-child(2)')!.textContent)).toEqual(["Ayın 5'i", "Ayın 5'i", "Ayın 5'i"]);
     expect(rows[1]!.querySelector('.ag-isareti')!.getAttribute('title')).toBe('Mastercard');
     await act(() => (rows[2] as HTMLElement).click());
-    expect(rendered.app().katman).toEqual({ type: 'detail', ref: 'O' });
+    expect(rendered.navigation().katman).toEqual({ type: 'detail', ref: 'O' });
   });
 
   it.each(['Kartlar', 'Kesim grupları'])('ends the view "%s" with the due finder', async (view) => {

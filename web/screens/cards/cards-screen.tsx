@@ -5,7 +5,7 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { ownerOrder } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { withoutEstimateMarks } from '../../text/estimate-mark';
 import { renderEstimated } from '../../ui/render-estimated';
 import { Segmented, type SegmentOption } from '../../ui/segmented';
@@ -71,7 +71,8 @@ function Summary({ summary }: { summary: CardLimitSummary | null }) {
 }
 
 export function CardsScreen() {
-  const { aktif, ctx, open } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { open } = useAppNavigation();
   const [view, setView] = useState<View>('deste');
   const [tax, setTax] = useState<TaxFilter>('');
 

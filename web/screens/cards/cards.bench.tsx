@@ -17,7 +17,7 @@ for (const [name, state] of BENCH_STATES) {
   describe(`cards, ${name}`, () => {
     bench('draw for a new state (target 20×: ≤ 300 ms)', async () => {
       await act(async () => {
-        await screen.app().update((s) => ({ ...s, portfolio: { ...s.portfolio } }));
+        await screen.actions().update((s) => ({ ...s, portfolio: { ...s.portfolio } }));
       });
     });
     bench('view switch, decks ⇄ table (target 20×: ≤ 250 ms)', () => {

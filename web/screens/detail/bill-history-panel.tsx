@@ -4,7 +4,7 @@
 
 import { useMemo } from 'preact/hooks';
 import { formatMoney, type Money } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { monthShort } from '../../text/display-texts';
 import { billHistory, type BillHistory, type BillMonthRow } from '../../views/bill-history';
 
@@ -53,7 +53,7 @@ function Warning({ h }: { h: BillHistory }) {
 }
 
 export function BillHistoryPanel({ refId }: { refId: string }) {
-  const { data, ctx } = useApp();
+  const { data, ctx } = useAppState();
   const h = useMemo(() => billHistory(data, ctx, refId), [data, ctx, refId]);
   if (!h) return null;
   if (h.veri === 0) {

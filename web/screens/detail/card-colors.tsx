@@ -2,11 +2,12 @@
 
 import { cardGradient, gradientChoices } from '../../engine';
 import { setGradient } from '../../state/mutations';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 import { CARD_FALLBACK, safeBackground } from '../../ui/css-values';
 
 export function CardColors({ refId, gradient }: { refId: string; gradient: string | null | undefined }) {
-  const { ctx, update } = useApp();
+  const { ctx } = useAppState();
+  const { update } = useAppActions();
   const current = cardGradient(gradient);
   return (
     <section class="ay-section">

@@ -4,7 +4,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { setCardLimit } from '../../state/mutations';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
 export interface CurrentDebtFormProps {
@@ -16,7 +16,7 @@ export interface CurrentDebtFormProps {
 const NOTE_ID = 'ay-limit-not';
 
 export function CurrentDebtForm({ refId, onDone }: CurrentDebtFormProps) {
-  const { ctx } = useApp();
+  const { ctx } = useAppState();
   const form = useDrawerForm(onDone);
   const [text, setText] = useState('');
   const field = useRef<HTMLInputElement>(null);

@@ -95,7 +95,7 @@ describe('archive and delete', () => {
     await release(gate);
     expect(d.q('.ay-banner.arsiv')).toBeNull();
     expect(d.q('.ay-banner[role=status] span')?.textContent).toBe(archivedNote);
-    expect(d.app().katman).toEqual({ type: 'detail', ref: 'K' });
+    expect(d.navigation().katman).toEqual({ type: 'detail', ref: 'K' });
     expect(d.last().labels.get('K')).toMatchObject({ archived: true, updated_at: TODAY });
   });
 
@@ -110,10 +110,10 @@ describe('archive and delete', () => {
       "Ana Kart silinsin mi? Birlikte gidecek: Ek Kart. Çöp kutusuna taşınır; 30 gün içinde Ayarlar › Çöp kutusu'ndan geri alabilirsin, sonra kalıcı silinir.",
     );
     await d.press('.danger-btn', 'Evet, sil');
-    expect(d.app().katman?.type).toBe('detail');
+    expect(d.navigation().katman?.type).toBe('detail');
     expect(d.q('.modal-head h2')?.textContent).toBe('Ana Kart');
     await release(gate);
-    expect(d.app().katman).toEqual(geri);
+    expect(d.navigation().katman).toEqual(geri);
     const labels = d.last().labels;
     expect([labels.get('K'), labels.get('S')]).toMatchObject([{ silindi: TODAY }, { silindi: TODAY, silindiIle: 'K' }]);
   });
@@ -134,14 +134,14 @@ describe('footer', () => {
   ] as const)('on %s, "%s" opens its layer without a way back', async (ref, button, layer) => {
     d = await openDrawer({ type: 'detail', ref, geri: { type: 'settings' } });
     await d.press(FOOTER, button);
-    expect(d.app().katman).toEqual(layer);
+    expect(d.navigation().katman).toEqual(layer);
   });
 
   it('"Ödendi olarak işaretle" pays the next payment', async () => {
     d = await openDrawer('L');
-    const next = detailModel(drawerState(), 'L', d.app().ctx)!.next!;
+    const next = detailModel(drawerState(), 'L', d.state().ctx)!.next!;
     await d.press(FOOTER, 'Ödendi olarak işaretle');
-    expect(d.app().katman).toEqual({ type: 'pay', item_ref: next.item_ref });
+    expect(d.navigation().katman).toEqual({ type: 'pay', item_ref: next.item_ref });
   });
 
   it('an obligation paid from a card has no next payment of its own, and nothing to pay', async () => {

@@ -7,7 +7,7 @@
 import './detail.css';
 import { useMemo, useRef, useState } from 'preact/hooks';
 import type { Layer } from '../../storage/layer';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { setArchived } from '../../state/mutations';
 import { childItemsOf, moveToTrash } from '../../state/trash';
 import { useEsitleme } from '../../sync/sync-provider';
@@ -36,7 +36,9 @@ function editLayer(m: DetailModel): Layer | null {
 }
 
 export function DetailDrawer({ refId }: { refId: string }) {
-  const { data, ctx, update, open, close } = useApp();
+  const { data, ctx } = useAppState();
+  const { open, close } = useAppNavigation();
+  const { update } = useAppActions();
   const { duzenle, ode } = useEsitleme().yetkiOf(refId);
   const found = useMemo(() => detailModel(data, refId, ctx), [data, refId, ctx]);
   const [rateFormOpen, setRateFormOpen] = useState(false);

@@ -21,25 +21,24 @@ for (const [name, makeState] of BENCH_STATES) {
     ['loan', loans[0]?.id],
   ];
   const drawer = await mountForBench(<DetailLayer />, state);
-  const app = () => drawer.app();
   const save = async () => {
-    await app().update((s) => ({ ...s, portfolio: { ...s.portfolio } }));
+    await drawer.actions().update((s) => ({ ...s, portfolio: { ...s.portfolio } }));
   };
   describe(`detail drawer, ${name} (target ≤ 60 ms on 20×)`, () => {
     for (const [kind, ref] of items) {
       if (ref === undefined) continue;
       bench(`open on a ${kind}`, () => {
-        act(() => app().close());
-        act(() => app().open({ type: 'detail', ref }));
+        act(() => drawer.navigation().close());
+        act(() => drawer.navigation().open({ type: 'detail', ref }));
       });
       bench(`open on a ${kind} after a save`, async () => {
-        act(() => app().close());
+        act(() => drawer.navigation().close());
         await act(save);
-        act(() => app().open({ type: 'detail', ref }));
+        act(() => drawer.navigation().open({ type: 'detail', ref }));
       });
     }
     bench('a save alone, drawer closed', async () => {
-      act(() => app().close());
+      act(() => drawer.navigation().close());
       await act(save);
     });
   });

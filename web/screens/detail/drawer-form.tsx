@@ -5,7 +5,7 @@
 
 import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppActions } from '../../storage/app-context';
 import type { AppState } from '../../state/store';
 import { decimalToMinorOrNull, parseDecimalText } from '../../text/decimal-text';
 import { useFocusReturn } from './focus-return';
@@ -16,7 +16,7 @@ export interface Refusal {
 }
 
 export function useDrawerForm(onDone: () => void) {
-  const { update } = useApp();
+  const { update } = useAppActions();
   const [refusal, setRefusal] = useState<Refusal | null>(null);
   // A second press of "Kaydet" while the first save runs would store the change twice.
   const saving = useRef(false);

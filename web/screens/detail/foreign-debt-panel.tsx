@@ -5,7 +5,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ForeignUnit } from '../../engine';
 import { addDebtPayment, setUserFxRate } from '../../state/mutations';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { decimalToMinorOrNull, parseDecimalText, unitDecimals } from '../../text/decimal-text';
 import type { ForeignDebt } from '../../views/detail';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
@@ -64,7 +64,7 @@ export function ForeignDebtPanel({ refId, f, mode, onMode, canRate, canPay }: Fo
 const RATE_NOTE = 'ay-kur-not';
 
 function FxRateForm({ unit, onDone }: { unit: ForeignUnit; onDone: () => void }) {
-  const { ctx } = useApp();
+  const { ctx } = useAppState();
   const form = useDrawerForm(onDone);
   const [text, setText] = useState('');
   const field = useRef<HTMLInputElement>(null);
@@ -96,7 +96,7 @@ function FxRateForm({ unit, onDone }: { unit: ForeignUnit; onDone: () => void })
 const PAY_NOTE = 'ay-birim-not';
 
 function UnitPaymentForm({ refId, f, onDone }: { refId: string; f: ForeignDebt; onDone: () => void }) {
-  const { ctx } = useApp();
+  const { ctx } = useAppState();
   const form = useDrawerForm(onDone);
   const [text, setText] = useState('');
   const [date, setDate] = useState<string>(ctx.today);

@@ -5,7 +5,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { addRateChange } from '../../state/mutations';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { parseRateCell } from '../../text/money-cell';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
@@ -18,7 +18,7 @@ export interface RateChangeFormProps {
 const NOTE_ID = 'ay-oran-not';
 
 export function RateChangeForm({ refId, isLoan, onDone }: RateChangeFormProps) {
-  const { ctx } = useApp();
+  const { ctx } = useAppState();
   const form = useDrawerForm(onDone);
   const [rate, setRate] = useState('');
   const [validFrom, setValidFrom] = useState<string>(ctx.today);

@@ -4,7 +4,7 @@
 // to it by its id and focuses its first input.
 
 import { bankChip } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { CardFace } from '../../ui/card-face';
 import { cardBackground } from '../../ui/css-values';
 import { DueTimeline } from './due-timeline';
@@ -17,7 +17,7 @@ const TOP = 3;
 const SCALE_DAYS = 45;
 
 function TopOption({ option, position, max, showAfter }: { option: SpendOption; position: number; max: number; showAfter: boolean }) {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   const first = position === 0;
   return (
     <li>

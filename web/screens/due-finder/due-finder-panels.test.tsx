@@ -122,6 +122,6 @@ describe('Hangi kartla harcamalı?', () => {
     // Cut on the 18th, due on Saturday the 28th, moved to Monday the 30th:
     // as late as the card cut on the 20th, and first by its id.
     await act(async () => root.querySelector<HTMLElement>('.en-iyi')!.click());
-    expect(shown!.app().katman).toEqual({ type: 'detail', ref: 'K18' });
+    expect(shown!.navigation().katman).toEqual({ type: 'detail', ref: 'K18' });
   });
 });

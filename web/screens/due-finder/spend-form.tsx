@@ -2,7 +2,7 @@
 // values: the amount as typed, the profile, the tax profile and the day.
 
 import { useMemo, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { isoDateOrNull, parseSpendAmount, spendOptionsModel, type SpendOptions } from './spend-options';
 
 export interface SpendInputs {
@@ -22,7 +22,7 @@ export interface SpendPanelState {
 
 /** The panel's inputs and the ranking, worked out again only when a reading changes. */
 export function useSpendPanel(): SpendPanelState {
-  const { aktif, ctx } = useApp();
+  const { aktif, ctx } = useAppState();
   const [inputs, setInputs] = useState<SpendInputs>({ text: '', date: ctx.today, owner: '', tax: '' });
   const amount = parseSpendAmount(inputs.text);
   const date = isoDateOrNull(inputs.date) ?? ctx.today;

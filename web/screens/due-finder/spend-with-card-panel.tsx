@@ -2,14 +2,14 @@
 // best four cards only.
 
 import { bankChip } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { cardBackground } from '../../ui/css-values';
 import { SpendForm, useSpendPanel } from './spend-form';
 import { SPEND_PANEL_TOP } from './spend-options';
 import './due-finder.css';
 
 export function SpendWithCardPanel() {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   const panel = useSpendPanel();
   const { options, cardCount } = panel.model;
   const more = options.length - SPEND_PANEL_TOP;

@@ -3,7 +3,7 @@
 // colour of its kind.
 
 import { itemGradient } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { KIND_VISUALS } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
@@ -33,7 +33,7 @@ function RowIcon({ row, label }: { row: GroupRow; label: Label | undefined }) {
 }
 
 function GroupRows({ rows, onOpen }: { rows: readonly GroupRow[]; onOpen(ref: string): void }) {
-  const { aktif } = useApp();
+  const { aktif } = useAppState();
   const steps = useDrawnInSteps(rows.length);
   return (
     <ul class="bc-list" onFocusIn={steps.onFocusIn}>

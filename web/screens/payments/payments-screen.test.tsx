@@ -66,12 +66,12 @@ describe('PaymentsScreen', () => {
 
   it('opens the detail drawer of a card or row, and the ring leads to the Cards screen', async () => {
     rendered = await renderWithState(<PaymentsScreen />, stateOf(portfolio, labels));
-    const { root, app } = rendered;
+    const { root, navigation } = rendered;
     await act(() => root.querySelector<HTMLButtonElement>('.od-kart')!.click());
-    expect(app().katman).toEqual({ type: 'detail', ref: 'K' });
+    expect(navigation().katman).toEqual({ type: 'detail', ref: 'K' });
     await act(() => root.querySelector<HTMLButtonElement>('#bc-kredi .bc-row')!.click());
-    expect(app().katman).toEqual({ type: 'detail', ref: 'L' });
+    expect(navigation().katman).toEqual({ type: 'detail', ref: 'L' });
     await act(() => root.querySelector<HTMLButtonElement>('.od-halka')!.click());
-    expect(app().sekme).toBe('kartlar');
+    expect(navigation().sekme).toBe('kartlar');
   });
 });

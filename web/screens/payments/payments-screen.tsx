@@ -4,7 +4,7 @@
 
 import { useMemo } from 'preact/hooks';
 import { formatMoney } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { amountText, summaryAmountText, totalText } from '../../text/display-texts';
 import { withoutEstimateMark } from '../../text/estimate-mark';
 import { overviewModel, type OverviewModel } from '../../views/overview';
@@ -46,7 +46,8 @@ function Hero({ m, onCards }: { m: OverviewModel; onCards(): void }) {
 }
 
 export function PaymentsScreen() {
-  const { aktif, ctx, open, setSekme } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { open, setSekme } = useAppNavigation();
   const m = useMemo(() => overviewModel(aktif, ctx), [aktif, ctx]);
   const openDetail = (ref: string) => open({ type: 'detail', ref });
   const toCards = () => setSekme('kartlar');

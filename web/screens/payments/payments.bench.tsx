@@ -11,7 +11,7 @@ for (const [name, state] of BENCH_STATES) {
   describe(`payments, ${name}`, () => {
     bench('draw for a new state (target 20×: ≤ 250 ms)', async () => {
       await act(async () => {
-        await screen.app().update((s) => ({ ...s, portfolio: { ...s.portfolio } }));
+        await screen.actions().update((s) => ({ ...s, portfolio: { ...s.portfolio } }));
       });
     });
   });

@@ -2,14 +2,14 @@
 // tab. The toast outlives the pay dialog that stored the payment.
 
 import { PayDialog } from '../../forms/pay/pay-dialog';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { PaymentToastHost, usePaymentToast } from './payment-toast';
 import { StatementLayerBody } from './statement-layer-body';
 import '../../forms/pay/pay-forms.css';
 import './statement.css';
 
 export function PayStatementLayers() {
-  const { katman } = useApp();
+  const { katman } = useAppNavigation();
   const toast = usePaymentToast();
   return (
     <>

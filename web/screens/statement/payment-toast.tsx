@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import { makeReversal, type Payment } from '../../engine';
 import { addReversal } from '../../state/mutations';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 
 export const TOAST_MS = 5000;
 
@@ -23,7 +23,8 @@ export interface PaymentToast {
 }
 
 export function usePaymentToast(): PaymentToast {
-  const { ctx, update } = useApp();
+  const { ctx } = useAppState();
+  const { update } = useAppActions();
   const [toast, setToast] = useState<SavedPayment | null>(null);
 
   // Each toast gets its own full time; a newer one or leaving cancels the timer.

@@ -4,7 +4,7 @@
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { parseIsoDate, type IsoDate } from '../../engine';
 import { recordStatement } from '../../state/mutations';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { parseAmountInput } from '../../text/amount-input';
 import { amountText, shortDateText } from '../../text/display-texts';
 import { KindBadge } from '../../ui/badges';
@@ -40,7 +40,9 @@ function dateOf(text: string): IsoDate | null {
 }
 
 export function StatementForm({ m }: { m: StatementEntryContext }) {
-  const { data, ctx, update, close } = useApp();
+  const { data, ctx } = useAppState();
+  const { close } = useAppNavigation();
+  const { update } = useAppActions();
   // The due rule's holidays are read from the state as it was when the layer opened.
   const [opened] = useState(data);
   const suggestDue = (cut: string): IsoDate | null => {

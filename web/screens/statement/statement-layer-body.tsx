@@ -2,13 +2,14 @@
 // the card is gone or is a supplementary one.
 
 import { useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { Modal } from '../../ui/modal';
 import { statementEntryContext } from '../../views/statement-entry';
 import { StatementForm } from './statement-form';
 
 export function StatementLayerBody({ sourceId }: { sourceId: string }) {
-  const { data, ctx, close } = useApp();
+  const { data, ctx } = useAppState();
+  const { close } = useAppNavigation();
   // Worked out once: the form keeps to the card as it was when the layer opened.
   const [m] = useState(() => statementEntryContext(data, ctx, sourceId));
   if (m && !m.supplementary) return <StatementForm m={m} />;

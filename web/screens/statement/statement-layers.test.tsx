@@ -30,7 +30,7 @@ async function openStatement(ref: string, state = fixture()) {
     </EsitlemeContext.Provider>,
     await storeHolding(state),
   );
-  await act(async () => rendered.app().open({ type: 'statement', ref }));
+  await act(async () => rendered.navigation().open({ type: 'statement', ref }));
 }
 
 const input = (id: string) => rendered.root.querySelector<HTMLInputElement>(`#${id}`)!;
@@ -60,7 +60,7 @@ function messages(): Record<string, string> {
   return found;
 }
 
-const savedCard = () => rendered.app().ham.portfolio.cards!.find((c) => c.account.source_id === 'k')!;
+const savedCard = () => rendered.state().ham.portfolio.cards!.find((c) => c.account.source_id === 'k')!;
 
 type Fill = Partial<Record<'od-cut' | 'od-due' | 'od-amount' | 'od-min' | 'od-rate', string>>;
 
@@ -84,14 +84,14 @@ describe('statement form', () => {
     await openStatement(ref);
     if (values['od-rate'] !== undefined) await act(async () => q<HTMLButtonElement>('.od-rate-row button')!.click());
     for (const [id, value] of Object.entries(values)) await fill(id, value);
-    const before = rendered.app().ham;
+    const before = rendered.state().ham;
     await submit();
     expect(messages()).toEqual(expected);
     const first = ['od-cut', 'od-due', 'od-amount', 'od-min', 'od-rate'].find((id) => id in expected)!;
     expect(document.activeElement?.id).toBe(first);
     expect(input(first).getAttribute('aria-invalid')).toBe('true');
-    expect(rendered.app().ham).toBe(before);
-    expect(rendered.app().katman?.type).toBe('statement');
+    expect(rendered.state().ham).toBe(before);
+    expect(rendered.navigation().katman?.type).toBe('statement');
   });
 
   it('clears a message as its field is edited, and the due message with the cut', async () => {
@@ -145,7 +145,7 @@ describe('statement form', () => {
     expect(saved.account.statements.find((s) => s.period_end === '2026-11-05')).toMatchObject({ ...statement, entered_by: 'user' });
     expect(saved.rates!.map((r) => r.rate_monthly_bp)).toEqual(rates);
     expect(saved.rates!.at(-1)!.valid_from).toBe(rates.length > 1 ? '2026-11-14' : null);
-    expect(rendered.app().katman).toBeNull();
+    expect(rendered.navigation().katman).toBeNull();
   });
 
   it('follows the cut with the due date until the user sets the due date', async () => {
@@ -179,7 +179,7 @@ describe('statement form', () => {
     await submit();
     const october = savedCard().account.statements.filter((s) => s.period_end?.startsWith('2026-10'));
     expect(october).toEqual([expect.objectContaining({ id: 'k-2026-10-05', statement_amount: 200_000 })]);
-    expect(rendered.app().ham.labels.get('k')?.ekstreler).toEqual([
+    expect(rendered.state().ham.labels.get('k')?.ekstreler).toEqual([
       { period_end: '2026-10-05', statement_amount: 200_000, minimum_amount: null, due_date: null, entered_at: '2026-11-14' },
     ]);
   });
@@ -194,7 +194,7 @@ describe('statement form', () => {
     expect(q('.modal .od-note')?.textContent).toBe(note);
     expect([...rendered.root.querySelectorAll('.modal-foot button')].map((b) => b.textContent)).toEqual(['Kapat']);
     await act(async () => q<HTMLButtonElement>('.modal-foot button')!.click());
-    expect(rendered.app().katman).toBeNull();
+    expect(rendered.navigation().katman).toBeNull();
   });
 });
 
@@ -234,7 +234,7 @@ describe('payment toast', () => {
     await act(async () => rendered.root.querySelector<HTMLButtonElement>('.od-toast button')!.click());
     await act(async () => {});
     expect(shown()).toEqual([]);
-    const reversals = rendered.app().ham.portfolio.payments!.filter((p) => p.kind === 'reversal');
+    const reversals = rendered.state().ham.portfolio.payments!.filter((p) => p.kind === 'reversal');
     expect(reversals).toEqual([
       expect.objectContaining({ reverses: 'p2', target_id: 'hedef-p2', paid_on: '2026-11-14', amount: null }),
     ]);
@@ -263,15 +263,15 @@ describe('payment toast', () => {
       </EsitlemeContext.Provider>,
       await storeHolding(stateOf({ obligations: [cheque] })),
     );
-    if (refusal) rendered.app().setYazmaDenetimi(() => refusal);
-    await act(async () => rendered.app().open({ type: 'pay', item_ref: 'installment|cek|1' }));
+    if (refusal) rendered.actions().setYazmaDenetimi(() => refusal);
+    await act(async () => rendered.navigation().open({ type: 'pay', item_ref: 'installment|cek|1' }));
     await act(async () => {
       rendered.root.querySelector('#od-pay-form')!.dispatchEvent(new Event('submit', { bubbles: true, cancelable: true }));
     });
     await act(async () => {});
-    expect(rendered.app().katman).toBeNull();
+    expect(rendered.navigation().katman).toBeNull();
     expect(shown()).toEqual(toasts);
-    expect(rendered.app().ham.portfolio.payments ?? []).toHaveLength(refusal ? 0 : 1);
+    expect(rendered.state().ham.portfolio.payments ?? []).toHaveLength(refusal ? 0 : 1);
   });
 
   it("takes a personal debt's installment out of the debt's own list", async () => {
@@ -284,6 +284,6 @@ describe('payment toast', () => {
     await act(async () => toast.show(paid, 'borc'));
     await act(async () => rendered.root.querySelector<HTMLButtonElement>('.od-toast button')!.click());
     await act(async () => {});
-    expect(rendered.app().ham.portfolio.personal_debts![0]!.payments!.map((p) => p.id)).toEqual(['p0']);
+    expect(rendered.state().ham.portfolio.personal_debts![0]!.payments!.map((p) => p.id)).toEqual(['p0']);
   });
 });

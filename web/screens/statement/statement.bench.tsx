@@ -17,10 +17,10 @@ for (const [name, state] of BENCH_STATES) {
   const s = state();
   const ref = s.portfolio.cards![0]!.account.source_id;
   const shown = await mountForBench(<PayStatementLayers />, s);
-  act(() => shown.app().open({ type: 'statement', ref }));
+  act(() => shown.navigation().open({ type: 'statement', ref }));
   const amount = shown.root.querySelector<HTMLInputElement>('#od-amount')!;
   const cut = shown.root.querySelector<HTMLInputElement>('#od-cut')!;
-  const firstCut = cut.value || shown.app().ctx.today;
+  const firstCut = cut.value || shown.state().ctx.today;
   let n = 0;
   describe(`statement form, ${name}`, () => {
     bench('a keystroke in "Dönem borcu"', () => {

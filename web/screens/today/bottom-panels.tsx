@@ -2,14 +2,15 @@
 // each of the coming twelve months, heavy months marked.
 
 import { useMemo } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { amountText, monthShort, summaryAmountText } from '../../text/display-texts';
 import { safeBackground } from '../../ui/css-values';
 import { nextCutsAndDues } from './statement-cuts';
 import type { TodayModel } from './today-model';
 
 export function CutsPanel() {
-  const { aktif, ctx, open } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { open } = useAppNavigation();
   const { kesim } = useMemo(() => nextCutsAndDues(aktif, ctx), [aktif, ctx]);
   return (
     <article class="panel kesimler">

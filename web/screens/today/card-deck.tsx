@@ -1,6 +1,6 @@
 // The first four cards fanned out beside the hero, and what the first one owes.
 
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { shortDateText } from '../../text/display-texts';
 import { CardFace } from '../../ui/card-face';
 import { CompactAmount } from './compact-amount';
@@ -9,7 +9,7 @@ import type { TodayCard } from './today-model';
 const DECK_SIZE = 4;
 
 function DeckCard({ card, position }: { card: TodayCard; position: number }) {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   const show = () => open({ type: 'detail', ref: card.id });
   return (
     <div
@@ -40,7 +40,7 @@ function DeckCard({ card, position }: { card: TodayCard; position: number }) {
 }
 
 export function CardDeck({ cards }: { cards: TodayCard[] }) {
-  const { setSekme } = useApp();
+  const { setSekme } = useAppNavigation();
   const deck = cards.slice(0, DECK_SIZE);
   const first = cards[0];
   return (

@@ -3,12 +3,13 @@
 // too; every write announces itself with a window event.
 
 import { useEffect, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { readSetupProgress, SETUP_PROGRESS_EVENT, writeSetupProgress } from '../../storage/setup-progress';
 import { setupChecklist } from './today-model';
 
 export function FirstStepsCard() {
-  const { data, open } = useApp();
+  const { data } = useAppState();
+  const { open } = useAppNavigation();
   const [bitti, setBitti] = useState(() => readSetupProgress().bitti);
 
   useEffect(() => {

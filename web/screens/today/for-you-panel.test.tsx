@@ -108,6 +108,6 @@ describe('Senin için', () => {
   ])('runs the action of "%s"', async (title, layer) => {
     const root = await showPanel({ cards: [noLimit('K')] });
     await press(root, title, '.si-ana');
-    expect(shown!.app().katman).toEqual(layer);
+    expect(shown!.navigation().katman).toEqual(layer);
   });
 });

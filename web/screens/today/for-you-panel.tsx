@@ -2,7 +2,7 @@
 // question can be put off until tomorrow, a tip closed for good.
 
 import { useMemo, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { StrokeIcon } from '../../ui/icon';
 import { readClosed, readSnoozed, writeClosed, writeSnoozed } from './dismissed-suggestions';
 import { buildForYouItems, FOR_YOU_KINDS, type ForYouAction, type ForYouItem } from './for-you';
@@ -10,7 +10,7 @@ import { buildForYouItems, FOR_YOU_KINDS, type ForYouAction, type ForYouItem } f
 const SHOWN = 4;
 
 function useRunAction(): (action: ForYouAction) => void {
-  const { open, setSekme, takvimdeAc } = useApp();
+  const { open, setSekme, takvimdeAc } = useAppNavigation();
   return ({ hedef }) => {
     switch (hedef.tur) {
       case 'ayrinti':
@@ -62,7 +62,7 @@ function Suggestion({ item, onDismiss }: { item: ForYouItem; onDismiss: () => vo
 }
 
 export function ForYouPanel() {
-  const { aktif, ctx } = useApp();
+  const { aktif, ctx } = useAppState();
   // Read once: the day of the mount decides whether a snooze still holds.
   const [today] = useState(ctx.today);
   const [snoozed, setSnoozed] = useState(() => readSnoozed(today));

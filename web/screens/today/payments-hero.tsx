@@ -3,7 +3,7 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { formatMoney, type DueItem } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { amountText, shortDateText, summaryAmountText, weekdayShort } from '../../text/display-texts';
 import { periodSummary, type Period } from '../../views/agenda';
 import type { GroupTotal } from '../../views/row-groups';
@@ -46,7 +46,8 @@ function GroupBand({ gruplar }: { gruplar: GroupTotal[] }) {
 }
 
 function DayButton({ date, first, items }: { date: string; first: boolean; items: RowLabel<DueItem>[] }) {
-  const { aktif, takvimdeAc } = useApp();
+  const { aktif } = useAppState();
+  const { takvimdeAc } = useAppNavigation();
   const sum = items.reduce((total, entry) => total + (entry.item.amount ?? 0), 0);
   const day = Number(date.slice(8, 10));
   const title = items.length === 0 ? 'Ödeme yok' : items.map((e) => `${e.name} · ${amountText(e.item.amount, e.item.status)}`).join('\n');
@@ -82,7 +83,7 @@ function DayButton({ date, first, items }: { date: string; first: boolean; items
 }
 
 export function PaymentsHero({ m }: { m: TodayModel }) {
-  const { aktif, ctx } = useApp();
+  const { aktif, ctx } = useAppState();
   const [period, setPeriod] = useState<Period>('hafta');
   const summary = useMemo(() => periodSummary(aktif, ctx, period), [aktif, ctx, period]);
   const shown = PERIODS.find((p) => p.id === period)!;

@@ -2,7 +2,7 @@
 // still allow.
 
 import type { Totals } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { summaryAmountText } from '../../text/display-texts';
 import { renderEstimated } from '../../ui/render-estimated';
 import { keptOverview } from './kept-overview';
@@ -13,7 +13,7 @@ function totalsText(totals: Totals): string {
 }
 
 export function SummaryPanel({ m }: { m: TodayModel }) {
-  const { aktif, ctx } = useApp();
+  const { aktif, ctx } = useAppState();
   const { kartOzeti } = keptOverview(aktif, ctx);
   const { month_minimum: minimum, total_debt: debt } = m.view;
   let meter = 'bc-meter';

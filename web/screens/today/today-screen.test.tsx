@@ -100,9 +100,9 @@ describe('Today', () => {
   it('opens the pay and statement layers with the row keys', async () => {
     const root = await showToday({ cards: [card('K', 10)], obligations: [bill('su', 300, '2026-11-18')] });
     await click(root.querySelector('[aria-label="su ödendi"]'));
-    expect(shown!.app().katman).toEqual({ type: 'pay', item_ref: 'recurring|su|2026-11-18' });
+    expect(shown!.navigation().katman).toEqual({ type: 'pay', item_ref: 'recurring|su|2026-11-18' });
     await click(root.querySelector('[aria-label="K ekstre gir"]'));
-    expect(shown!.app().katman).toEqual({ type: 'statement', ref: 'K' });
+    expect(shown!.navigation().katman).toEqual({ type: 'statement', ref: 'K' });
   });
 
   it('counts overdue and undated rows in "Bu ay" only', async () => {
@@ -130,11 +130,11 @@ describe('Today', () => {
         target.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
       });
     await press(first!.querySelector('.ky-face')!, 'Enter');
-    expect(shown!.app().katman).toBeNull();
+    expect(shown!.navigation().katman).toBeNull();
     await press(second!, ' ');
-    expect(shown!.app().katman).toEqual({ type: 'detail', ref: 'B' });
+    expect(shown!.navigation().katman).toEqual({ type: 'detail', ref: 'B' });
     await press(first!, 'Enter');
-    expect(shown!.app().katman).toEqual({ type: 'detail', ref: 'A' });
+    expect(shown!.navigation().katman).toEqual({ type: 'detail', ref: 'A' });
   });
 });
 

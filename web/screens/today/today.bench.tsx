@@ -32,18 +32,18 @@ for (const [name, state] of BENCH_STATES) {
   describe(`Today, ${name}`, () => {
     bench('drawn after one change', async () => {
       await act(async () => {
-        await shell.app().update(togglePayment);
+        await shell.actions().update(togglePayment);
       });
     });
   });
 
   describe(`Senin için, ${name}`, () => {
-    const app = shell.app();
+    const app = shell.state();
     bench('built from a state nothing was worked out for', () => {
       buildForYouItems({ ...app.aktif, portfolio: { ...app.aktif.portfolio } }, app.ctx);
     });
     bench('built from the state the screen drew', () => {
-      const drawn = shell.app().aktif;
+      const drawn = shell.state().aktif;
       todayModel(drawn, app.ctx);
       buildForYouItems(drawn, app.ctx);
     });

@@ -3,7 +3,7 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { itemGradient } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { useEsitleme } from '../../sync/sync-provider';
 import { amountText, daysUntilText, shortDateText, summaryAmountText } from '../../text/display-texts';
 import { categoryVisual } from '../../ui/category-visuals';
@@ -41,7 +41,7 @@ function pillText(row: DayRow, today: string): string {
 }
 
 function RowAction({ row }: { row: DayRow }) {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   const rights = useEsitleme().yetkiOf(row.ref);
   const unknownCard = row.kind === 'card' && row.durum === 'missing';
   if (unknownCard && rights.duzenle) {
@@ -63,7 +63,7 @@ function RowAction({ row }: { row: DayRow }) {
 }
 
 function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   const date = shortDateText(row.date!);
   const amount = amountText(row.amount, row.amountStatus);
   const pill = pillText(row, today);
@@ -88,7 +88,8 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
 }
 
 export function UpcomingPanel() {
-  const { aktif, ctx, setSekme } = useApp();
+  const { aktif, ctx } = useAppState();
+  const { setSekme } = useAppNavigation();
   const [expanded, setExpanded] = useState(false);
   const rows = useMemo(
     () =>

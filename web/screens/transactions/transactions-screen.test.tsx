@@ -95,9 +95,9 @@ describe('TransactionsScreen', () => {
 
   it("keeps the filters and recomputes the rows for the sidebar's profile", async () => {
     rendered = await renderWithState(<TransactionsScreen />, state);
-    const { root, app } = rendered;
+    const { root, navigation } = rendered;
     await choose(root, { type: 'Ödemeler' });
-    await act(() => app().setSahip('dukkan'));
+    await act(() => navigation().setSahip('dukkan'));
     expect(names(root)).toEqual(['10 Cmt, Çiçekçi, Ödeme, ₺500,00, 10 Eki']);
     expect(root.querySelector('[aria-checked="true"]')!.textContent).toBe('Ödemeler');
     expect([...root.querySelectorAll('select option')].map((o) => o.textContent)).toEqual(['Bütün kayıtlar', 'Çiçekçi']);
@@ -106,7 +106,7 @@ describe('TransactionsScreen', () => {
   it('opens the detail drawer of the row\'s record', async () => {
     rendered = await renderWithState(<TransactionsScreen />, state);
     await act(() => rows(rendered.root)[4]!.click());
-    expect(rendered.app().katman).toEqual({ type: 'detail', ref: 'R' });
+    expect(rendered.navigation().katman).toEqual({ type: 'detail', ref: 'R' });
   });
 });
 
@@ -154,7 +154,7 @@ describe('TransactionsScreen with a long log', { timeout: 30_000 }, () => {
     await choose(rendered.root, { type: 'Ödemeler' });
     await choose(rendered.root, { record: 'K', type: 'Tümü' });
     expect(transactionsList).not.toHaveBeenCalled();
-    await act(() => rendered.app().setSahip('kisisel'));
+    await act(() => rendered.navigation().setSahip('kisisel'));
     expect(transactionsList).toHaveBeenCalledTimes(1);
   });
 });

@@ -6,7 +6,7 @@
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { allOwners, profilePortfolio } from '../../state/active-state';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { monthTitle } from '../../text/date-labels';
 import { weekdayShort } from '../../text/display-texts';
 import { Icon } from '../../ui/icon';
@@ -92,7 +92,8 @@ function MoreRows({ onNear }: { onNear(): void }) {
 }
 
 export function TransactionsScreen() {
-  const { data, ctx, sahip, open } = useApp();
+  const { data, ctx } = useAppState();
+  const { sahip, open } = useAppNavigation();
   const [ref, setRef] = useState('');
   const [type, setType] = useState<TransactionType | ''>('');
 

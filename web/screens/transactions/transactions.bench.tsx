@@ -23,7 +23,7 @@ for (const [name, state] of BENCH_STATES) {
   describe(`transactions, ${name}`, () => {
     bench('draw for a new state (target 20×: ≤ 150 ms)', async () => {
       await act(async () => {
-        await screen.app().update((s) => ({ ...s, portfolio: { ...s.portfolio } }));
+        await screen.actions().update((s) => ({ ...s, portfolio: { ...s.portfolio } }));
       });
     });
     bench('type filter change, through the seven choices (target 20×: ≤ 30 ms)', () => {

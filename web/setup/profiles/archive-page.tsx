@@ -3,7 +3,7 @@
 
 import { archiveList } from '../../state/settings-lists';
 import { setArchived } from '../../state/mutations';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { shortDateText } from '../../text/display-texts';
 import { RowText, SettingsIcon, SettingsSubpage } from '../settings/settings-frame';
 
@@ -13,7 +13,9 @@ export interface SubpageProps {
 }
 
 export function ArchivePage({ onGeri, onClose }: SubpageProps) {
-  const { ham, update, ctx, open } = useApp();
+  const { ham, ctx } = useAppState();
+  const { open } = useAppNavigation();
+  const { update } = useAppActions();
   const rows = archiveList(ham);
   return (
     <SettingsSubpage baslik="Arşiv" onGeri={onGeri} onClose={onClose}>

@@ -7,7 +7,7 @@ import { allOwners } from '../../state/active-state';
 import { ownerColors, visibleOwners } from '../../state/profiles';
 import { trashDays } from '../../state/trash';
 import type { AppState } from '../../state/store';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { useFocusOnMount } from '../settings/focus-on-mount';
 import { ColorChoices } from '../settings/color-choices';
 import { deleteOwner, itemsOfOwner, updateOwner, type DeleteChoice } from './owner-ops';
@@ -19,7 +19,9 @@ export interface ProfileEditorProps {
 }
 
 export function ProfileEditor({ sahip, onBitti }: ProfileEditorProps) {
-  const { data, update, ctx, setSahip } = useApp();
+  const { data, ctx } = useAppState();
+  const { setSahip } = useAppNavigation();
+  const { update } = useAppActions();
   const field = useFocusOnMount<HTMLInputElement>();
   const [name, setName] = useState(sahip.name);
   const [color, setColor] = useState(sahip.color ?? ownerColors[0]);

@@ -28,17 +28,16 @@ async function showSettings(portfolio: Portfolio, labels: Record<string, Label> 
     </EsitlemeContext.Provider>,
     store,
   );
-  await act(() => shown!.app().open({ type: 'settings', sayfa }));
+  await act(() => shown!.navigation().open({ type: 'settings', sayfa }));
   return shown.root;
 }
 
 const $ = (selector: string) => shown!.root.querySelector<HTMLElement>(selector);
 const texts = (selector: string) => textsOf(shown!.root, selector);
 const button = (text: string) => buttonNamed(shown!.root, text);
-const app = () => shown!.app();
 const rowOf = (name: string) =>
   [...shown!.root.querySelectorAll<HTMLElement>('.ayr-satir')].find((row) => row.querySelector('.ayr-metin')?.firstChild?.textContent === name)!;
-const ownerNames = () => (app().ham.portfolio.owners ?? []).map((o) => o.name);
+const ownerNames = () => (shown!.state().ham.portfolio.owners ?? []).map((o) => o.name);
 
 const owner = (id: string, name: string): Owner => ({ id, name, color: null });
 const labelsOf = (...ids: string[]): Record<string, Label> => Object.fromEntries(ids.map((id) => [id, { name: id }]));
@@ -64,14 +63,14 @@ describe('the profile editor', () => {
     await typeInto(field, '  Ev  ');
     await pressEnter(field);
     expect($('.ayr-duzen')).toBeNull();
-    expect(app().ham.portfolio.owners).toEqual([{ id: 'kisisel', name: 'Ev', color: '#19b5a8' }]);
+    expect(shown!.state().ham.portfolio.owners).toEqual([{ id: 'kisisel', name: 'Ev', color: '#19b5a8' }]);
     expect(texts('.ayr-metin small')[0]).toBe('1 kayıt');
   });
 
   it('moves the records to the chosen profile, then shows every profile', async () => {
     const owners = [owner('ada', 'Ada'), owner('firma', 'Firma'), owner('ortak', 'Ortak')];
     await showSettings({ owners, cards: [card('F', null, 'firma'), card('FS', 'F')] }, labelsOf('F', 'FS'));
-    act(() => app().setSahip('firma'));
+    act(() => shown!.navigation().setSahip('firma'));
     await edit('Firma');
     expect($('.ayr-sil-onay')).toBeNull();
     await press(button('Profili sil'));
@@ -87,7 +86,7 @@ describe('the profile editor', () => {
     await press(button('Taşı ve sil'));
 
     expect(ownerNames()).toEqual(['Ada', 'Ortak']);
-    expect(app().sahip).toBe('tumu');
+    expect(shown!.navigation().sahip).toBe('tumu');
     expect($('.ayr-duzen')).toBeNull();
     expect(texts('.ayr-metin small').slice(0, 2)).toEqual(['0 kayıt', '2 kayıt']);
   });
@@ -100,7 +99,7 @@ describe('the profile editor', () => {
     expect($('.ayr-sil-onay p')!.textContent).toBe('Firma silinsin mi? Bu profile ait kayıt yok.');
     await press(button('Evet, sil'));
     expect(ownerNames()).toEqual(['Ada']);
-    expect(app().ham.portfolio.cards![0]!.owner_id).toBe('firma');
+    expect(shown!.state().ham.portfolio.cards![0]!.owner_id).toBe('firma');
   });
 });
 
@@ -139,13 +138,13 @@ describe('the trash page', () => {
     expect(rowOf('C').querySelector('.ay-delete')).not.toBeNull();
     await press(rowOf('C').querySelector('.ay-delete'));
     expect(names()).toEqual(['B', 'A']);
-    expect(app().ham.portfolio.cards!.map((c) => c.account.source_id)).toEqual(['a', 'b']);
+    expect(shown!.state().ham.portfolio.cards!.map((c) => c.account.source_id)).toEqual(['a', 'b']);
 
     await press(button('Çöpü boşalt'));
     expect(texts('.ayr-sil-onay p')).toEqual(['Çöpteki 2 kayıt kalıcı silinsin mi? Bu geri alınamaz.']);
     await press($('.ayr-sil-onay .ay-delete'));
     expect(names()).toEqual(['Çöp kutusu boş']);
-    expect(app().ham.portfolio.cards).toEqual([]);
+    expect(shown!.state().ham.portfolio.cards).toEqual([]);
   });
 });
 
@@ -156,10 +155,10 @@ describe('the archive page', () => {
     expect(texts('.ayr-tik')).toEqual(['Eski kartKart · 3 Kas arşivlendi', 'AidatDüzenli ödeme']);
     await press(buttonNamed(shown!.root, 'Arşivden çıkar'));
     expect(texts('.ayr-tik')).toEqual(['AidatDüzenli ödeme']);
-    expect(app().ham.labels.get('a')).toMatchObject({ archived: false, updated_at: sampleToday });
+    expect(shown!.state().ham.labels.get('a')).toMatchObject({ archived: false, updated_at: sampleToday });
 
     await press($('.ayr-tik'));
-    expect(app().katman).toEqual({ type: 'detail', ref: 'o', geri: { type: 'settings', sayfa: 'arsiv' } });
+    expect(shown!.navigation().katman).toEqual({ type: 'detail', ref: 'o', geri: { type: 'settings', sayfa: 'arsiv' } });
   });
 
   it('says when the archive is empty', async () => {

@@ -4,7 +4,7 @@
 
 import { useState } from 'preact/hooks';
 import { emptyTrash, purgeItem, restoreFromTrash, trashDays, trashList, type TrashRow } from '../../state/trash';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 import { RowText, SettingsIcon, SettingsSubpage } from '../settings/settings-frame';
 import type { SubpageProps } from './archive-page';
 
@@ -19,7 +19,8 @@ export function trashEntryText(row: Pick<TrashRow, 'tur' | 'bagli' | 'kalanGun'>
 type Confirmation = { tur: 'kayit'; ref: string } | { tur: 'hepsi' } | null;
 
 export function TrashPage({ onGeri, onClose }: SubpageProps) {
-  const { ham, update, ctx } = useApp();
+  const { ham, ctx } = useAppState();
+  const { update } = useAppActions();
   const [confirm, setConfirm] = useState<Confirmation>(null);
   const rows = trashList(ham, ctx.today);
 

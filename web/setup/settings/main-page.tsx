@@ -4,7 +4,7 @@
 import { useMemo } from 'preact/hooks';
 import { archiveList } from '../../state/settings-lists';
 import { trashDays, trashList } from '../../state/trash';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
 import { writeSetupProgress } from '../../storage/setup-progress';
 import { Modal } from '../../ui/modal';
@@ -29,7 +29,7 @@ function AppearanceSection() {
 }
 
 function RecordsSection({ onPage }: { onPage: (page: 'arsiv' | 'cop') => void }) {
-  const { ham, ctx } = useApp();
+  const { ham, ctx } = useAppState();
   const archived = useMemo(() => archiveList(ham).length, [ham]);
   const trashed = useMemo(() => trashList(ham, ctx.today).length, [ham, ctx.today]);
   return (
@@ -57,7 +57,7 @@ function RecordsSection({ onPage }: { onPage: (page: 'arsiv' | 'cop') => void })
 const back: Layer = { type: 'settings' };
 
 function SetupSection() {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   return (
     <Section baslik="Paylaşım ve kurulum">
       <GoRow

@@ -5,7 +5,7 @@
 import { useMemo, useRef } from 'preact/hooks';
 import type { Owner } from '../../engine';
 import { addOwner, moveOwner, visibleOwners } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 import { profileColor } from '../../ui/css-values';
 import { ProfileEditor } from '../profiles/profile-editor';
 import { itemsOfOwner } from '../profiles/owner-ops';
@@ -53,7 +53,7 @@ function ProfileRow({ owner, count, first, last, several, onMove, onEdit }: Prof
 }
 
 function AddProfileRow({ draft, onChange, onClose }: { draft: NewProfileDraft; onChange: (d: NewProfileDraft) => void; onClose: () => void }) {
-  const { update } = useApp();
+  const { update } = useAppActions();
   const field = useFocusOnMount<HTMLInputElement>();
   const adding = useRef(false);
 
@@ -93,7 +93,8 @@ function AddProfileRow({ draft, onChange, onClose }: { draft: NewProfileDraft; o
 }
 
 export function ProfilesSection({ sheet }: { sheet: SettingsSheetState }) {
-  const { data, update } = useApp();
+  const { data } = useAppState();
+  const { update } = useAppActions();
   const { duzenlenen, setDuzenlenen, yeni, setYeni } = sheet;
   const owners = visibleOwners(data.portfolio);
   const several = owners.length > 1;

@@ -3,7 +3,7 @@
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 import { autoBackupFailure, confirmRecoverySaved, revealRecoveryKey, vaultKind } from '../../storage/vault-bridge';
 import { Icon } from '../../ui/icon';
 import { RestorePanel } from '../../ui/restore-panel';
@@ -57,7 +57,8 @@ function useAutoBackupProblem(vault: boolean): string | null {
 }
 
 export function SecuritySection({ sheet }: { sheet: SettingsSheetState }) {
-  const { store, ctx } = useApp();
+  const { ctx } = useAppState();
+  const { store } = useAppActions();
   const { panel, setPanel, anahtar, setAnahtar, mesaj, setMesaj } = sheet;
   const [backingUp, setBackingUp] = useState(false);
   // Each opening of the key row: an answer that arrives after the row was

@@ -60,7 +60,7 @@ async function showSettings(options: { vault?: boolean; portfolio?: Portfolio; l
     </EsitlemeContext.Provider>,
     store,
   );
-  await act(() => shown!.app().open({ type: 'settings' }));
+  await act(() => shown!.navigation().open({ type: 'settings' }));
   return shown.root;
 }
 
@@ -142,7 +142,7 @@ describe('the settings sheet', () => {
     await showSettings();
     await press(rowNamed('Şifreli yedek'));
     await press(buttonNamed('Yedek al'));
-    const today = shown!.app().ctx.today;
+    const today = shown!.state().ctx.today;
     await vi.waitFor(() => expect(texts('.ayr-panel-not.sonuc')).toEqual([`Yedek alındı: /home/ada/Belgeler/Pelko yedek ${today}.tmb`]), WAIT);
     await press(rowNamed('Yedekten geri yükle'));
     expect(texts('[aria-expanded="true"] .ayr-metin')[0]).toContain('Yedekten geri yükle');
@@ -194,7 +194,7 @@ describe('the settings sheet', () => {
     ]);
     expect(texts('.ayr-dip')).toEqual(['Sıra kartlarda, süzgeçlerde ve analizde kullanılır.']);
     await press(arrows[3]!);
-    expect(shown!.app().data.portfolio.owners!.map((o) => o.name)).toEqual(['Ada', 'Cem', 'Bora']);
+    expect(shown!.state().data.portfolio.owners!.map((o) => o.name)).toEqual(['Ada', 'Cem', 'Bora']);
   });
 
   it('adds a profile by its trimmed name; a blank name adds nothing and the row stays open', async () => {
@@ -205,13 +205,13 @@ describe('the settings sheet', () => {
     await type(field, '   ');
     await enter(field);
     expect($('.ayr-yeni')).not.toBeNull();
-    expect(shown!.app().data.portfolio.owners).toBeUndefined();
+    expect(shown!.state().data.portfolio.owners).toBeUndefined();
 
     await type(field, '  Firma ');
     await press(shown!.root.querySelectorAll('.sahip-colors button')[3]!);
     await enter(field);
     expect($('.ayr-yeni')).toBeNull();
-    expect(shown!.app().data.portfolio.owners!.map((o) => [o.name, o.color])).toEqual([
+    expect(shown!.state().data.portfolio.owners!.map((o) => [o.name, o.color])).toEqual([
       ['Kişisel', '#19b5a8'],
       ['Firma', '#e3a42c'],
     ]);

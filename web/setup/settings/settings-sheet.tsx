@@ -2,7 +2,7 @@
 // it shows. Each sub-page is drawn afresh whenever it is shown, so its own
 // state (a confirmation, the typed word) starts over.
 
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { ArchivePage } from '../profiles/archive-page';
 import { TrashPage } from '../profiles/trash-page';
 import { SettingsMainPage } from './main-page';
@@ -26,7 +26,7 @@ export function SettingsSheet({ onClose, ilkSayfa }: { onClose: () => void; ilkS
 }
 
 export function SettingsLayer() {
-  const { katman, close } = useApp();
+  const { katman, close } = useAppNavigation();
   if (katman?.type !== 'settings') return null;
   return <SettingsSheet onClose={close} ilkSayfa={katman.sayfa ?? 'ana'} />;
 }

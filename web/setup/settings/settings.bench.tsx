@@ -45,8 +45,8 @@ for (const [name, state, sayfa] of cases) {
   const shown = await mountForBench(<SettingsLayer />, state);
   describe(`settings, 20×: ${name}`, () => {
     bench('open', () => {
-      act(() => shown.app().close());
-      act(() => shown.app().open({ type: 'settings', sayfa }));
+      act(() => shown.navigation().close());
+      act(() => shown.navigation().open({ type: 'settings', sayfa }));
     });
   });
 }

@@ -5,7 +5,7 @@
 // local has been touched yet.
 
 import { useMemo, useRef, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 import { clearLocalDataKeys } from '../../storage/local-keys';
 import { reloadPage } from '../../storage/page-reload';
 import { vaultKind, wipeVault } from '../../storage/vault-bridge';
@@ -26,7 +26,8 @@ function CheckRow({ on, onChange, baslik, alt }: { on: boolean; onChange: (on: b
 }
 
 export function WipeAllPage({ onGeri, onClose }: { onGeri: () => void; onClose: () => void }) {
-  const { ham, store, ctx } = useApp();
+  const { ham, ctx } = useAppState();
+  const { store } = useAppActions();
   const { oturum, cikis, hesabiSil } = useEsitleme();
   const eposta = oturum?.kullanici.eposta ?? null;
   const vault = store.kind === vaultKind;

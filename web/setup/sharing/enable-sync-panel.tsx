@@ -1,7 +1,7 @@
 // Signed in with the account's identity on this computer: turning sync and
 // sharing on.
 
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { useEsitleme } from '../../sync/sync-context';
 import { usePanelCall } from './use-call';
 import { PanelError } from './panel-error';
@@ -12,7 +12,7 @@ export function profileCountText(profiles: number): string {
 }
 
 export function EnableSyncPanel() {
-  const { data } = useApp();
+  const { data } = useAppState();
   const { oturum, paylasimiBaslat, cikis } = useEsitleme();
   const call = usePanelCall();
   return (

@@ -41,18 +41,18 @@ for (const [name, make] of BENCH_STATES) {
     { oturum: signedIn, durum: withIdentity(true), hal: 'hazir', ist: backend.client(ayse), rolOf: () => 'sahip' },
     state,
   );
-  await act(() => syncOn.app.app().open({ type: 'paylasim' }));
+  await act(() => syncOn.app.navigation().open({ type: 'paylasim' }));
   await settle();
   let pass = 0;
 
   describe(`sharing sheet, ${name} (${owners.length} profiles)`, () => {
     bench('open and close, signed out', async () => {
-      await act(() => signedOut.app.app().open({ type: 'paylasim' }));
-      await act(() => signedOut.app.app().close());
+      await act(() => signedOut.app.navigation().open({ type: 'paylasim' }));
+      await act(() => signedOut.app.navigation().close());
     });
     bench('open and close, sync on, member lists read', async () => {
-      await act(() => syncOn.app.app().close());
-      await act(() => syncOn.app.app().open({ type: 'paylasim' }));
+      await act(() => syncOn.app.navigation().close());
+      await act(() => syncOn.app.navigation().open({ type: 'paylasim' }));
       await settle();
     });
     bench('a completed pass: every member list read again', async () => {

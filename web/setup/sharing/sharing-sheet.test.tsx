@@ -153,7 +153,7 @@ describe('signing in', () => {
     };
     world = await drawWithSync(<SharingSheet />, { oturum: null, kodGonder: async () => {}, girisYap });
     expect(world.root.querySelector('.modal')).toBeNull();
-    await act(() => world.app.app().open({ type: 'paylasim', geri: { type: 'settings' } }));
+    await act(() => world.app.navigation().open({ type: 'paylasim', geri: { type: 'settings' } }));
     expect(world.text('.modal-head h2')).toBe('Paylaşım ve eşitleme');
     await world.type(emailField(), 'ayse@example.com');
     await world.submit(emailField());
@@ -162,9 +162,9 @@ describe('signing in', () => {
     expect(heading()).toBe('Hesap kurtarma kodun');
 
     await world.click('Kapat');
-    expect(world.app.app().katman).toEqual({ type: 'settings' });
+    expect(world.app.navigation().katman).toEqual({ type: 'settings' });
     expect(world.root.querySelector('.modal')).toBeNull();
-    await act(() => world.app.app().open({ type: 'paylasim' }));
+    await act(() => world.app.navigation().open({ type: 'paylasim' }));
     expect(heading()).toBe('Eşitlemeyi ve paylaşımı aç');
   });
 });

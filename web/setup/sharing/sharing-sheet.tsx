@@ -3,7 +3,7 @@
 // of every profile. Nothing of it runs while the sheet is closed.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { useEsitleme } from '../../sync/sync-context';
 import { FOCUSABLE_SELECTOR, Modal } from '../../ui/modal';
 import { ConnectComputerPanel } from './connect-computer-panel';
@@ -62,7 +62,7 @@ export function SharingSheetBody() {
 }
 
 export function SharingSheet() {
-  const { katman, close } = useApp();
+  const { katman, close } = useAppNavigation();
   if (katman?.type !== 'paylasim') return null;
   return (
     <Modal

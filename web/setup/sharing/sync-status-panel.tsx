@@ -2,7 +2,7 @@
 // the account's key to the phone, and the members of every profile.
 
 import { useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { useEsitleme, type SyncHal } from '../../sync/sync-context';
 import { MembersPanel } from './members-panel';
 import { PairingPanel } from './pairing-panel';
@@ -26,7 +26,7 @@ export function lastPassTime(stamp: string): string {
 }
 
 export function SyncStatusPanel() {
-  const { data } = useApp();
+  const { data } = useAppState();
   const { ist, oturum, durum, hal, hata, degisen, simdiEsitle, cikis } = useEsitleme();
   const [karekod, setKarekod] = useState(false);
   const signOut = usePanelCall();

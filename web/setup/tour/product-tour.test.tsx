@@ -69,7 +69,7 @@ describe('the product tour', () => {
   ])('%s', async (_, layer, leave, after) => {
     const t = await openTour(layer);
     await leave(t);
-    expect(t.app().katman).toEqual(after);
+    expect(t.navigation().katman).toEqual(after);
   });
 
   it('starts on the first page each time and stops listening for keys once closed', async () => {
@@ -77,8 +77,8 @@ describe('the product tour', () => {
     await key('ArrowRight');
     await key('Escape');
     await key('Escape');
-    expect(t.app().katman).toEqual({ type: 'settings' });
-    await act(async () => t.app().open({ type: 'tur' }));
+    expect(t.navigation().katman).toEqual({ type: 'settings' });
+    await act(async () => t.navigation().open({ type: 'tur' }));
     expect([heading(), document.activeElement]).toEqual([TOUR_PAGES[0]!.baslik, q('.sh-arka')]);
   });
 

@@ -3,7 +3,7 @@
 // backdrop does nothing). It keeps nothing: every showing starts on page 1.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { Icon } from '../../ui/icon';
 import { TOUR_PAGES } from './tour-pages';
 import { TourScene } from './tour-scene';
@@ -13,7 +13,7 @@ import './tour.css';
 const LAST_PAGE = TOUR_PAGES.length - 1;
 
 export function ProductTour() {
-  const { open, close } = useApp();
+  const { open, close } = useAppNavigation();
   const [index, setIndex] = useState(0);
   const overlay = useRef<HTMLDivElement>(null);
   const closeRef = useRef(close);

@@ -1,8 +1,8 @@
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { ProductTour } from './product-tour';
 
 /** The layer "tur": the product tour while it is the open layer. */
 export function TourLayer() {
-  const { katman } = useApp();
+  const { katman } = useAppNavigation();
   return katman?.type === 'tur' ? <ProductTour /> : null;
 }

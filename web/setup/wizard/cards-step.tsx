@@ -1,12 +1,12 @@
 import { useState } from 'preact/hooks';
 import { KindTileIcon } from '../../forms/kit/icons';
 import { ImportDialog } from '../../import/import-dialog';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { WizardCardTable } from './wizard-card-table';
 import { WizardHeading } from './wizard-heading';
 
 export function CardsStep() {
-  const { data } = useApp();
+  const { data } = useAppState();
   const [importing, setImporting] = useState(false);
   const cardCount = (data.portfolio.cards ?? []).length;
   return (

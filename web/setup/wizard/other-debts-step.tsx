@@ -1,5 +1,5 @@
 import { KindTileIcon } from '../../forms/kit/icons';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { writeSetupProgress } from '../../storage/setup-progress';
 import { OTHER_DEBT_TILES } from './wizard-content';
 import { WizardHeading } from './wizard-heading';
@@ -8,7 +8,7 @@ import { WizardHeading } from './wizard-heading';
 const AFTER_FORM_STEP = 5;
 
 export function OtherDebtsStep() {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   return (
     <>
       <WizardHeading alt="İstersen şimdi, istersen sonra. Birini seçince formu açarız; işin bitince Bugün ekranındaki İlk adımlar kartından kuruluma dönersin.">

@@ -1,12 +1,13 @@
 import { useMemo, useState } from 'preact/hooks';
 import { addOwner, ownerColors, visibleOwners } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 import { profileColor } from '../../ui/css-values';
 import { useBusy } from './use-busy';
 import { WizardHeading } from './wizard-heading';
 
 export function ProfilesStep() {
-  const { data, update } = useApp();
+  const { data } = useAppState();
+  const { update } = useAppActions();
   const owners = useMemo(() => visibleOwners(data.portfolio), [data.portfolio]);
   const [name, setName] = useState('');
   const [color, setColor] = useState<string>(ownerColors[1]);

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppActions } from '../../storage/app-context';
 import { keyStoreWording, osName } from '../../storage/platform';
 import { confirmRecoverySaved, revealRecoveryKey, vaultKind } from '../../storage/vault-bridge';
 import { recoveryRevealFailureText } from './recovery-message';
@@ -51,7 +51,7 @@ function RecoveryKeyPanel({ onMessage }: { onMessage: (text: string | null) => v
 }
 
 export function SecurityStep() {
-  const { store } = useApp();
+  const { store } = useAppActions();
   const [message, setMessage] = useState<string | null>(null);
   return (
     <>

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Portfolio } from '../../engine';
 import { ImportLayer } from '../../import/import-layer';
 import type { AppState } from '../../state/store';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
 import { readSetupProgress, SETUP_PROGRESS_KEY } from '../../storage/setup-progress';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
@@ -95,7 +95,7 @@ describe('the wizard navigation', () => {
     const w = await openWizard(stateOf({}));
     expect(button('Geri')).toBeTruthy();
     await press(button('Bitir'));
-    expect([readSetupProgress(), w.app().katman]).toEqual([{ adim: 0, bitti: true }, null]);
+    expect([readSetupProgress(), w.navigation().katman]).toEqual([{ adim: 0, bitti: true }, null]);
   });
 
   it('an other-debt tile stores step 6 and opens its form in place of the wizard, with no way back', async () => {
@@ -103,16 +103,16 @@ describe('the wizard navigation', () => {
     const w = await openWizard(stateOf({}), { type: 'sihirbaz', geri: { type: 'settings' } });
     expect(texts('.sh-diger .ek-tile b')).toEqual(['Kredi', 'Taksit', 'Düzenli ödeme', 'Çek / Senet', 'Kişiye borç', 'Hesap (KMH)']);
     await press(all('.sh-diger .ek-tile')[2]!);
-    expect([readSetupProgress().adim, w.app().katman]).toEqual([5, { type: 'add-form', kind: 'recurring' }]);
+    expect([readSetupProgress().adim, w.navigation().katman]).toEqual([5, { type: 'add-form', kind: 'recurring' }]);
   });
 
   it('"Sonra devam et" and Escape go back to the layer the wizard came from, storing nothing', async () => {
     const w = await openWizard(stateOf({}), { type: 'sihirbaz', geri: { type: 'settings' } });
     await key('Escape');
-    expect([w.app().katman, localStorage.getItem(SETUP_PROGRESS_KEY)]).toEqual([{ type: 'settings' }, null]);
-    await act(async () => w.app().open({ type: 'sihirbaz' }));
+    expect([w.navigation().katman, localStorage.getItem(SETUP_PROGRESS_KEY)]).toEqual([{ type: 'settings' }, null]);
+    await act(async () => w.navigation().open({ type: 'sihirbaz' }));
     await press(button('Sonra devam et'));
-    expect(w.app().katman).toBe(null);
+    expect(w.navigation().katman).toBe(null);
   });
 
   it('Escape with the import dialog open closes the dialog only; a second Escape closes the wizard', async () => {
@@ -121,16 +121,16 @@ describe('the wizard navigation', () => {
     await press(q('.sh-yollar button')!);
     expect(q('.sh-arka .modal[role="dialog"]')).not.toBe(null);
     await key('Escape');
-    expect([q('.sh-arka .modal'), w.app().katman?.type]).toEqual([null, 'sihirbaz']);
+    expect([q('.sh-arka .modal'), w.navigation().katman?.type]).toEqual([null, 'sihirbaz']);
     await key('Escape');
-    expect(w.app().katman).toBe(null);
+    expect(w.navigation().katman).toBe(null);
   });
 
   it('moves the focus into itself when it opens, and the welcome step opens the tour with the wizard to come back to', async () => {
     const w = await openWizard(stateOf({}));
     expect(document.activeElement).toBe(q('.sh-arka'));
     await press(q('.sh-tur')!);
-    expect(w.app().katman).toEqual({ type: 'tur', geri: { type: 'sihirbaz' } });
+    expect(w.navigation().katman).toEqual({ type: 'tur', geri: { type: 'sihirbaz' } });
   });
 });
 
@@ -146,16 +146,16 @@ describe('opening by itself', () => {
   ])('%s', async (_, portfolio, stored, opens) => {
     if (stored) localStorage.setItem(SETUP_PROGRESS_KEY, stored);
     view = await renderWithState(<WizardAutoOpener />, stateOf(portfolio, { cop: { name: 'Çöpteki', silindi: '2026-06-01' } }));
-    expect(view.app().katman).toEqual(opens ? { type: 'sihirbaz' } : null);
+    expect(view.navigation().katman).toEqual(opens ? { type: 'sihirbaz' } : null);
   });
 
   it('does not open over a layer that is already open', async () => {
     function AfterLayer() {
-      const { katman } = useApp();
+      const { katman } = useAppNavigation();
       return katman ? <WizardAutoOpener /> : null;
     }
     view = await renderWithState(<AfterLayer />, stateOf({}));
-    await act(async () => view!.app().open({ type: 'settings' }));
-    expect(view.app().katman).toEqual({ type: 'settings' });
+    await act(async () => view!.navigation().open({ type: 'settings' }));
+    expect(view.navigation().katman).toEqual({ type: 'settings' });
   });
 });

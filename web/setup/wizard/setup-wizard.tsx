@@ -5,7 +5,7 @@
 // wizard reopens where the user left it.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { readSetupProgress, writeSetupProgress } from '../../storage/setup-progress';
 import { CardsStep } from './cards-step';
 import { OtherDebtsStep } from './other-debts-step';
@@ -29,7 +29,7 @@ function innerDialogOpen(overlay: HTMLElement): boolean {
 }
 
 export function SetupWizard() {
-  const { close } = useApp();
+  const { close } = useAppNavigation();
   const [step, setStep] = useState(() => startingStep(readSetupProgress().adim));
   const overlay = useRef<HTMLDivElement>(null);
 

@@ -1,11 +1,11 @@
 import { useMemo } from 'preact/hooks';
 import { setupChecklist } from '../../screens/today/today-model';
-import { useApp } from '../../storage/app-context';
+import { useAppState } from '../../storage/app-context';
 import { WizardHeading } from './wizard-heading';
 import { WizardStatementTable } from './wizard-statement-table';
 
 export function StatementsStep() {
-  const { data } = useApp();
+  const { data } = useAppState();
   const hasCard = useMemo(() => setupChecklist(data).kart, [data]);
   return (
     <>

@@ -1,10 +1,10 @@
 import { KindTileIcon } from '../../forms/kit/icons';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { WELCOME_POINTS } from './wizard-content';
 import { WizardHeading } from './wizard-heading';
 
 export function WelcomeStep() {
-  const { open } = useApp();
+  const { open } = useAppNavigation();
   return (
     <>
       <WizardHeading alt="Birkaç dakikada kartlarını ve borçlarını ekleyelim. İstediğin adımı atlayabilirsin; sonra kaldığın yerden devam edersin.">

@@ -3,12 +3,13 @@
 // the same run: a user who closes the wizard is not chased by it.
 
 import { useEffect } from 'preact/hooks';
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { readSetupProgress } from '../../storage/setup-progress';
 import { isPortfolioEmpty } from './portfolio-empty';
 
 export function WizardAutoOpener() {
-  const { data, katman, open } = useApp();
+  const { data } = useAppState();
+  const { katman, open } = useAppNavigation();
   useEffect(() => {
     if (katman === null && isPortfolioEmpty(data.portfolio) && !readSetupProgress().bitti) open({ type: 'sihirbaz' });
     // Once, on the state of the first drawing.

@@ -5,7 +5,7 @@ import { useCallback, useMemo, useState } from 'preact/hooks';
 import type { Owner } from '../../engine';
 import { banks, bankById } from '../../engine';
 import { visibleOwners } from '../../state/profiles';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 import { useEsitleme } from '../../sync/sync-provider';
 import { memo } from '../../ui/memo';
 import { addCardRows, changeCardRow, checkCardRows, emptyCardRow, isCardRowFilled, type CardRowDraft, type CardRowField } from './card-rows';
@@ -94,7 +94,8 @@ const CardRow = memo(function CardRow({ n, row, hata, owners, onChange }: CardRo
 });
 
 export function WizardCardTable() {
-  const { data, update, yeniSahip } = useApp();
+  const { data, yeniSahip } = useAppState();
+  const { update } = useAppActions();
   const { yazilabilir } = useEsitleme();
   const owners = useMemo(() => visibleOwners(data.portfolio).filter((o) => yazilabilir(o.id)), [data.portfolio, yazilabilir]);
   const [rows, setRows] = useState(() => blankRows(yeniSahip));

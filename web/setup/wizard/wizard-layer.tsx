@@ -1,8 +1,8 @@
-import { useApp } from '../../storage/app-context';
+import { useAppNavigation } from '../../storage/app-context';
 import { SetupWizard } from './setup-wizard';
 
 /** The layer "sihirbaz": the setup wizard while it is the open layer. */
 export function WizardLayer() {
-  const { katman } = useApp();
+  const { katman } = useAppNavigation();
   return katman?.type === 'sihirbaz' ? <SetupWizard /> : null;
 }

@@ -4,7 +4,7 @@
 
 import { useState } from 'preact/hooks';
 import type { Statement } from '../../engine';
-import { useApp } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../storage/app-context';
 import { cardBackground } from '../../ui/css-values';
 import { useBusy } from './use-busy';
 import {
@@ -20,7 +20,8 @@ import {
 type TextField = 'amount' | 'min' | 'due';
 
 export function WizardStatementTable() {
-  const { data, ctx, update } = useApp();
+  const { data, ctx } = useAppState();
+  const { update } = useAppActions();
   const [rows, setRows] = useState(() => buildStatementRows(data, ctx));
   const [errors, setErrors] = useState<StatementRowsCheck['errors']>([]);
   const [status, setStatus] = useState<string | null>(null);

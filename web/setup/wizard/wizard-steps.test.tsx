@@ -71,7 +71,7 @@ async function openSecurityOverVault() {
     </EsitlemeContext.Provider>,
     store,
   );
-  await act(async () => rendered.app().open({ type: 'sihirbaz' }));
+  await act(async () => rendered.navigation().open({ type: 'sihirbaz' }));
   vaultView = rendered;
 }
 
@@ -89,7 +89,7 @@ describe('the profiles step', () => {
     await fill('Profil adı', '  Yıldız Ltd.  ');
     await act(async () => button('Ekle').click());
     await w.settle();
-    expect(w.app().data.portfolio.owners?.map((o) => [o.name, o.color])).toEqual([
+    expect(w.state().data.portfolio.owners?.map((o) => [o.name, o.color])).toEqual([
       ['Kişisel', '#19b5a8'],
       ['Yıldız Ltd.', '#e3a42c'],
     ]);
@@ -122,8 +122,8 @@ describe('the card table', () => {
     await fill('2. kart son ödeme günü', '1');
     await act(async () => button('2 kartı ekle').click());
     await w.settle();
-    const cards = w.app().data.portfolio.cards ?? [];
-    expect(cards.map((c) => [w.app().data.labels.get(c.account.source_id)?.name, c.account.terms[0]?.due_rule])).toEqual([
+    const cards = w.state().data.portfolio.cards ?? [];
+    expect(cards.map((c) => [w.state().data.labels.get(c.account.source_id)?.name, c.account.terms[0]?.due_rule])).toEqual([
       ['Akbank', 'fixed_day'],
       ['Maaş', 'fixed_day'],
     ]);
@@ -135,8 +135,8 @@ describe('the card table', () => {
     const w = await openAtStep(2, stateOf({}));
     expect(texts('.sh-tablo th')).toEqual(['Banka', 'Kart adı', 'Son 4', 'Limit', 'Kesim günü', 'Son ödeme günü']);
     const writing = deferred();
-    const save = w.app().store.save;
-    w.app().store.save = async (s) => {
+    const save = w.actions().store.save;
+    w.actions().store.save = async (s) => {
       await writing.promise;
       await save(s);
     };
@@ -147,7 +147,7 @@ describe('the card table', () => {
     expect(button('1 kartı ekle').disabled).toBe(true);
     await act(async () => writing.resolve());
     await w.settle();
-    expect((w.app().data.portfolio.cards ?? []).length).toBe(1);
+    expect((w.state().data.portfolio.cards ?? []).length).toBe(1);
   });
 });
 
@@ -166,7 +166,7 @@ describe('the statement table', () => {
     await w.settle();
     expect(texts('.sh-kart')).toEqual(['B']);
     expect(texts('.sh-durum')).toEqual(['2 kartın ekstresi kaydedildi. 1 kart kaldı; istersen sonra Bugün ekranından girersin.']);
-    const cards = w.app().data.portfolio.cards ?? [];
+    const cards = w.state().data.portfolio.cards ?? [];
     expect(cards.map((c) => c.account.statements.map((s) => [s.period_end, s.statement_amount, s.entered_by]))).toEqual([
       [[cutOfA, 100_000, 'user']],
       [],

@@ -16,7 +16,7 @@ function type(label: string, text: string): void {
 
 function openAt(drawn: Awaited<ReturnType<typeof mountForBench>>, step: number): void {
   localStorage.setItem(SETUP_PROGRESS_KEY, JSON.stringify({ adim: step }));
-  act(() => drawn.app().open({ type: 'sihirbaz' }));
+  act(() => drawn.navigation().open({ type: 'sihirbaz' }));
 }
 
 for (const [name, state] of BENCH_STATES) {
@@ -26,7 +26,7 @@ for (const [name, state] of BENCH_STATES) {
   describe(`setup wizard, ${name}`, () => {
     bench('card table keystroke, 30 rows', () => {
       if (!document.querySelector('[aria-label="30. kart adı"]')) {
-        act(() => drawn.app().close());
+        act(() => drawn.navigation().close());
         openAt(drawn, 2);
         for (let row = 3; row < 30; row++) type(`${row}. kart adı`, 'Kart');
       }
@@ -36,7 +36,7 @@ for (const [name, state] of BENCH_STATES) {
 
     bench('statement step mount (open the wizard on it, then close it)', () => {
       openAt(drawn, 3);
-      act(() => drawn.app().close());
+      act(() => drawn.navigation().close());
     });
   });
 }

@@ -1,0 +1,18 @@
+// The two readings of the application state the screens are drawn from. Each
+// is an `AppState` with a mark only its maker can give, so a screen or model
+// that must read one cannot be handed the other, nor the state as stored.
+// `visibleState` marks the first and `activeState` the second.
+
+import type { AppState } from './store';
+
+declare const visible: unique symbol;
+declare const active: unique symbol;
+
+/** The stored state without the items in the trash (`data`). */
+export type VisibleState = AppState & { readonly [visible]: true };
+
+/**
+ * The visible state as the screens total it (`aktif`): archived items left
+ * out, variable bills at their recent mean, one profile's items when one is chosen.
+ */
+export type ActiveState = AppState & { readonly [active]: true };
