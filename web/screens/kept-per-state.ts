@@ -5,8 +5,8 @@
 import type { AppContext } from '../engine';
 import type { AppState } from '../state/store';
 
-export function keptPerState<T>(make: (state: AppState, ctx: AppContext) => T): (state: AppState, ctx: AppContext) => T {
-  const kept = new WeakMap<AppState, { ctx: AppContext; value: T }>();
+export function keptPerState<S extends AppState, T>(make: (state: S, ctx: AppContext) => T): (state: S, ctx: AppContext) => T {
+  const kept = new WeakMap<S, { ctx: AppContext; value: T }>();
   return (state, ctx) => {
     const held = kept.get(state);
     if (held?.ctx === ctx) return held.value;

@@ -1,10 +1,10 @@
 // The rows of a span of days: what is overdue, what falls due in the next
 // days (Today and Payments), the calendar's agenda and the period summary.
 
+import type { ActiveState } from '../state/shown-state';
 import { addDays, monthOf, type AppContext, type IsoDate, type IsoMonth, type Totals } from '../engine';
 import { isReflected, monthFrom, monthRowsOf, monthsBetween, type DayRow, type RowStatus } from './day-rows';
 import { groupTotals, kindGroupOf, rowMatchesFilter, rowsByDay, rowsTotal, type DayGroup, type GroupTotal } from './row-groups';
-import type { AppState } from '../state/store';
 import { recomputeOf } from './view-context';
 
 /**
@@ -12,7 +12,7 @@ import { recomputeOf } from './view-context';
  * that month is left out even when unpaid: the overdue list reaches back no
  * further.
  */
-export function overdueRows(state: AppState, context: AppContext): DayRow[] {
+export function overdueRows(state: ActiveState, context: AppContext): DayRow[] {
   const month = monthFrom(context.today, -2);
   return monthRowsOf(state, context, month).filter(isOverdueIn(month));
 }
@@ -23,7 +23,7 @@ export function isOverdueIn(month: IsoMonth): (row: DayRow) => boolean {
 }
 
 /** The overdue rows, then every row of the months from last month through `last`. */
-function rowsThrough(state: AppState, context: AppContext, first: IsoMonth, last: IsoMonth, withOverdue: boolean): DayRow[] {
+function rowsThrough(state: ActiveState, context: AppContext, first: IsoMonth, last: IsoMonth, withOverdue: boolean): DayRow[] {
   recomputeOf(state.portfolio, context).cover(last);
   const rows = withOverdue ? overdueRows(state, context) : [];
   for (const month of monthsBetween(first, last)) rows.push(...monthRowsOf(state, context, month));
@@ -45,7 +45,7 @@ export interface UpcomingDays {
 
 export type Agenda = UpcomingDays;
 
-export function upcomingDays(state: AppState, context: AppContext, days = 60): UpcomingDays {
+export function upcomingDays(state: ActiveState, context: AppContext, days = 60): UpcomingDays {
   const { today } = context;
   const to = addDays(today, days);
   const rows = rowsThrough(state, context, monthFrom(today, -1), monthOf(to), true);
@@ -66,7 +66,7 @@ export interface AgendaFilter {
  * From today or earlier the agenda starts with what is overdue; a later start
  * shows only its own days. The day dots follow the order the rows come in.
  */
-export function agenda(state: AppState, context: AppContext, from: IsoDate, days = 45, filter: AgendaFilter = {}): Agenda {
+export function agenda(state: ActiveState, context: AppContext, from: IsoDate, days = 45, filter: AgendaFilter = {}): Agenda {
   const to = addDays(from, days);
   const fromPast = from <= context.today;
   const first = fromPast ? monthFrom(context.today, -1) : monthOf(from);
@@ -99,11 +99,11 @@ function summaryOf(donem: Period, rows: DayRow[]): PeriodSummary {
 }
 
 /** Everything of the month still to pay, dated or not, before or after today. */
-export function monthSummary(state: AppState, context: AppContext, month: IsoMonth = monthOf(context.today)): PeriodSummary {
+export function monthSummary(state: ActiveState, context: AppContext, month: IsoMonth = monthOf(context.today)): PeriodSummary {
   return summaryOf('ay', monthRowsOf(state, context, month).filter(toPay));
 }
 
-export function periodSummary(state: AppState, context: AppContext, period: Period): PeriodSummary {
+export function periodSummary(state: ActiveState, context: AppContext, period: Period): PeriodSummary {
   if (period === 'ay') return monthSummary(state, context);
   const { today } = context;
   const end = period === 'bugun' ? today : addDays(today, 6);

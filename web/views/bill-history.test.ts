@@ -4,6 +4,7 @@ import { billHistory, billsSummary, increaseAlert } from './bill-history';
 import { billOfMonth } from '../state/bill-months';
 import { variableAmountOf, withVariableAmounts } from '../state/variable-amounts';
 import { ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
+import { activeOf } from '../test-support/shown-states';
 
 describe('increase alert', () => {
   it.each([
@@ -51,8 +52,10 @@ describe('bill history', () => {
   });
 
   it('sums every bill and lists those that rose', () => {
-    const summary = billsSummary(stateWith(payments.slice(1)), ctx);
-    expect(summary).toMatchObject({ son12: 650_000, buYil: 650_000, artanlar: [{ ref: 'E', ad: 'Elektrik', oran: 0.5 }] });
+    // Paid months only: a marked-only month would be counted at the bill's
+    // mean, which the active state puts in place of its amount.
+    const summary = billsSummary(activeOf(stateWith(payments.slice(1).filter((p) => p.amount !== null)), ctx), ctx);
+    expect(summary).toMatchObject({ son12: 550_000, buYil: 550_000, artanlar: [{ ref: 'E', ad: 'Elektrik', oran: 0.5 }] });
   });
 
   it('tells a month without an occurrence from one without a payment', () => {
@@ -74,7 +77,7 @@ describe('a fixed bill paid in part', () => {
     const history = billHistory(rentState(degisken), ctx, 'E')!;
     // What was paid is still what was spent.
     expect(history).toMatchObject({ ...figures, buYil: 7_000_000 });
-    expect(billsSummary(rentState(degisken), ctx).faturalar[0]!.ort3).toBe(figures.ort3);
+    expect(billsSummary(activeOf(rentState(degisken), ctx), ctx).faturalar[0]!.ort3).toBe(figures.ort3);
   });
 });
 

@@ -1,6 +1,7 @@
 // Recurring bills month by month: what was paid for them and the alert when a
 // bill rises well above its recent months.
 
+import type { ActiveState } from '../state/shown-state';
 import { addMonths, monthOf, toSafeNumber, type AppContext, type Frequency, type IsoMonth, type Money, type Obligation } from '../engine';
 import { billMonths, monthsBack, roundedMean, type BillMonth } from '../state/bill-months';
 import type { AppState } from '../state/store';
@@ -98,7 +99,7 @@ export interface BillsSummary {
   artanlar: { ref: string; ad: string; oran: number }[];
 }
 
-export function billsSummary(state: AppState, context: AppContext): BillsSummary {
+export function billsSummary(state: ActiveState, context: AppContext): BillsSummary {
   const bills = (unarchivedPortfolio(state).obligations ?? []).filter((o) => o.kind === 'recurring');
   const histories = bills.map((bill) => historyOf(state, context, bill));
   return {

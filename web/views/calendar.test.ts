@@ -4,6 +4,7 @@ import { agenda, periodSummary } from './agenda';
 import { calendarMonth, holidaysBetween, statementCuts } from './calendar';
 import { viewProjection } from './view-context';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
+import { activeOf } from '../test-support/shown-states';
 
 describe('statement cuts', () => {
   const portfolio: Portfolio = {
@@ -19,13 +20,13 @@ describe('statement cuts', () => {
   const state = stateOf(portfolio, { son: { name: 'Şahsi', last4: '1234' }, cep: { name: 'Cep' }, arsiv: { name: 'Eski', archived: true } });
 
   it('give the active main cards their cut in each month of the window, the day lowered to the month', () => {
-    const cuts = statementCuts(state, '2026-02-01', '2026-03-30');
+    const cuts = statementCuts(activeOf(state, ctx), '2026-02-01', '2026-03-30');
     expect(cuts.map((c) => [c.key, c.date, c.name, c.last4])).toEqual([
       ['kesim|cep|2026-02', '2026-02-28', 'Cep', null],
       ['kesim|son|2026-02', '2026-02-28', 'Şahsi', '1234'],
       ['kesim|cep|2026-03', '2026-03-28', 'Cep', null],
     ]);
-    expect(statementCuts(state, '2028-02-01', '2028-02-29').map((c) => c.date)).toEqual(['2028-02-28', '2028-02-29']);
+    expect(statementCuts(activeOf(state, ctx), '2028-02-01', '2028-02-29').map((c) => c.date)).toEqual(['2028-02-28', '2028-02-29']);
   });
 
   it('list the public holidays of the window', () => {
@@ -51,7 +52,7 @@ const state = stateOf(portfolio);
 
 describe('calendar month and summaries', () => {
   it('group a month by day, with its undated rows and its count', () => {
-    const month = calendarMonth(state, ctx, '2026-06', viewProjection(portfolio, ctx));
+    const month = calendarMonth(activeOf(state, ctx), ctx, '2026-06', viewProjection(portfolio, ctx));
     expect([...month.days.keys()]).toEqual(['2026-06-10', '2026-06-19']);
     expect(month.days.get('2026-06-19')).toMatchObject({ dots: ['exact'], total: { total: 2_010_000 } });
     expect(month.undated.map((r) => r.key)).toEqual(['recurring|A|2026-06']);
@@ -63,12 +64,12 @@ describe('calendar month and summaries', () => {
     ['hafta', 2_010_000, 2],
     ['ay', 2_090_000, 4],
   ] as const)('%s counts what is left to pay: %i in %i rows', (period, total, count) => {
-    const summary = periodSummary(state, ctx, period);
+    const summary = periodSummary(activeOf(state, ctx), ctx, period);
     expect([summary.toplam.total, summary.adet]).toEqual([total, count]);
   });
 
   it('split a period by kind group, the largest first', () => {
-    expect(periodSummary(state, ctx, 'ay').gruplar.map((g) => [g.id, g.toplam.total, g.adet])).toEqual([
+    expect(periodSummary(activeOf(state, ctx), ctx, 'ay').gruplar.map((g) => [g.id, g.toplam.total, g.adet])).toEqual([
       ['cek', 2_000_000, 1],
       ['duzenli', 80_000, 2],
       ['kredi', 10_000, 1],
@@ -78,16 +79,16 @@ describe('calendar month and summaries', () => {
 
 describe('agenda', () => {
   it('starts with what is overdue when it starts today, and filters by status and kind group', () => {
-    const view = agenda(state, ctx, ctx.today, 10, { durum: 'odemeler' });
+    const view = agenda(activeOf(state, ctx), ctx, ctx.today, 10, { durum: 'odemeler' });
     expect(view.overdue.map((r) => r.key)).toEqual(['recurring|R|2026-04-10', 'recurring|R|2026-06-10']);
     expect(view.days.map((d) => [d.date, d.rows.map((r) => r.key)])).toEqual([
       ['2026-06-19', ['installment|C|1', 'installment|T|1']],
     ]);
-    expect(agenda(state, ctx, ctx.today, 10, { grup: 'kredi' }).days[0]!.rows.map((r) => r.ref)).toEqual(['T']);
+    expect(agenda(activeOf(state, ctx), ctx, ctx.today, 10, { grup: 'kredi' }).days[0]!.rows.map((r) => r.ref)).toEqual(['T']);
   });
 
   it('shows only its own days when it starts later', () => {
-    const view = agenda(state, ctx, '2026-07-01', 45);
+    const view = agenda(activeOf(state, ctx), ctx, '2026-07-01', 45);
     expect(view.overdue).toEqual([]);
     expect(view.days.map((d) => d.date)).toEqual(['2026-07-10', '2026-07-20', '2026-08-10']);
   });

@@ -1,6 +1,7 @@
 // The calendar's month: its payment rows by day, the statement cuts of the
 // cards and the public holidays.
 
+import type { ActiveState } from '../state/shown-state';
 import {
   cardGradient,
   isSupplementaryCard,
@@ -16,7 +17,6 @@ import {
 } from '../engine';
 import { isReflected, monthRowsOf, monthsBetween, type DayRow } from './day-rows';
 import { rowsByDay, type DayGroup } from './row-groups';
-import type { AppState } from '../state/store';
 import { labelName, unarchivedPortfolio } from './view-context';
 
 export interface CalendarMonth {
@@ -30,7 +30,7 @@ export interface CalendarMonth {
 }
 
 /** `projection` is the twelve months from next month of the same portfolio. */
-export function calendarMonth(state: AppState, context: AppContext, month: IsoMonth, projection: Projection): CalendarMonth {
+export function calendarMonth(state: ActiveState, context: AppContext, month: IsoMonth, projection: Projection): CalendarMonth {
   const rows = monthRowsOf(state, context, month);
   const index = projection.months.findIndex((totals) => totals.month === month);
   return {
@@ -52,7 +52,7 @@ export interface StatementCut {
 }
 
 /** The statement dates of the active main cards between the two dates, by their own terms. */
-export function statementCuts(state: AppState, from: IsoDate, to: IsoDate): StatementCut[] {
+export function statementCuts(state: ActiveState, from: IsoDate, to: IsoDate): StatementCut[] {
   const { labels } = state;
   const cuts: StatementCut[] = [];
   for (const entry of unarchivedPortfolio(state).cards ?? []) {

@@ -5,6 +5,7 @@ import { withVariableAmounts } from '../state/variable-amounts';
 import { monthRows, rowStatus, type RowStatus } from './day-rows';
 import { dayGroup, filterDay } from './row-groups';
 import { card, ctx, obligation, paid, stateOf, TODAY } from '../test-support/view-fixtures';
+import { activeOf } from '../test-support/shown-states';
 
 describe('rowStatus', () => {
   const past = '2026-06-10';
@@ -52,7 +53,7 @@ const june: Portfolio = {
 const state = stateOf(june, { K: { name: 'Kart', last4: '1234' }, P: { name: 'Telefon' } });
 
 describe('month rows', () => {
-  const rows = monthRows(state, ctx, '2026-06');
+  const rows = monthRows(activeOf(state, ctx), ctx, '2026-06');
   const row = (key: string) => rows.find((r) => r.key === key)!;
 
   it('show a due date moved off a Sunday with the date it had, and none for a business day', () => {
@@ -75,7 +76,7 @@ describe('month rows', () => {
   });
 
   it('keep a paid row at its scheduled amount, not payable; a day of paid rows totals zero with the dot "paid"', () => {
-    const may = monthRows(state, ctx, '2026-05');
+    const may = monthRows(activeOf(state, ctx), ctx, '2026-05');
     const first = may.find((r) => r.key === 'installment|L|1')!;
     expect(first).toMatchObject({ durum: 'paid', amount: 100_000, item_ref: null });
     const day = dayGroup('2026-05-14', [first]);
@@ -95,8 +96,8 @@ describe('overdue rows', () => {
 
   // February's period fell due in March, three months back; March's in April.
   it('reach back to the month two months before this one and no further', () => {
-    expect(overdueRows(late, ctx).map((r) => r.key)).toEqual(['recurring|R|2026-04-10']);
-    const days = upcomingDays(late, ctx, 30);
+    expect(overdueRows(activeOf(late, ctx), ctx).map((r) => r.key)).toEqual(['recurring|R|2026-04-10']);
+    const days = upcomingDays(activeOf(late, ctx), ctx, 30);
     expect(days.overdue.map((r) => r.key)).toEqual([
       'recurring|R|2026-04-10',
       'card|K|2026-04',
@@ -121,8 +122,8 @@ describe('variable bills', () => {
 
   it('count a month paid below the mean as paid at what was paid, and the mean for what is open', () => {
     expect(varied.portfolio.obligations![0]).toMatchObject({ amount: 100_000, variable_amount: true });
-    expect(monthRows(varied, ctx, '2026-05')[0]).toMatchObject({ durum: 'paid', amount: 60_000, amountStatus: 'exact' });
-    expect(monthRows(varied, ctx, '2026-06')[0]).toMatchObject({ durum: 'overdue', amount: 100_000, amountStatus: 'estimated' });
-    expect(upcomingDays(varied, ctx).overdue.map((r) => r.key)).toEqual(['recurring|V|2026-06-05']);
+    expect(monthRows(activeOf(varied, ctx), ctx, '2026-05')[0]).toMatchObject({ durum: 'paid', amount: 60_000, amountStatus: 'exact' });
+    expect(monthRows(activeOf(varied, ctx), ctx, '2026-06')[0]).toMatchObject({ durum: 'overdue', amount: 100_000, amountStatus: 'estimated' });
+    expect(upcomingDays(activeOf(varied, ctx), ctx).overdue.map((r) => r.key)).toEqual(['recurring|V|2026-06-05']);
   });
 });

@@ -3,6 +3,7 @@
 // payments by day (Payments, Calendar, Today, the quick sheet) is built from
 // these rows.
 
+import type { ActiveState } from '../state/shown-state';
 import {
   addMonths,
   dueDateByRule,
@@ -131,7 +132,7 @@ export function unshiftedCardDueDate(card: CardAccount, period: IsoMonth, cut: I
 const kept = new WeakMap<Recompute, WeakMap<AppState['labels'], Map<IsoMonth, readonly DayRow[]>>>();
 
 /** The rows of a month, put together once per state, day and month from each item's kept rows. Callers never change them. */
-export function monthRowsOf(state: AppState, context: AppContext, month: IsoMonth): readonly DayRow[] {
+export function monthRowsOf(state: ActiveState, context: AppContext, month: IsoMonth): readonly DayRow[] {
   const run = recomputeOf(state.portfolio, context);
   let byLabels = kept.get(run);
   if (!byLabels) {
@@ -152,11 +153,11 @@ export function monthRowsOf(state: AppState, context: AppContext, month: IsoMont
 }
 
 /** The item's own rows of the month (none reflected on a card), kept with its figures. */
-export function itemRowsIn(state: AppState, context: AppContext, item: PortfolioItem, month: IsoMonth): readonly DayRow[] {
+export function itemRowsIn(state: ActiveState, context: AppContext, item: PortfolioItem, month: IsoMonth): readonly DayRow[] {
   return itemRows(recomputeOf(state.portfolio, context), state.labels, item, month);
 }
 
-export function monthRows(state: AppState, context: AppContext, month: IsoMonth): DayRow[] {
+export function monthRows(state: ActiveState, context: AppContext, month: IsoMonth): DayRow[] {
   return [...monthRowsOf(state, context, month)];
 }
 

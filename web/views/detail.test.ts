@@ -3,6 +3,7 @@ import { makeReversal, type Loan, type Portfolio } from '../engine';
 import { detailModel } from './detail';
 import { transactionsList } from './transactions';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
+import { visibleOf } from '../test-support/shown-states';
 
 const loan: Loan = {
   id: 'L',
@@ -41,12 +42,12 @@ const state = stateOf(portfolio, labels);
 
 describe('detail model', () => {
   it('of a plan charged to a card has no next payment', () => {
-    expect(detailModel(state, 'P', ctx)).toMatchObject({ next: null, nextNote: 'Karta yansır; kartın ekstresiyle ödenir', editKind: 'installment' });
-    expect(detailModel(state, 'nope', ctx)).toBeNull();
+    expect(detailModel(visibleOf(state), 'P', ctx)).toMatchObject({ next: null, nextNote: 'Karta yansır; kartın ekstresiyle ödenir', editKind: 'installment' });
+    expect(detailModel(visibleOf(state), 'nope', ctx)).toBeNull();
   });
 
   it('shows both entries of one period, the correction first and the first one replaced', () => {
-    const history = detailModel(state, 'K', ctx)!.ekstreGecmisi!;
+    const history = detailModel(visibleOf(state), 'K', ctx)!.ekstreGecmisi!;
     expect(history.map((row) => [row.key, row.donem, row.amount, row.not, row.eski])).toEqual([
       ['sK-2026-08-04', '4 Ağu', '₺0,01', 'Girildi', false],
       ['g1', '4 May', '₺2.500', 'Düzeltme · 6 May girildi', false],
@@ -55,7 +56,7 @@ describe('detail model', () => {
   });
 
   it('lists the payments of every installment of a loan, newest first, the reversed one muted', () => {
-    const model = detailModel(state, 'L', ctx)!;
+    const model = detailModel(visibleOf(state), 'L', ctx)!;
     expect(model.history.map((row) => [row.label, row.muted])).toEqual([
       ['Geri alındı', true],
       ['Ödeme · geri alındı', true],

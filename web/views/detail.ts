@@ -1,6 +1,7 @@
 // The detail drawer of one item: what is due next, the payment history, the
 // information rows, the statement history of a card and its limit panel.
 
+import type { VisibleState } from '../state/shown-state';
 import {
   addMonths,
   bankById,
@@ -327,7 +328,7 @@ function foreignDebt(info: readonly InfoRow[], entry: PersonalDebtEntry, portfol
 }
 
 /** `state` holds archived items too, so that an archived item can be opened; none for an unknown id. */
-export function detailModel(state: AppState, id: string, context: AppContext): DetailModel | null {
+export function detailModel(state: VisibleState, id: string, context: AppContext): DetailModel | null {
   const found = findItem(state.portfolio, id);
   if (!found) return null;
   const { portfolio, labels } = state;

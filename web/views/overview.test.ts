@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Portfolio } from '../engine';
 import { overviewModel } from './overview';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
+import { activeOf } from '../test-support/shown-states';
 
 // Card A is cut on the 5th; its June statement is paid in full. B has nothing
 // entered; S is A's supplementary card. Bills: monthly, monthly on card A,
@@ -24,7 +25,8 @@ const portfolio: Portfolio = {
     paid({ kind: 'installment', obligation_id: 'T', number: 1 }, 10_000, '2026-05-01'),
   ],
 };
-const model = overviewModel(stateOf(portfolio, { A: { name: 'Ana kart' }, N: { name: 'Dizi' }, R: { name: 'Su', category: 'Fatura' } }), ctx);
+const state = stateOf(portfolio, { A: { name: 'Ana kart' }, N: { name: 'Dizi' }, R: { name: 'Su', category: 'Fatura' } });
+const model = overviewModel(activeOf(state, ctx), ctx);
 const cardRow = (ref: string) => model.cards.find((row) => row.ref === ref)!;
 
 describe('overview cards', () => {
@@ -77,7 +79,7 @@ describe('a group total holding an amount nobody knows', () => {
     ['a known and an unknown amount', [lira, usd], [], '₺10.000 · 1 tutar eksik'],
     ['amounts all known', [lira, usd], [rate], '₺30.000 (yaklaşık)'],
   ])('%s', (_case, personal_debts, fx_rates, expected) => {
-    const groups = overviewModel(stateOf({ personal_debts, fx_rates }), ctx).groups;
+    const groups = overviewModel(activeOf(stateOf({ personal_debts, fx_rates }), ctx), ctx).groups;
     expect(groups.find((group) => group.id === 'kisi')!.total).toBe(expected);
   });
 });

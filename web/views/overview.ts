@@ -3,6 +3,7 @@
 // other items grouped by kind with their totals, the whole debt, what is left
 // to pay this month, and the analysis.
 
+import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   addMonths,
@@ -56,7 +57,6 @@ import {
 } from '../text/display-texts';
 import type { Label, Labels } from '../state/item-label';
 import { ownerNameOf } from '../state/profiles';
-import type { AppState } from '../state/store';
 import { overdraftSummary, upcomingSummaryOf } from './upcoming';
 import { remainingTotal, variableStatus } from '../state/variable-amounts';
 import {
@@ -485,7 +485,7 @@ function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null
 }
 
 /** The overview's card rows alone, for a list that needs nothing else of it. */
-export function overviewCards(state: AppState, app: AppContext): CardRow[] {
+export function overviewCards(state: ActiveState, app: AppContext): CardRow[] {
   const portfolio = unarchivedPortfolio(state);
   const context = viewContext(portfolio, app);
   const summary = upcomingSummaryOf(portfolio, context);
@@ -500,7 +500,7 @@ export function overviewCards(state: AppState, app: AppContext): CardRow[] {
   return (portfolio.cards ?? []).map((entry) => cardRow(f, entry));
 }
 
-export function overviewModel(state: AppState, app: AppContext): OverviewModel {
+export function overviewModel(state: ActiveState, app: AppContext): OverviewModel {
   const portfolio = unarchivedPortfolio(state);
   const context = viewContext(portfolio, app);
   const run = recomputeOf(portfolio, context);

@@ -4,6 +4,7 @@ import { payTargetOf } from './pay-target';
 import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
 import type { AppState } from '../state/store';
 import { testObligation } from '../test-support/test-fixtures';
+import { activeOf } from '../test-support/shown-states';
 
 const ctx = { today: sampleToday, rules: defaultRules };
 const sample: AppState = { portfolio: samplePortfolio, labels: sampleLabels };
@@ -11,7 +12,7 @@ const idOf = (ref: string) => itemIdOf(parseItemRef(ref));
 
 describe('payTargetOf', () => {
   it('a card period pays the period, with its minimum', () => {
-    expect(payTargetOf(sample, ctx, 'card|sahsi|2026-11')).toMatchObject({
+    expect(payTargetOf(activeOf(sample, ctx), ctx, 'card|sahsi|2026-11')).toMatchObject({
       ref: 'sahsi',
       name: 'Şahsi Kart',
       kind: 'card',
@@ -32,11 +33,11 @@ describe('payTargetOf', () => {
     ['installment|borc-selin|2', { kind: 'personal_debt', unit: 'TRY', debt_item_number: 2, due_date: '2026-12-30' }],
     ['overdraft|kmh|2026-11-30', { ref: 'kmh', kind: 'overdraft', target_type: 'overdraft', minimum_status: 'unknown' }],
   ])('%s', (ref, fields) => {
-    expect(payTargetOf(sample, ctx, ref)).toMatchObject({ item_ref: ref, target_id: idOf(ref), minimum_remaining: null, ...fields });
+    expect(payTargetOf(activeOf(sample, ctx), ctx, ref)).toMatchObject({ item_ref: ref, target_id: idOf(ref), minimum_remaining: null, ...fields });
   });
 
   it.each(['card|yok|2026-11', 'loan|x|1', 'installment|kredi|13', 'recurring|internet|2026-11-14'])('%s finds nothing', (ref) => {
-    expect(payTargetOf(sample, ctx, ref)).toBeNull();
+    expect(payTargetOf(activeOf(sample, ctx), ctx, ref)).toBeNull();
   });
 
   it('looks for installments up to thirteen months ahead', () => {
@@ -44,7 +45,7 @@ describe('payTargetOf', () => {
       portfolio: { obligations: [{ ...testObligation('uzun', 'bank'), first_date: '2026-11-22', count: 20 }] },
       labels: new Map(),
     };
-    expect(payTargetOf(long, ctx, 'installment|uzun|14')?.due_date).toBe('2027-12-22');
-    expect(payTargetOf(long, ctx, 'installment|uzun|15')).toBeNull();
+    expect(payTargetOf(activeOf(long, ctx), ctx, 'installment|uzun|14')?.due_date).toBe('2027-12-22');
+    expect(payTargetOf(activeOf(long, ctx), ctx, 'installment|uzun|15')).toBeNull();
   });
 });

@@ -1,6 +1,7 @@
 // What a pay dialog pays: the item behind an item key, with what is still due
 // on it and the target a payment of it must carry.
 
+import type { ActiveState } from '../state/shown-state';
 import {
   addMonths,
   itemIdOf,
@@ -52,7 +53,7 @@ export const payKindLabels: Readonly<Record<string, string>> = Object.freeze({
   personal_debt: 'Kişiye borç',
 });
 
-export function payTargetOf(state: AppState, ctx: AppContext, itemRef: string): PayTarget | null {
+export function payTargetOf(state: ActiveState, ctx: AppContext, itemRef: string): PayTarget | null {
   let ref: ItemRef;
   try {
     ref = parseItemRef(itemRef);

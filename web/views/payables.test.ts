@@ -10,6 +10,7 @@ import {
   statementCardChoices,
 } from './payables';
 import { card, ctx, obligation, overdraft, stateOf, TODAY } from '../test-support/view-fixtures';
+import { activeOf } from '../test-support/shown-states';
 
 const cheque = (id: string, date: string) => obligation(id, { kind: 'cheque', amount: 100_000, first_date: date });
 
@@ -27,7 +28,7 @@ const portfolio: Portfolio = {
   ],
 };
 const state = stateOf(portfolio, { K: { name: 'Kart', last4: '1234' }, O: { name: 'Ek hesap', bank: 'İş Bankası' } });
-const items = payableItems(state, ctx, 30);
+const items = payableItems(activeOf(state, ctx), ctx, 30);
 const refs = (zaman: string) => filterPayables(items, { zaman }, TODAY).map((item) => item.item_ref);
 
 describe('payable items', () => {
@@ -100,7 +101,7 @@ describe('statement card choices', () => {
       card('ek', 1, {}, { parent_card_id: 'yeni' }),
     ],
   };
-  const choices = statementCardChoices(stateOf(cards, { yeni: { name: 'Yeni', bank_id: 'garanti', last4: '5555' } }), ctx);
+  const choices = statementCardChoices(activeOf(stateOf(cards, { yeni: { name: 'Yeni', bank_id: 'garanti', last4: '5555' } }), ctx), ctx);
 
   it('put cards awaiting a statement first and inactive cards last, leaving out supplementary cards', () => {
     expect(choices.map((choice) => [choice.ref, choice.bekliyor, choice.pasif, choice.not])).toEqual([

@@ -3,6 +3,7 @@
 // that can be paid at any time) and the cards a statement can be entered
 // for, with their filters.
 
+import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   bankChip,
@@ -24,7 +25,6 @@ import { overviewCards } from './overview';
 import { ownerIdOf, ownerNameOf } from '../state/profiles';
 import { kindGroupOf } from './row-groups';
 import { foldText, holdsEvery, queryWords } from './search';
-import type { AppState } from '../state/store';
 import { labelName, recomputeOf } from './view-context';
 
 /** The pseudo references of balances that can be paid at any time. */
@@ -99,7 +99,7 @@ const PAYABLE_BALANCE = Symbol('payable balance');
  * the item while its rows and profile are the same.
  */
 function itemScheduled(
-  state: AppState,
+  state: ActiveState,
   context: AppContext,
   item: PortfolioItem,
   months: readonly IsoMonth[],
@@ -127,7 +127,7 @@ function itemScheduled(
   });
 }
 
-export function payableItems(state: AppState, context: AppContext, days = 185): PayableItem[] {
+export function payableItems(state: ActiveState, context: AppContext, days = 185): PayableItem[] {
   const { portfolio, labels } = state;
   const { today } = context;
   const end = addDays(today, days);
@@ -258,7 +258,7 @@ export interface StatementCardChoice {
 }
 
 /** The main cards, those awaiting a statement first and inactive ones last. */
-export function statementCardChoices(state: AppState, context: AppContext): StatementCardChoice[] {
+export function statementCardChoices(state: ActiveState, context: AppContext): StatementCardChoice[] {
   const { portfolio } = state;
   const choices = overviewCards(state, context)
     .filter((row) => !row.supplementary)

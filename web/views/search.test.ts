@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Portfolio } from '../engine';
 import { foldText, searchIndex, searchResults, searchScore, type SearchEntry } from './search';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
+import { activeOf } from '../test-support/shown-states';
 
 describe('foldText', () => {
   it.each([
@@ -26,7 +27,7 @@ const state = stateOf(portfolio, {
   K: { name: 'Şahsi Kart', bank_id: 'yapikredi', bank: 'Yapı Kredi', last4: '9064', program: 'World' },
   R: { name: 'Kira' },
 });
-const entries = searchIndex(state, ctx);
+const entries = searchIndex(activeOf(state, ctx), ctx);
 const titles = (query: string) => searchResults(entries, query).map((group) => [group.grup, group.sonuclar.map((e) => e.baslik)]);
 
 describe('search', () => {

@@ -1,8 +1,8 @@
 // The search box: every card, item and transaction as a search entry, and
 // the entries that match a query, best first, by group.
 
+import type { ActiveState } from '../state/shown-state';
 import { bankChip, turkishLower, type AppContext } from '../engine';
-import type { AppState } from '../state/store';
 import { ownerNameOf } from '../state/profiles';
 import { overviewModel } from './overview';
 import { transactionsList } from './transactions';
@@ -69,7 +69,7 @@ function entry(
 
 const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) => !!part).join(' · ');
 
-export function searchIndex(state: AppState, context: AppContext): SearchEntry[] {
+export function searchIndex(state: ActiveState, context: AppContext): SearchEntry[] {
   const { portfolio, labels } = state;
   const model = overviewModel(state, context);
   const entries: SearchEntry[] = [];

@@ -1,6 +1,7 @@
 // What the statement entry needs of a card: the effective card, the cut date
 // to suggest, the due date and minimum a statement of a date would get.
 
+import type { VisibleState } from '../state/shown-state';
 import {
   calcContext,
   computedMinimum,
@@ -20,7 +21,6 @@ import {
   type MinimumResult,
 } from '../engine';
 import type { Label } from '../state/item-label';
-import type { AppState } from '../state/store';
 
 export interface StatementEntryContext {
   sourceId: string;
@@ -35,7 +35,7 @@ export interface StatementEntryContext {
   rate_bp: number | null;
 }
 
-export function statementEntryContext(state: AppState, ctx: AppContext, cardId: string): StatementEntryContext | null {
+export function statementEntryContext(state: VisibleState, ctx: AppContext, cardId: string): StatementEntryContext | null {
   const entry = (state.portfolio.cards ?? []).find((c) => c.account.source_id === cardId);
   if (!entry) return null;
   const card = effectiveCard(state.portfolio, entry);
@@ -64,7 +64,7 @@ function suggestedCut(card: CardAccount, today: IsoDate): IsoDate | null {
 }
 
 /** The due date of a statement cut on that date, by the due rule of its month. */
-export function dueDateForStatement(state: AppState, ctx: AppContext, card: CardAccount, statementDate: IsoDate): IsoDate | null {
+export function dueDateForStatement(state: VisibleState, ctx: AppContext, card: CardAccount, statementDate: IsoDate): IsoDate | null {
   const rule = dueRuleForMonth(card, monthOf(statementDate));
   return rule === null ? null : dueDateFor(rule, { statement_date: statementDate }, calcContext(state.portfolio, ctx));
 }

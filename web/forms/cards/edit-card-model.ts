@@ -1,11 +1,11 @@
 // The card edit sheet's start values, read once from the stored card, and
 // what its submission makes of them.
 
+import type { VisibleState } from '../../state/shown-state';
 import { bankById, cardGradient, gradientChoices, monthOf, programsOf, termsForMonth, type IsoDate } from '../../engine';
 import type { CardEdit } from '../../state/card-edit';
 import type { Label } from '../../state/item-label';
 import { findCard } from '../../state/mutations';
-import type { AppState } from '../../state/store';
 import { collectFieldResults, type FieldErrors } from '../fields/form-errors';
 import { minorToEditText } from '../fields/edit-text';
 import { checkAmountField, checkDayField, checkLast4Field } from '../fields/validators';
@@ -34,7 +34,7 @@ export interface EditCardValues {
 }
 
 /** The sheet's texts for the card, or null when the card is not in the state. */
-export function editCardValues(state: AppState, cardId: string, today: IsoDate): EditCardValues | null {
+export function editCardValues(state: VisibleState, cardId: string, today: IsoDate): EditCardValues | null {
   const found = findCard(state.portfolio, cardId);
   if (!found) return null;
   const account = found[1].account;

@@ -1,7 +1,7 @@
 // The cheque and note form's texts and what its submission makes of them.
 
+import type { VisibleState } from '../../state/shown-state';
 import type { ChequeOrNoteDraft } from '../../state/item-builders';
-import type { AppState } from '../../state/store';
 import { minorToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
 import { optionalBank, requireAmountField, requireDateField, requireFieldText } from '../fields/validators';
@@ -16,7 +16,7 @@ export type ChequeValues = typeof CHEQUE_START;
  * The number is kept on the label, and an edit replaces the label's fields as
  * a group: the form starts from the stored number, or every edit would drop it.
  */
-export function chequeFormValues(data: AppState, id: string): ChequeValues {
+export function chequeFormValues(data: VisibleState, id: string): ChequeValues {
   const o = storedObligation(data, id);
   const label = storedLabel(data, id);
   return {

@@ -1,7 +1,7 @@
 // The installment purchase form's texts and what its submission makes of them.
 
+import type { VisibleState } from '../../state/shown-state';
 import type { InstallmentDraft } from '../../state/item-builders';
-import type { AppState } from '../../state/store';
 import { minorToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
 import { checkCountField, requireAmountField, requireDateField, requireFieldText } from '../fields/validators';
@@ -12,7 +12,7 @@ export const INSTALLMENT_START = { name: '', amount: '', count: '', first: '', s
 
 export type InstallmentValues = typeof INSTALLMENT_START;
 
-export function installmentFormValues(data: AppState, id: string): InstallmentValues {
+export function installmentFormValues(data: VisibleState, id: string): InstallmentValues {
   const o = storedObligation(data, id);
   return {
     name: storedLabel(data, id).name || o?.name || '',

@@ -4,6 +4,7 @@
 // save the item (an edit keeps its place, profile and history), give it the
 // form's profile and open its drawer.
 
+import type { ActiveState, VisibleState } from '../../state/shown-state';
 import { useState } from 'preact/hooks';
 import type { AppState } from '../../state/store';
 import { asEdit, type StateOperation } from '../../state/edit-merge';
@@ -20,7 +21,7 @@ import { pastScheduleOf, readPaidInstallments, type PaidInstallmentsProps, type 
 /** The outcome of checking a form: its messages in focus order, or the draft without its id. */
 export type Checked<D> = { ok: false; errors: FieldErrors } | { ok: true; draft: D };
 
-export type EditLoader<V> = (data: AppState, id: string) => V;
+export type EditLoader<V> = (data: VisibleState, id: string) => V;
 
 export interface ItemFormTexts {
   addTitle: string;
@@ -127,7 +128,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
 }
 
 /** The cards a form offers as a source: every shown card, supplementary ones too, by name. */
-export function offeredCards(aktif: AppState): { id: string; name: string }[] {
+export function offeredCards(aktif: ActiveState): { id: string; name: string }[] {
   return (aktif.portfolio.cards ?? []).map((c) => ({
     id: c.account.source_id,
     name: aktif.labels.get(c.account.source_id)?.name || 'Kart',

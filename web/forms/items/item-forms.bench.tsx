@@ -8,6 +8,7 @@ import { recordsFromState } from '../../state/state-records';
 import { asEdit } from '../../state/edit-merge';
 import { canonicalRecords, diffRecords } from '../../storage/record-diff';
 import { BENCH_STATES, mountForBench } from '../../test-support/screen-bench';
+import { visibleOf } from '../../test-support/shown-states';
 import { AddEditLayer } from '../cards/add-edit-layer';
 import { checkRecurring, recurringFormValues } from './recurring-model';
 
@@ -35,7 +36,7 @@ for (const [name, makeState] of BENCH_STATES) {
   });
 
   const billId = obligationOf('recurring');
-  const checked = checkRecurring(recurringFormValues(state, billId));
+  const checked = checkRecurring(recurringFormValues(visibleOf(state), billId));
   if (!checked.ok) throw new Error(`the bill's own texts do not pass: ${JSON.stringify(checked.errors)}`);
   const edit = asEdit(billId, (s) => addRecurring(s, { ...checked.draft, id: billId }), '2026-05-20');
   const submit = (s: typeof state) => setItemOwner(edit(s), billId, 'kisisel');

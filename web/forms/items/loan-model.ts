@@ -1,8 +1,8 @@
 // The loan form's texts and what its submission makes of them. The rate shown
 // and edited is the one the loan started with; later changes stay as they are.
 
+import type { VisibleState } from '../../state/shown-state';
 import type { LoanDraft } from '../../state/item-builders';
-import type { AppState } from '../../state/store';
 import { minorToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
 import { checkAmountField, checkCountField, checkDateField, checkRateField, requireAmountField, requireBank, requireDateField } from '../fields/validators';
@@ -15,7 +15,7 @@ export type LoanValues = typeof LOAN_START;
 
 export const LOAN_MORE_INFO_KEYS: readonly string[] = ['rate', 'principal', 'drawn'];
 
-export function loanFormValues(data: AppState, id: string): LoanValues {
+export function loanFormValues(data: VisibleState, id: string): LoanValues {
   const loan = storedLoan(data, id);
   const label = storedLabel(data, id);
   return {

@@ -1,8 +1,8 @@
 // The overdraft account form's texts and what its submission makes of them.
 
+import type { VisibleState } from '../../state/shown-state';
 import type { IsoDate } from '../../engine';
 import type { OverdraftDraft } from '../../state/item-builders';
-import type { AppState } from '../../state/store';
 import { errorResult } from '../fields/field-result';
 import { minorToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
@@ -15,7 +15,7 @@ export const OVERDRAFT_START = { bank: '', name: '', limit: '', used: '', rate: 
 
 export type OverdraftValues = typeof OVERDRAFT_START;
 
-export function overdraftFormValues(data: AppState, id: string): OverdraftValues {
+export function overdraftFormValues(data: VisibleState, id: string): OverdraftValues {
   const account = storedOverdraft(data, id)?.account;
   const label = storedLabel(data, id);
   return {

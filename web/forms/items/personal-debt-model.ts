@@ -1,9 +1,9 @@
 // The personal debt form's texts and what its submission makes of them. Only
 // the fields of the chosen due kind are read; the others keep their texts.
 
+import type { VisibleState } from '../../state/shown-state';
 import { personalDebtItems, type AppContext, type Unit } from '../../engine';
 import { personalDebtFromDraft, type DebtTerm, type PersonalDebtDraft } from '../../state/item-builders';
-import type { AppState } from '../../state/store';
 import { okResult, type FieldResult } from '../fields/field-result';
 import { minorToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
@@ -37,7 +37,7 @@ export function unitScale(unit: Unit): number {
   return unit === 'XAU_G' ? 1000 : 100;
 }
 
-export function personalDebtFormValues(data: AppState, id: string): DebtValues {
+export function personalDebtFormValues(data: VisibleState, id: string): DebtValues {
   const entry = storedDebt(data, id);
   const debt = entry?.debt;
   const unit = debtUnit(debt?.unit);

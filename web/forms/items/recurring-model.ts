@@ -1,7 +1,7 @@
 // The recurring payment form's texts and what its submission makes of them.
 
+import type { VisibleState } from '../../state/shown-state';
 import type { RecurringDraft } from '../../state/item-builders';
-import type { AppState } from '../../state/store';
 import { errorResult } from '../fields/field-result';
 import { minorToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
@@ -19,7 +19,7 @@ export function frequencyOf(text: string | undefined): 'monthly' | 'quarterly' |
   return text === 'quarterly' || text === 'yearly' ? text : 'monthly';
 }
 
-export function recurringFormValues(data: AppState, id: string): RecurringValues {
+export function recurringFormValues(data: VisibleState, id: string): RecurringValues {
   const o = storedObligation(data, id);
   const label = storedLabel(data, id);
   return {

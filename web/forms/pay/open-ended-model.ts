@@ -1,6 +1,7 @@
 // Paying into an overdraft account or towards a personal debt without a
 // schedule: any amount, any day up to today.
 
+import type { ActiveState } from '../../state/shown-state';
 import { formatMoney, overdraftBalanceOn, type AppContext, type IsoDate, type Label, type Unit } from '../../engine';
 import { addDebtPayment } from '../../state/mutations';
 import { payOverdraft } from '../../state/pay-overdraft';
@@ -20,7 +21,7 @@ export interface OpenEndedTarget {
   unit: Unit;
 }
 
-export function openEndedTarget(state: AppState, ctx: AppContext, tur: OpenEndedKind, refId: string): OpenEndedTarget | null {
+export function openEndedTarget(state: ActiveState, ctx: AppContext, tur: OpenEndedKind, refId: string): OpenEndedTarget | null {
   const { portfolio, labels } = state;
   const label = labels.get(refId);
   if (tur === 'kmh') {

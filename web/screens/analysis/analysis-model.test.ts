@@ -3,6 +3,7 @@ import type { Loan, Portfolio } from '../../engine';
 import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
 import { viewCurrentDebt } from '../../views/view-context';
 import { analysisScreenModel, changeText, debtAtDate, debtTrend, ownerLimitSummaries } from './analysis-model';
+import { activeOf } from '../../test-support/shown-states';
 
 // Today is Wednesday 17 June 2026; the trend runs from January to December.
 
@@ -141,7 +142,7 @@ describe('ownerLimitSummaries', () => {
   });
 
   it('gives each visible profile with main cards its limits, in the profiles’ order', () => {
-    expect(ownerLimitSummaries(state, ctx)).toEqual([
+    expect(ownerLimitSummaries(activeOf(state, ctx), ctx)).toEqual([
       { sahip: 'ev', ad: 'Ev', renk: '#19b5a8', kartSayisi: 2, used: null, available: '₺0', limit: '₺0', limitEksik: 2 },
       {
         sahip: 'is',
@@ -158,7 +159,7 @@ describe('ownerLimitSummaries', () => {
 
   it('leaves out archived cards', () => {
     const archived = { ...state, labels: new Map([['I1', { name: 'İş kartı', archived: true }]]) };
-    expect(ownerLimitSummaries(archived, ctx).map((owner) => owner.sahip)).toEqual(['ev']);
+    expect(ownerLimitSummaries(activeOf(archived, ctx), ctx).map((owner) => owner.sahip)).toEqual(['ev']);
   });
 });
 
@@ -168,14 +169,14 @@ describe('analysisScreenModel', () => {
       { ...portfolio, cards: [...portfolio.cards!, card('S', 5, {}, { parent_card_id: 'K' })] },
       { L: { name: 'Kredi', archived: true } },
     );
-    const model = analysisScreenModel(state, ctx);
+    const model = analysisScreenModel(activeOf(state, ctx), ctx);
     expect(model.gidisat.noktalar[0]!.tutar).toBe(0 + 200_000 + 0 + 250_000 + 300_000);
     expect(model.kartlar.map((row) => row.ref)).toEqual(['K']);
     expect(model.bos).toBe(false);
   });
 
   it('has nothing to analyse in an empty portfolio', () => {
-    expect(analysisScreenModel(stateOf({}), ctx).bos).toBe(true);
+    expect(analysisScreenModel(activeOf(stateOf({}), ctx), ctx).bos).toBe(true);
   });
 });
 

@@ -2,6 +2,7 @@
 // bills, the cards' fill per profile, and how the whole debt moved over the
 // last months and will move under the planned payments.
 
+import type { ActiveState } from '../../state/shown-state';
 import {
   addMonths,
   clampedDate,
@@ -22,7 +23,6 @@ import {
 } from '../../engine';
 import { summaryAmountText } from '../../text/display-texts';
 import { ownerIdOf, visibleOwners } from '../../state/profiles';
-import type { AppState } from '../../state/store';
 import type { Analysis } from '../../views/analysis';
 import { billsSummary, type BillsSummary } from '../../views/bill-history';
 import { overviewModel, type CardLimitSummary, type CardRow } from '../../views/overview';
@@ -269,7 +269,7 @@ export function changeText(relative: number | null): string | null {
 // ---- The cards' fill per profile ----
 
 /** Per visible profile with main cards, in the profiles' order: the limits of those cards taken together. */
-export function ownerLimitSummaries(state: AppState, app: AppContext): OwnerLimitSummary[] {
+export function ownerLimitSummaries(state: ActiveState, app: AppContext): OwnerLimitSummary[] {
   const portfolio = unarchivedPortfolio(state);
   const run = recomputeOf(portfolio, app);
   const payments = cardPaymentsOf(run);
@@ -295,7 +295,7 @@ export function ownerLimitSummaries(state: AppState, app: AppContext): OwnerLimi
 
 // ---- The screen ----
 
-export function analysisScreenModel(state: AppState, app: AppContext): AnalysisScreenModel {
+export function analysisScreenModel(state: ActiveState, app: AppContext): AnalysisScreenModel {
   const overview = overviewModel(state, app);
   return {
     analiz: overview.analiz,

@@ -14,6 +14,7 @@ import {
   twoWeekMonths,
   visibleChosenDay,
 } from './calendar-model';
+import { activeOf } from '../../test-support/shown-states';
 
 const TODAY = '2026-11-14';
 const ctx: AppContext = { today: TODAY, rules: trRules };
@@ -74,13 +75,13 @@ describe('cuts and holidays', () => {
   ])('a cut on the 31st lands on the last day of %s', (month, last) => {
     const { first, last: bound } = monthBounds(month);
     expect([first, bound]).toEqual([`${month}-01`, last]);
-    expect([...dayMarks(state, ctx, first, bound, 'tumu').kesim.keys()]).toEqual([last]);
+    expect([...dayMarks(activeOf(state, ctx), ctx, first, bound, 'tumu').kesim.keys()]).toEqual([last]);
   });
 
   it('show cuts under "Tümü" and "Kesimler" only, holidays under every filter', () => {
     const { first, last } = monthBounds('2026-10');
     for (const filter of ['tumu', 'kesimler', 'odemeler', 'gecikenler', 'odenenler'] as const) {
-      const marks = dayMarks(state, ctx, first, last, filter);
+      const marks = dayMarks(activeOf(state, ctx), ctx, first, last, filter);
       expect([marks.kesim.size, marks.tatil.get('2026-10-29')?.name]).toEqual([
         filter === 'tumu' || filter === 'kesimler' ? 1 : 0,
         'Cumhuriyet Bayramı',
@@ -99,7 +100,7 @@ describe('the filtered month and the two weeks', () => {
     ],
   });
   const projection = viewProjection(state.portfolio, ctx);
-  const month = (m: IsoMonth) => calendarMonth(state, ctx, m, projection);
+  const month = (m: IsoMonth) => calendarMonth(activeOf(state, ctx), ctx, m, projection);
 
   it('keeps no payment row under "Kesimler", and the rows that match otherwise', () => {
     const november = month('2026-11');

@@ -2,8 +2,8 @@
 // cuts and holidays beside them, and which day is chosen and where the
 // agenda starts. The screen memoises each on its own inputs.
 
+import type { ActiveState } from '../../state/shown-state';
 import { addDays, clampedDate, monthOf, parseIsoMonth, type AppContext, type IsoDate, type IsoMonth } from '../../engine';
-import type { AppState } from '../../state/store';
 import { twoWeekDays } from '../../text/date-labels';
 import { holidaysBetween, statementCuts, type CalendarMonth, type HolidayMark, type StatementCut } from '../../views/calendar';
 import type { DayRow } from '../../views/day-rows';
@@ -51,7 +51,7 @@ export function cutsByDate(cuts: readonly StatementCut[]): CutsByDate {
 }
 
 /** The cuts (when the filter shows them) and the public holidays from `from` through `to`. */
-export function dayMarks(state: AppState, context: AppContext, from: IsoDate, to: IsoDate, filter: CalendarFilter): DayMarks {
+export function dayMarks(state: ActiveState, context: AppContext, from: IsoDate, to: IsoDate, filter: CalendarFilter): DayMarks {
   return {
     kesim: cutsShown(filter) ? cutsByDate(statementCuts(state, from, to)) : new Map(),
     tatil: holidaysBetween(context, from, to),

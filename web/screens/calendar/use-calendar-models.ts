@@ -4,7 +4,7 @@
 
 import { useMemo } from 'preact/hooks';
 import type { AppContext, IsoDate, IsoMonth } from '../../engine';
-import type { AppState } from '../../state/store';
+import type { ActiveState } from '../../state/shown-state';
 import { twoWeekDays } from '../../text/date-labels';
 import { agenda, upcomingDays } from '../../views/agenda';
 import { calendarMonth } from '../../views/calendar';
@@ -25,7 +25,7 @@ import {
 } from './calendar-model';
 
 export interface CalendarInputs {
-  aktif: AppState;
+  aktif: ActiveState;
   ctx: AppContext;
   view: CalendarView;
   month: IsoMonth;

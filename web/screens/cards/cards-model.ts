@@ -11,7 +11,7 @@ export type TaxFilter = '' | TaxProfile;
  * The state with only the main cards of that tax profile (none counts as
  * "individual") and the supplementary cards of those; other items stay.
  */
-export function withTaxFilter(state: AppState, tax: TaxFilter): AppState {
+export function withTaxFilter<S extends AppState>(state: S, tax: TaxFilter): S {
   if (tax === '' || !state.portfolio.cards) return state;
   const cards = state.portfolio.cards;
   const kept = new Set(
@@ -28,8 +28,8 @@ const filtered = new WeakMap<AppState, Map<TaxFilter, AppState>>();
  * for the same state and filter, so that what is worked out from it (the
  * overview, the table) is kept when the user switches back to a filter.
  */
-export function keptTaxFilter(state: AppState, tax: TaxFilter): AppState {
-  let byTax = filtered.get(state);
+export function keptTaxFilter<S extends AppState>(state: S, tax: TaxFilter): S {
+  let byTax = filtered.get(state) as Map<TaxFilter, S> | undefined;
   if (!byTax) {
     byTax = new Map();
     filtered.set(state, byTax);

@@ -13,6 +13,7 @@ import { card, stateOf } from '../../test-support/view-fixtures';
 import { CardsScreen } from './cards-screen';
 import { cutGroups } from './cut-groups';
 import { CutTable } from './cut-table';
+import { activeOf } from '../../test-support/shown-states';
 
 let rendered: RenderedApp;
 afterEach(() => rendered?.unmount());
@@ -161,7 +162,8 @@ describe('CutTable', () => {
   it('opens a card once from its button, which keeps the click from the row', () => {
     const root = document.createElement('div');
     const onOpen = vi.fn();
-    render(<CutTable groups={cutGroups(stateOf(portfolio, labels), { today: '2026-11-14', rules: defaultRules })} onOpen={onOpen} />, root);
+    const day = { today: '2026-11-14', rules: defaultRules };
+    render(<CutTable groups={cutGroups(activeOf(stateOf(portfolio, labels), day), day)} onOpen={onOpen} />, root);
     root.querySelector<HTMLButtonElement>('.kt-open')!.click();
     expect(onOpen.mock.calls).toEqual([['A']]);
     render(null, root);

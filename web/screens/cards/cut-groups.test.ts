@@ -2,12 +2,13 @@ import { describe, expect, it } from 'vitest';
 import type { CardEntry, Portfolio } from '../../engine';
 import { card, ctx, stateOf } from '../../test-support/view-fixtures';
 import { cutDayText, cutGroups } from './cut-groups';
+import { activeOf } from '../../test-support/shown-states';
 
 // Today is Wednesday 17 June 2026. Every card is due ten days after its cut.
 const noTerms = (id: string, extra: Partial<CardEntry['account']> = {}) => card(id, 1, {}, { terms: [], limit: null, ...extra });
 
 function groupsOf(portfolio: Portfolio, labels = {}) {
-  return cutGroups(stateOf(portfolio, labels), ctx);
+  return cutGroups(activeOf(stateOf(portfolio, labels), ctx), ctx);
 }
 
 const row = (portfolio: Portfolio, ref: string) =>

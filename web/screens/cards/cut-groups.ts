@@ -3,6 +3,7 @@
 // then, grouped by the week of the month the card is cut in. The cards that
 // give the longest wait are marked best.
 
+import type { ActiveState } from '../../state/shown-state';
 import {
   bankChip,
   cardLimitUsage,
@@ -22,7 +23,6 @@ import {
 import { withoutArchived } from '../../state/archive';
 import type { Label } from '../../state/item-label';
 import { ownerNameOf } from '../../state/profiles';
-import type { AppState } from '../../state/store';
 import { possessiveSuffix } from '../../text/possessive-suffix';
 import { amountText, shortDateText } from '../../text/display-texts';
 import { cardPaymentsOf, labelName, recomputeOf } from '../../views/view-context';
@@ -89,7 +89,7 @@ function cutDayOf(card: CardAccount, today: IsoDate, nextStatement: IsoDate | nu
   return day !== null && Number.isInteger(day) && day >= 1 && day <= 31 ? day : null;
 }
 
-export function cutGroups(state: AppState, ctx: AppContext): CutGroup[] {
+export function cutGroups(state: ActiveState, ctx: AppContext): CutGroup[] {
   const portfolio = withoutArchived(state);
   const run = recomputeOf(portfolio, ctx);
   const { context } = run;

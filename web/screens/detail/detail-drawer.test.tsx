@@ -5,6 +5,7 @@ import { gradientChoices } from '../../engine';
 import { deferred } from '../../test-support/test-deferred';
 import { detailModel } from '../../views/detail';
 import { MARKUP_NAME, RIGHTS, TODAY, drawerState, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
+import { visibleOf } from '../../test-support/shown-states';
 
 let d: OpenDrawer;
 afterEach(() => d.unmount());
@@ -139,7 +140,7 @@ describe('footer', () => {
 
   it('"Ödendi olarak işaretle" pays the next payment', async () => {
     d = await openDrawer('L');
-    const next = detailModel(drawerState(), 'L', d.state().ctx)!.next!;
+    const next = detailModel(visibleOf(drawerState()), 'L', d.state().ctx)!.next!;
     await d.press(FOOTER, 'Ödendi olarak işaretle');
     expect(d.navigation().katman).toEqual({ type: 'pay', item_ref: next.item_ref });
   });

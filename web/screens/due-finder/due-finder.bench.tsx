@@ -5,17 +5,18 @@ import { defaultRules } from '../../engine';
 import { sampleToday } from '../../state/sample-data';
 import { BENCH_STATES } from '../../test-support/screen-bench';
 import { spendOptionsModel } from './spend-options';
+import { activeOf } from '../../test-support/shown-states';
 
 const ctx = { today: sampleToday, rules: defaultRules };
 
 for (const [name, make] of BENCH_STATES) {
   const state = make();
   let amount = 0;
-  spendOptionsModel(state, ctx, { amount, date: ctx.today, owner: '', tax: '' });
+  spendOptionsModel(activeOf(state, ctx), ctx, { amount, date: ctx.today, owner: '', tax: '' });
   describe(`spend options, ${name}`, () => {
     bench('a new amount read', () => {
       amount = (amount + 1_000_00) % 10_000_000_00;
-      spendOptionsModel(state, ctx, { amount, date: ctx.today, owner: '', tax: '' });
+      spendOptionsModel(activeOf(state, ctx), ctx, { amount, date: ctx.today, owner: '', tax: '' });
     });
   });
 }

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { filterByOwner, type CardEntry, type Portfolio } from '../../engine';
 import { card, ctx, stateOf } from '../../test-support/view-fixtures';
 import { parseSpendAmount, spendOptionsModel, type SpendRequest } from './spend-options';
+import { activeOf } from '../../test-support/shown-states';
 
 // Today is Wednesday 17 June 2026. The fixture cards are cut on their day
 // and fall due ten days later, with a limit of ₺50.000.
@@ -26,7 +27,7 @@ describe('the amount box', () => {
 });
 
 const spend = (portfolio: Portfolio, request: Partial<SpendRequest> = {}, labels = {}) =>
-  spendOptionsModel(stateOf(portfolio, labels), ctx, { amount: 0, date: ctx.today, owner: '', tax: '', ...request });
+  spendOptionsModel(activeOf(stateOf(portfolio, labels), ctx), ctx, { amount: 0, date: ctx.today, owner: '', tax: '', ...request });
 
 /** A card whose last statement, of May, left `debt` of its limit used. */
 const used = (id: string, day: number, debt: number, extra: Partial<CardEntry['account']> = {}) =>

@@ -1,6 +1,7 @@
 // Which card to spend with: the planned amount as typed, and the engine's
 // ranking of the cards turned into what the two due-finder panels draw.
 
+import type { ActiveState } from '../../state/shown-state';
 import {
   cardGradient,
   daysBetween,
@@ -15,7 +16,6 @@ import {
 } from '../../engine';
 import type { Label } from '../../state/item-label';
 import { ownerIdOf, ownerNameOf, visibleOwners } from '../../state/profiles';
-import type { AppState } from '../../state/store';
 import { decimalToMinor, parseDecimalText } from '../../text/decimal-text';
 import { amountText, shortDateText } from '../../text/display-texts';
 import { cardPaymentsOf, labelName, recomputeOf, unarchivedPortfolio, viewContext } from '../../views/view-context';
@@ -110,7 +110,7 @@ function exclusionText(exclusion: DueExclusion): string {
 // suggestion of the longest wait ask the same one.
 const keptRequests = keptPerState(() => new Map<string, SpendOptions>());
 
-export function spendOptionsModel(state: AppState, ctx: AppContext, request: SpendRequest): SpendOptions {
+export function spendOptionsModel(state: ActiveState, ctx: AppContext, request: SpendRequest): SpendOptions {
   const asked = keptRequests(state, ctx);
   const key = JSON.stringify([request.amount, request.date, request.owner, request.tax]);
   let options = asked.get(key);
@@ -121,7 +121,7 @@ export function spendOptionsModel(state: AppState, ctx: AppContext, request: Spe
   return options;
 }
 
-function rankedOptions(state: AppState, ctx: AppContext, request: SpendRequest): SpendOptions {
+function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendRequest): SpendOptions {
   const portfolio = unarchivedPortfolio(state);
   const context = viewContext(portfolio, ctx);
   const run = recomputeOf(portfolio, context);

@@ -3,11 +3,12 @@ import type { AppContext, CardEntry, Portfolio } from '../../engine';
 import type { Label } from '../../state/item-label';
 import { card, ctx, obligation, overdraft, paid, stateOf } from '../../test-support/view-fixtures';
 import { buildForYouItems, type ForYouItem } from './for-you';
+import { activeOf } from '../../test-support/shown-states';
 
 // Today is Wednesday 17 June 2026.
 
 const build = (portfolio: Portfolio, labels: Record<string, Label> = {}, context: AppContext = ctx) =>
-  buildForYouItems(stateOf(portfolio, labels), context);
+  buildForYouItems(activeOf(stateOf(portfolio, labels), context), context);
 
 const withKey = (items: ForYouItem[], prefix: string) => items.filter((item) => item.key.startsWith(prefix));
 

@@ -3,6 +3,7 @@
 // rules run in a fixed order; the list is then sorted by kind, keeping that
 // order within a kind.
 
+import type { ActiveState } from '../../state/shown-state';
 import {
   addDays,
   addMonths,
@@ -16,7 +17,6 @@ import {
 } from '../../engine';
 import type { Labels } from '../../state/item-label';
 import { ownerNameOf, visibleOwners } from '../../state/profiles';
-import type { AppState } from '../../state/store';
 import { isVariableAmount } from '../../state/variable-amounts';
 import { dayMonthText, dayMonthWeekdayText, shiftedDueText } from '../../text/date-labels';
 import { amountText } from '../../text/display-texts';
@@ -105,7 +105,7 @@ function rowAmount(row: DayRow): string {
 
 /** What the rules read: the state's figures, worked out once for all of them. */
 interface ForYouInputs {
-  state: AppState;
+  state: ActiveState;
   ctx: AppContext;
   /** The portfolio without its archived items. */
   portfolio: Portfolio;
@@ -423,7 +423,7 @@ export const FOR_YOU_RULES: readonly ForYouRule[] = Object.freeze([
   cardDebtsFalling,
 ]);
 
-function forYouInputs(state: AppState, ctx: AppContext): ForYouInputs {
+function forYouInputs(state: ActiveState, ctx: AppContext): ForYouInputs {
   const portfolio = unarchivedPortfolio(state);
   const overview = keptOverview(state, ctx);
   const week = agenda(state, ctx, ctx.today, 14);
@@ -463,7 +463,7 @@ function sayWhom(items: ForYouItem[], { state, portfolio, agenda: week, nameOf }
   }
 }
 
-export function buildForYouItems(state: AppState, ctx: AppContext): ForYouItem[] {
+export function buildForYouItems(state: ActiveState, ctx: AppContext): ForYouItem[] {
   const inputs = forYouInputs(state, ctx);
   const items = FOR_YOU_RULES.flatMap((rule) => rule(inputs));
   sayWhom(items, inputs);

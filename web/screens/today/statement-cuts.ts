@@ -1,7 +1,7 @@
 // The next statement cut of each card, for the "Hesap kesimleri" panel.
 
+import type { ActiveState } from '../../state/shown-state';
 import { cardGradient, compareText, isSupplementaryCard, nextStatementDate, type AppContext, type IsoDate } from '../../engine';
-import type { AppState } from '../../state/store';
 import { daysUntilText, shortDateText } from '../../text/display-texts';
 import { labelName, recomputeOf, unarchivedPortfolio } from '../../views/view-context';
 
@@ -19,7 +19,7 @@ export interface NextCut {
 const SHOWN = 5;
 
 /** The first cut on or after today of every main card, inactive ones too; the five nearest. */
-export function nextCutsAndDues(state: AppState, ctx: AppContext): { kesim: NextCut[] } {
+export function nextCutsAndDues(state: ActiveState, ctx: AppContext): { kesim: NextCut[] } {
   const portfolio = unarchivedPortfolio(state);
   const run = recomputeOf(portfolio, ctx);
   const cuts: NextCut[] = [];

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Loan, Portfolio } from '../../engine';
 import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
 import { payRowLabel, setupChecklist, todayModel } from './today-model';
+import { activeOf, visibleOf } from '../../test-support/shown-states';
 
 // Today is Wednesday 17 June 2026; the chart runs July 2026 to June 2027.
 
@@ -19,7 +20,7 @@ const loan = (id: string, count: number): Loan => ({
 
 describe('the Today model', () => {
   it('of an empty portfolio has seven days and twelve empty months, and nothing else', () => {
-    const m = todayModel(stateOf({}), ctx);
+    const m = todayModel(activeOf(stateOf({}), ctx), ctx);
     expect(m.cards).toEqual([]);
     expect(m.week).toEqual([]);
     expect(m.waiting).toEqual([]);
@@ -37,7 +38,7 @@ describe('the Today model', () => {
       cards: [card('W', 1), card('S', 20, { '2026-05-20': 300_000 })],
       payments: [paid({ kind: 'card', source_id: 'S', period: '2026-05' }, 300_000, '2026-05-29')],
     };
-    const m = todayModel(stateOf(portfolio, { W: { name: 'Bekleyen' } }), ctx);
+    const m = todayModel(activeOf(stateOf(portfolio, { W: { name: 'Bekleyen' } }), ctx), ctx);
     const [waiting, steady] = m.cards;
     expect(waiting).toMatchObject({ id: 'W', name: 'Bekleyen', waitingStatement: true, amount: null, due: '2026-06-11' });
     expect(m.waiting).toEqual([{ ref: 'W', name: 'Bekleyen' }]);
@@ -48,7 +49,7 @@ describe('the Today model', () => {
 
   it('takes a card with an item due this week from that item, gap or not', () => {
     // Cut on 10 June, due on the 20th: the gap period's item is the week's.
-    const m = todayModel(stateOf({ cards: [card('W', 10)] }), ctx);
+    const m = todayModel(activeOf(stateOf({ cards: [card('W', 10)] }), ctx), ctx);
     expect(m.week.map((entry) => entry.item.ref)).toEqual(['W']);
     expect(m.cards[0]).toMatchObject({ waitingStatement: true, due: '2026-06-22', amount: null, status: 'unknown' });
   });
@@ -59,7 +60,7 @@ describe('the Today model', () => {
     const portfolio: Portfolio = {
       obligations: [cheque('a', 10_000, '2026-07-08'), cheque('b', 10_000, '2026-08-07'), cheque('c', 13_000, '2026-09-08')],
     };
-    const m = todayModel(stateOf(portfolio), ctx);
+    const m = todayModel(activeOf(stateOf(portfolio), ctx), ctx);
     expect(m.chart.slice(0, 4).map(({ month, amount, heavy }) => [month, amount, heavy])).toEqual([
       ['2026-07', 10_000, false],
       ['2026-08', 10_000, false],
@@ -121,6 +122,6 @@ describe('the setup checklist', () => {
       { sahip: false, kart: true, ekstre: true, diger: false, ekstresiz: 0 },
     ],
   ])('of %s', (_, portfolio: Portfolio, expected) => {
-    expect(setupChecklist(stateOf(portfolio))).toEqual(expected);
+    expect(setupChecklist(visibleOf(stateOf(portfolio)))).toEqual(expected);
   });
 });

@@ -4,6 +4,7 @@
 // suggestions read the same model, and the setup checklist tells the
 // first-steps card and the wizard how far the user got.
 
+import type { ActiveState, VisibleState } from '../../state/shown-state';
 import {
   addDays,
   addMonths,
@@ -22,7 +23,6 @@ import {
   type Portfolio,
 } from '../../engine';
 import type { Labels } from '../../state/item-label';
-import type { AppState } from '../../state/store';
 import { remainingTotal, variableStatus } from '../../state/variable-amounts';
 import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
@@ -98,7 +98,7 @@ export function payRowLabel<R extends RowLike>(row: R, portfolio: Portfolio, lab
 }
 
 /** The summary with variable bills counted as estimates, and this month's least still to pay. */
-function todayView(state: AppState, ctx: AppContext): UpcomingSummary {
+function todayView(state: ActiveState, ctx: AppContext): UpcomingSummary {
   const { portfolio, labels } = state;
   const held = upcomingSummaryOf(portfolio, ctx);
   const changed = (item: DueItem): DueItem => {
@@ -121,7 +121,7 @@ function todayView(state: AppState, ctx: AppContext): UpcomingSummary {
 }
 
 /** Each card's first unpaid own row dated today or later, over this month and the next. */
-function nextDueRows(state: AppState, ctx: AppContext): Map<string, DayRow> {
+function nextDueRows(state: ActiveState, ctx: AppContext): Map<string, DayRow> {
   const month = monthOf(ctx.today);
   const next = new Map<string, DayRow>();
   for (const m of [month, addMonths(month, 1)]) {
@@ -135,7 +135,7 @@ function nextDueRows(state: AppState, ctx: AppContext): Map<string, DayRow> {
 }
 
 function cardEntry(
-  state: AppState,
+  state: ActiveState,
   ctx: AppContext,
   entry: CardEntry,
   view: UpcomingSummary,
@@ -178,7 +178,7 @@ function cardEntry(
  */
 export const todayModel = keptPerState(buildTodayModel);
 
-function buildTodayModel(state: AppState, ctx: AppContext): TodayModel {
+function buildTodayModel(state: ActiveState, ctx: AppContext): TodayModel {
   const { portfolio, labels } = state;
   const view = todayView(state, ctx);
   const dueRows = nextDueRows(state, ctx);
@@ -197,7 +197,7 @@ function buildTodayModel(state: AppState, ctx: AppContext): TodayModel {
 }
 
 /** How far setup got: profiles, cards, their latest statements and the other debts. */
-export function setupChecklist(state: AppState): SetupChecklist {
+export function setupChecklist(state: VisibleState): SetupChecklist {
   const p = state.portfolio;
   const activeMain = (p.cards ?? []).filter((entry) => !entry.account.parent_card_id && entry.account.inactive !== true);
   const ekstresiz = activeMain.filter(

@@ -2,6 +2,7 @@
 // statement is still to be entered, the check of a row and the change that
 // records every ready row.
 
+import type { VisibleState } from '../../state/shown-state';
 import type { AppContext, IsoDate, Statement } from '../../engine';
 import { recordStatement } from '../../state/mutations';
 import type { AppState } from '../../state/store';
@@ -19,7 +20,7 @@ export interface StatementRow {
 }
 
 /** Main, active cards whose suggested statement has not been entered yet, in portfolio order. */
-export function buildStatementRows(state: AppState, ctx: AppContext): StatementRow[] {
+export function buildStatementRows(state: VisibleState, ctx: AppContext): StatementRow[] {
   const rows: StatementRow[] = [];
   for (const card of state.portfolio.cards ?? []) {
     if (card.account.parent_card_id || card.account.inactive === true) continue;
@@ -33,7 +34,7 @@ export function buildStatementRows(state: AppState, ctx: AppContext): StatementR
 }
 
 /** A new statement date brings the rule's due date; a rule that gives none keeps the one shown. */
-export function changeStatementCut(state: AppState, ctx: AppContext, row: StatementRow, cut: string): StatementRow {
+export function changeStatementCut(state: VisibleState, ctx: AppContext, row: StatementRow, cut: string): StatementRow {
   if (cut === '') return { ...row, cut };
   return { ...row, cut, due: dueDateForStatement(state, ctx, row.entry.card, cut) ?? row.due };
 }
@@ -42,7 +43,7 @@ export const isStatementRowFilled = (row: StatementRow): boolean => row.amount.t
 
 export type CheckedStatementRow = { ok: 'empty' } | { ok: false; error: string } | { ok: true; statement: Omit<Statement, 'id'> };
 
-export function checkStatementRow(state: AppState, ctx: AppContext, row: StatementRow): CheckedStatementRow {
+export function checkStatementRow(state: VisibleState, ctx: AppContext, row: StatementRow): CheckedStatementRow {
   const amount = parseAmountInput(row.amount);
   if (amount.ok === 'empty') return { ok: 'empty' };
   if (amount.ok === false) return { ok: false, error: amount.message };
@@ -72,7 +73,7 @@ export interface StatementRowsCheck {
   ready: { index: number; statement: Omit<Statement, 'id'> }[];
 }
 
-export function checkStatementRows(state: AppState, ctx: AppContext, rows: readonly StatementRow[]): StatementRowsCheck {
+export function checkStatementRows(state: VisibleState, ctx: AppContext, rows: readonly StatementRow[]): StatementRowsCheck {
   const errors: StatementRowsCheck['errors'] = [];
   const ready: StatementRowsCheck['ready'] = [];
   rows.forEach((row, index) => {
