@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { render } from 'preact';
+import { render, type ComponentChildren } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import {
@@ -76,11 +76,12 @@ function Probe() {
   return <p class="probe">{names(appState.ham).join(',')}</p>;
 }
 
-async function mount(store: Store) {
+async function mount(store: Store, others?: ComponentChildren) {
   await act(async () => {
     render(
       <AppProvider store={store}>
         <Probe />
+        {others}
       </AppProvider>,
       root,
     );
@@ -309,6 +310,22 @@ describe('AppProvider: navigation and context', () => {
       seen.push(navigation!.katman);
     }
     expect(seen).toEqual(afterEachClose);
+  });
+
+  it('does not draw a component that only acts again when the state or the navigation changes', async () => {
+    let drawn = 0;
+    function ActsOnly() {
+      useAppActions();
+      drawn += 1;
+      return null;
+    }
+    await mount(memoryStore(named('a')).store, <ActsOnly />);
+    const before = drawn;
+    await run(() => actions!.update(withName('b')));
+    await act(async () => navigation!.open({ type: 'add' }));
+    // The probe, which reads both, was drawn with the change and the layer.
+    expect([root.querySelector('.probe')!.textContent, navigation!.katman]).toEqual(['a,b', { type: 'add' }]);
+    expect(drawn).toBe(before);
   });
 
   it('opens the calendar on a day, and clears the day without leaving the tab', async () => {
