@@ -82,7 +82,7 @@ describe('ImportDialog', () => {
   });
 
   it('adds exactly the rows the preview counts ready, and says of every other row why, on the row of the file', async () => {
-    const { root, app } = await openSheet();
+    const { root, state } = await openSheet();
     const file = readFileSync(path.join(import.meta.dirname, 'fixtures', 'mixed-rows.csv'), 'utf8');
     await choose(root, 'karışık.csv', file);
 
@@ -102,11 +102,11 @@ describe('ImportDialog', () => {
     expect(root.textContent).not.toMatch(/4111\D?1111\D?1111/);
     expect(addButton(root)!.textContent).toBe('3 kaydı ekle');
 
-    const before = app().ham.portfolio;
+    const before = state().ham.portfolio;
     await act(async () => addButton(root)!.click());
     await settle();
     expect(text(root, '.ak-ok')).toBe('3 kayıt eklendi, 2 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli. Tamam');
-    const after = app().ham.portfolio;
+    const after = state().ham.portfolio;
     const added = (list: readonly unknown[] | undefined, was: readonly unknown[] | undefined) => (list?.length ?? 0) - (was?.length ?? 0);
     expect([
       added(after.cards, before.cards),
