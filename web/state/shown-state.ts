@@ -8,7 +8,7 @@ import type { AppState } from './store';
 declare const visible: unique symbol;
 declare const active: unique symbol;
 
-/** The stored state without the items in the trash (`data`). */
+/** The stored state without the items in the trash, overdraft charge terms at their defaults (`data`). */
 export type VisibleState = AppState & { readonly [visible]: true };
 
 /**

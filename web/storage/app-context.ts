@@ -26,7 +26,7 @@ export interface UpdateOptions {
 export interface AppStateValue {
   /** The state as stored: items in the trash, archived items and every profile's included. */
   ham: AppState;
-  /** The stored state without the items in the trash. */
+  /** The stored state without the items in the trash, overdraft charge terms at their defaults. */
   data: VisibleState;
   /** What the screens total: `data` without archived items, variable bills averaged, one profile's items. */
   aktif: ActiveState;
