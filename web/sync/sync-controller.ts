@@ -236,8 +236,11 @@ export class SyncController {
 
   private set(change: Partial<SyncSnapshot>): void {
     if (change.hal !== undefined) this.lastHal = change.hal;
-    const next = { ...this.snapshot, ...change };
-    this.snapshot = { ...next, hal: next.durum.acik ? this.lastHal : 'kapali' };
+    const merged = { ...this.snapshot, ...change };
+    const next: SyncSnapshot = { ...merged, hal: merged.durum.acik ? this.lastHal : 'kapali' };
+    // The same values keep the same object: nothing is drawn again.
+    if ((Object.keys(next) as (keyof SyncSnapshot)[]).every((key) => next[key] === this.snapshot[key])) return;
+    this.snapshot = next;
     if (this.gone) return;
     const { yuklendi, oturum, durum } = this.snapshot;
     this.setWriteCheck(durum.acik);
