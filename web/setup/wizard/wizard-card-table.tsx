@@ -5,6 +5,7 @@ import { useCallback, useMemo, useState } from 'preact/hooks';
 import type { Owner } from '../../engine';
 import { banks, bankById } from '../../engine';
 import { visibleOwners } from '../../state/profiles';
+import { newItemId } from '../../state/item-ids';
 import { useApp } from '../../storage/app-context';
 import { useEsitleme } from '../../sync/sync-provider';
 import { memo } from '../../ui/memo';
@@ -115,7 +116,7 @@ export function WizardCardTable() {
     const checked = checkCardRows(rows);
     setErrors(checked.errors);
     if (checked.errors.length > 0 || checked.ready.length === 0) return;
-    const cards = checked.ready.map((ready) => ({ ...ready, id: crypto.randomUUID() }));
+    const cards = checked.ready.map((ready) => ({ ...ready, id: newItemId() }));
     void whileBusy(async () => {
       if (!(await update((s) => addCardRows(s, cards)))) return;
       setRows(blankRows(yeniSahip));
