@@ -109,6 +109,9 @@ export default [
         const sideways = await page.locator('.sh-tablo-kap').evaluate((el) => el.scrollWidth - el.clientWidth);
         same(sideways, 0, `the card table's sideways scroll, ${theme}`);
 
+        // The focus goes to the bad field; away from it, only its border still differs.
+        same(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), '2. kart son ödeme günü', `focus, ${theme}`);
+        await page.evaluate(() => document.activeElement.blur());
         const borders = await rowBorders(page, 2);
         const marked = Object.keys(borders).filter((label) => borders[label] !== borders['2. kart adı']);
         same(marked, ['2. kart son ödeme günü'], `fields painted as bad, ${theme}`);

@@ -3,7 +3,7 @@
 // Leaving the step saves the filled rows too; a row that cannot be saved keeps
 // the wizard on the step with its bad field marked.
 
-import { useCallback, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { banks, bankById } from '../../engine';
 import { TAX_OPTIONS } from '../../forms/cards/card-fields';
 import { visibleOwners } from '../../state/profiles';
@@ -149,6 +149,12 @@ export function WizardCardTable() {
   const [errors, setErrors] = useState<CardRowsCheck['errors']>([]);
   const [status, setStatus] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  // Counts the saves held back by a bad row: each one takes the focus to the first bad field.
+  const [heldBack, setHeldBack] = useState(0);
+  const table = useRef<HTMLTableElement>(null);
+  useEffect(() => {
+    if (heldBack > 0) table.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus();
+  }, [heldBack]);
   // A second save (a press of İleri while the button's save is being written)
   // waits for the first and then finds the rows it saved gone.
   const [queue] = useState(createSerialQueue);
@@ -172,7 +178,10 @@ export function WizardCardTable() {
     return queue(async () => {
       const checked = checkCardRows(typed.current);
       setErrors(checked.errors);
-      if (checked.errors.length > 0) return false;
+      if (checked.errors.length > 0) {
+        setHeldBack((n) => n + 1);
+        return false;
+      }
       if (checked.ready.length === 0) return true;
       const cards = checked.ready.map((ready) => ({ ...ready, id: crypto.randomUUID() }));
       setBusy(true);
@@ -193,7 +202,7 @@ export function WizardCardTable() {
   return (
     <>
       <div class="sh-tablo-kap">
-        <table class={withOwner ? 'sh-tablo sh-kartlar sahipli' : 'sh-tablo sh-kartlar'}>
+        <table ref={table} class={withOwner ? 'sh-tablo sh-kartlar sahipli' : 'sh-tablo sh-kartlar'}>
           <colgroup>
             <col class="banka" />
             <col />

@@ -199,7 +199,10 @@ describe('the card table', () => {
     await pressAndWait('İleri');
     expect([heading(), w.saves, texts('.sh-hata')]).toEqual(['Kartlarını ekle', [], ['2. satır: Son ödeme günü: Bunu doldurman gerekiyor']]);
     expect(markedFields()).toEqual([['2. kart son ödeme günü', '2. satır: Son ödeme günü: Bunu doldurman gerekiyor']]);
-    expect(q<HTMLInputElement>('[aria-label="2. kart adı"]')!.value).toBe('Şirket');
+    expect([document.activeElement?.getAttribute('aria-label'), q<HTMLInputElement>('[aria-label="2. kart adı"]')!.value]).toEqual([
+      '2. kart son ödeme günü',
+      'Şirket',
+    ]);
 
     await fill('2. kart son ödeme günü', '1');
     await pressAndWait('İleri');
