@@ -8,6 +8,7 @@ import type { ActiveState, VisibleState } from '../../state/shown-state';
 import { useState } from 'preact/hooks';
 import type { AppState } from '../../state/store';
 import { asEdit, type StateOperation } from '../../state/edit-merge';
+import { newItemId } from '../../state/item-ids';
 import { paidInstallmentCount, settlePaidInstallments } from '../../state/paid-installments';
 import { setItemOwner } from '../../state/profiles';
 import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
@@ -84,7 +85,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
         focusFirstError(errors);
         return;
       }
-      const id = duzenle ?? crypto.randomUUID();
+      const id = duzenle ?? newItemId();
       const add: StateOperation = (state) => options.build(state, { ...result.draft, id });
       const edit = asEdit(duzenle, add, ctx.today);
       // One change, so one save: the item never lands in the vault without its profile
