@@ -103,7 +103,7 @@ export function isoDateOrNull(text: string): IsoDate | null {
 
 function exclusionText(exclusion: DueExclusion): string {
   const text = SPEND_EXCLUSION_TEXTS[exclusion.reason];
-  return exclusion.reason === 'insufficient_limit' ? `${text} (kullanılabilir ${amountText(exclusion.available, 'estimated')})` : text;
+  return exclusion.reason === 'insufficient_limit' ? `${text} (kullanılabilir yaklaşık ${amountText(exclusion.available, 'exact')})` : text;
 }
 
 // The options of every request asked of a state: Today's panel and its

@@ -292,13 +292,14 @@ function cardsToTellApart({ cards, nameOf }: ForYouInputs): ForYouItem[] {
 function mostExpensiveDebt({ portfolio, ctx, nameOf }: ForYouInputs): ForYouItem[] {
   const costliest = costRanking(portfolio, viewContext(portfolio, ctx)).ranking.find((entry) => entry.cost !== null && entry.cost > 0);
   if (!costliest) return [];
-  const rate = costliest.effective_rate_bp === null ? '' : ` (aylık %${rateText(costliest.effective_rate_bp)})`;
+  // The ranking's rate has the interest taxes added, so it is above the rate the drawer shows.
+  const rate = costliest.effective_rate_bp === null ? '' : ` (aylık %${rateText(costliest.effective_rate_bp)}, vergiler dahil)`;
   return [
     {
       key: `faiz:${costliest.ref}`,
       tur: 'ipucu',
       baslik: `En pahalı borcun: ${nameOf(costliest.ref)}`,
-      metin: `Bu ay yaklaşık ${amountText(costliest.cost, 'estimated')} faiz${rate}. Fazladan ödeme yapacaksan önce bunu kapatmak en çok kazandırır.`,
+      metin: `Bu ay yaklaşık ${amountText(costliest.cost, 'exact')} faiz${rate}. Fazladan ödeme yapacaksan önce bunu kapatmak en çok kazandırır.`,
       eylem: { ad: 'Ayrıntı', hedef: { tur: 'ayrinti', ref: costliest.ref } },
     },
   ];
