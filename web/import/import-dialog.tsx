@@ -105,7 +105,7 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
       const drafts = ready.map((r) => r.draft);
       let counts = { eklenen: 0, atlanan: 0 };
       const saved = await update((state) => {
-        const applied = applyImportDrafts(state, drafts, owner, () => crypto.randomUUID());
+        const applied = applyImportDrafts(state, drafts, owner, () => crypto.randomUUID(), today);
         counts = applied;
         return applied.state;
       });

@@ -4,7 +4,7 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { bankById } from '../../engine';
-import { addCard } from '../../state/item-builders';
+import { addCard, datedAsAdded } from '../../state/item-builders';
 import { setItemOwner } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
 import { focusFirstError } from '../fields/form-errors';
@@ -58,7 +58,7 @@ export function CardForm() {
       }
       const id = crypto.randomUUID();
       // One change, so one save: the card never lands in the vault without its profile.
-      await update((state) => setItemOwner(addCard(state, { id, ...result.draft }), id, sahip));
+      await update((state) => setItemOwner(datedAsAdded(addCard(state, { id, ...result.draft }), id, ctx.today), id, sahip));
       open({ type: 'detail', ref: id });
     });
 

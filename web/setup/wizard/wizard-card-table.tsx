@@ -94,7 +94,7 @@ const CardRow = memo(function CardRow({ n, row, hata, owners, onChange }: CardRo
 });
 
 export function WizardCardTable() {
-  const { data, update, yeniSahip } = useApp();
+  const { data, ctx, update, yeniSahip } = useApp();
   const { yazilabilir } = useEsitleme();
   const owners = useMemo(() => visibleOwners(data.portfolio).filter((o) => yazilabilir(o.id)), [data.portfolio, yazilabilir]);
   const [rows, setRows] = useState(() => blankRows(yeniSahip));
@@ -117,7 +117,7 @@ export function WizardCardTable() {
     if (checked.errors.length > 0 || checked.ready.length === 0) return;
     const cards = checked.ready.map((ready) => ({ ...ready, id: crypto.randomUUID() }));
     void whileBusy(async () => {
-      if (!(await update((s) => addCardRows(s, cards)))) return;
+      if (!(await update((s) => addCardRows(s, cards, ctx.today)))) return;
       setRows(blankRows(yeniSahip));
       setStatus(`${cards.length} kart eklendi. Sıradaki adımda son ekstrelerini girebilirsin.`);
     });
