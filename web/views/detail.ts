@@ -126,6 +126,8 @@ export interface DetailModel {
   archived: boolean;
   next: NextPayment | null;
   nextNote: string;
+  /** Why there is nothing to mark paid here; null when there is a next payment. */
+  payNote: string | null;
   history: HistoryRow[];
   info: InfoRow[];
   suggestion: Suggestion | null;
@@ -326,6 +328,12 @@ function foreignDebt(info: readonly InfoRow[], entry: PersonalDebtEntry, portfol
   };
 }
 
+function payNoteOf(next: NextPayment | null, onCard: boolean, openEnded: boolean): string | null {
+  if (next !== null) return null;
+  if (onCard) return 'Karta yansır: ödemesini kartın ekstresinde işaretle.';
+  return openEnded ? 'Vadesiz borcun işaretlenecek taksidi yok.' : 'İşaretlenecek yaklaşan ödeme yok.';
+}
+
 /** `state` holds archived items too, so that an archived item can be opened; none for an unknown id. */
 export function detailModel(state: AppState, id: string, context: AppContext): DetailModel | null {
   const found = findItem(state.portfolio, id);
@@ -341,6 +349,7 @@ export function detailModel(state: AppState, id: string, context: AppContext): D
     ...(label?.last4 ? [{ label: 'Son 4 hane', value: label.last4 }] : []),
     { label: 'Profil', value: ownerNameOf(portfolio, id) },
   ];
+  const next = onCard ? null : nextPayment(state, found, context);
   const latest = [...dates, ...(label?.updated_at ? [label.updated_at] : [])]
     .filter((date) => date <= context.today)
     .reduce<IsoDate | null>((a, b) => (a === null || b > a ? b : a), null);
@@ -351,8 +360,9 @@ export function detailModel(state: AppState, id: string, context: AppContext): D
     typeLabel: detailKindName(found),
     label,
     archived: isArchived(labels, id),
-    next: onCard ? null : nextPayment(state, found, context),
+    next,
     nextNote: onCard ? 'Karta yansır; kartın ekstresiyle ödenir' : openEnded ? 'Vadesiz' : 'Yaklaşan ödeme yok',
+    payNote: payNoteOf(next, onCard, openEnded),
     history: paymentHistory(state, found, context),
     info: [...head, ...info],
     suggestion,
