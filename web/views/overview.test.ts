@@ -60,7 +60,7 @@ describe('overview groups', () => {
     expect(bills.rows.map((row) => [row.name, row.sub, row.amount, row.tag ?? null])).toEqual([
       ['Su', 'Fatura · Aylık · Sonraki 10 Tem', '₺500', 'Gecikti'],
       ['Dizi', 'Aylık · Sonraki 13 Tem', '₺200', 'Karta yansır'],
-      ['Y', 'Yıllık · Sonraki 1 Mar', '₺1.200', null],
+      ['Y', 'Yıllık · Sonraki 1 Mar 2027', '₺1.200', null],
     ]);
   });
 

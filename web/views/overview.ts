@@ -288,7 +288,7 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
       supplementary,
       amount: item ? amountText(item.remaining, item.status) : 'Tutar eksik',
       amountTitle: item?.statement_date && item.statement_date > context.today ? 'Sonraki dönem borcu' : 'Dönem borcu',
-      due: item?.due_date ? shortDateText(item.due_date) : null,
+      due: item?.due_date ? shortDateText(item.due_date, context.today) : null,
       minimum: item && item.minimum_remaining !== null ? amountText(item.minimum_remaining, item.minimum_status) : null,
       waiting: gap !== undefined,
       overdue: late !== undefined,
@@ -335,9 +335,9 @@ function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
     let sub: string;
     if (figures.isleyenFaiz !== null) {
       sub = `İşleyen faiz ${amountText(figures.isleyenFaiz, 'estimated')}`;
-      if (figures.tahsil !== null) sub += ` · tahsil ${shortDateText(figures.tahsil)}`;
+      if (figures.tahsil !== null) sub += ` · tahsil ${shortDateText(figures.tahsil, f.context.today)}`;
     } else {
-      sub = next ? `Faiz tahsili ${shortDateText(next)} · oran eksik` : 'Faiz dönemi eksik';
+      sub = next ? `Faiz tahsili ${shortDateText(next, f.context.today)} · oran eksik` : 'Faiz dönemi eksik';
     }
     return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.anapara, 'exact'), ...lateMark(late) };
   });
@@ -383,7 +383,7 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
           ...base,
           name: `${o.kind === 'cheque' ? 'Çek' : 'Senet'} · ${name}`,
           icon: 'cheque',
-          sub: first ? `Vade ${shortDateText(first)}` : 'Vade eksik',
+          sub: first ? `Vade ${shortDateText(first, context.today)}` : 'Vade eksik',
           amount: debtText(debtPart),
         };
       }
@@ -404,7 +404,7 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
         const sub =
           (category && category !== name ? `${category} · ` : '') +
           frequencyName(o.frequency ?? 'monthly') +
-          (next ? ` · Sonraki ${shortDateText(next.due_date!)}` : '');
+          (next ? ` · Sonraki ${shortDateText(next.due_date!, context.today)}` : '');
         return {
           ...base,
           name,
@@ -438,7 +438,7 @@ function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
   const rates = debt.unit === 'TRY' ? null : f.portfolio.fx_rates;
   return f.run.keep(entry, OVERVIEW_ROW, [label, late, next, rates], () => {
     const view = f.run.debtView(entry);
-    const [lead, date] = debt.open_ended ? ['Vadesiz', ''] : next ? ['Sonraki', ` ${shortDateText(next)}`] : ['Taksitler bitti', ''];
+    const [lead, date] = debt.open_ended ? ['Vadesiz', ''] : next ? ['Sonraki', ` ${shortDateText(next, f.context.today)}`] : ['Taksitler bitti', ''];
     const word = lead + date;
     const row = {
       ref: debt.id,

@@ -91,6 +91,7 @@ export function CardForm() {
         last4={/^\d{4}$/.test(v.last4) ? v.last4 : null}
         statementDay={day}
         due={preview?.due}
+        today={ctx.today}
       />
       <BankPicker
         k="bank"

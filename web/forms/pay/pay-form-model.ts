@@ -68,11 +68,11 @@ export function payFormModel(kalem: PayTarget, today: IsoDate): PayFormModel {
   const chequeNote = chequeOrNote && !unknown;
 
   return {
-    subtitle: [payKindLabels[kalem.kind] ?? '', due ? `Son ödeme ${shortDateText(due)}` : ''].filter((part) => part !== '').join(' · '),
+    subtitle: [payKindLabels[kalem.kind] ?? '', due ? `Son ödeme ${shortDateText(due, today)}` : ''].filter((part) => part !== '').join(' · '),
     foreignNote: foreign ? foreignDebtNote(kalem.unit!) : null,
     earlyNote:
       !foreign && due !== null && due > today
-        ? `Vadesi ${shortDateText(due)}; şimdiden ${earlyChoices(card, chequeNote)} ödeyebilirsin.`
+        ? `Vadesi ${shortDateText(due, today)}; şimdiden ${earlyChoices(card, chequeNote)} ödeyebilirsin.`
         : null,
     amountOptions,
     ekstre: card && unknown,
