@@ -4,6 +4,7 @@
 
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { visibleOwners } from '../state/profiles';
+import { newItemId } from '../state/item-ids';
 import { useApp } from '../storage/app-context';
 import { saveTemplateFile, vaultKind } from '../storage/vault-bridge';
 import { failureText } from '../text/failure-text';
@@ -111,7 +112,7 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
       // could not be added after all, are told apart from those added.
       let counts = { eklenen: 0, atlanan: 0 };
       const saved = await update((state) => {
-        const applied = applyImportDrafts(state, drafts, owner, () => crypto.randomUUID());
+        const applied = applyImportDrafts(state, drafts, owner, newItemId);
         counts = { eklenen: applied.eklenen, atlanan: applied.atlanan + sorted.manual.length };
         return applied.state;
       });
