@@ -1,6 +1,6 @@
 // The first four cards fanned out beside the hero, and what the first one owes.
 
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { shortDateText } from '../../text/display-texts';
 import { CardFace } from '../../ui/card-face';
 import { CompactAmount } from './compact-amount';
@@ -40,6 +40,7 @@ function DeckCard({ card, position }: { card: TodayCard; position: number }) {
 }
 
 export function CardDeck({ cards }: { cards: TodayCard[] }) {
+  const { ctx } = useAppState();
   const { setSekme } = useAppNavigation();
   const deck = cards.slice(0, DECK_SIZE);
   const first = cards[0];
@@ -57,7 +58,7 @@ export function CardDeck({ cards }: { cards: TodayCard[] }) {
             Dönem borcu <b><CompactAmount value={first.amount} status={first.status} /></b>
           </span>
           <span>
-            Son ödeme <b>{first.due ? shortDateText(first.due) : '—'}</b>
+            Son ödeme <b>{first.due ? shortDateText(first.due, ctx.today) : '—'}</b>
           </span>
           {cards.length > DECK_SIZE && (
             <button type="button" class="deck-hepsi" onClick={() => setSekme('kartlar')}>

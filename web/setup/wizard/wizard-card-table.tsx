@@ -137,7 +137,7 @@ const CardRow = memo(function CardRow({ n, row, bad, owners, onChange }: CardRow
 });
 
 export function WizardCardTable() {
-  const { data, yeniSahip } = useAppState();
+  const { data, ctx, yeniSahip } = useAppState();
   const { update } = useAppActions();
   const { yazilabilir } = useEsitleme();
   const owners = useMemo(
@@ -188,7 +188,7 @@ export function WizardCardTable() {
       const cards = checked.ready.map((ready) => ({ ...ready, id: newItemId() }));
       setBusy(true);
       try {
-        if (!(await update((s) => addCardRows(s, cards)))) return false;
+        if (!(await update((s) => addCardRows(s, cards, ctx.today)))) return false;
       } finally {
         setBusy(false);
       }
