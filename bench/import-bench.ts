@@ -149,9 +149,9 @@ const newId = () => `00000000-0000-4000-8000-${String(++fresh).padStart(12, '0')
 
 const whole = figures(() => readFile(bytes));
 const resort = figures(() => sortImportRows(read.sheet, remapped, read.options));
-const apply = figures(() => applyImportDrafts(portfolio, drafts, 'kisisel', newId));
+const apply = figures(() => applyImportDrafts(portfolio, drafts, 'kisisel', newId, read.options.today));
 const applyAndDiff = figures(() => {
-  const { state } = applyImportDrafts(portfolio, drafts, 'kisisel', newId);
+  const { state } = applyImportDrafts(portfolio, drafts, 'kisisel', newId, read.options.today);
   return diffRecords(storedBefore, canonicalRecords(recordsFromState(state)));
 });
 const ms = (value: number): string => value.toFixed(1).padStart(6);

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +116,15 @@ TEST(PageChannel, RefusesEverythingFromAnotherOriginOrWindow) {
     }
   }
   EXPECT_TRUE(h.dispatcher.calls.empty());
+}
+
+// The page shows this refusal in Turkish by its shape; its tests read the same sample.
+TEST(PageChannel, WritesItsRefusalAsThePageReadsIt) {
+  std::ifstream in(PELKO_FIXTURES_DIR "/host-refusals.json");
+  const json rows = json::parse(in);
+  const auto row = std::find_if(rows.begin(), rows.end(), [](const json& r) { return r["kind"] == "not_allowed"; });
+  ASSERT_NE(row, rows.end());
+  EXPECT_EQ(acl_refusal("plugin:updater|check"), (*row)["host"].get<std::string>());
 }
 
 TEST(PageChannel, HandsVaultCommandsToTheDispatcher) {

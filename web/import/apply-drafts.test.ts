@@ -51,7 +51,7 @@ describe('applyImportDrafts', () => {
       'Kişiye borç;;;;;;;;;9.000;3.000;3;01.12.2026;;Mehmet;',
       'Kişiye borç;;;;;2.000;;;;;;;;;Ali;',
     );
-    const { state, eklenen, atlanan } = applyImportDrafts(withProfiles, drafts, 'is', counter());
+    const { state, eklenen, atlanan } = applyImportDrafts(withProfiles, drafts, 'is', counter(), TODAY);
     expect([eklenen, atlanan]).toEqual([6, 0]);
     const p = state.portfolio;
 
@@ -78,12 +78,14 @@ describe('applyImportDrafts', () => {
     ]);
     const ids = ['id-1', 'id-2', 'id-4', 'id-5', 'id-6', 'id-7'];
     expect(ids.map((id) => ownerIdOf(p, id))).toEqual(ids.map(() => 'is'));
+    // Each item's last change is the day it came in, not "unknown".
+    expect(ids.map((id) => state.labels.get(id)?.updated_at)).toEqual(ids.map(() => TODAY));
   });
 
   it('leaves overdraft accounts and installment plans to the forms, should a draft of theirs reach it', () => {
     const values = { ...emptyRowValues(), bank: 'Akbank', name: 'Telefon', installment_amount: 150_000, count: 6, first_date: '2026-12-01' };
     const manual = (['overdraft', 'installment'] as const).map((kind) => draftFromRow(kind, values, { unit_id: 'kisisel', today: TODAY }).draft!);
-    const applied = applyImportDrafts(withProfiles, [manual[0]!, ...readyDrafts('Düzenli ödeme;;Aidat;;;750;;;10;;;;;;;'), manual[1]!], 'kisisel', counter());
+    const applied = applyImportDrafts(withProfiles, [manual[0]!, ...readyDrafts('Düzenli ödeme;;Aidat;;;750;;;10;;;;;;;'), manual[1]!], 'kisisel', counter(), TODAY);
     expect([applied.eklenen, applied.atlanan]).toEqual([1, 2]);
     expect(applied.state.portfolio.overdrafts).toBeUndefined();
     expect(applied.state.portfolio.obligations).toMatchObject([{ kind: 'recurring', name: 'Aidat', source_id: 'bank' }]);
@@ -100,7 +102,7 @@ describe('applyImportDrafts', () => {
       ]),
     };
     const drafts = readyDrafts('Kart;Moda Kooperatifi;Bir;;;;;5;15;;;;;;;', 'Kart;Garanti;İki;;;;;5;15;;;;;;;', 'Kart;Kent Kart;Üç;;;;;5;15;;;;;;;');
-    const { state } = applyImportDrafts(coloured, drafts, 'kisisel', counter());
+    const { state } = applyImportDrafts(coloured, drafts, 'kisisel', counter(), TODAY);
     expect(['id-1', 'id-2', 'id-3'].map((id) => state.labels.get(id)!.gradient)).toEqual([
       GRADIENT_CSS_LIST[2],
       bankGradient('garanti'),
@@ -110,7 +112,7 @@ describe('applyImportDrafts', () => {
   });
 
   it('adds nothing and keeps the state for no drafts', () => {
-    const applied = applyImportDrafts(withProfiles, [], 'kisisel', counter());
+    const applied = applyImportDrafts(withProfiles, [], 'kisisel', counter(), TODAY);
     expect(applied.state).toBe(withProfiles);
     expect(importResultText(applied)).toBe('0 kayıt eklendi.');
   });

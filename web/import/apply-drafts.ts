@@ -11,7 +11,7 @@
 // the end. No imported item follows a card, so the profile each gets is the
 // same either way; the card colours are counted on from the whole portfolio.
 
-import { bankGradient, type Portfolio } from '../engine';
+import { bankGradient, type IsoDate, type Portfolio } from '../engine';
 import type { Label } from '../state/item-label';
 import {
   addCard,
@@ -19,6 +19,7 @@ import {
   addLoan,
   addPersonalDebt,
   addRecurring,
+  datedAsAdded,
   GRADIENT_CSS_LIST,
   type DebtTerm,
 } from '../state/item-builders';
@@ -150,12 +151,13 @@ function addDraft(state: AppState, draft: ImportDraft, id: string, newId: () => 
   }
 }
 
-/** Adds the drafts in order, each under a fresh id and with the owner `ownerId`. */
+/** Adds the drafts in order, each under a fresh id, with the owner `ownerId` and dated `day`. */
 export function applyImportDrafts(
   state: AppState,
   drafts: readonly ImportDraft[],
   ownerId: string,
   newId: () => string,
+  day: IsoDate,
 ): AppliedImport {
   const profilesOnly: AppState = { portfolio: { owners: state.portfolio.owners }, labels: new Map() };
   const added: Partial<Record<ItemListName, unknown[]>> = {};
@@ -174,7 +176,7 @@ export function applyImportDrafts(
       atlanan += 1;
       continue;
     }
-    const owned = setItemOwner(built, id, ownerId);
+    const owned = setItemOwner(datedAsAdded(built, id, day), id, ownerId);
     for (const list of ITEM_LISTS) {
       const entries = owned.portfolio[list];
       if (entries?.length) (added[list] ??= []).push(...entries);

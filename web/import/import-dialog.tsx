@@ -112,7 +112,7 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
       // could not be added after all, are told apart from those added.
       let counts = { eklenen: 0, atlanan: 0 };
       const saved = await update((state) => {
-        const applied = applyImportDrafts(state, drafts, owner, newItemId);
+        const applied = applyImportDrafts(state, drafts, owner, newItemId, today);
         counts = { eklenen: applied.eklenen, atlanan: applied.atlanan + sorted.manual.length };
         return applied.state;
       });

@@ -42,6 +42,7 @@ describe('importLegacyJson', () => {
       { id: 'o2', name: 'Ayşe Kırtasiye', color: ownerColors[2] },
     ]);
     expect(cardIds(state)).toEqual(['c1', 'c3', 'c2']);
+    expect(cardIds(state).map((id) => state.labels.get(id)?.updated_at)).toEqual([TODAY, TODAY, TODAY]);
     expect(card(state, 'c1')).toMatchObject({
       owner_id: 'kisisel',
       account: {

@@ -10,7 +10,7 @@
 // as "__proto__" is an id like any other.
 
 import { bankGradient, bankGradients, uuidV5, type CardEntry, type IsoDate, type Money, type Owner } from '../engine';
-import { addCard } from '../state/item-builders';
+import { addCard, datedAsAdded } from '../state/item-builders';
 import { findCard, replaceAt, setCardBalance } from '../state/mutations';
 import { addOwner, defaultOwner, ownerColors, ownerIdOf, setItemOwner } from '../state/profiles';
 import type { AppState } from '../state/store';
@@ -251,6 +251,7 @@ export function importLegacyJson(state: AppState, exp: LegacyExport, today: IsoD
       network: card.network,
       gradient: bankGradient(banka.id) ?? bankGradients[position % bankGradients.length]!.css,
     });
+    next = datedAsAdded(next, card.id, today);
     if (card.inactive) next = markInactive(next, card.id);
     if (main && card.current_debt !== null) next = setCardBalance(next, card.id, today, card.current_debt, today);
     if (card.owner !== null) {

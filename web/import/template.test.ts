@@ -41,7 +41,7 @@ describe('the CSV template', () => {
     expect(sorted.incomplete).toEqual([]);
     expect(sorted.unreadable).toEqual([]);
     expect(sorted.duplicates).toEqual([]);
-    const { state, eklenen, atlanan } = applyImportDrafts(empty, sorted.ready.map((r) => r.draft), 'kisisel', counter('id-'));
+    const { state, eklenen, atlanan } = applyImportDrafts(empty, sorted.ready.map((r) => r.draft), 'kisisel', counter('id-'), TODAY);
     expect([eklenen, atlanan]).toEqual([5, 0]);
     const p = state.portfolio;
 

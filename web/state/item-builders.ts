@@ -20,7 +20,7 @@ import {
   type Portfolio,
   type Unit,
 } from '../engine';
-import type { Label, Labels } from './item-label';
+import { touchLabel, type Label, type Labels } from './item-label';
 import type { AppState } from './store';
 
 /** The portfolio lists an item can be appended to. */
@@ -148,6 +148,11 @@ export const BUILDER_LABEL_FIELDS = {
 } as const satisfies Record<string, readonly (keyof Label)[]>;
 
 export type BuiltKind = keyof typeof BUILDER_LABEL_FIELDS;
+
+/** The state with a newly added item's label dated the day it was added. */
+export function datedAsAdded(state: AppState, id: string, day: IsoDate): AppState {
+  return { ...state, labels: touchLabel(state.labels, id, day) };
+}
 
 export function appendItems(state: AppState, id: string, label: Label, entries: NewEntries): AppState {
   const portfolio: Portfolio = { ...state.portfolio };

@@ -110,13 +110,20 @@ describe('checking for an update', () => {
     expect(shown).toEqual({ tur: 'guncel', zaman: 1_750_000_000_000 });
   });
 
-  it.each<[string, boolean, UpdaterState]>([
-    ['one the user asked for shows why', false, { tur: 'hata', mesaj: 'Güncelleme denetlenemedi: bu derlemede güncelleme anahtarı tanımlı değil.' }],
-    ['a quiet one puts back what was shown', true, { tur: 'var', surum: '1.3.0' }],
-  ])('that fails: %s', async (_, quiet, after) => {
+  const noKey = 'bu derlemede güncelleme anahtarı tanımlı değil.';
+  it.each<[string, boolean, string, UpdaterState]>([
+    ['one the user asked for shows why', false, noKey, { tur: 'hata', mesaj: 'Güncelleme denetlenemedi: ' + noKey }],
+    [
+      'a host without the command says so in Turkish',
+      false,
+      'Command plugin:updater|check not found',
+      { tur: 'hata', mesaj: 'Güncelleme denetlenemedi: bu işlem programın bu sürümünde yok.' },
+    ],
+    ['a quiet one puts back what was shown', true, noKey, { tur: 'var', surum: '1.3.0' }],
+  ])('that fails: %s', async (_, quiet, refusal, after) => {
     offer('1.3.0');
     await check();
-    host.answers.set(CHECK, () => Promise.reject('bu derlemede güncelleme anahtarı tanımlı değil.'));
+    host.answers.set(CHECK, () => Promise.reject(refusal));
     await check(quiet);
     expect(shown).toEqual(after);
   });

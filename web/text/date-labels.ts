@@ -2,7 +2,7 @@
 // The names themselves live in the display texts; these only arrange them.
 
 import { addDays, daysInMonth, parseIsoDate, parseIsoMonth, weekdayOf, type IsoDate, type IsoMonth } from '../engine';
-import { monthNames, weekdayNames } from './display-texts';
+import { monthNames, otherYearSuffix, weekdayNames } from './display-texts';
 
 /** Column heads of a Monday-first grid. */
 export const WEEKDAY_SHORT_MONDAY_FIRST = ['Pzt', 'Sal', 'Çar', 'Per', 'Cum', 'Cmt', 'Paz'] as const;
@@ -13,15 +13,20 @@ export function monthTitle(month: IsoMonth): string {
   return `${monthNames[m - 1]} ${y}`;
 }
 
-/** "7 Ocak" */
-export function dayMonthText(date: IsoDate): string {
+/** "7 Ocak", whatever the year. */
+function dayMonth(date: IsoDate): string {
   const { m, d } = parseIsoDate(date);
   return `${d} ${monthNames[m - 1]}`;
 }
 
-/** "14 Kasım Cumartesi" */
-export function dayMonthWeekdayText(date: IsoDate): string {
-  return `${dayMonthText(date)} ${weekdayNames[weekdayOf(date)]}`;
+/** "7 Ocak"; "7 Ocak 2027" from another year than `today`'s. */
+export function dayMonthText(date: IsoDate, today: IsoDate): string {
+  return dayMonth(date) + otherYearSuffix(date, today);
+}
+
+/** "14 Kasım Cumartesi"; "15 Ocak 2027 Cuma" from another year. */
+export function dayMonthWeekdayText(date: IsoDate, today: IsoDate): string {
+  return `${dayMonthText(date, today)} ${weekdayNames[weekdayOf(date)]}`;
 }
 
 /** The dative ending after a spoken month name: Eylül'e, Ekim'e, otherwise Kasım'a. */
@@ -30,9 +35,23 @@ export function monthDativeSuffix(date: IsoDate): string {
   return m === 9 || m === 10 ? "'e" : "'a";
 }
 
-/** "15 Kasım Pazar · vade 16 Kasım'a kaydı" */
-export function shiftedDueText(from: IsoDate, to: IsoDate): string {
-  return `${dayMonthWeekdayText(from)} · vade ${dayMonthText(to)}${monthDativeSuffix(to)} kaydı`;
+// The dative ending of a year read out, by its last spoken word: 2027 "yedi'ye",
+// 2030 "otuz'a", 2100 "yüz'e", 2000 "bin'e".
+const ONES_DATIVE = ['', "'e", "'ye", "'e", "'e", "'e", "'ya", "'ye", "'e", "'a"] as const;
+const TENS_DATIVE = ['', "'a", "'ye", "'a", "'a", "'ye", "'a", "'e", "'e", "'a"] as const;
+
+export function yearDativeSuffix(year: number): string {
+  if (year % 10 !== 0) return ONES_DATIVE[year % 10]!;
+  if (Math.floor(year / 10) % 10 !== 0) return TENS_DATIVE[Math.floor(year / 10) % 10]!;
+  return "'e";
+}
+
+/** "15 Kasım Pazar · vade 16 Kasım'a kaydı"; "31 Aralık Perşembe · vade 4 Ocak 2027'ye kaydı" */
+export function shiftedDueText(from: IsoDate, to: IsoDate, today: IsoDate): string {
+  const year = otherYearSuffix(to, today);
+  // The ending follows the last word said: the year's number when it is written.
+  const dative = year ? yearDativeSuffix(parseIsoDate(to).y) : monthDativeSuffix(to);
+  return `${dayMonthWeekdayText(from, today)} · vade ${dayMonth(to)}${year}${dative} kaydı`;
 }
 
 export function weekStartMonday(date: IsoDate): IsoDate {
@@ -48,8 +67,8 @@ export function twoWeekTitle(start: IsoDate): string {
   const end = addDays(start, 13);
   const a = parseIsoDate(start);
   const b = parseIsoDate(end);
-  if (a.y !== b.y) return `${dayMonthText(start)} ${a.y} – ${dayMonthText(end)} ${b.y}`;
-  if (a.m !== b.m) return `${dayMonthText(start)} – ${dayMonthText(end)} ${b.y}`;
+  if (a.y !== b.y) return `${dayMonth(start)} ${a.y} – ${dayMonth(end)} ${b.y}`;
+  if (a.m !== b.m) return `${dayMonth(start)} – ${dayMonth(end)} ${b.y}`;
   return `${a.d} – ${b.d} ${monthNames[b.m - 1]} ${b.y}`;
 }
 

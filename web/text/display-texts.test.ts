@@ -16,10 +16,19 @@ import {
 
 describe('date texts', () => {
   it('names days and months in Turkish', () => {
-    expect(longDateText('2026-11-14')).toBe('Cumartesi, 14 Kasım');
-    expect(shortDateText('2026-02-01')).toBe('1 Şub');
+    expect(longDateText('2026-11-14', '2026-11-14')).toBe('Cumartesi, 14 Kasım');
+    expect(shortDateText('2026-02-01', '2026-11-14')).toBe('1 Şub');
     expect([weekdayShort('2026-11-15'), monthShort('2026-08'), monthShort('2026-12-31')]).toEqual(['Paz', 'Ağu', 'Ara']);
     expect([frequencyName('quarterly'), frequencyName('biweekly')]).toEqual(['3 ayda bir', 'biweekly']);
+  });
+
+  // One rule on every screen: a date outside today's year carries its year.
+  it.each([
+    ['next January, seen in December', '2027-01-15', '2026-12-14', 'Cuma, 15 Ocak 2027', '15 Oca 2027'],
+    ['last December, seen in January', '2026-12-31', '2027-01-02', 'Perşembe, 31 Aralık 2026', '31 Ara 2026'],
+    ['the same year', '2026-01-15', '2026-12-14', 'Perşembe, 15 Ocak', '15 Oca'],
+  ])('writes a date of %s', (_, date, today, long, short) => {
+    expect([longDateText(date, today), shortDateText(date, today)]).toEqual([long, short]);
   });
 
   it.each([

@@ -52,16 +52,24 @@ export function frequencyName(frequency: string): string {
   return Object.hasOwn(frequencyNames, frequency) ? frequencyNames[frequency as Frequency] : frequency;
 }
 
-/** "Cumartesi, 14 Kasım" */
-export function longDateText(date: IsoDate): string {
-  const { m, d } = parseIsoDate(date);
-  return `${weekdayNames[weekdayOf(date)]}, ${d} ${monthNames[m - 1]}`;
+// Every date a screen writes follows one rule: a date in the year of `today`
+// goes without its year, any other carries it ("15 Oca 2027" in December).
+
+/** " 2027" when the date falls outside today's year, else nothing. */
+export function otherYearSuffix(date: IsoDate, today: IsoDate): string {
+  return date.slice(0, 4) === today.slice(0, 4) ? '' : ` ${parseIsoDate(date).y}`;
 }
 
-/** "14 Kas" */
-export function shortDateText(date: IsoDate): string {
+/** "Cumartesi, 14 Kasım"; "Cuma, 15 Ocak 2027" from another year. */
+export function longDateText(date: IsoDate, today: IsoDate): string {
   const { m, d } = parseIsoDate(date);
-  return `${d} ${monthShortNames[m - 1]}`;
+  return `${weekdayNames[weekdayOf(date)]}, ${d} ${monthNames[m - 1]}${otherYearSuffix(date, today)}`;
+}
+
+/** "14 Kas"; "15 Oca 2027" from another year. */
+export function shortDateText(date: IsoDate, today: IsoDate): string {
+  const { m, d } = parseIsoDate(date);
+  return `${d} ${monthShortNames[m - 1]}${otherYearSuffix(date, today)}`;
 }
 
 export function weekdayShort(date: IsoDate): string {
@@ -128,5 +136,5 @@ export function fxRateText(portfolio: Portfolio, unit: Unit, date: IsoDate): str
   const rate = fxRateOn(portfolio.fx_rates ?? [], unit, date);
   if (!rate) return null;
   const prefix = FX_PREFIXES.get(unit) ?? `1 ${unit}`;
-  return `${prefix} = ${formatMoney(rate.rate_try, { style: 'full' })} · ${shortDateText(rate.as_of)}`;
+  return `${prefix} = ${formatMoney(rate.rate_try, { style: 'full' })} · ${shortDateText(rate.as_of, date)}`;
 }

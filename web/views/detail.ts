@@ -126,6 +126,8 @@ export interface DetailModel {
   archived: boolean;
   next: NextPayment | null;
   nextNote: string;
+  /** Why there is nothing to mark paid here; null when there is a next payment. */
+  payNote: string | null;
   history: HistoryRow[];
   info: InfoRow[];
   suggestion: Suggestion | null;
@@ -209,12 +211,12 @@ function nextPayment(state: AppState, found: FoundItem, context: AppContext): Ne
   return otherNext(state, found, context);
 }
 
-function debtHistory(payments: readonly DebtPayment[], unit: Unit): HistoryRow[] {
+function debtHistory(payments: readonly DebtPayment[], unit: Unit, today: IsoDate): HistoryRow[] {
   return [...payments]
     .sort((a, b) => (a.paid_on < b.paid_on ? 1 : a.paid_on > b.paid_on ? -1 : 0))
     .map((p, index) => ({
       id: p.id ?? `${p.paid_on}-${index}`,
-      date: shortDateText(p.paid_on),
+      date: shortDateText(p.paid_on, today),
       label: 'Ödeme',
       amount: debtUnitText(p.amount, unit),
       muted: false,
@@ -223,13 +225,13 @@ function debtHistory(payments: readonly DebtPayment[], unit: Unit): HistoryRow[]
 }
 
 function paymentHistory(state: AppState, found: FoundItem, context: AppContext): HistoryRow[] {
-  if (found.kind === 'personal_debt') return debtHistory(found.pd.payments, found.pd.debt.unit);
+  if (found.kind === 'personal_debt') return debtHistory(found.pd.payments, found.pd.debt.unit, context.today);
   const targets = itemTargetIds(found, state.portfolio, context);
   const payments = dedupePayments((state.portfolio.payments ?? []).filter((p) => targets.has(p.target_id))).reverse();
   const reversed = reversedIds(payments);
   return payments.map((p) => ({
     id: p.id,
-    date: shortDateText(p.paid_on),
+    date: shortDateText(p.paid_on, context.today),
     label: p.kind !== 'reversal' && reversed.has(p.id) ? `${paymentKindText(p.kind)} · geri alındı` : paymentKindText(p.kind),
     amount: p.amount === null ? null : fullMoneyText(p.amount),
     muted: p.kind === 'reversal' || reversed.has(p.id),
@@ -241,7 +243,7 @@ function paymentHistory(state: AppState, found: FoundItem, context: AppContext):
  * The statements the user entered, corrections included, then the card's
  * statements no entry stands for; newest period first, later entries first.
  */
-export function statementHistory(entry: CardEntry, label: Label | undefined): StatementHistoryRow[] {
+export function statementHistory(entry: CardEntry, label: Label | undefined, today: IsoDate): StatementHistoryRow[] {
   const entries: readonly StatementEntry[] = label?.ekstreler ?? [];
   const rows: { row: StatementHistoryRow; order: number }[] = entries.map((e, index) => {
     const earlier = entries.slice(0, index).some((other) => other.period_end === e.period_end);
@@ -250,11 +252,11 @@ export function statementHistory(entry: CardEntry, label: Label | undefined): St
       order: index,
       row: {
         key: `g${index}`,
-        donem: e.period_end ? shortDateText(e.period_end) : 'Tarihsiz',
+        donem: e.period_end ? shortDateText(e.period_end, today) : 'Tarihsiz',
         amount: formatMoney(e.statement_amount),
         minimum: e.minimum_amount === null ? null : formatMoney(e.minimum_amount),
-        due: e.due_date ? shortDateText(e.due_date) : null,
-        not: `${earlier ? 'Düzeltme · ' : ''}${shortDateText(e.entered_at)} girildi`,
+        due: e.due_date ? shortDateText(e.due_date, today) : null,
+        not: `${earlier ? 'Düzeltme · ' : ''}${shortDateText(e.entered_at, today)} girildi`,
         eski: later,
         period: e.period_end,
       },
@@ -267,10 +269,10 @@ export function statementHistory(entry: CardEntry, label: Label | undefined): St
       order: entries.length + index,
       row: {
         key: `s${s.id}`,
-        donem: s.period_end ? shortDateText(s.period_end) : 'Tarihsiz',
+        donem: s.period_end ? shortDateText(s.period_end, today) : 'Tarihsiz',
         amount: formatMoney(s.statement_amount),
         minimum: s.minimum_amount === null ? null : formatMoney(s.minimum_amount),
-        due: s.due_date ? shortDateText(s.due_date) : null,
+        due: s.due_date ? shortDateText(s.due_date, today) : null,
         not: s.entered_by === 'import' ? 'İçe aktarıldı' : 'Girildi',
         eski: false,
         period: s.period_end,
@@ -298,7 +300,7 @@ function limitPanel(state: AppState, entry: CardEntry, context: AppContext): Lim
   const estimated = usage.status !== 'exact';
   const note =
     usage.basis === 'current_debt'
-      ? `Girdiğin güncel borca göre (${usage.as_of ? shortDateText(usage.as_of) : ''}); sonraki ödemeler düşüldü`
+      ? `Girdiğin güncel borca göre (${usage.as_of ? shortDateText(usage.as_of, context.today) : ''}); sonraki ödemeler düşüldü`
       : (limitNotes[usage.basis] ?? limitNotes.none!);
   return {
     available: usage.available === null ? null : fullMoneyText(usage.available, estimated),
@@ -326,6 +328,12 @@ function foreignDebt(info: readonly InfoRow[], entry: PersonalDebtEntry, portfol
   };
 }
 
+function payNoteOf(next: NextPayment | null, onCard: boolean, openEnded: boolean): string | null {
+  if (next !== null) return null;
+  if (onCard) return 'Karta yansır: ödemesini kartın ekstresinde işaretle.';
+  return openEnded ? 'Vadesiz borcun işaretlenecek taksidi yok.' : 'İşaretlenecek yaklaşan ödeme yok.';
+}
+
 /** `state` holds archived items too, so that an archived item can be opened; none for an unknown id. */
 export function detailModel(state: AppState, id: string, context: AppContext): DetailModel | null {
   const found = findItem(state.portfolio, id);
@@ -341,6 +349,7 @@ export function detailModel(state: AppState, id: string, context: AppContext): D
     ...(label?.last4 ? [{ label: 'Son 4 hane', value: label.last4 }] : []),
     { label: 'Profil', value: ownerNameOf(portfolio, id) },
   ];
+  const next = onCard ? null : nextPayment(state, found, context);
   const latest = [...dates, ...(label?.updated_at ? [label.updated_at] : [])]
     .filter((date) => date <= context.today)
     .reduce<IsoDate | null>((a, b) => (a === null || b > a ? b : a), null);
@@ -351,13 +360,14 @@ export function detailModel(state: AppState, id: string, context: AppContext): D
     typeLabel: detailKindName(found),
     label,
     archived: isArchived(labels, id),
-    next: onCard ? null : nextPayment(state, found, context),
+    next,
     nextNote: onCard ? 'Karta yansır; kartın ekstresiyle ödenir' : openEnded ? 'Vadesiz' : 'Yaklaşan ödeme yok',
+    payNote: payNoteOf(next, onCard, openEnded),
     history: paymentHistory(state, found, context),
     info: [...head, ...info],
     suggestion,
-    lastUpdate: latest === null ? null : shortDateText(latest),
-    ekstreGecmisi: mainCard ? statementHistory(found.entry, label) : null,
+    lastUpdate: latest === null ? null : shortDateText(latest, context.today),
+    ekstreGecmisi: mainCard ? statementHistory(found.entry, label, context.today) : null,
     canStatement: mainCard,
     canRate: found.kind === 'card' || found.kind === 'overdraft' || found.kind === 'loan',
     isLoan: found.kind === 'loan',

@@ -229,10 +229,10 @@ export function itemInfoRows(found: FoundItem, portfolio: Portfolio, context: Ap
     case 'overdraft': {
       const { account } = found.entry;
       const figures = overdraftSummary(account, context);
-      const start = figures.donemBasi === null ? '' : ` · ${shortDateText(figures.donemBasi)} – bugün`;
+      const start = figures.donemBasi === null ? '' : ` · ${shortDateText(figures.donemBasi, today)} – bugün`;
       b.row('Ana para (KMH)', fullMoneyText(figures.anapara));
       b.row('İşleyen faiz', figures.isleyenFaiz === null ? 'oran eksik' : fullMoneyText(figures.isleyenFaiz, true) + start);
-      if (figures.tahsil !== null) b.row('Faiz tahsili', shortDateText(figures.tahsil));
+      if (figures.tahsil !== null) b.row('Faiz tahsili', shortDateText(figures.tahsil, today));
       const terms = account.terms.at(-1);
       b.row('Dönem', terms ? (overdraftFrequencyTexts[terms.charge_frequency] ?? notAdded) : notAdded);
       b.rates(account.rates, today);
@@ -255,7 +255,7 @@ export function itemInfoRows(found: FoundItem, portfolio: Portfolio, context: Ap
       break;
     }
     case 'obligation':
-      obligationInfo(b, found.o, labels);
+      obligationInfo(b, found.o, labels, today);
       break;
     case 'personal_debt':
       personalDebtInfo(b, found.pd, portfolio, context);
@@ -287,15 +287,15 @@ function cardInfo(b: InfoBuilder, entry: CardEntry, portfolio: Portfolio, contex
   for (const statement of account.statements) if (statement.period_end) b.dates.push(statement.period_end);
 }
 
-function obligationInfo(b: InfoBuilder, o: Obligation, labels: Labels): void {
+function obligationInfo(b: InfoBuilder, o: Obligation, labels: Labels, today: IsoDate): void {
   b.row('Tutar', o.amount === null ? notAdded : fullMoneyText(o.amount));
   const category = labels.get(o.id)?.category;
   if (o.kind === 'recurring' && category) b.row('Tür', category);
   if (o.kind === 'recurring' || o.kind === 'installment') b.row('Sıklık', frequencyName(o.frequency ?? 'monthly'));
   if (o.kind === 'installment' && o.count !== null) b.row('Taksit sayısı', String(o.count));
-  const first = o.first_date ? shortDateText(o.first_date) : notAdded;
+  const first = o.first_date ? shortDateText(o.first_date, today) : notAdded;
   b.row(o.kind === 'cheque' || o.kind === 'note' ? 'Vade' : 'İlk tarih', first);
-  if (o.end_date) b.row('Bitiş', shortDateText(o.end_date));
+  if (o.end_date) b.row('Bitiş', shortDateText(o.end_date, today));
   const source = o.source_id ? labels.get(o.source_id) : undefined;
   if (source) b.row('Ödendiği yer', source.name || o.source_id!);
   if (o.amount === null) b.suggest('Tutarı ekle', 'edit');

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Portfolio } from '../engine';
+import type { PersonalDebt, PersonalDebtEntry, Portfolio } from '../engine';
 import { overviewModel } from './overview';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 
@@ -33,6 +33,14 @@ describe('overview cards', () => {
     expect(cardRow('A')).toMatchObject({ name: 'Ana kart', amount: '₺3.000 (yaklaşık)', due: '16 Tem', waiting: false, overdue: false });
   });
 
+  it('name the period still running as the next one, beside a limit that counts only cut statements', () => {
+    // A's statements are paid: the figure is July's estimate, and nothing of it is used yet.
+    expect(cardRow('A')).toMatchObject({ amountTitle: 'Sonraki dönem borcu', used: 0 });
+    const unpaidJune = { ...portfolio, payments: portfolio.payments!.filter((p) => p.paid_on !== '2026-06-15') };
+    const row = overviewModel(stateOf(unpaidJune), ctx).cards.find((r) => r.ref === 'A')!;
+    expect(row).toMatchObject({ amountTitle: 'Dönem borcu', amount: '₺3.000', due: '15 Haz' });
+  });
+
   it('show a card with nothing entered as missing, and a supplementary card never missing a limit', () => {
     expect(cardRow('B')).toMatchObject({ amount: 'Tutar eksik', due: null, limitMissing: true, available: null });
     expect(cardRow('S')).toMatchObject({ supplementary: true, limitMissing: false });
@@ -52,7 +60,7 @@ describe('overview groups', () => {
     expect(bills.rows.map((row) => [row.name, row.sub, row.amount, row.tag ?? null])).toEqual([
       ['Su', 'Fatura · Aylık · Sonraki 10 Tem', '₺500', 'Gecikti'],
       ['Dizi', 'Aylık · Sonraki 13 Tem', '₺200', 'Karta yansır'],
-      ['Y', 'Yıllık · Sonraki 1 Mar', '₺1.200', null],
+      ['Y', 'Yıllık · Sonraki 1 Mar 2027', '₺1.200', null],
     ]);
   });
 
@@ -65,6 +73,21 @@ describe('overview groups', () => {
   it('list no debt left out of the cost ranking for having no balance', () => {
     expect(model.analiz.disarida).toEqual([{ ref: 'B', name: 'B', reason: 'oran eksik' }]);
     expect(model.analiz.siralama).toEqual([]);
+  });
+});
+
+describe('a debt in another unit', () => {
+  const rate = { unit: 'USD' as const, rate_try: 4_000, as_of: ctx.today, source: 'user' as const };
+  const debt = (schedule: Omit<PersonalDebt, 'id' | 'unit' | 'principal'>): PersonalDebtEntry => ({
+    debt: { id: 'U', unit: 'USD', principal: 50_000, ...schedule },
+    payments: [],
+  });
+  it.each<[string, Omit<PersonalDebt, 'id' | 'unit' | 'principal'>, string]>([
+    ['open-ended', { open_ended: true }, 'vadesiz'],
+    ['with a next instalment', { open_ended: false, installment_amount: 10_000, count: 5, first_date: '2026-07-10', frequency: 'monthly' }, 'sonraki 10 Tem'],
+  ])('%s: the word after the amount in lower case, a month name keeping its capital', (_case, schedule, word) => {
+    const groups = overviewModel(stateOf({ personal_debts: [debt(schedule)], fx_rates: [rate] }), ctx).groups;
+    expect(groups.find((group) => group.id === 'kisi')!.rows[0]!.sub).toMatch(new RegExp(` · ${word}$`));
   });
 });
 

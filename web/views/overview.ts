@@ -76,6 +76,12 @@ export interface CardRow {
   gradient: string;
   supplementary: boolean;
   amount: string;
+  /**
+   * What `amount` is: "Dönem borcu" for a statement already cut, "Sonraki
+   * dönem borcu" once every cut statement is paid and the figure is the
+   * period still running, whose spending the limit figures do not count yet.
+   */
+  amountTitle: string;
   due: string | null;
   minimum: string | null;
   /** The cut passed and the statement was not entered. */
@@ -281,7 +287,8 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
       gradient: cardGradient(label?.gradient),
       supplementary,
       amount: item ? amountText(item.remaining, item.status) : 'Tutar eksik',
-      due: item?.due_date ? shortDateText(item.due_date) : null,
+      amountTitle: item?.statement_date && item.statement_date > context.today ? 'Sonraki dönem borcu' : 'Dönem borcu',
+      due: item?.due_date ? shortDateText(item.due_date, context.today) : null,
       minimum: item && item.minimum_remaining !== null ? amountText(item.minimum_remaining, item.minimum_status) : null,
       waiting: gap !== undefined,
       overdue: late !== undefined,
@@ -328,9 +335,9 @@ function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
     let sub: string;
     if (figures.isleyenFaiz !== null) {
       sub = `İşleyen faiz ${amountText(figures.isleyenFaiz, 'estimated')}`;
-      if (figures.tahsil !== null) sub += ` · tahsil ${shortDateText(figures.tahsil)}`;
+      if (figures.tahsil !== null) sub += ` · tahsil ${shortDateText(figures.tahsil, f.context.today)}`;
     } else {
-      sub = next ? `Faiz tahsili ${shortDateText(next)} · oran eksik` : 'Faiz dönemi eksik';
+      sub = next ? `Faiz tahsili ${shortDateText(next, f.context.today)} · oran eksik` : 'Faiz dönemi eksik';
     }
     return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.anapara, 'exact'), ...lateMark(late) };
   });
@@ -376,7 +383,7 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
           ...base,
           name: `${o.kind === 'cheque' ? 'Çek' : 'Senet'} · ${name}`,
           icon: 'cheque',
-          sub: first ? `Vade ${shortDateText(first)}` : 'Vade eksik',
+          sub: first ? `Vade ${shortDateText(first, context.today)}` : 'Vade eksik',
           amount: debtText(debtPart),
         };
       }
@@ -397,7 +404,7 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
         const sub =
           (category && category !== name ? `${category} · ` : '') +
           frequencyName(o.frequency ?? 'monthly') +
-          (next ? ` · Sonraki ${shortDateText(next.due_date!)}` : '');
+          (next ? ` · Sonraki ${shortDateText(next.due_date!, context.today)}` : '');
         return {
           ...base,
           name,
@@ -431,7 +438,8 @@ function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
   const rates = debt.unit === 'TRY' ? null : f.portfolio.fx_rates;
   return f.run.keep(entry, OVERVIEW_ROW, [label, late, next, rates], () => {
     const view = f.run.debtView(entry);
-    const word = debt.open_ended ? 'Vadesiz' : next ? `Sonraki ${shortDateText(next)}` : 'Taksitler bitti';
+    const [lead, date] = debt.open_ended ? ['Vadesiz', ''] : next ? ['Sonraki', ` ${shortDateText(next, f.context.today)}`] : ['Taksitler bitti', ''];
+    const word = lead + date;
     const row = {
       ref: debt.id,
       name: labelName(f.labels, debt.id, debt.counterparty || debt.id),
@@ -439,7 +447,8 @@ function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
       ...lateMark(late),
     };
     if (debt.unit === 'TRY') return { ...row, sub: word, amount: amountText(view.try_value, view.status) };
-    const sub = `${unitAmountText(view.remaining_unit, debt.unit)} · ${turkishLower(word)}`;
+    // Only the words go to lower case: a month name keeps its capital.
+    const sub = `${unitAmountText(view.remaining_unit, debt.unit)} · ${turkishLower(lead)}${date}`;
     const rate = fxRateText(f.portfolio, debt.unit, f.context.today);
     const note = rate === null ? {} : { note: rate + (view.stale ? ' · eski' : '') };
     if (view.try_value === null) return { ...row, sub, amount: 'Kur eksik', muted: true, ...note };

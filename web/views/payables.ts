@@ -80,7 +80,7 @@ function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today:
     alt: last4 ? `Kart •••• ${last4}` : row.typeLabel,
     tutar: amountText(row.amount, row.amountStatus),
     kalan,
-    tarih: shortDateText(row.date),
+    tarih: shortDateText(row.date, today),
     iso: row.date,
     gecikti,
     tutarEksik: row.amount === null,

@@ -53,7 +53,7 @@ export function transactionsList(state: AppState, context: AppContext): Transact
     }
   }
   const add = (ref: string, id: string, date: IsoDate, type: TransactionType, label: string, amount: string | null, muted = false) =>
-    events.push({ id, date, dateText: shortDateText(date), ref, name: names.get(ref) ?? ref, type, label, amount, muted });
+    events.push({ id, date, dateText: shortDateText(date, context.today), ref, name: names.get(ref) ?? ref, type, label, amount, muted });
   const rates = (ref: string, prefix: string, rows: readonly RateRow[]) => {
     for (const row of rows) {
       if (row.valid_from) add(ref, `${prefix}-${ref}-${row.valid_from}`, row.valid_from, 'oran', rateText(row.rate_monthly_bp), null);

@@ -118,6 +118,7 @@ describe('the add-card sheet', () => {
       color: '#E10514',
       last4: '5678',
       gradient: bankGradient('ziraat'),
+      updated_at: '2026-11-14',
     });
     expect(form.app().katman).toEqual({ type: 'detail', ref: id });
   });

@@ -4,7 +4,7 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { bankById } from '../../engine';
-import { addCard } from '../../state/item-builders';
+import { addCard, datedAsAdded } from '../../state/item-builders';
 import { newItemId } from '../../state/item-ids';
 import { setItemOwner } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
@@ -59,7 +59,7 @@ export function CardForm() {
       }
       const id = newItemId();
       // One change, so one save: the card never lands in the vault without its profile.
-      await update((state) => setItemOwner(addCard(state, { id, ...result.draft }), id, sahip));
+      await update((state) => setItemOwner(datedAsAdded(addCard(state, { id, ...result.draft }), id, ctx.today), id, sahip));
       open({ type: 'detail', ref: id });
     });
 
@@ -92,6 +92,7 @@ export function CardForm() {
         last4={/^\d{4}$/.test(v.last4) ? v.last4 : null}
         statementDay={day}
         due={preview?.due}
+        today={ctx.today}
       />
       <BankPicker
         k="bank"

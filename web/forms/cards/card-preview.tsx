@@ -15,9 +15,10 @@ export interface CardPreviewProps {
   last4?: string | null | undefined;
   statementDay?: number | null | undefined;
   due?: IsoDate | null | undefined;
+  today: IsoDate;
 }
 
-export function CardPreview({ gradient, name, bank, program, network, last4, statementDay, due }: CardPreviewProps) {
+export function CardPreview({ gradient, name, bank, program, network, last4, statementDay, due, today }: CardPreviewProps) {
   return (
     <div class="ek-preview-wrap" role="img" aria-label="Kart önizlemesi">
       <div class="ek-preview-card">
@@ -30,7 +31,7 @@ export function CardPreview({ gradient, name, bank, program, network, last4, sta
         </div>
         <div class="r">
           <small>Son ödeme</small>
-          <span>{due ? dayMonthText(due) : '—'}</span>
+          <span>{due ? dayMonthText(due, today) : '—'}</span>
         </div>
       </div>
     </div>

@@ -67,8 +67,8 @@ const SHIFT_REASONS = { weekend: 'hafta sonu kaydırıldı', holiday: 'tatil ned
 
 export function nextDueHint(preview: NextDuePreview, today: IsoDate): string {
   const prefix = monthOf(preview.due) === monthOf(today) ? 'Bu ay' : 'Sıradaki';
-  if (preview.shift === 'none') return `${prefix}: ${dayMonthWeekdayText(preview.due)}`;
-  return `${prefix}: ${dayMonthWeekdayText(preview.candidate)} → ${dayMonthWeekdayText(preview.due)} (${SHIFT_REASONS[preview.shift]})`;
+  if (preview.shift === 'none') return `${prefix}: ${dayMonthWeekdayText(preview.due, today)}`;
+  return `${prefix}: ${dayMonthWeekdayText(preview.candidate, today)} → ${dayMonthWeekdayText(preview.due, today)} (${SHIFT_REASONS[preview.shift]})`;
 }
 
 /** "1'i", "6'sı", "20'si", "23'ü". */

@@ -7,6 +7,7 @@
 import { useState } from 'preact/hooks';
 import type { AppState } from '../../state/store';
 import { asEdit, type StateOperation } from '../../state/edit-merge';
+import { datedAsAdded } from '../../state/item-builders';
 import { newItemId } from '../../state/item-ids';
 import { paidInstallmentCount, settlePaidInstallments } from '../../state/paid-installments';
 import { setItemOwner } from '../../state/profiles';
@@ -84,7 +85,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
       }
       const id = duzenle ?? newItemId();
       const add: StateOperation = (state) => options.build(state, { ...result.draft, id });
-      const edit = asEdit(duzenle, add, ctx.today);
+      const edit: StateOperation = duzenle ? asEdit(duzenle, add, ctx.today) : (state) => datedAsAdded(add(state), id, ctx.today);
       // One change, so one save: the item never lands in the vault without its profile
       // or the installments already paid.
       await update((state) => {

@@ -17,6 +17,7 @@ import { recordsFromState } from '../../state/state-records';
 import type { AppState } from '../../state/store';
 import { canonicalRecords, diffRecords } from '../../storage/record-diff';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
+import { detailModel } from '../../views/detail';
 import { AddEditLayer } from '../cards/add-edit-layer';
 
 let form: FormDriver;
@@ -116,6 +117,17 @@ describe('the recurring payment form', () => {
     expect(document.querySelector('.sahip-new')).toBeNull();
     expect(form.shownErrors()).toEqual([]);
     expect(form.saves).toEqual([]);
+  });
+
+  it('dates a payment added for next month by the day it was added', async () => {
+    form = await openForm({ type: 'add-form', kind: 'recurring' }, <AddEditLayer />);
+    await form.type('name', 'Kira');
+    await form.type('amount', '15.000');
+    await form.type('first', '2026-12-01');
+    await form.submit();
+    const layer = form.app().katman;
+    const ref = layer?.type === 'detail' ? layer.ref : '';
+    expect(detailModel(form.app().data, ref, form.app().ctx)?.lastUpdate).toBe('14 Kas');
   });
 
   it('opens "Diğer bilgiler" for an end before the first date, and a card source shows the card note', async () => {

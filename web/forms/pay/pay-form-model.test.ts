@@ -90,9 +90,18 @@ describe('pay form options', () => {
   it('tells an item not yet due that it can be paid early, and names its kind and due date', () => {
     const model = payFormModel(kalem('card', 100_000, 20_000), TODAY);
     expect(model.subtitle).toBe('Kart · Son ödeme 20 Kas');
-    expect(model.earlyNote).toBe('Vadesi 20 Kas; şimdiden tamamını, asgariyi (kartta) ya da istediğin kadarını ödeyebilirsin.');
     expect(payFormModel(kalem('recurring', 1, null, { due_date: TODAY }), TODAY).earlyNote).toBeNull();
     expect(payFormModel(kalem('note', 1, null, { due_date: null }), TODAY).subtitle).toBe('Senet');
+  });
+
+  it.each([
+    ['card', 'tamamını, asgariyi ya da istediğin kadarını'],
+    ['recurring', 'tamamını ya da istediğin kadarını'],
+    ['installment', 'tamamını ya da istediğin kadarını'],
+    ['cheque', 'tamamını'],
+  ])('offers a %s not yet due only the ways its form can pay it', (kind, choices) => {
+    const model = payFormModel(kalem(kind, 100_000, kind === 'card' ? 20_000 : null), TODAY);
+    expect(model.earlyNote).toBe(`Vadesi 20 Kas; şimdiden ${choices} ödeyebilirsin.`);
   });
 
   it('writes amounts with their kuruş, estimates marked', () => {

@@ -36,6 +36,12 @@ export interface PayFormModel {
   initial: PayChoice;
 }
 
+/** What the form lets this item pay before its due date: only a card has a minimum, a cheque or note is paid whole. */
+function earlyChoices(card: boolean, wholeOnly: boolean): string {
+  if (card) return 'tamamını, asgariyi ya da istediğin kadarını';
+  return wholeOnly ? 'tamamını' : 'tamamını ya da istediğin kadarını';
+}
+
 export function payFormModel(kalem: PayTarget, today: IsoDate): PayFormModel {
   const unknown = kalem.remaining === null;
   const foreign = kalem.kind === 'personal_debt' && kalem.unit !== undefined && kalem.unit !== 'TRY';
@@ -62,11 +68,11 @@ export function payFormModel(kalem: PayTarget, today: IsoDate): PayFormModel {
   const chequeNote = chequeOrNote && !unknown;
 
   return {
-    subtitle: [payKindLabels[kalem.kind] ?? '', due ? `Son ödeme ${shortDateText(due)}` : ''].filter((part) => part !== '').join(' · '),
+    subtitle: [payKindLabels[kalem.kind] ?? '', due ? `Son ödeme ${shortDateText(due, today)}` : ''].filter((part) => part !== '').join(' · '),
     foreignNote: foreign ? foreignDebtNote(kalem.unit!) : null,
     earlyNote:
       !foreign && due !== null && due > today
-        ? `Vadesi ${shortDateText(due)}; şimdiden tamamını, asgariyi (kartta) ya da istediğin kadarını ödeyebilirsin.`
+        ? `Vadesi ${shortDateText(due, today)}; şimdiden ${earlyChoices(card, chequeNote)} ödeyebilirsin.`
         : null,
     amountOptions,
     ekstre: card && unknown,

@@ -1,6 +1,7 @@
 // The 15 days from the chosen day (or the month's or the two weeks' start)
 // under the grid.
 
+import { useApp } from '../../storage/app-context';
 import type { IsoDate } from '../../engine';
 import { dayMonthWeekdayText } from '../../text/date-labels';
 import type { Agenda } from '../../views/agenda';
@@ -18,7 +19,7 @@ interface AgendaSectionProps {
 
 /** Drawn again only when its models change, not when the pop-up opens or moves. */
 export const AgendaSection = memo(function AgendaSection({ start, l, marks, filter }: AgendaSectionProps) {
-  const from = `${dayMonthWeekdayText(start)} itibarıyla `;
+  const from = `${dayMonthWeekdayText(start, useApp().ctx.today)} itibarıyla `;
   return (
     <section class="tk-ajanda" aria-label="Ajanda">
       <header class="tk-ajanda-bas">

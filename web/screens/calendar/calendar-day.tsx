@@ -1,6 +1,8 @@
 // One day's block: its date and summary, its payment rows and, once however
 // many rows share it, each note of a due date moved off a closed day.
 
+import { useApp } from '../../storage/app-context';
+import type { IsoDate } from '../../engine';
 import { dayMonthWeekdayText, shiftedDueText } from '../../text/date-labels';
 import { Icon } from '../../ui/icon';
 import { memo } from '../../ui/memo';
@@ -11,13 +13,13 @@ import { daySummaryText } from './day-summary';
 
 export function DayHeading({ date, level }: { date: string; level: 2 | 3 }) {
   const Heading = level === 2 ? 'h2' : 'h3';
-  return <Heading>{dayMonthWeekdayText(date)}</Heading>;
+  return <Heading>{dayMonthWeekdayText(date, useApp().ctx.today)}</Heading>;
 }
 
-function shiftNotes(day: DayGroup): string[] {
+function shiftNotes(day: DayGroup, today: IsoDate): string[] {
   const notes = new Set<string>();
   for (const row of day.rows) {
-    if (row.shiftedFrom && row.date) notes.add(shiftedDueText(row.shiftedFrom, row.date));
+    if (row.shiftedFrom && row.date) notes.add(shiftedDueText(row.shiftedFrom, row.date, today));
   }
   return [...notes];
 }
@@ -33,8 +35,9 @@ function sameDay(a: CalendarDayProps, b: CalendarDayProps): boolean {
 }
 
 export const CalendarDay = memo(function CalendarDay({ g, level = 2 }: CalendarDayProps) {
+  const { today } = useApp().ctx;
   return (
-    <section class="tk-day" aria-label={dayMonthWeekdayText(g.date)}>
+    <section class="tk-day" aria-label={dayMonthWeekdayText(g.date, today)}>
       <header class="tk-day-head">
         <DayHeading date={g.date} level={level} />
         <p class="num">{renderEstimated(daySummaryText(g))}</p>
@@ -45,7 +48,7 @@ export const CalendarDay = memo(function CalendarDay({ g, level = 2 }: CalendarD
           <CalendarRow key={place} s={row} />
         ))}
       </ul>
-      {shiftNotes(g).map((note) => (
+      {shiftNotes(g, today).map((note) => (
         <p key={note} class="tk-shift">
           <Icon name="calendar" size={15} />
           {note}

@@ -1,6 +1,7 @@
 // A run of days as a list: what is overdue first, then each date that has
 // payments or statement cuts, with its holiday note and its cuts.
 
+import { useApp } from '../../storage/app-context';
 import { dayMonthWeekdayText } from '../../text/date-labels';
 import { useDrawnInSteps } from '../../ui/drawn-in-steps';
 import type { DayRow } from '../../views/day-rows';
@@ -36,6 +37,7 @@ export interface CalendarListProps {
 }
 
 export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
+  const { today } = useApp().ctx;
   const byDate = new Map(l.days.map((day) => [day.date, day]));
   const dates = [...new Set([...byDate.keys(), ...kesim.keys()])].sort();
   const keys = useReusedKeys(dates);
@@ -63,7 +65,7 @@ export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
             {day ? (
               <CalendarDay g={day} level={3} />
             ) : (
-              <section class="tk-day" aria-label={dayMonthWeekdayText(date)}>
+              <section class="tk-day" aria-label={dayMonthWeekdayText(date, today)}>
                 <header class="tk-day-head">
                   <DayHeading date={date} level={3} />
                 </header>

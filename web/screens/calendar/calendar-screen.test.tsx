@@ -177,7 +177,7 @@ describe('CalendarScreen asked for a day', () => {
     rendered = await renderCalendarPart(<OnItsTab />);
     await act(async () => rendered.app().takvimdeAc('2027-01-06'));
     expect([text('.tk-baslik'), chosen(), rendered.app().takvimGun]).toEqual(['Ocak 2027', ['2027-01-06'], null]);
-    expect(q('.tk-pop')!.getAttribute('aria-label')).toBe('6 Ocak Çarşamba ayrıntısı');
+    expect(q('.tk-pop')!.getAttribute('aria-label')).toBe('6 Ocak 2027 Çarşamba ayrıntısı');
     await button('2 Hafta');
     expect(text('.tk-nav h2')).toBe('4 – 17 Ocak 2027');
   });

@@ -1,6 +1,7 @@
 // The chosen day's pop-up over the grid: its payments, its holiday and the
 // statement cuts on it. It stays invisible until it has been placed.
 
+import { useApp } from '../../storage/app-context';
 import type { RefObject } from 'preact';
 import type { IsoDate } from '../../engine';
 import { dayMonthWeekdayText } from '../../text/date-labels';
@@ -26,7 +27,7 @@ function holidayNote(holiday: HolidayMark): string {
 }
 
 export function DayPopover({ popRef, date, day, cuts, holiday, filter, position, onClose }: DayPopoverProps) {
-  const dateText = dayMonthWeekdayText(date);
+  const dateText = dayMonthWeekdayText(date, useApp().ctx.today);
   return (
     <div
       ref={popRef}

@@ -104,7 +104,7 @@ const DayCell = memo(function DayCell({ date, day, cuts, holiday, today, selecte
   if (date < today) cellClass += ' past';
   if (day?.rows.some((row) => row.durum === 'overdue')) cellClass += ' late';
 
-  let label = dayMonthWeekdayText(date);
+  let label = dayMonthWeekdayText(date, today);
   if (holiday) label += `, ${holiday.name}`;
   if (day) label += `, ${daySummaryText(day)}`;
   if (cuts) label += `, ${cuts.length} hesap kesimi`;

@@ -116,7 +116,7 @@ export function cutGroups(state: AppState, ctx: AppContext): CutGroup[] {
       inactive: card.inactive === true,
       cutDay: cutDayOf(card, today, nextStatement),
       nextStatement,
-      due: due === null ? null : shortDateText(due),
+      due: due === null ? null : shortDateText(due, today),
       days: due === null ? null : daysBetween(today, due),
       limit: usage.limit === null ? 'Limit eksik' : amountText(usage.limit, 'exact'),
       debt: usage.debt === null ? 'Borç eksik' : amountText(usage.debt, usage.status),

@@ -51,7 +51,7 @@ function Amounts({ card }: { card: CardRow }) {
     <>
       <div class="sd-big">
         <div class={hasDigit(card.amount) ? undefined : 'eksik'}>
-          <small>Dönem borcu</small>
+          <small>{card.amountTitle}</small>
           <b class="num">{renderEstimated(card.amount)}</b>
         </div>
         <div class={noAvailable ? 'av eksik' : 'av'}>

@@ -78,6 +78,18 @@ describe('bill history', () => {
     ]);
   });
 
+  it.each([
+    ['a bill named for its supply', { name: 'Elektrik' }, 'Fatura geçmişi'],
+    ['a bill of its category', { name: 'Ev', category: 'Doğalgaz' }, 'Fatura geçmişi'],
+    ['an amount that varies', { name: 'Ortak gider', degisken: true }, 'Fatura geçmişi'],
+    ['rent', { name: 'Ev', category: 'Kira' }, 'Ödeme geçmişi'],
+    ['dues', { name: 'Site aidatı' }, 'Ödeme geçmişi'],
+  ])('heads the history of %s', async (_, label, title) => {
+    const payment = obligation('E', { amount: 40_000, first_date: '2026-07-05' });
+    d = await openDrawer('E', { state: stateOf({ obligations: [payment], payments: rising }, { E: label }) });
+    expect(d.q('.fg h3')?.textContent).toBe(title);
+  });
+
   it('is drawn only for recurring payments', async () => {
     const plan = obligation('E', { kind: 'installment', amount: 40_000, first_date: '2026-07-05', count: 6 });
     d = await openDrawer('E', { state: stateOf({ obligations: [plan], payments: rising }, {}) });

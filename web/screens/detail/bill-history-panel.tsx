@@ -4,8 +4,10 @@
 
 import { useMemo } from 'preact/hooks';
 import { formatMoney, type Money } from '../../engine';
+import type { Label } from '../../state/item-label';
 import { useApp } from '../../storage/app-context';
 import { monthShort } from '../../text/display-texts';
+import { matchCategory, type CategoryDrawing } from '../../ui/category-visuals';
 import { billHistory, type BillHistory, type BillMonthRow } from '../../views/bill-history';
 
 const wholeLira = (amount: Money | null | undefined) => (amount == null ? '—' : formatMoney(amount, { style: 'summary' }));
@@ -16,6 +18,18 @@ export function monthTooltip(month: BillMonthRow): string {
   const paid = month.tutar !== null ? wholeLira(month.tutar) : month.planli ? 'ödenmedi' : 'fatura yok';
   const lastYear = month.gecenYil !== null ? ` · geçen yıl ${wholeLira(month.gecenYil)}` : '';
   return `${monthShort(month.ay)}: ${paid}${lastYear}`;
+}
+
+// The kinds of payment a bill arrives for: metered supplies and lines.
+const BILLED: ReadonlySet<CategoryDrawing> = new Set(['simsek', 'alev', 'damla', 'wifi', 'telefon', 'tv']);
+
+/**
+ * "Fatura geçmişi" for a bill (an amount that varies, or a supply or line
+ * known by its category or name); rent, dues or a salary have no bill.
+ */
+export function historyTitle(label: Label | undefined): string {
+  const billed = label?.degisken === true || BILLED.has(matchCategory(label?.category, label?.name).drawing);
+  return billed ? 'Fatura geçmişi' : 'Ödeme geçmişi';
 }
 
 /** Share of the scale as a percentage, kept within the column. */
@@ -56,10 +70,11 @@ export function BillHistoryPanel({ refId }: { refId: string }) {
   const { data, ctx } = useApp();
   const h = useMemo(() => billHistory(data, ctx, refId), [data, ctx, refId]);
   if (!h) return null;
+  const title = historyTitle(data.labels.get(refId));
   if (h.veri === 0) {
     return (
       <section class="ay-section fg">
-        <h3>Fatura geçmişi</h3>
+        <h3>{title}</h3>
         <p class="ay-muted">
           Henüz ödeme yok. Her ay Ödeme bildir ile ödediğin tutarı girdikçe geçmiş ve ortalamalar burada birikir.
         </p>
@@ -69,7 +84,7 @@ export function BillHistoryPanel({ refId }: { refId: string }) {
   const scale = Math.max(1, ...h.aylar.flatMap((m) => [m.tutar ?? 0, m.gecenYil ?? 0]));
   return (
     <section class="ay-section fg">
-      <h3>Fatura geçmişi</h3>
+      <h3>{title}</h3>
       <Warning h={h} />
       <div class="fg-grafik" role="list" aria-label="Son 12 ayın ödenen tutarları">
         {h.aylar.map((month) => (

@@ -27,8 +27,20 @@ function CircleIcon() {
 export function DetailActions({ m, duzenle, ode, rateFormOpen, onPay, onStatement, onRate, onEdit, onArchive, onDelete }: DetailActionsProps) {
   return (
     <div class="ay-actions">
+      {ode && m.payNote !== null && (
+        <p class="ay-pay-not" id="ay-pay-not">
+          {m.payNote}
+        </p>
+      )}
       {ode && (
-        <button type="button" class="btn-isaretle" disabled={m.next === null} onClick={onPay}>
+        <button
+          type="button"
+          class="btn-isaretle"
+          disabled={m.next === null}
+          title={m.payNote ?? undefined}
+          aria-describedby={m.payNote !== null ? 'ay-pay-not' : undefined}
+          onClick={onPay}
+        >
           <CircleIcon />
           Ödendi olarak işaretle
         </button>

@@ -142,12 +142,18 @@ describe('footer', () => {
     const next = detailModel(drawerState(), 'L', d.app().ctx)!.next!;
     await d.press(FOOTER, 'Ödendi olarak işaretle');
     expect(d.app().katman).toEqual({ type: 'pay', item_ref: next.item_ref });
+    expect(d.q('.ay-pay-not')).toBeNull();
   });
 
   it('an obligation paid from a card has no next payment of its own, and nothing to pay', async () => {
     d = await openDrawer('O');
     expect(d.q('.ay-next.empty p')?.textContent).toBe('Karta yansır; kartın ekstresiyle ödenir');
-    expect(d.q<HTMLButtonElement>('.btn-isaretle')?.disabled).toBe(true);
+    const pay = d.q<HTMLButtonElement>('.btn-isaretle')!;
+    expect(pay.disabled).toBe(true);
+    // The reason is said beside the button and read with it.
+    const reason = 'Karta yansır: ödemesini kartın ekstresinde işaretle.';
+    expect(pay.title).toBe(reason);
+    expect(document.getElementById(pay.getAttribute('aria-describedby')!)?.textContent).toBe(reason);
     expect(d.texts(FOOTER)).not.toContain('Oranı güncelle');
   });
 });

@@ -44,7 +44,7 @@ export function NextPaymentPanel({ next, note, today }: NextPaymentPanelProps) {
         <b class="ay-next-num num">{renderEstimated(fullMoneyText(next.amount, estimated))}</b>
       )}
       <p class="ay-next-line">
-        {next.due === null ? 'Son ödeme günü eksik' : `Son gün ${longDateText(next.due)}`}
+        {next.due === null ? 'Son ödeme günü eksik' : `Son gün ${longDateText(next.due, today)}`}
         {next.minimum !== null && <span class="num">{renderEstimated(` · Asgari ${amountText(next.minimum, next.minimumStatus)}`)}</span>}
       </p>
     </section>

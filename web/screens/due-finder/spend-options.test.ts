@@ -62,7 +62,7 @@ describe('the spend options', () => {
       { ref: 'pasif', name: 'pasif', reason: 'pasif kart' },
       { ref: 'limitsiz', name: 'limitsiz', reason: 'limit eksik' },
       { ref: 'borcsuz', name: 'borcsuz', reason: 'borcu bilinmiyor' },
-      { ref: 'dolu', name: 'Dolu kart', reason: 'limit yetmiyor (kullanılabilir ₺100 (yaklaşık))' },
+      { ref: 'dolu', name: 'Dolu kart', reason: 'limit yetmiyor (kullanılabilir yaklaşık ₺100)' },
       { ref: 'kesimsiz', name: 'kesimsiz', reason: 'kesim günü eksik' },
       { ref: 'kuralsiz', name: 'kuralsiz', reason: 'son ödeme kuralı eksik' },
     ]);

@@ -103,7 +103,7 @@ export function isoDateOrNull(text: string): IsoDate | null {
 
 function exclusionText(exclusion: DueExclusion): string {
   const text = SPEND_EXCLUSION_TEXTS[exclusion.reason];
-  return exclusion.reason === 'insufficient_limit' ? `${text} (kullanılabilir ${amountText(exclusion.available, 'estimated')})` : text;
+  return exclusion.reason === 'insufficient_limit' ? `${text} (kullanılabilir yaklaşık ${amountText(exclusion.available, 'exact')})` : text;
 }
 
 // The options of every request asked of a state: Today's panel and its
@@ -155,8 +155,8 @@ function rankedOptions(state: AppState, ctx: AppContext, request: SpendRequest):
         gradient: cardGradient(label?.gradient),
         days: option.days,
         cut: Math.min(Math.max(cut, 0), option.days),
-        due: shortDateText(option.due_date),
-        statement: shortDateText(option.statement_date),
+        due: shortDateText(option.due_date, ctx.today),
+        statement: shortDateText(option.statement_date, ctx.today),
         available: amountText(option.available, option.status),
         after: amountText(option.available_after, option.status),
       };

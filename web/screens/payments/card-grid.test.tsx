@@ -93,6 +93,7 @@ describe('CardGrid', () => {
     label: { name: `Kart ${ref}`, bank_id: 'akbank' },
     gradient: 'var(--sir-kobalt)',
     supplementary: false,
+    amountTitle: 'Dönem borcu',
     amount: '₺1.000 (yaklaşık)',
     due: null,
     minimum: null,

@@ -134,7 +134,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
           <div class="od-preview-foot">
             <div>
               <small>Kesim</small>
-              <b>{cutDate ? shortDateText(cutDate) : '—'}</b>
+              <b>{cutDate ? shortDateText(cutDate, ctx.today) : '—'}</b>
             </div>
             <div>
               <small>Dönem borcu</small>
@@ -142,7 +142,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
             </div>
             <div>
               <small>Son ödeme</small>
-              <b>{dateOf(due) ? shortDateText(due) : '—'}</b>
+              <b>{dateOf(due) ? shortDateText(due, ctx.today) : '—'}</b>
             </div>
           </div>
         </div>

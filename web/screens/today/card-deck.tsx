@@ -40,7 +40,7 @@ function DeckCard({ card, position }: { card: TodayCard; position: number }) {
 }
 
 export function CardDeck({ cards }: { cards: TodayCard[] }) {
-  const { setSekme } = useApp();
+  const { setSekme, ctx } = useApp();
   const deck = cards.slice(0, DECK_SIZE);
   const first = cards[0];
   return (
@@ -57,7 +57,7 @@ export function CardDeck({ cards }: { cards: TodayCard[] }) {
             Dönem borcu <b><CompactAmount value={first.amount} status={first.status} /></b>
           </span>
           <span>
-            Son ödeme <b>{first.due ? shortDateText(first.due) : '—'}</b>
+            Son ödeme <b>{first.due ? shortDateText(first.due, ctx.today) : '—'}</b>
           </span>
           {cards.length > DECK_SIZE && (
             <button type="button" class="deck-hepsi" onClick={() => setSekme('kartlar')}>

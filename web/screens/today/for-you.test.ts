@@ -50,7 +50,15 @@ describe('each rule', () => {
       { overdrafts: [overdraft('O', 1_000_000)] },
       { O: { name: 'KMH' } },
       'faiz:',
-      [{ key: 'faiz:O', tur: 'ipucu', baslik: 'En pahalı borcun: KMH' }],
+      [
+        {
+          key: 'faiz:O',
+          tur: 'ipucu',
+          baslik: 'En pahalı borcun: KMH',
+          // "yaklaşık" once, and the rate says it is not the drawer's bare rate.
+          metin: 'Bu ay yaklaşık ₺650 faiz (aylık %6,50, vergiler dahil). Fazladan ödeme yapacaksan önce bunu kapatmak en çok kazandırır.',
+        },
+      ],
     ],
     [
       'a fixed bill due within three days',

@@ -140,7 +140,7 @@ function cardsNearTheirLimit({ cards, nameOf }: ForYouInputs): ForYouItem[] {
   });
 }
 
-function overduePaymentsMaybeMade({ agenda, nameOf }: ForYouInputs): ForYouItem[] {
+function overduePaymentsMaybeMade({ ctx, agenda, nameOf }: ForYouInputs): ForYouItem[] {
   return agenda.overdue.flatMap((row) => {
     if (row.item_ref === null || row.date === null) return [];
     return [
@@ -148,7 +148,7 @@ function overduePaymentsMaybeMade({ agenda, nameOf }: ForYouInputs): ForYouItem[
         key: `gecikti:${row.item_ref}`,
         tur: 'soru',
         baslik: `${nameOf(row.ref)} ödendi mi?`,
-        metin: `Son gün ${dayMonthText(row.date)} geçti${row.amount === null ? '' : ` (${rowAmount(row)})`}. Ödediysen işaretle; gecikenlerden çıksın.`,
+        metin: `Son gün ${dayMonthText(row.date, ctx.today)} geçti${row.amount === null ? '' : ` (${rowAmount(row)})`}. Ödediysen işaretle; gecikenlerden çıksın.`,
         eylem: { ad: 'Ödendi olarak işaretle', hedef: { tur: 'odendi', item_ref: row.item_ref } },
       },
     ];
@@ -182,7 +182,7 @@ function overdraftInterestToConfirm({ state, ctx, nameOf }: ForYouInputs): ForYo
           key: `kmh-tahsil:${row.item_ref}`,
           tur: 'soru',
           baslik: `${nameOf(row.ref)} faizi tahsil edildi mi?`,
-          metin: `${dayMonthText(row.date)} faiz tahsil günüydü${row.amount === null ? '' : ` (yaklaşık ${rowAmount(row)})`}. Banka hesaptan çektiyse onayla; onaylayana kadar ödenmemiş sayılır.`,
+          metin: `${dayMonthText(row.date, ctx.today)} faiz tahsil günüydü${row.amount === null ? '' : ` (yaklaşık ${rowAmount(row)})`}. Banka hesaptan çektiyse onayla; onaylayana kadar ödenmemiş sayılır.`,
           eylem: { ad: 'Tahsil edildi', hedef: { tur: 'odendi', item_ref: row.item_ref } },
         },
       ];
@@ -200,7 +200,7 @@ function statementsAwaited({ today, nameOf }: ForYouInputs): ForYouItem[] {
   }));
 }
 
-function cardPaymentsWithoutAmount({ today, unpaid, nameOf }: ForYouInputs): ForYouItem[] {
+function cardPaymentsWithoutAmount({ ctx, today, unpaid, nameOf }: ForYouInputs): ForYouItem[] {
   const waiting = new Set(today.waiting.map((w) => w.ref));
   return unpaid.flatMap((row) => {
     if (row.kind !== 'card' || row.amount !== null || waiting.has(row.ref)) return [];
@@ -209,7 +209,7 @@ function cardPaymentsWithoutAmount({ today, unpaid, nameOf }: ForYouInputs): For
         key: `tutar:${row.ref}`,
         tur: 'soru',
         baslik: `${nameOf(row.ref)} borcu ne kadar?`,
-        metin: `${row.date === null ? '' : `${dayMonthText(row.date)} `}ödemesinin tutarı girilmemiş; toplamlara dahil değil.`,
+        metin: `${row.date === null ? '' : `${dayMonthText(row.date, ctx.today)} `}ödemesinin tutarı girilmemiş; toplamlara dahil değil.`,
         eylem: { ad: 'Tutarı gir', hedef: { tur: 'ekstre', ref: row.ref } },
       },
     ];
@@ -222,7 +222,7 @@ function recurringPaymentsDueSoon({ state, ctx, portfolio, unpaid, nameOf }: For
   return unpaid.flatMap((row): ForYouItem[] => {
     if (row.kind !== 'recurring' || row.item_ref === null || row.amount === null || row.date === null || row.date > soon) return [];
     const name = nameOf(row.ref);
-    const date = dayMonthText(row.date);
+    const date = dayMonthText(row.date, ctx.today);
     const key = `duzenli:${row.item_ref}`;
     const paid = { tur: 'odendi', item_ref: row.item_ref } as const;
     if (isVariableAmount(state.labels, row.ref)) {
@@ -292,13 +292,14 @@ function cardsToTellApart({ cards, nameOf }: ForYouInputs): ForYouItem[] {
 function mostExpensiveDebt({ portfolio, ctx, nameOf }: ForYouInputs): ForYouItem[] {
   const costliest = costRanking(portfolio, viewContext(portfolio, ctx)).ranking.find((entry) => entry.cost !== null && entry.cost > 0);
   if (!costliest) return [];
-  const rate = costliest.effective_rate_bp === null ? '' : ` (aylık %${rateText(costliest.effective_rate_bp)})`;
+  // The ranking's rate has the interest taxes added, so it is above the rate the drawer shows.
+  const rate = costliest.effective_rate_bp === null ? '' : ` (aylık %${rateText(costliest.effective_rate_bp)}, vergiler dahil)`;
   return [
     {
       key: `faiz:${costliest.ref}`,
       tur: 'ipucu',
       baslik: `En pahalı borcun: ${nameOf(costliest.ref)}`,
-      metin: `Bu ay yaklaşık ${amountText(costliest.cost, 'estimated')} faiz${rate}. Fazladan ödeme yapacaksan önce bunu kapatmak en çok kazandırır.`,
+      metin: `Bu ay yaklaşık ${amountText(costliest.cost, 'exact')} faiz${rate}. Fazladan ödeme yapacaksan önce bunu kapatmak en çok kazandırır.`,
       eylem: { ad: 'Ayrıntı', hedef: { tur: 'ayrinti', ref: costliest.ref } },
     },
   ];
@@ -308,7 +309,7 @@ function mostExpensiveDebt({ portfolio, ctx, nameOf }: ForYouInputs): ForYouItem
 const datedRows = (unpaid: readonly DayRow[]) => unpaid.filter((row): row is DayRow & { date: IsoDate } => row.date !== null);
 
 /** Three or more payments within three days; the first such window only. */
-function paymentsPilingUp({ unpaid }: ForYouInputs): ForYouItem[] {
+function paymentsPilingUp({ ctx, unpaid }: ForYouInputs): ForYouItem[] {
   const dated = datedRows(unpaid);
   for (const [k, first] of dated.entries()) {
     const end = addDays(first.date, 2);
@@ -323,8 +324,8 @@ function paymentsPilingUp({ unpaid }: ForYouInputs): ForYouItem[] {
         tur: 'ipucu',
         baslik:
           last === first.date
-            ? `${dayMonthText(first.date)}: ${window.length} ödeme aynı gün`
-            : `${dayMonthText(first.date)} – ${dayMonthText(last)}: ${window.length} ödeme`,
+            ? `${dayMonthText(first.date, ctx.today)}: ${window.length} ödeme aynı gün`
+            : `${dayMonthText(first.date, ctx.today)} – ${dayMonthText(last, ctx.today)}: ${window.length} ödeme`,
         metin: `Toplam ${amountText(known, 'exact')}${missing ? ' ve tutarı eksik olanlar' : ''}. Hesabında o güne yetecek para olsun.`,
         eylem: { ad: 'Takvimde gör', hedef: { tur: 'takvim', gun: first.date } },
       },
@@ -333,7 +334,7 @@ function paymentsPilingUp({ unpaid }: ForYouInputs): ForYouItem[] {
   return [];
 }
 
-function dueDatesMovedOffClosedDays({ unpaid, nameOf }: ForYouInputs): ForYouItem[] {
+function dueDatesMovedOffClosedDays({ ctx, unpaid, nameOf }: ForYouInputs): ForYouItem[] {
   return datedRows(unpaid).flatMap((row) => {
     if (row.shiftedFrom === undefined) return [];
     return [
@@ -341,7 +342,7 @@ function dueDatesMovedOffClosedDays({ unpaid, nameOf }: ForYouInputs): ForYouIte
         key: `kayma:${row.key}`,
         tur: 'ipucu',
         baslik: `${nameOf(row.ref)}: son gün kaydı`,
-        metin: `${shiftedDueText(row.shiftedFrom, row.date)}. ${dayMonthWeekdayText(row.shiftedFrom)} iş günü değil; o güne kadar ödersen gecikme sayılmaz.`,
+        metin: `${shiftedDueText(row.shiftedFrom, row.date, ctx.today)}. ${dayMonthWeekdayText(row.shiftedFrom, ctx.today)} iş günü değil; o güne kadar ödersen gecikme sayılmaz.`,
         eylem: { ad: 'Takvimde gör', hedef: { tur: 'takvim', gun: row.date } },
       },
     ];

@@ -89,7 +89,7 @@ export function PaymentsHero({ m }: { m: TodayModel }) {
   const { toplam, adet, gruplar } = summary;
   const lastWeekItem = m.view.week.items.at(-1);
   let alt = `${adet} ödeme`;
-  if (period === 'hafta' && lastWeekItem) alt += ` · son gün ${shortDateText(lastWeekItem.due_date)}`;
+  if (period === 'hafta' && lastWeekItem) alt += ` · son gün ${shortDateText(lastWeekItem.due_date, ctx.today)}`;
   if (toplam.unknown_count > 0) alt += ` · ${toplam.unknown_count} tutar eksik`;
 
   return (

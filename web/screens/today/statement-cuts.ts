@@ -33,7 +33,7 @@ export function nextCutsAndDues(state: AppState, ctx: AppContext): { kesim: Next
       name: labelName(state.labels, ref),
       gradient: cardGradient(state.labels.get(ref)?.gradient),
       iso,
-      date: shortDateText(iso),
+      date: shortDateText(iso, ctx.today),
       left: daysUntilText(ctx.today, iso),
     });
   }

@@ -18,7 +18,7 @@ export function TodayScreen({ m }: { m: TodayModel }) {
     <div class="screen">
       <header class="screen-head">
         <h1>Bugün</h1>
-        <p>{longDateText(m.view.today)}</p>
+        <p>{longDateText(m.view.today, m.view.today)}</p>
       </header>
       <FirstStepsCard />
       <section class="row-hero">

@@ -64,7 +64,7 @@ function RowAction({ row }: { row: DayRow }) {
 
 function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
   const { open } = useApp();
-  const date = shortDateText(row.date!);
+  const date = shortDateText(row.date!, today);
   const amount = amountText(row.amount, row.amountStatus);
   const pill = pillText(row, today);
   return (

@@ -34,7 +34,7 @@ export function ArchivePage({ onGeri, onClose }: SubpageProps) {
               onClick={() => open({ type: 'detail', ref: row.ref, geri: { type: 'settings', sayfa: 'arsiv' } })}
             >
               {row.ad}
-              <small>{row.tarih ? `${row.tur} · ${shortDateText(row.tarih)} arşivlendi` : row.tur}</small>
+              <small>{row.tarih ? `${row.tur} · ${shortDateText(row.tarih, ctx.today)} arşivlendi` : row.tur}</small>
             </button>
             <button
               type="button"

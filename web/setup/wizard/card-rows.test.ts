@@ -59,6 +59,7 @@ describe('the card table rows', () => {
     const state = addCardRows(
       stateOf({ owners: [{ id: 'ev', name: 'Ev', color: '#19b5a8' }, { id: 'is', name: 'İş', color: '#4c7dff' }] }),
       checked.ready.map((r, k) => ({ ...r, id: `c${k}` })),
+      '2026-11-14',
     );
     const cards = state.portfolio.cards ?? [];
     expect(
@@ -73,5 +74,6 @@ describe('the card table rows', () => {
       'Akbank',
       undefined,
     ]);
+    expect([state.labels.get('c0')?.updated_at, state.labels.get('c1')?.updated_at]).toEqual(['2026-11-14', '2026-11-14']);
   });
 });

@@ -1,9 +1,9 @@
 // The rows of the wizard's card table: blank rows, which rows count as filled,
 // the check of one row and the one change that adds every checked row.
 
-import { bankById } from '../../engine';
+import { bankById, type IsoDate } from '../../engine';
 import { checkAmountField, checkDayField, checkLast4Field } from '../../forms/fields/validators';
-import { addCard, type CardDraft } from '../../state/item-builders';
+import { addCard, datedAsAdded, type CardDraft } from '../../state/item-builders';
 import { setItemOwner } from '../../state/profiles';
 import type { AppState } from '../../state/store';
 
@@ -107,11 +107,15 @@ export function checkCardRows(rows: readonly CardRowDraft[]): CardRowsCheck {
   return { errors, ready: errors.length > 0 ? [] : ready };
 }
 
-/** Adds the checked cards in order, each under the id given beside it and, when it has one, its profile. */
-export function addCardRows(state: AppState, cards: readonly { id: string; draft: Omit<CardDraft, 'id'>; owner: string }[]): AppState {
+/** Adds the checked cards in order, dated `day`, each under the id given beside it and, when it has one, its profile. */
+export function addCardRows(
+  state: AppState,
+  cards: readonly { id: string; draft: Omit<CardDraft, 'id'>; owner: string }[],
+  day: IsoDate,
+): AppState {
   let next = state;
   for (const { id, draft, owner } of cards) {
-    next = addCard(next, { ...draft, id });
+    next = datedAsAdded(addCard(next, { ...draft, id }), id, day);
     if (owner) next = setItemOwner(next, id, owner);
   }
   return next;

@@ -132,7 +132,7 @@ const CardRow = memo(function CardRow({ n, row, bad, owners, onChange }: CardRow
 });
 
 export function WizardCardTable() {
-  const { data, update, yeniSahip } = useApp();
+  const { data, ctx, update, yeniSahip } = useApp();
   const { yazilabilir } = useEsitleme();
   const owners = useMemo(
     () => visibleOwners(data.portfolio).filter((o) => yazilabilir(o.id)).map((o) => ({ value: o.id, label: o.name })),
@@ -143,7 +143,7 @@ export function WizardCardTable() {
     check: checkCardRows,
     async write(ready) {
       const cards = ready.map((r) => ({ ...r, id: newItemId() }));
-      if (!(await update((s) => addCardRows(s, cards)))) return false;
+      if (!(await update((s) => addCardRows(s, cards, ctx.today)))) return false;
       showRows(blankRows(yeniSahip));
       setStatus(`${cards.length} kart eklendi. Sıradaki adımda son ekstrelerini girebilirsin.`);
       return true;
