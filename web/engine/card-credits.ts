@@ -7,7 +7,7 @@ import { addMonths, monthOf, parseIsoMonth } from './dates';
 import type { Money } from './money';
 import { sumMoney, toSafeNumber } from './money';
 import type { Payment } from './payments';
-import { paymentsForTarget, reconcilePayments } from './payments';
+import { paymentsForTarget, reconcilePayments, recordsOfTarget } from './payments';
 import type { CardAccount, Statement } from './portfolio';
 import { datedStatements, isPreparedStatements, sortedStatements, statementBefore, statementTargetId } from './card-statements';
 import { statementDateForMonth } from './card-dates';
@@ -84,14 +84,6 @@ export function overpaymentCredits(card: CreditCard, payments: readonly Payment[
 function computeCredits(card: CreditCard, payments: readonly Payment[]): OverpaymentCredit[] {
   const statements = sortedStatements(card);
   const dated = datedStatements(card);
-  // A settlement without an amount never creates a credit.
-  const byTarget = new Map<string, Payment[]>();
-  for (const payment of payments) {
-    if (payment.kind === 'mark_paid') continue;
-    const held = byTarget.get(payment.target_id);
-    if (held) held.push(payment);
-    else byTarget.set(payment.target_id, [payment]);
-  }
   // Statements cut in one month share its target; only the last of them
   // stands for the month; the payments would otherwise be set against an
   // earlier, superseded amount as well and show a credit nobody is owed.
@@ -100,7 +92,8 @@ function computeCredits(card: CreditCard, payments: readonly Payment[]): Overpay
   for (const statement of statements) {
     if (statement.period_end !== null && standing.get(monthOf(statement.period_end)) !== statement) continue;
     const target = statementTargetId(card, statement);
-    const records = byTarget.get(target) ?? [];
+    // A settlement without an amount never creates a credit.
+    const records = recordsOfTarget(payments, target).filter((payment) => payment.kind !== 'mark_paid');
     if (!mayExceed(records, statement.statement_amount)) continue;
     const { overpaid } = reconcilePayments(records, { target_id: target, due: statement.statement_amount });
     if (!overpaid) continue;

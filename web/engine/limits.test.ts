@@ -70,6 +70,28 @@ describe('limit usage', () => {
     expect(cardLimitUsage(k, ctx, [payment('2025-09', 1_000, '2025-06-02')]).debt).toBe(30_000);
   });
 
+  it('reads a payment that arrived as two differing copies by the copy every device keeps, wherever it is aimed', () => {
+    // Of differing copies the one with the smaller canonical text stays: here the one of 1.000.
+    const small = payment('2025-06', 1_000, '2025-06-05');
+    const large = { ...small, amount: 4_000 };
+    const elsewhere = (copy: typeof small) => ({ ...copy, target_id: cardPeriodItemId('other', '2025-06') });
+    for (const [copies, debt] of [
+      [[small, elsewhere(large)], 29_000],
+      [[elsewhere(large), small], 29_000],
+      [[elsewhere(small), large], 30_000],
+      [[large, elsewhere(small)], 30_000],
+    ] as const) {
+      expect(cardLimitUsage(withSnapshot, ctx, copies).debt).toBe(debt);
+    }
+  });
+
+  it('reads a payment list again once it grew in place', () => {
+    const payments = [payment('2025-06', 1_000, '2025-06-05')];
+    expect(cardLimitUsage(withSnapshot, ctx, payments).debt).toBe(29_000);
+    payments.push(payment('2025-07', 2_000, '2025-06-06'));
+    expect(cardLimitUsage(withSnapshot, ctx, payments).debt).toBe(27_000);
+  });
+
   it('falls back to the statement debt after a settlement without an amount', () => {
     const payments = [payment('2025-06', null, '2025-06-05')];
     expect(cardLimitUsage(withSnapshot, ctx, payments)).toEqual(

@@ -9,7 +9,7 @@ import { addMonths, monthOf, parseIsoDate } from './dates';
 import type { BasisPoints, Money } from './money';
 import { checkMoney, divRound, sumMoney, toSafeNumber } from './money';
 import type { Payment } from './payments';
-import { checkPaymentAmount, dedupePayments } from './payments';
+import { checkPaymentAmount, uniqueRecordsOfTarget } from './payments';
 import type { BalanceSnapshot, CardAccount, CardEntry } from './portfolio';
 import type { Recompute } from './recompute';
 import type { AmountStatus, TotalsStatus } from './status';
@@ -73,7 +73,7 @@ function debtFromSnapshot(
   payments: readonly Payment[],
 ): Money | null {
   const targets = cardTargets(card, context.today);
-  const onCard = dedupePayments(payments).filter((payment) => targets.has(payment.target_id));
+  const onCard = [...targets].flatMap((target) => uniqueRecordsOfTarget(payments, target));
   const reversed = new Set(onCard.filter((payment) => payment.kind === 'reversal').map((payment) => payment.reverses));
   const after = onCard.filter(
     (payment) => payment.kind !== 'reversal' && !reversed.has(payment.id) && payment.paid_on > snapshot.as_of,

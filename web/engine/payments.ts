@@ -152,29 +152,57 @@ interface TargetLists {
 const targetListsOf = new WeakMap<readonly Payment[], TargetLists>();
 const NONE: readonly Payment[] = Object.freeze([]);
 
-function targetLists(payments: readonly Payment[]): Map<string, Payment[]> | null {
+function byTargetOf(payments: readonly Payment[]): Map<string, Payment[]> {
+  const byTarget = new Map<string, Payment[]>();
+  for (const payment of payments) {
+    const list = byTarget.get(payment.target_id);
+    if (list) list.push(payment);
+    else byTarget.set(payment.target_id, [payment]);
+  }
+  return byTarget;
+}
+
+function targetLists(payments: readonly Payment[], firstAsk: 'filter' | 'index'): Map<string, Payment[]> | null {
   let lists = targetListsOf.get(payments);
-  if (!lists) {
+  if (!lists && firstAsk === 'filter') {
     targetListsOf.set(payments, { length: payments.length, byTarget: null });
     return null;
   }
-  if (lists.byTarget === null || lists.length !== payments.length) {
-    const byTarget = new Map<string, Payment[]>();
-    for (const payment of payments) {
-      const list = byTarget.get(payment.target_id);
-      if (list) list.push(payment);
-      else byTarget.set(payment.target_id, [payment]);
-    }
-    lists = { length: payments.length, byTarget };
+  if (!lists || lists.byTarget === null || lists.length !== payments.length) {
+    lists = { length: payments.length, byTarget: byTargetOf(payments) };
     targetListsOf.set(payments, lists);
   }
   return lists.byTarget;
 }
 
 export function paymentsForTarget(payments: readonly Payment[], targetId: string): Payment[] {
-  const lists = targetLists(payments);
+  const lists = targetLists(payments, 'filter');
   if (lists === null) return dedupePayments(payments.filter((payment) => payment.target_id === targetId));
   return dedupePayments(lists.get(targetId) ?? NONE);
+}
+
+/**
+ * The records of one target as they stand in the list, copies included, in
+ * the list's order. The list is sorted by target once for every caller, so a
+ * caller that walks many targets pays for its own records only.
+ */
+export function recordsOfTarget(payments: readonly Payment[], targetId: string): readonly Payment[] {
+  return targetLists(payments, 'index')!.get(targetId) ?? NONE;
+}
+
+// The list with one copy per id, sorted by target, for questions over the
+// targets of one item: worked out once per list (again when it grew or
+// shrank in place), not once per item.
+const uniqueListsOf = new WeakMap<readonly Payment[], { length: number; byTarget: Map<string, Payment[]> }>();
+
+/** The records of one target after `dedupePayments` over the whole list: the copy it keeps of each id, wherever that copy is aimed. */
+export function uniqueRecordsOfTarget(payments: readonly Payment[], targetId: string): readonly Payment[] {
+  let lists = uniqueListsOf.get(payments);
+  if (!lists || lists.length !== payments.length) {
+    lists = { length: payments.length, byTarget: byTargetOf(dedupePayments(payments)) };
+    uniqueListsOf.set(payments, lists);
+  }
+  return lists.byTarget.get(targetId) ?? NONE;
 }
 
 function atLeastZero(value: bigint): Money {

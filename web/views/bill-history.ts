@@ -5,6 +5,7 @@ import { addMonths, monthOf, toSafeNumber, type AppContext, type Frequency, type
 import { billMonths, monthsBack, roundedMean, type BillMonth } from '../state/bill-months';
 import type { AppState } from '../state/store';
 import { isVariableAmount } from '../state/variable-amounts';
+import { keptPerState } from './kept-per-state';
 import { labelName, unarchivedPortfolio } from './view-context';
 
 function sum(amounts: readonly (Money | null)[]): Money {
@@ -98,7 +99,10 @@ export interface BillsSummary {
   artanlar: { ref: string; ad: string; oran: number }[];
 }
 
-export function billsSummary(state: AppState, context: AppContext): BillsSummary {
+/** Every bill's history on a day, kept with the state: Analysis and Today's suggestions read the same one. */
+export const billsSummary = keptPerState(buildBillsSummary);
+
+function buildBillsSummary(state: AppState, context: AppContext): BillsSummary {
   const bills = (unarchivedPortfolio(state).obligations ?? []).filter((o) => o.kind === 'recurring');
   const histories = bills.map((bill) => historyOf(state, context, bill));
   return {

@@ -57,6 +57,7 @@ import {
 import type { Label, Labels } from '../state/item-label';
 import { ownerNameOf } from '../state/profiles';
 import type { AppState } from '../state/store';
+import { keptPerState } from './kept-per-state';
 import { overdraftSummary, upcomingSummaryOf } from './upcoming';
 import { remainingTotal, variableStatus } from '../state/variable-amounts';
 import {
@@ -509,7 +510,14 @@ export function overviewCards(state: AppState, app: AppContext): CardRow[] {
   return (portfolio.cards ?? []).map((entry) => cardRow(f, entry));
 }
 
-export function overviewModel(state: AppState, app: AppContext): OverviewModel {
+/**
+ * The overview of a state on a day, worked out once and kept with the state:
+ * Today, its suggestions, Payments, Cards, Analysis and the search all read
+ * the same one.
+ */
+export const overviewModel = keptPerState(buildOverviewModel);
+
+function buildOverviewModel(state: AppState, app: AppContext): OverviewModel {
   const portfolio = unarchivedPortfolio(state);
   const context = viewContext(portfolio, app);
   const run = recomputeOf(portfolio, context);

@@ -41,18 +41,25 @@ export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
   const byDate = new Map(l.days.map((day) => [day.date, day]));
   const dates = [...new Set([...byDate.keys(), ...kesim.keys()])].sort();
   const keys = useReusedKeys(dates);
-  // Days drawn a week or so at a time: a large portfolio has dozens of rows a day.
-  const steps = useDrawnInSteps(dates.length, 'div', null, DAYS_PER_STEP);
+  // Drawn in steps, the overdue rows first, then the days a week or so at a
+  // time: a large portfolio has hundreds of overdue rows and dozens a day.
+  const overdue = useDrawnInSteps(l.overdue.length);
+  const steps = useDrawnInSteps(overdue.shown < l.overdue.length ? 0 : dates.length, 'div', null, DAYS_PER_STEP);
+  const onFocusIn = (event: FocusEvent) => {
+    overdue.onFocusIn(event);
+    steps.onFocusIn(event);
+  };
   if (l.overdue.length === 0 && dates.length === 0) return <p class="tk-empty">{bos ?? EMPTY_TEXTS[suz]}</p>;
   return (
-    <div class="tk-list" onFocusIn={steps.onFocusIn}>
+    <div class="tk-list" onFocusIn={onFocusIn}>
       {l.overdue.length > 0 && (
         <section class="tk-day overdue" aria-label="Gecikenler">
           <h3>Gecikenler</h3>
           <ul class="tk-rows">
-            {l.overdue.map((row) => (
-              <CalendarRow key={row.key} s={row} />
+            {l.overdue.slice(0, overdue.shown).map((row) => (
+              <CalendarRow key={row.key} s={row} stepRow />
             ))}
+            {overdue.tail}
           </ul>
         </section>
       )}

@@ -76,8 +76,11 @@ function OwnerMark({ itemId }: { itemId: string }) {
   return <span class="tk-sahip" title={owner.name} aria-hidden="true" style={{ background: profileColor(owner.color) }} />;
 }
 
-/** Rows are kept per month, so an unchanged row is the same object and is not drawn again. */
-export const CalendarRow = memo(function CalendarRow({ s }: { s: DayRow }) {
+/**
+ * Rows are kept per month, so an unchanged row is the same object and is not
+ * drawn again. `stepRow` marks a row of a list drawn in steps.
+ */
+export const CalendarRow = memo(function CalendarRow({ s, stepRow = false }: { s: DayRow; stepRow?: boolean }) {
   const { ctx, open } = useApp();
   const { yetkiOf } = useEsitleme();
   const reflected = isReflected(s);
@@ -96,7 +99,7 @@ export const CalendarRow = memo(function CalendarRow({ s }: { s: DayRow }) {
   if (s.durum === 'paid') rowClass += ' paid';
 
   return (
-    <li class={rowClass}>
+    <li class={rowClass} data-step-row={stepRow || undefined}>
       <button type="button" class="tk-row-main" onClick={() => open({ type: 'detail', ref: s.ref })}>
         <RowIcon row={s} />
         <span class="tk-row-text">

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Portfolio } from '../../engine';
 import { permissionsOf } from '../../sync/permissions';
 import { dayOf, dayRow, renderCalendarPart, type CalendarRender } from '../../test-support/calendar-fixtures';
@@ -148,5 +148,29 @@ describe('CalendarList', () => {
     expect(cutRow.textContent).toBe('Bonus•••• 2387Hesap kesimi · bu günden sonraki harcamalar bir sonraki ekstrede');
     await act(async () => cutRow.click());
     expect(rendered.app().katman).toEqual({ type: 'detail', ref: 'K' });
+  });
+
+  it('draws a long list in steps, the overdue rows before any day, each step once the focus reaches the last drawn rows', async () => {
+    // An observer that never reports the end as near: only the focus draws more.
+    vi.stubGlobal('IntersectionObserver', class {
+      observe() {}
+      disconnect() {}
+    });
+    try {
+      const overdue = Array.from({ length: 70 }, (_, k) => dayRow(`o${k}`, { durum: 'overdue', date: '2026-11-09' }));
+      const days = Array.from({ length: 10 }, (_, k) => dayOf([dayRow(`d${k}`, { date: `2026-11-${String(15 + k)}` })]));
+      rendered = await renderCalendarPart(<CalendarList l={{ overdue, days }} kesim={new Map()} tatil={new Map()} suz="tumu" />);
+      const root = rendered.root;
+      const drawn = () => [root.querySelectorAll('.tk-day.overdue .tk-row').length, root.querySelectorAll('.tk-list-gun').length];
+      const focusLastRow = () => act(() => [...root.querySelectorAll<HTMLButtonElement>('.tk-row-main')].at(-1)!.focus());
+      expect(drawn()).toEqual([60, 0]);
+      await focusLastRow();
+      expect(drawn()).toEqual([70, 8]);
+      await focusLastRow();
+      expect(drawn()).toEqual([70, 10]);
+      expect(document.activeElement?.closest('.tk-list-gun')).toBe(root.querySelectorAll('.tk-list-gun')[7]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

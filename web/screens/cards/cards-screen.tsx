@@ -14,7 +14,7 @@ import { DueFinderPanel } from '../due-finder/due-finder-panel';
 import { LimitRing } from '../payments/limit-ring';
 import { keptTaxFilter, ownerDecks, type TaxFilter } from './cards-model';
 import { cutGroups } from './cut-groups';
-import { keptPerState } from '../kept-per-state';
+import { keptPerState } from '../../views/kept-per-state';
 import { CutTable } from './cut-table';
 import { OwnerDeck } from './owner-deck';
 import './cards.css';
@@ -34,7 +34,6 @@ const TAX_OPTIONS: readonly SegmentOption<TaxFilter>[] = [
 
 /** The table is worked out only once it is asked for, then kept with its state. */
 const keptCutGroups = keptPerState(cutGroups);
-const keptOverview = keptPerState(overviewModel);
 
 /** The note under the summary: an excess, cards without a limit, cards of unknown debt. */
 export function summaryNote(summary: CardLimitSummary): string {
@@ -76,7 +75,7 @@ export function CardsScreen() {
   const [tax, setTax] = useState<TaxFilter>('');
 
   const filtered = keptTaxFilter(aktif, tax);
-  const overview = keptOverview(filtered, ctx);
+  const overview = overviewModel(filtered, ctx);
   const decks = useMemo(() => ownerDecks(overview.cards, ownerOrder(filtered.portfolio)), [overview, filtered]);
   const table = view === 'tablo' ? keptCutGroups(filtered, ctx) : null;
 

@@ -19,7 +19,7 @@ import type { AppState } from '../../state/store';
 import { decimalToMinor, parseDecimalText } from '../../text/decimal-text';
 import { amountText, shortDateText } from '../../text/display-texts';
 import { cardPaymentsOf, labelName, recomputeOf, unarchivedPortfolio, viewContext } from '../../views/view-context';
-import { keptPerState } from '../kept-per-state';
+import { keptPerState } from '../../views/kept-per-state';
 
 /** The number of options the Today panel lists. */
 export const SPEND_PANEL_TOP = 4;

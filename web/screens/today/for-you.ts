@@ -24,10 +24,9 @@ import { possessiveSuffix } from '../../text/possessive-suffix';
 import { agenda, type Agenda } from '../../views/agenda';
 import { billHistory, billsSummary } from '../../views/bill-history';
 import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
-import type { CardRow } from '../../views/overview';
+import { overviewModel, type CardRow } from '../../views/overview';
 import { unarchivedPortfolio, viewContext } from '../../views/view-context';
 import { spendOptionsModel } from '../due-finder/spend-options';
-import { keptOverview } from './kept-overview';
 import { todayModel, type TodayModel } from './today-model';
 
 export type ForYouKind = 'dikkat' | 'soru' | 'ipucu' | 'basari';
@@ -426,7 +425,7 @@ export const FOR_YOU_RULES: readonly ForYouRule[] = Object.freeze([
 
 function forYouInputs(state: AppState, ctx: AppContext): ForYouInputs {
   const portfolio = unarchivedPortfolio(state);
-  const overview = keptOverview(state, ctx);
+  const overview = overviewModel(state, ctx);
   const week = agenda(state, ctx, ctx.today, 14);
   return {
     state,

@@ -28,7 +28,7 @@ import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
 import { upcomingSummaryOf, type UpcomingSummary } from '../../views/upcoming';
 import { labelName, monthTotalsIn, recomputeOf, viewProjection } from '../../views/view-context';
-import { keptPerState } from '../kept-per-state';
+import { keptPerState } from '../../views/kept-per-state';
 
 /** The kind word of a payable row; the pay form's subtitle uses the same words. */
 export const QUICK_ROW_KIND_WORDS: Readonly<Record<string, string>> = payKindLabels;

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Owner, Portfolio } from '../../engine';
 import type { Label } from '../../state/item-label';
 import { sampleToday } from '../../state/sample-data';
@@ -146,6 +146,28 @@ describe('the trash page', () => {
     await press($('.ayr-sil-onay .ay-delete'));
     expect(names()).toEqual(['Çöp kutusu boş']);
     expect(app().ham.portfolio.cards).toEqual([]);
+  });
+
+  it('draws a long trash in steps, the next step once the focus reaches the last drawn entries, and empties all of it', async () => {
+    // An observer that never reports the end as near: only the focus draws more.
+    vi.stubGlobal('IntersectionObserver', class {
+      observe() {}
+      disconnect() {}
+    });
+    try {
+      const ids = Array.from({ length: 70 }, (_, k) => `k${String(k).padStart(2, '0')}`);
+      const labels = Object.fromEntries(ids.map((id) => [id, trashed('2026-11-12', { name: id })]));
+      await showSettings({ cards: ids.map((id) => card(id)) }, labels, 'cop');
+      const restoreButtons = () => [...shown!.root.querySelectorAll<HTMLButtonElement>('.ayr-kutu .ayr-bag:not(.ayr-sil)')];
+      expect(restoreButtons()).toHaveLength(60);
+      await act(() => restoreButtons()[59]!.focus());
+      expect(restoreButtons()).toHaveLength(70);
+      expect(document.activeElement).toBe(restoreButtons()[59]);
+      await press(button('Çöpü boşalt'));
+      expect(texts('.ayr-sil-onay p')).toEqual(['Çöpteki 70 kayıt kalıcı silinsin mi? Bu geri alınamaz.']);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 

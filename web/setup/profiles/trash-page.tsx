@@ -5,6 +5,7 @@
 import { useState } from 'preact/hooks';
 import { emptyTrash, purgeItem, restoreFromTrash, trashDays, trashList, type TrashRow } from '../../state/trash';
 import { useApp } from '../../storage/app-context';
+import { useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { RowText, SettingsIcon, SettingsSubpage } from '../settings/settings-frame';
 import type { SubpageProps } from './archive-page';
 
@@ -22,6 +23,8 @@ export function TrashPage({ onGeri, onClose }: SubpageProps) {
   const { ham, update, ctx } = useApp();
   const [confirm, setConfirm] = useState<Confirmation>(null);
   const rows = trashList(ham, ctx.today);
+  // A deleted import can fill the trash with thousands of entries: they are drawn in steps.
+  const steps = useDrawnInSteps(rows.length, 'div');
 
   const purge = async (ref: string) => {
     await update((state) => purgeItem(state, ref));
@@ -38,15 +41,15 @@ export function TrashPage({ onGeri, onClose }: SubpageProps) {
         Silinen kayıtlar burada {trashDays} gün bekler, sonra kendiliğinden kalıcı silinir. Geri alınca bağlı kayıtlarıyla
         birlikte döner.
       </p>
-      <div class="ayr-kutu">
+      <div class="ayr-kutu" onFocusIn={steps.onFocusIn}>
         {rows.length === 0 && (
           <div class="ayr-satir">
             <SettingsIcon ad="trash" renk="#E5484D" />
             <RowText baslik="Çöp kutusu boş" />
           </div>
         )}
-        {rows.map((row) => (
-          <div key={row.ref} class="ayr-satir">
+        {rows.slice(0, steps.shown).map((row) => (
+          <div key={row.ref} class="ayr-satir" data-step-row>
             <SettingsIcon ad="trash" renk="#E5484D" />
             <RowText baslik={row.ad} alt={trashEntryText(row)} />
             <span class="ayr-cop">
@@ -76,6 +79,7 @@ export function TrashPage({ onGeri, onClose }: SubpageProps) {
             </span>
           </div>
         ))}
+        {steps.tail}
       </div>
       {rows.length > 1 &&
         (confirm?.tur === 'hepsi' ? (

@@ -1,6 +1,7 @@
 // A figure of a state on a day, worked out once and kept while the state
 // lives. States are never changed in place, so what is kept by identity stays
-// right; a panel and a suggestion list drawn from the same state share it.
+// right; the screens, panels and suggestion lists drawn from the same state
+// share it.
 
 import type { AppContext } from '../engine';
 import type { AppState } from '../state/store';
