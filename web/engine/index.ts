@@ -137,6 +137,7 @@ export type { PortfolioRead, RecordData, RecordEntity, RecordTable, RecordTables
 export { checkStoredPayment } from './record-checks';
 export {
   isRecordData,
+  compareRecordIds,
   keyedWithSuffix,
   optionalNumber,
   optionalText,

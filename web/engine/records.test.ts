@@ -372,6 +372,22 @@ describe('reading', () => {
   });
 
   const card = { type: 'card', limit: null };
+  it('reads items with ids of other forms first, then time-ordered ids in the order they were made', () => {
+    // Time-ordered ids begin with their millisecond; the second was made first.
+    const later = '019b1c00-0000-7000-8000-000000000001';
+    const earlier = '019b1b00-0000-7fff-bfff-ffffffffffff';
+    const legacy = 'e0c2a1d4-5b6f-4c3a-9d8e-7f6a5b4c3d2e';
+    const loan = { kind: 'loan', count: 3 };
+    const read = tablesToPortfolio(
+      tables({
+        obligations: { [later]: loan, zz: loan, [earlier]: loan, [legacy]: loan },
+        sources: { [later]: card, [legacy]: card, 'kart-1': card },
+      }),
+    );
+    expect(read.loans!.map((l) => l.id)).toEqual([legacy, 'zz', earlier, later]);
+    expect(read.cards!.map((c) => c.account.source_id)).toEqual([legacy, 'kart-1', later]);
+  });
+
   it.each<[string, Record<string, Record<string, RecordData>>, string]>([
     ['a source of an unknown type', { sources: { x: { type: 'wallet' } } }, 'bilinmeyen kaynak türü: wallet'],
     ['a source without a type', { sources: { x: {} } }, 'type metin olmalı'],

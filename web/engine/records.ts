@@ -416,9 +416,26 @@ export function optionalNumber(data: RecordData, field: string): number | null {
 
 type Row = [id: string, data: RecordData];
 
-function rowsOf(tables: RecordTables['tables'], entity: RecordEntity): Row[] {
+function rowsOf(tables: RecordTables['tables'], entity: RecordEntity, compare = compareText): Row[] {
   const table = tables.get(entity);
-  return table ? [...table.entries()].sort(([a], [b]) => compareText(a, b)) : [];
+  return table ? [...table.entries()].sort(([a], [b]) => compare(a, b)) : [];
+}
+
+// A time-ordered (version 7) UUID: the page gives new items such ids, so that
+// their id order is the order they were added in.
+const TIME_ORDERED_ID = /^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+/**
+ * The order items are read back in: ids of any other form (random UUIDs of
+ * older versions, the ids of imports and sample data) first, in id order,
+ * then time-ordered ids in id order, which is the order they were added in.
+ * An item added next thus stays last after a restart, as it was listed when
+ * it was added.
+ */
+export function compareRecordIds(a: string, b: string): -1 | 0 | 1 {
+  const timeA = TIME_ORDERED_ID.test(a);
+  if (timeA !== TIME_ORDERED_ID.test(b)) return timeA ? 1 : -1;
+  return compareText(a, b);
 }
 
 // The rows of an entity grouped by the item they belong to, each group in id
@@ -719,7 +736,7 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
 
   const cards: CardEntry[] = [];
   const overdrafts: OverdraftEntry[] = [];
-  for (const row of rowsOf(tables, 'sources')) {
+  for (const row of rowsOf(tables, 'sources', compareRecordIds)) {
     const [id, data] = row;
     const source = targetKey('source', id);
     const itemRows = [
@@ -743,7 +760,7 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
   const loans: Loan[] = [];
   const obligations: Obligation[] = [];
   const personalDebts: PersonalDebtEntry[] = [];
-  for (const row of rowsOf(tables, 'obligations')) {
+  for (const row of rowsOf(tables, 'obligations', compareRecordIds)) {
     const [id, data] = row;
     const target = targetKey('obligation', id);
     const itemRows = [

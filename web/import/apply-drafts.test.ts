@@ -4,9 +4,11 @@ import { GRADIENT_CSS_LIST } from '../state/item-builders';
 import { ownerIdOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { applyImportDrafts } from './apply-drafts';
+import { draftFromRow } from './drafts';
 import { findHeaderRow, headerTexts } from './header-row';
 import { matchColumns } from './match-columns';
 import { parseCsv } from './parse-csv';
+import { emptyRowValues } from './row-values';
 import { importResultText } from './result-texts';
 import { sortImportRows } from './sort-rows';
 import type { ImportDraft } from './types';
@@ -78,13 +80,10 @@ describe('applyImportDrafts', () => {
     expect(ids.map((id) => ownerIdOf(p, id))).toEqual(ids.map(() => 'is'));
   });
 
-  it('leaves overdraft accounts and installment plans to the forms and says so', () => {
-    const drafts = readyDrafts(
-      'KMH;Akbank;Ek hesap;;20.000;3.000;;;;;;;;;;',
-      'Taksitli alışveriş;;Telefon;;;;;;;;1.500;6;01.12.2026;;;',
-      'Düzenli ödeme;;Aidat;;;750;;;10;;;;;;;',
-    );
-    const applied = applyImportDrafts(withProfiles, drafts, 'kisisel', counter());
+  it('leaves overdraft accounts and installment plans to the forms, should a draft of theirs reach it', () => {
+    const values = { ...emptyRowValues(), bank: 'Akbank', name: 'Telefon', installment_amount: 150_000, count: 6, first_date: '2026-12-01' };
+    const manual = (['overdraft', 'installment'] as const).map((kind) => draftFromRow(kind, values, { unit_id: 'kisisel', today: TODAY }).draft!);
+    const applied = applyImportDrafts(withProfiles, [manual[0]!, ...readyDrafts('Düzenli ödeme;;Aidat;;;750;;;10;;;;;;;'), manual[1]!], 'kisisel', counter());
     expect([applied.eklenen, applied.atlanan]).toEqual([1, 2]);
     expect(applied.state.portfolio.overdrafts).toBeUndefined();
     expect(applied.state.portfolio.obligations).toMatchObject([{ kind: 'recurring', name: 'Aidat', source_id: 'bank' }]);

@@ -1,8 +1,8 @@
 // What the ready rows of an import become: each draft goes through the item
 // builder of its kind, then gets the profile chosen in the sheet. Overdraft
-// accounts and installment plans are left to the forms (their interest terms
-// and their card are not in a spreadsheet row), as are drafts that lack what
-// their builder needs; those are counted as skipped.
+// accounts and installment plans are left to the forms (manual-kinds.ts: the
+// sorting never counts them ready), as are drafts that lack what their
+// builder needs; a draft not added is counted as skipped.
 //
 // A builder copies the lists and the labels it appends to, and giving an item
 // its profile walks every item: done on the whole portfolio a thousand times,

@@ -1,4 +1,6 @@
 // @vitest-environment happy-dom
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ownerIdOf } from '../state/profiles';
@@ -50,15 +52,15 @@ describe('ImportDialog', () => {
     const input = await choose(root, 'kartlar.csv', csv);
     expect(input.value).toBe('');
 
-    expect(text(root, '.ak-sayilar')).toBe('121 hazır · 1 eksik · 0 okunamadı · 0 tekrar');
+    expect(text(root, '.ak-sayilar')).toBe('120 hazır · 1 eksik · 0 okunamadı · 0 tekrar · 1 elle eklenmeli');
     const rows = [...root.querySelectorAll('.ak-liste li')].map((li) => li.textContent);
-    expect(rows.length).toBe(51);
+    expect(rows.length).toBe(52);
     expect(rows[0]).toBe('Satır 2 Kart 1 hazır');
-    expect(rows[50]).toBe('Satır 123 Kesimsiz eksik: Kesim günü');
-    expect(text(root, '.ak-esle > .ak-not')).toBe(
+    expect(rows.slice(50)).toEqual(['Satır 122 Ek hesap elle eklenmeli: KMH', 'Satır 123 Kesimsiz eksik: Kesim günü']);
+    expect(text(root, '.ak-esle > .ak-not:last-child')).toBe(
       'Eksik satırlar eklenmez; tabloyu düzeltip yeniden seçebilir ya da sonra elle ekleyebilirsin.',
     );
-    expect(addButton(root)!.textContent).toBe('121 kaydı ekle');
+    expect(addButton(root)!.textContent).toBe('120 kaydı ekle');
 
     const [ownerSelect] = root.querySelectorAll<HTMLSelectElement>('.ak-ust select');
     await act(() => selectValue(ownerSelect!, ownerSelect!.options[1]!.value));
@@ -77,6 +79,41 @@ describe('ImportDialog', () => {
     // Back at the start view under the message.
     expect(root.querySelector('.ak-sec input[type=file]')).not.toBeNull();
     expect(addButton(root)).toBeNull();
+  });
+
+  it('adds exactly the rows the preview counts ready, and says of every other row why, on the row of the file', async () => {
+    const { root, app } = await openSheet();
+    const file = readFileSync(path.join(import.meta.dirname, 'fixtures', 'mixed-rows.csv'), 'utf8');
+    await choose(root, 'karışık.csv', file);
+
+    expect(text(root, '.ak-sayilar')).toBe('3 hazır · 2 eksik · 0 okunamadı · 0 tekrar · 2 elle eklenmeli');
+    expect([...root.querySelectorAll('.ak-liste li')].map((li) => li.textContent)).toEqual([
+      'Satır 2 Axess hazır',
+      'Satır 8 Kira, Moda\nDaire 3 hazır',
+      'Satır 9 Ayşe hazır',
+      'Satır 4 Maaş hesabı elle eklenmeli: KMH',
+      'Satır 5 Telefon elle eklenmeli: karta bağlı olmayan taksit',
+      'Satır 6 World eksi tutar: Tutar / dönem borcu',
+      'Satır 7 Maximum tam kart numarası var: Ad',
+    ]);
+    expect(text(root, '.ak-esle > .ak-not')).toBe(
+      'KMH ve karta bağlı olmayan taksit aktarılmaz; onları Ekle → Hesap (KMH) ve Ekle → Taksit ile elle ekle.',
+    );
+    expect(root.textContent).not.toMatch(/4111\D?1111\D?1111/);
+    expect(addButton(root)!.textContent).toBe('3 kaydı ekle');
+
+    const before = app().ham.portfolio;
+    await act(async () => addButton(root)!.click());
+    await settle();
+    expect(text(root, '.ak-ok')).toBe('3 kayıt eklendi, 2 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli. Tamam');
+    const after = app().ham.portfolio;
+    const added = (list: readonly unknown[] | undefined, was: readonly unknown[] | undefined) => (list?.length ?? 0) - (was?.length ?? 0);
+    expect([
+      added(after.cards, before.cards),
+      added(after.obligations, before.obligations),
+      added(after.personal_debts, before.personal_debts),
+      added(after.overdrafts, before.overdrafts),
+    ]).toEqual([1, 1, 1, 0]);
   });
 
   it('sorts again when a column is taken off a field, and disables adding without ready rows', async () => {

@@ -4,6 +4,7 @@
 
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { visibleOwners } from '../state/profiles';
+import { newItemId } from '../state/item-ids';
 import { useApp } from '../storage/app-context';
 import { saveTemplateFile, vaultKind } from '../storage/vault-bridge';
 import { failureText } from '../text/failure-text';
@@ -28,6 +29,8 @@ const pathService = () => import('../storage/path-service');
 export function ImportDialog({ onClose }: { onClose: () => void }) {
   const { data, ctx, update, yeniSahip, store } = useApp();
   const [sheet, setSheet] = useState<ImportSheet | null>(null);
+  // The row of the file each sheet row stands on, for the preview's row numbers.
+  const [lines, setLines] = useState<readonly number[]>([]);
   const [mapping, setMapping] = useState<ColumnMapping>({});
   const [kind, setKind] = useState<ImportKind | ''>('');
   const [owner, setOwner] = useState(yeniSahip);
@@ -47,12 +50,13 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
   const sorting = useMemo((): Sorting | null => {
     if (!sheet) return null;
     try {
-      return { sorted: sortImportRows(sheet, mapping, { header_row: headerRow, kind: kind || null, unit_id: owner, today }) };
+      return { sorted: sortImportRows(sheet, mapping, { header_row: headerRow, lines, kind: kind || null, unit_id: owner, today }) };
     } catch (failure) {
       return { hata: failureText(failure) };
     }
-  }, [sheet, mapping, headerRow, kind, owner, today]);
-  const ready = sorting && 'sorted' in sorting ? sorting.sorted.ready : null;
+  }, [sheet, lines, mapping, headerRow, kind, owner, today]);
+  const sorted = sorting && 'sorted' in sorting ? sorting.sorted : null;
+  const ready = sorted?.ready ?? null;
 
   async function whileBusy(run: () => Promise<void>): Promise<void> {
     if (busyRef.current) return;
@@ -81,6 +85,7 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
     } else {
       const row = findHeaderRow(chosen.sheet) ?? 0;
       setMapping(matchColumns(headerTexts(chosen.sheet, row), chosen.sheet, row));
+      setLines(chosen.lines);
       setSheet(chosen.sheet);
     }
   }
@@ -101,12 +106,14 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
 
   const onAdd = () =>
     whileBusy(async () => {
-      if (!ready) return;
-      const drafts = ready.map((r) => r.draft);
+      if (!sorted) return;
+      const drafts = sorted.ready.map((r) => r.draft);
+      // The rows the preview named as added by hand, and any draft that
+      // could not be added after all, are told apart from those added.
       let counts = { eklenen: 0, atlanan: 0 };
       const saved = await update((state) => {
-        const applied = applyImportDrafts(state, drafts, owner, () => crypto.randomUUID());
-        counts = applied;
+        const applied = applyImportDrafts(state, drafts, owner, newItemId);
+        counts = { eklenen: applied.eklenen, atlanan: applied.atlanan + sorted.manual.length };
         return applied.state;
       });
       if (!saved) return;

@@ -3,10 +3,11 @@
 // the rows became.
 
 import type { Owner } from '../engine';
-import { IMPORT_FIELDS, IMPORT_KIND_OPTIONS, importFieldLabel } from './import-fields';
-import type { ColumnMapping, ImportField, ImportKind, IncompleteRow, ReadyRow, SortedImport } from './types';
+import { IMPORT_FIELDS, IMPORT_KIND_OPTIONS } from './import-fields';
+import { incompleteReasonText, manualReasonText } from './row-reasons';
+import type { ColumnMapping, ImportField, ImportKind, IncompleteRow, ManualRow, ReadyRow, SortedImport } from './types';
 
-/** At most this many ready and this many incomplete rows are listed. */
+/** At most this many rows of each list are listed. */
 const LISTED = 50;
 
 export type Sorting = { sorted: SortedImport } | { hata: string };
@@ -27,9 +28,8 @@ function readyName(r: ReadyRow): string {
   return r.values.name ?? r.values.counterparty ?? r.values.bank ?? '—';
 }
 
-function missingText(r: IncompleteRow): string {
-  const fields = r.missing.length > 0 ? r.missing : r.issues.map((issue) => issue.field);
-  return [...new Set(fields)].map(importFieldLabel).join(', ');
+function rowName(r: IncompleteRow | ManualRow): string {
+  return r.values.name ?? r.values.bank ?? '—';
 }
 
 function Preview({ sorted }: { sorted: SortedImport }) {
@@ -39,6 +39,12 @@ function Preview({ sorted }: { sorted: SortedImport }) {
       <p class="ak-sayilar">
         <b>{sorted.ready.length}</b> hazır · <b>{sorted.incomplete.length}</b> eksik · <b>{sorted.unreadable.length}</b> okunamadı ·{' '}
         <b>{sorted.duplicates.length}</b> tekrar
+        {sorted.manual.length > 0 && (
+          <>
+            {' '}
+            · <b>{sorted.manual.length}</b> elle eklenmeli
+          </>
+        )}
       </p>
       <ul class="ak-liste">
         {sorted.ready.slice(0, LISTED).map((r) => (
@@ -46,13 +52,20 @@ function Preview({ sorted }: { sorted: SortedImport }) {
             <span class="ak-satir">Satır {r.row}</span> <b>{readyName(r)}</b> <span class="ak-durum">hazır</span>
           </li>
         ))}
+        {sorted.manual.slice(0, LISTED).map((r) => (
+          <li key={`m${r.row}`} class="elle">
+            <span class="ak-satir">Satır {r.row}</span> <b>{rowName(r)}</b> <span class="ak-durum">{manualReasonText(r.kind)}</span>
+          </li>
+        ))}
         {sorted.incomplete.slice(0, LISTED).map((r) => (
           <li key={`e${r.row}`} class="eksik">
-            <span class="ak-satir">Satır {r.row}</span> <b>{r.values.name ?? r.values.bank ?? '—'}</b>{' '}
-            <span class="ak-durum">eksik: {missingText(r)}</span>
+            <span class="ak-satir">Satır {r.row}</span> <b>{rowName(r)}</b> <span class="ak-durum">{incompleteReasonText(r)}</span>
           </li>
         ))}
       </ul>
+      {sorted.manual.length > 0 && (
+        <p class="ak-not">KMH ve karta bağlı olmayan taksit aktarılmaz; onları Ekle → Hesap (KMH) ve Ekle → Taksit ile elle ekle.</p>
+      )}
       {sorted.incomplete.length > 0 && (
         <p class="ak-not">Eksik satırlar eklenmez; tabloyu düzeltip yeniden seçebilir ya da sonra elle ekleyebilirsin.</p>
       )}

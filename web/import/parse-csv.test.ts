@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseCsv } from './parse-csv';
+import { parseCsv, parseNumberedCsv } from './parse-csv';
 
 describe('parseCsv: the separator', () => {
   it.each([
@@ -28,4 +28,18 @@ describe('parseCsv: fields and rows', () => {
     ['a leading byte-order mark is dropped', '\uFEFFTür;Ad', [['Tür', 'Ad']]],
     ['an empty text has no rows', '', []],
   ])('%s', (_, text, rows) => expect(parseCsv(text)).toEqual(rows));
+});
+
+describe('parseNumberedCsv: the row of the file each row stands on', () => {
+  it.each([
+    ['one row a line', 'a;b\nc;d', [1, 2]],
+    ['blank and separator-only lines take their numbers', '\r\nTür;Ad\r\n\r\n;;\r\nKart;Axess\r\n', [2, 5]],
+    ['a line break inside quotes stays in its row', 'Ad;Not\n"Kira";"kat 3\r\ndaire 5"\n\nSu;x', [1, 2, 4]],
+    ['a lone CR ends a row', 'a\rb\r\rc', [1, 2, 4]],
+    ['a last row without a line break', 'a\n\nb', [1, 3]],
+  ])('%s', (_, text, lines) => {
+    const numbered = parseNumberedCsv(text);
+    expect(numbered.lines).toEqual(lines);
+    expect(numbered.rows).toEqual(parseCsv(text));
+  });
 });

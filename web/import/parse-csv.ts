@@ -9,10 +9,27 @@ type Separator = (typeof SEPARATORS)[number];
 // the choice takes the widest of several lines, not the first alone.
 const SEPARATOR_SAMPLE_LINES = 10;
 
+/** The rows of a CSV text, each with the row of the file it stands on. */
+export interface NumberedRows {
+  rows: string[][];
+  /**
+   * The 1-based row of the file each row stands on, as a spreadsheet program
+   * numbers it: blank and separator-only lines count, and a line break inside
+   * a quoted field does not start a row.
+   */
+  lines: number[];
+}
+
 export function parseCsv(text: string): string[][] {
+  return parseNumberedCsv(text).rows;
+}
+
+export function parseNumberedCsv(text: string): NumberedRows {
   const body = text.startsWith('\uFEFF') ? text.slice(1) : text;
   const separator = chooseSeparator(body);
   const rows: string[][] = [];
+  const lines: number[] = [];
+  let line = 1;
   let row: string[] = [];
   let field = '';
   let quoted = false;
@@ -20,8 +37,12 @@ export function parseCsv(text: string): string[][] {
   const endRow = (): void => {
     row.push(field);
     field = '';
-    if (row.some((f) => f.trim() !== '')) rows.push(row);
+    if (row.some((f) => f.trim() !== '')) {
+      rows.push(row);
+      lines.push(line);
+    }
     row = [];
+    line += 1;
   };
 
   // Plain stretches are copied whole, up to the next character that matters.
@@ -63,7 +84,7 @@ export function parseCsv(text: string): string[][] {
     }
   }
   endRow();
-  return rows;
+  return { rows, lines };
 }
 
 /**

@@ -54,6 +54,7 @@ describe('readImportFile', () => {
     ['one column too many', wide(IMPORT_COLUMN_LIMIT + 1), FILE_TEXTS.tooManyColumns],
     ['a cell of 4.5 MB', `Tür;Ad\nKart;${'x'.repeat(4_500_000)}\n`, cellTooLongText(2)],
     ['a cell one character too long', `Tür;Ad\nKart;Axess\nKart;${'x'.repeat(IMPORT_CELL_LIMIT + 1)}\n`, cellTooLongText(3)],
+    ['a long cell below a blank line, named by its row in the file', `Tür;Ad\n\nKart;${'x'.repeat(IMPORT_CELL_LIMIT + 1)}\n`, cellTooLongText(3)],
   ])('%s: refused with why', async (_, text, error) => {
     expect(await readImportFile(file('büyük.csv', text))).toEqual({ tur: 'hata', metin: error });
   });
@@ -67,7 +68,11 @@ describe('readImportFile', () => {
   });
 
   it.each([['liste.csv'], ['liste.TXT'], ['liste'], ['liste.tsv']])('%s is read as CSV', async (name) => {
-    expect(await readImportFile(file(name, CSV))).toMatchObject({ tur: 'tablo', sheet: [['Tür', 'Banka', 'Ad', 'Kesim', 'Son ödeme'], ['Kart', 'Akbank', 'Axess', '5', '15']] });
+    expect(await readImportFile(file(name, CSV))).toMatchObject({
+      tur: 'tablo',
+      sheet: [['Tür', 'Banka', 'Ad', 'Kesim', 'Son ödeme'], ['Kart', 'Akbank', 'Axess', '5', '15']],
+      lines: [1, 2],
+    });
   });
 
   it('reads an older export through UTF-8, byte-order mark and all', async () => {

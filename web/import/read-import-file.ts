@@ -7,7 +7,7 @@
 
 import { decodeImportFile } from './decode-file';
 import { isLegacyExport, type LegacyExport } from './legacy-export';
-import { parseCsv } from './parse-csv';
+import { parseNumberedCsv, type NumberedRows } from './parse-csv';
 import type { ImportSheet } from './types';
 
 export const IMPORT_FILE_LIMIT = 5 * 1024 * 1024;
@@ -31,7 +31,7 @@ export const cellTooLongText = (row: number): string =>
 
 export type ChosenFile =
   | { tur: 'eski'; export: LegacyExport }
-  | { tur: 'tablo'; sheet: ImportSheet }
+  | { tur: 'tablo'; sheet: ImportSheet; lines: readonly number[] }
   | { tur: 'hata'; metin: string };
 
 export interface FileLike {
@@ -63,15 +63,15 @@ export async function readImportFile(file: FileLike): Promise<ChosenFile> {
     return { tur: 'hata', metin: FILE_TEXTS.unreadable };
   }
   if (name.endsWith('.json')) return readJson(bytes);
-  const sheet = parseCsv(decodeImportFile(bytes));
-  if (sheet.length < 2) return { tur: 'hata', metin: FILE_TEXTS.noRows };
-  return fitSheet(sheet);
+  const read = parseNumberedCsv(decodeImportFile(bytes));
+  if (read.rows.length < 2) return { tur: 'hata', metin: FILE_TEXTS.noRows };
+  return fitSheet(read);
 }
 
 // Blank fields past the last column read are dropped (a spreadsheet saves a
 // row with as many separators as its widest row has); a row with text beyond
 // it, or a cell longer than the limit, refuses the file.
-function fitSheet(rows: string[][]): ChosenFile {
+function fitSheet({ rows, lines }: NumberedRows): ChosenFile {
   for (let r = 0; r < rows.length; r++) {
     const row = rows[r]!;
     if (row.length > IMPORT_COLUMN_LIMIT) {
@@ -80,7 +80,7 @@ function fitSheet(rows: string[][]): ChosenFile {
       }
       row.length = IMPORT_COLUMN_LIMIT;
     }
-    if (row.some((field) => field.length > IMPORT_CELL_LIMIT)) return { tur: 'hata', metin: cellTooLongText(r + 1) };
+    if (row.some((field) => field.length > IMPORT_CELL_LIMIT)) return { tur: 'hata', metin: cellTooLongText(lines[r]!) };
   }
-  return { tur: 'tablo', sheet: rows };
+  return { tur: 'tablo', sheet: rows, lines };
 }

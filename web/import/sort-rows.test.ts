@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { findHeaderRow, headerTexts } from './header-row';
 import { matchColumns } from './match-columns';
-import { parseCsv } from './parse-csv';
+import { parseNumberedCsv } from './parse-csv';
+import { incompleteReasonText, manualReasonText } from './row-reasons';
 import { importRowKey, sortImportRows } from './sort-rows';
 import type { ImportKind } from './types';
 
@@ -9,10 +10,10 @@ const TODAY = '2026-11-14';
 
 /** The whole reading of a CSV text, as the import sheet drives it. */
 function sortCsv(text: string, kind: ImportKind | null = null) {
-  const sheet = parseCsv(text);
+  const { rows: sheet, lines } = parseNumberedCsv(text);
   const header_row = findHeaderRow(sheet) ?? 0;
   const mapping = matchColumns(headerTexts(sheet, header_row), sheet, header_row);
-  return sortImportRows(sheet, mapping, { header_row, kind, unit_id: 'kisisel', today: TODAY });
+  return sortImportRows(sheet, mapping, { header_row, lines, kind, unit_id: 'kisisel', today: TODAY });
 }
 
 const rowsOf = (list: ReadonlyArray<{ row: number }>): number[] => list.map((entry) => entry.row);
@@ -40,11 +41,39 @@ describe('sortImportRows', () => {
     expect(sorted.ready[2]!.draft).toMatchObject({ obligation: { installment_amount: 1500000, first_date: '2026-12-05' } });
   });
 
-  it('numbers rows as the file shows them, counting no blank line', () => {
+  it('numbers rows as the file shows them, blank lines counted and a quoted line break not', () => {
     const title = 'Kartlarım';
     const header = 'Tür;Banka;Ad;Kesim;Son ödeme;Taksit;Taksit sayısı;İlk taksit;Kişi;Tutar;Limit;Asgari;Faiz;Birim;Son 4;Anapara';
-    const sorted = sortCsv(`${title}\n\n${header}\n;;;;\nKart;Akbank;Axess;5;15\n\nKart;Akbank;Wings;5;15\n`);
-    expect(rowsOf(sorted.ready)).toEqual([3, 4]);
+    const sorted = sortCsv(`${title}\n\n${header}\n;;;;\nKart;Akbank;"Axess\nGold";5;15\n\nKart;Akbank;Wings;5;15\nKart;Akbank;Wings;5;15\n`);
+    expect(rowsOf(sorted.ready)).toEqual([5, 7]);
+    expect(sorted.duplicates).toMatchObject([{ row: 8, duplicate_of: { row: 7 } }]);
+  });
+
+  it('counts no overdraft account or installment plan as ready, whatever its row holds', () => {
+    const sorted = sortCsv(
+      ['Tür;Banka;Ad;Tutar;Taksit;Taksit sayısı;İlk taksit', 'KMH;Akbank;Ek hesap;3.000', 'KMH;;Artı hesap', 'Taksitli;;Telefon;;1.500;6;01.12.2026', 'Kredi;;Araba;;2.000;12;01.12.2026'].join('\n'),
+      'overdraft',
+    );
+    expect(sorted.manual.map((entry) => [entry.row, entry.kind, manualReasonText(entry.kind)])).toEqual([
+      [2, 'overdraft', 'elle eklenmeli: KMH'],
+      [3, 'overdraft', 'elle eklenmeli: KMH'],
+      [4, 'installment', 'elle eklenmeli: karta bağlı olmayan taksit'],
+    ]);
+    expect(rowsOf(sorted.ready)).toEqual([5]);
+    expect(sorted.incomplete).toEqual([]);
+  });
+
+  it.each([
+    ['a negative balance', 'Kart;Akbank;Axess;-2.500;5;15', 'eksi tutar: Tutar / dönem borcu'],
+    ['a card number beside the name', 'Kart;Akbank;Bonus 5555 5555 5555 4444;;5;', 'eksik: Son ödeme; tam kart numarası var: Ad'],
+    ['a card number as the balance', 'Kart;Akbank;Axess;5555 5555 5555 4444;5;15', 'kart numarasına benziyor: Tutar / dönem borcu'],
+    ['an unreadable due day, named for it only', 'Kart;Akbank;Axess;-1;5;+45', 'eksi tutar: Tutar / dönem borcu; geçersiz: Son ödeme'],
+    ['a kind word that names no kind', 'Bilinmez;Akbank;Axess;;5;15', 'geçersiz: Tür'],
+    ['no kind at all', ';Akbank;Axess;;5;15', 'eksik: Tür'],
+    ['two units', 'Kart;Akbank;Axess;100 $;5;15;TL', 'birden çok para birimi: Para birimi'],
+  ])('says why a row is not added: %s', (_, line, reason) => {
+    const sorted = sortCsv(`Tür;Banka;Ad;Tutar;Kesim;Son ödeme;Birim\n${line}`);
+    expect(sorted.incomplete.map(incompleteReasonText)).toEqual([reason]);
   });
 
   it.each([
@@ -109,8 +138,8 @@ describe('sortImportRows', () => {
     expect(sorted.incomplete).toMatchObject([{ row: 4, missing: ['kind'], issues: [{ field: 'kind', code: 'invalid' }] }]);
   });
 
-  it('sorts a sheet without data rows into four empty lists', () => {
-    expect(sortCsv('Tür;Banka')).toEqual({ ready: [], incomplete: [], unreadable: [], duplicates: [] });
+  it('sorts a sheet without data rows into empty lists', () => {
+    expect(sortCsv('Tür;Banka')).toEqual({ ready: [], incomplete: [], unreadable: [], duplicates: [], manual: [] });
   });
 
   it('lets no full card number into the values or the drafts', () => {

@@ -1,9 +1,11 @@
-// Every data row of a sheet sorted into ready, incomplete, unreadable and
-// repeated rows, each with its row number as the user sees it in the file.
+// Every data row of a sheet sorted into ready, incomplete, unreadable,
+// repeated and by-hand rows, each with its row number as the user sees it in
+// the file. Ready means the import adds it: nothing else is counted ready.
 
 import { foldTurkish } from '../text/fold-turkish';
 import { cellText, readImportCell } from './card-numbers';
 import { draftFromRow } from './drafts';
+import { isManualKind } from './manual-kinds';
 import { readRowValues } from './row-values';
 import type { ColumnMapping, ImportKind, ImportOptions, ImportRow, ImportSheet, RowValues, SortedImport, UnreadableReason } from './types';
 
@@ -35,13 +37,13 @@ export function importRowKey(row: { kind: ImportKind; bank: string | null; name:
 }
 
 export function sortImportRows(sheet: ImportSheet, mapping: ColumnMapping, options: ImportOptions): SortedImport {
-  const sorted: SortedImport = { ready: [], incomplete: [], unreadable: [], duplicates: [] };
+  const sorted: SortedImport = { ready: [], incomplete: [], unreadable: [], duplicates: [], manual: [] };
   // Key to the row that first had it: the first row of a kind claims its key
   // whether it turns out ready or not.
   const claimed = new Map<string, number>();
   for (let index = options.header_row + 1; index < sheet.length; index += 1) {
     const cells = sheet[index]!;
-    const row = index + 1;
+    const row = options.lines?.[index] ?? index + 1;
     const reads = cells.map(readImportCell);
     const { values, issues } = readRowValues(cells, reads, mapping, options);
 
@@ -52,6 +54,12 @@ export function sortImportRows(sheet: ImportSheet, mapping: ColumnMapping, optio
     }
 
     const { kind } = values;
+    // Whatever such a row holds or lacks, it goes to the forms, and a
+    // second one with its key is no repeat of anything the import adds.
+    if (kind !== null && isManualKind(kind)) {
+      sorted.manual.push({ row, values, kind });
+      continue;
+    }
     const { draft, missing, issues: draftIssues } =
       kind === null ? { draft: null, missing: ['kind' as const], issues: [] } : draftFromRow(kind, values, options);
     let firstRow: number | undefined;

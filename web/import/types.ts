@@ -80,6 +80,8 @@ export interface RowIssue {
 export interface ImportOptions {
   /** Index of the header row; the data rows are those after it. */
   header_row: number;
+  /** The row of the file each sheet row stands on; without it, the row's position in the sheet. */
+  lines?: readonly number[];
   /** The kind of rows that name none, or null. */
   kind: ImportKind | null;
   /** The owner written into every draft. */
@@ -145,7 +147,7 @@ export type ImportDraft =
     };
 
 interface RowEntry {
-  /** 1-based position in the sheet, the header row and the rows above it counted. */
+  /** The row of the file, 1-based, as the user sees it in the spreadsheet. */
   row: number;
   values: RowValues;
 }
@@ -167,6 +169,14 @@ export interface UnreadableRow extends RowEntry {
   reason: UnreadableReason;
 }
 
+/** The kinds the import leaves to the forms (an overdraft account, an installment plan). */
+export type ManualKind = Extract<ImportKind, 'overdraft' | 'installment'>;
+
+/** A row of a kind the import leaves to the forms, whatever it holds. */
+export interface ManualRow extends RowEntry {
+  kind: ManualKind;
+}
+
 export interface DuplicateRow extends RowEntry {
   draft: ImportDraft;
   duplicate_of: { row: number };
@@ -177,4 +187,6 @@ export interface SortedImport {
   incomplete: IncompleteRow[];
   unreadable: UnreadableRow[];
   duplicates: DuplicateRow[];
+  /** Rows to add by hand: never ready, never added. */
+  manual: ManualRow[];
 }

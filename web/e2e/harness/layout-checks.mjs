@@ -203,3 +203,32 @@ function inPage(page, selector, check) {
   return page.evaluate(`(${check})(${JSON.stringify(selector)}, ${shownText})`);
 }
 
+/**
+ * Selects that cannot show each of their options whole, each with its widest
+ * option. A select is as wide as its widest option when nothing sets its
+ * width: a copy holding one option, left to that width beside the real one,
+ * measures what the option needs.
+ */
+export function clippedSelectOptions(page, selector) {
+  return page.evaluate((sel) => {
+    const found = [];
+    for (const select of document.querySelectorAll(`${sel} select`)) {
+      const width = select.getBoundingClientRect().width;
+      let widest = { text: '', needed: 0 };
+      for (const option of select.options) {
+        const probe = select.cloneNode(false);
+        probe.removeAttribute('id');
+        probe.append(new Option(option.text));
+        probe.style.cssText = 'position:absolute;visibility:hidden;width:auto;min-width:0;max-width:none';
+        select.after(probe);
+        const needed = probe.getBoundingClientRect().width;
+        probe.remove();
+        if (needed > widest.needed) widest = { text: option.text, needed };
+      }
+      if (widest.needed > width + 0.5) {
+        found.push(`${select.getAttribute('aria-label')}: "${widest.text}" needs ${Math.ceil(widest.needed)} px, has ${Math.floor(width)} px`);
+      }
+    }
+    return found;
+  }, selector);
+}

@@ -1,11 +1,14 @@
 // The import sheet over the real vault and test host: the template saved
 // into the Documents folder of the test's home (made by the host on the way),
-// read back and added in one save; the older edition's export; and the time
+// read back and added in one save; a file whose rows are not all added, its
+// preview against what is stored; the older edition's export; and the time
 // the mapping view takes to show a column change on a 5,000-row file.
 
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { check, same, waitFor } from '../harness/checks.mjs';
+import { checkAccessible, overlappingBoxes, sheetOverflow } from '../harness/layout-checks.mjs';
+import { webDir } from '../harness/host.mjs';
 
 const documents = (home) => path.join(home, 'home', 'Documents');
 const note = (page) => page.locator('.ak-sec > .ak-not').first().textContent();
@@ -60,6 +63,44 @@ export default [
       same([names('sources'), names('statements'), names('obligations')], [1, 1, 4], 'stored sources, statements and obligations');
       const labels = records.filter((r) => r.entity === 'labels').map((r) => r.data.name).sort();
       same(labels, ['Ayşe', 'Demir Yapı Ltd.', 'ÖRNEK Bonus', 'ÖRNEK Kira', 'ÖRNEK İhtiyaç kredisi'], 'names of the stored items');
+    },
+  },
+  {
+    name: 'a file with rows to add by hand: the preview at 1024 px counts ready exactly what is stored',
+    store: 'vault',
+    async run({ page, host, fixture }) {
+      await page.setViewportSize({ width: 1024, height: 700 });
+      await openSheet(page, fixture);
+      await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
+      await page.locator('.ak-sayilar').waitFor();
+      same(await page.locator('.ak-sayilar').textContent(), '3 hazır · 2 eksik · 0 okunamadı · 0 tekrar · 2 elle eklenmeli', 'counts');
+      same(
+        await page.locator('.ak-liste li').evaluateAll((rows) => rows.map((li) => li.innerText.replace(/\s+/g, ' '))),
+        [
+          'Satır 2 Axess hazır',
+          'Satır 8 Kira, Moda Daire 3 hazır',
+          'Satır 9 Ayşe hazır',
+          'Satır 4 Maaş hesabı elle eklenmeli: KMH',
+          'Satır 5 Telefon elle eklenmeli: karta bağlı olmayan taksit',
+          'Satır 6 World eksi tutar: Tutar / dönem borcu',
+          'Satır 7 Maximum tam kart numarası var: Ad',
+        ],
+        'preview rows',
+      );
+      same(await sheetOverflow(page), [], 'sheet overflow at 1024 px');
+      same(await overlappingBoxes(page, '.ak-liste li > *'), [], 'overlapping texts in the preview rows');
+      await checkAccessible(page, 'import preview', '.modal');
+      const add = page.locator('.modal-foot .btn-primary');
+      same(await add.textContent(), '3 kaydı ekle', 'add button');
+
+      await add.click();
+      await page.locator('.ak-ok').waitFor();
+      same(await page.locator('.ak-ok').textContent(), '3 kayıt eklendi, 2 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli. Tamam', 'result');
+      const records = await host.records();
+      const count = (entity) => records.filter((r) => r.entity === entity).length;
+      same([count('sources'), count('statements'), count('obligations')], [1, 1, 2], 'stored sources, statements and obligations');
+      same(records.filter((r) => r.entity === 'labels').map((r) => r.data.name).sort(), ['Axess', 'Ayşe', 'Kira, Moda\nDaire 3'], 'names of the stored items');
+      check(!/4111\D?1111\D?1111/.test(JSON.stringify(records)), 'no full card number stored');
     },
   },
   {

@@ -1,7 +1,8 @@
 // The item forms against a seeded vault: a variable recurring payment paid
 // from a card and a dollar debt in three installments, as stored after a reload.
 
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, same } from '../harness/checks.mjs';
+import { openAddForm, submitAndClose, typePersonalDebt } from '../harness/item-forms.mjs';
 
 const seeded = {
   portfolio: {
@@ -21,20 +22,6 @@ const seeded = {
   labels: new Map([['ev-kart', { name: 'Ev Kartı', bank_id: 'akbank', bank: 'Akbank' }]]),
 };
 
-async function openAddForm(page, tile) {
-  await page.locator('button.add').click();
-  await page.locator('.ek-tile', { hasText: tile }).click();
-  await page.locator('#ek-form').waitFor();
-}
-
-/** Submits; the form gives way to the new item's drawer, which is then closed. */
-async function submitToDrawer(page) {
-  await page.locator('.ek-submit').click();
-  await page.locator('.modal.drawer').waitFor();
-  await page.keyboard.press('Escape');
-  await waitFor(async () => (await page.locator('.modal').count()) === 0, 'the drawer to close');
-}
-
 export default [
   {
     name: 'a variable payment from a card and a dollar debt in installments are stored as typed',
@@ -53,17 +40,11 @@ export default [
       await page.locator('.ek-diger-head').click();
       await page.locator('#ek-source').selectOption('ev-kart');
       check((await page.locator('.sahip-kartta').count()) === 1, 'the card note is not shown');
-      await submitToDrawer(page);
+      await submitAndClose(page);
 
       await openAddForm(page, 'Kişiye borç');
-      await page.locator('#ek-person').fill('Arda');
-      await page.locator('#ek-unit').selectOption('USD');
-      await page.locator('#ek-amount').fill('1.500');
-      await page.locator('.ek-seg-opt', { hasText: 'Taksitli' }).click();
-      await page.locator('#ek-inst').fill('500');
-      await page.locator('#ek-count').fill('3');
-      await page.locator('#ek-first').fill('2027-01-05');
-      await submitToDrawer(page);
+      await typePersonalDebt(page, { person: 'Arda', unit: 'USD', amount: '1.500', installment: '500', count: '3', first: '2027-01-05' });
+      await submitAndClose(page);
 
       await page.reload();
       await page.locator('.window').waitFor();

@@ -2,7 +2,19 @@
 // and one statement go in through it, "Bitir" ends it for good, and what it
 // saved is in the vault after a reload.
 
+import { banks } from '../../engine/banks.ts';
 import { check, effectsSettled, same, waitFor } from '../harness/checks.mjs';
+import { checkAccessible, clippedSelectOptions } from '../harness/layout-checks.mjs';
+
+/** The longest name of the bank catalog, the one a bank column must fit. */
+const longestBank = banks.reduce((a, b) => (b.name.length > a.name.length ? b : a));
+
+/** Border colours of the fields of one row of the card table, by field name. */
+const rowBorders = (page, n) =>
+  page.evaluate((row) => {
+    const cells = document.querySelectorAll(`.sh-tablo tbody tr:nth-child(${row}) :is(input, select)`);
+    return Object.fromEntries([...cells].map((el) => [el.getAttribute('aria-label'), getComputedStyle(el).borderTopColor]));
+  }, n);
 
 export default [
   {
@@ -60,6 +72,51 @@ export default [
       const company = stored.find((r) => r.entity === 'labels' && r.data.name === 'Şirket Kartı');
       const source = stored.find((r) => r.id === company?.id && r.entity !== 'labels');
       same(source?.data.owner_id, profile.id, "the company card's profile");
+    },
+  },
+  {
+    name: 'the card table at 1024×700 in both themes: every bank, profile and kind shown whole, only the bad field marked, nothing serious for axe',
+    store: 'vault',
+    freshSetup: true,
+    async run({ page }) {
+      await page.setViewportSize({ width: 1024, height: 700 });
+      await page.locator('.sh-arka').waitFor();
+      await page.getByRole('button', { name: 'Başlayalım' }).click();
+      await page.getByLabel('Profil adı').fill('Aydın Mimarlık');
+      await page.getByLabel('Profil adı').press('Enter');
+      await page.locator('.sh-sahipler li', { hasText: 'Aydın Mimarlık' }).waitFor();
+      await page.getByRole('button', { name: 'İleri' }).click();
+
+      for (const theme of ['koyu', 'acik']) {
+        if (theme !== 'koyu') {
+          // The wizard opens again at the card step, nothing having been saved.
+          await page.evaluate((t) => localStorage.setItem('tesmaron.tema', t), theme);
+          await page.reload();
+        }
+        await page.getByLabel('1. kart banka').selectOption(longestBank.id);
+        await page.getByLabel('1. kart kesim günü').fill('11');
+        await page.getByLabel('1. kart son ödeme günü').fill('21');
+        await page.getByLabel('1. kart profili').selectOption({ label: 'Aydın Mimarlık' });
+        await page.getByLabel('1. kart türü').selectOption({ label: 'Ticari' });
+        await page.getByLabel('2. kart banka').selectOption('garanti');
+        await page.getByLabel('2. kart kesim günü').fill('27');
+        await page.getByRole('button', { name: 'İleri' }).click();
+        await page.locator('.sh-hata', { hasText: '2. satır: Son ödeme günü' }).waitFor();
+        same(await page.locator('#sh-baslik').innerText(), 'Kartlarını ekle', `the step held, ${theme}`);
+
+        const clipped = await clippedSelectOptions(page, '.sh-tablo');
+        check(clipped.length === 0, `${theme}: ${clipped.join('; ')}`);
+        const sideways = await page.locator('.sh-tablo-kap').evaluate((el) => el.scrollWidth - el.clientWidth);
+        same(sideways, 0, `the card table's sideways scroll, ${theme}`);
+
+        // The focus goes to the bad field; away from it, only its border still differs.
+        same(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), '2. kart son ödeme günü', `focus, ${theme}`);
+        await page.evaluate(() => document.activeElement.blur());
+        const borders = await rowBorders(page, 2);
+        const marked = Object.keys(borders).filter((label) => borders[label] !== borders['2. kart adı']);
+        same(marked, ['2. kart son ödeme günü'], `fields painted as bad, ${theme}`);
+        await checkAccessible(page, `the card step, ${theme}`, '.sh-arka');
+      }
     },
   },
   {

@@ -5,6 +5,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { bankById } from '../../engine';
 import { addCard } from '../../state/item-builders';
+import { newItemId } from '../../state/item-ids';
 import { setItemOwner } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
 import { focusFirstError } from '../fields/form-errors';
@@ -56,7 +57,7 @@ export function CardForm() {
         focusFirstError(result.errors);
         return;
       }
-      const id = crypto.randomUUID();
+      const id = newItemId();
       // One change, so one save: the card never lands in the vault without its profile.
       await update((state) => setItemOwner(addCard(state, { id, ...result.draft }), id, sahip));
       open({ type: 'detail', ref: id });

@@ -7,6 +7,7 @@
 import { useState } from 'preact/hooks';
 import type { AppState } from '../../state/store';
 import { asEdit, type StateOperation } from '../../state/edit-merge';
+import { newItemId } from '../../state/item-ids';
 import { paidInstallmentCount, settlePaidInstallments } from '../../state/paid-installments';
 import { setItemOwner } from '../../state/profiles';
 import { useApp } from '../../storage/app-context';
@@ -81,7 +82,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
         focusFirstError(errors);
         return;
       }
-      const id = duzenle ?? crypto.randomUUID();
+      const id = duzenle ?? newItemId();
       const add: StateOperation = (state) => options.build(state, { ...result.draft, id });
       const edit = asEdit(duzenle, add, ctx.today);
       // One change, so one save: the item never lands in the vault without its profile

@@ -100,6 +100,33 @@ describe('debtTrend', () => {
     expect(debtTrend(onlyDollars, ctx).noktalar.every((point) => point.tutar === 0)).toBe(true);
   });
 
+  it('lowers a debt in installments as they fall due, an installment overdue today still owed', () => {
+    // 300 dollars at 40 lira in three installments from 10 June; June's is
+    // unpaid, and 50 dollars of July's are paid already.
+    const dollars: Portfolio = {
+      personal_debts: [
+        {
+          debt: { id: 'D', unit: 'USD', principal: 30_000, open_ended: false, installment_amount: 10_000, count: 3, first_date: '2026-06-10' },
+          payments: [{ paid_on: '2026-06-15', amount: 5_000, item_number: 2 }],
+        },
+      ],
+      fx_rates: [{ unit: 'USD', rate_try: 4_000, as_of: '2026-06-15', source: 'user' }],
+    };
+    const dollar = 4_000;
+    expect(debtTrend(dollars, ctx).noktalar.slice(4).map((point) => [point.ay, point.tutar])).toEqual([
+      // Before today the payment of 15 June was not made yet.
+      ['2026-05', 300 * dollar],
+      ['2026-06', 250 * dollar],
+      // July's 50 still to pay fall due; August's 100; June's 100 stay owed.
+      ['2026-07', 200 * dollar],
+      ['2026-08', 100 * dollar],
+      ['2026-09', 100 * dollar],
+      ['2026-10', 100 * dollar],
+      ['2026-11', 100 * dollar],
+      ['2026-12', 100 * dollar],
+    ]);
+  });
+
   it('has no change to tell when the debt three months ago or today is zero', () => {
     // A card cut for the first time in May: nothing owed at the end of March.
     const late = debtTrend({ cards: [card('K', 5, { '2026-05-05': 300_000 })] }, ctx);

@@ -97,7 +97,13 @@ interface DebtSources {
   dues: Due[];
   /** Loans whose principal is known: owed is what is left of it, as on the other screens. */
   loans: LoanBalance[];
-  personal: { remaining: Money; payments: Due[]; perUnit: { times: bigint; over: bigint } | null }[];
+  personal: {
+    remaining: Money;
+    payments: Due[];
+    /** What is still to pay of the installments falling due after today, in the debt's unit. */
+    planned: Due[];
+    perUnit: { times: bigint; over: bigint } | null;
+  }[];
 }
 
 interface LoanBalance {
@@ -150,7 +156,10 @@ function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
       let perUnit: { times: bigint; over: bigint } | null = null;
       if (entry.debt.unit === 'TRY') perUnit = { times: 1n, over: 1n };
       else if (view.try_value !== null && remaining > 0) perUnit = { times: BigInt(view.try_value), over: BigInt(remaining) };
-      return { remaining, payments: entry.payments.map((p) => ({ date: p.paid_on, amount: p.amount })), perUnit };
+      const planned = view.items
+        .filter((item) => item.due_date > context.today && item.amount_unit > item.paid_unit)
+        .map((item) => ({ date: item.due_date, amount: item.amount_unit - item.paid_unit }));
+      return { remaining, payments: entry.payments.map((p) => ({ date: p.paid_on, amount: p.amount })), planned, perUnit };
     }),
   };
 }
@@ -180,7 +189,13 @@ function debtOn(sources: DebtSources, date: IsoDate, currentCardDebt: Money): Mo
   for (const debt of sources.personal) {
     if (debt.perUnit === null) continue;
     let units = BigInt(debt.remaining);
-    if (past) for (const payment of debt.payments) if (payment.date > date) units += BigInt(payment.amount);
+    if (past) {
+      for (const payment of debt.payments) if (payment.date > date) units += BigInt(payment.amount);
+    } else {
+      // Ahead, a debt in installments shrinks as they fall due, as a loan does.
+      for (const due of debt.planned) if (due.date <= date) units -= BigInt(due.amount);
+      if (units < 0n) units = 0n;
+    }
     sum += divRound(units * debt.perUnit.times, debt.perUnit.over);
   }
   return toSafeNumber(sum);
@@ -199,7 +214,8 @@ function currentCardDebtOf(portfolio: Portfolio, app: AppContext): Money {
  * The whole debt at a date. Before today: the cards' statements cut by then,
  * the accounts' balances of that day, and every scheduled payment still to
  * come after it. From today on: today's card debt and account balances,
- * lowered only by the loan, plan, cheque and note payments falling due.
+ * lowered only by the loan, plan, cheque, note and personal-debt installments
+ * falling due.
  */
 export function debtAtDate(portfolio: Portfolio, app: AppContext, date: IsoDate, currentCardDebt: Money): Money {
   return debtOn(debtSources(portfolio, app), date, currentCardDebt);

@@ -18,44 +18,54 @@ export interface CardRowDraft {
   due: string;
   /** A profile id. */
   owner: string;
+  /** "individual" or "commercial", as the add-card sheet asks it. */
+  tax: string;
 }
 
 export type CardRowField = keyof CardRowDraft;
 
-export function emptyCardRow(owner: string): CardRowDraft {
-  return { bank: '', name: '', last4: '', limit: '', day: '', due: '', owner };
+export function emptyCardRow(owner: string, tax = 'individual'): CardRowDraft {
+  return { bank: '', name: '', last4: '', limit: '', day: '', due: '', owner, tax };
 }
 
-/** The profile alone does not make a row worth saving. */
+/** The profile and the kind alone do not make a row worth saving. */
 export function isCardRowFilled(row: CardRowDraft): boolean {
   return [row.bank, row.name, row.last4, row.limit, row.day, row.due].some((v) => v !== '');
 }
 
 /**
  * A field of the row changed. When it was the last row's and the new value is
- * not empty, a blank row follows with the profile that row had before.
+ * not empty, a blank row follows with the profile and kind that row had before.
  */
 export function changeCardRow(rows: readonly CardRowDraft[], index: number, field: CardRowField, value: string): CardRowDraft[] {
   const before = rows[index];
   if (!before) return [...rows];
   const next = rows.map((row, k) => (k === index ? { ...row, [field]: value } : row));
-  if (index === rows.length - 1 && value !== '') next.push(emptyCardRow(before.owner));
+  if (index === rows.length - 1 && value !== '') next.push(emptyCardRow(before.owner, before.tax));
   return next;
 }
 
-export type CheckedCardRow = { ok: true; draft: Omit<CardDraft, 'id'>; owner: string } | { ok: false; error: string };
+/** A row's first failing field and what to say about it. */
+export interface CardRowError {
+  field: CardRowField;
+  message: string;
+}
+
+export type CheckedCardRow = { ok: true; draft: Omit<CardDraft, 'id'>; owner: string } | ({ ok: false } & CardRowError);
+
+const failed = (field: CardRowField, message: string): CheckedCardRow => ({ ok: false, field, message });
 
 export function checkCardRow(row: CardRowDraft): CheckedCardRow {
   const bank = bankById(row.bank);
-  if (!bank) return { ok: false, error: 'Banka seç' };
+  if (!bank) return failed('bank', 'Banka seç');
   const day = checkDayField(row.day);
-  if (!day.ok) return { ok: false, error: `Kesim günü: ${day.error}` };
+  if (!day.ok) return failed('day', `Kesim günü: ${day.error}`);
   const due = checkDayField(row.due);
-  if (!due.ok) return { ok: false, error: `Son ödeme günü: ${due.error}` };
+  if (!due.ok) return failed('due', `Son ödeme günü: ${due.error}`);
   const limit = checkAmountField(row.limit);
-  if (!limit.ok) return { ok: false, error: `Limit: ${limit.error}` };
+  if (!limit.ok) return failed('limit', `Limit: ${limit.error}`);
   const last4 = checkLast4Field(row.last4);
-  if (!last4.ok) return { ok: false, error: `Son 4 hane: ${last4.error}` };
+  if (!last4.ok) return failed('last4', `Son 4 hane: ${last4.error}`);
   return {
     ok: true,
     owner: row.owner,
@@ -70,7 +80,7 @@ export function checkCardRow(row: CardRowDraft): CheckedCardRow {
       rate_bp: null,
       min_payment_bp: null,
       parent_card_id: null,
-      tax_profile: 'individual',
+      tax_profile: row.tax === 'commercial' ? 'commercial' : 'individual',
       program: null,
       network: null,
     },
@@ -78,8 +88,8 @@ export function checkCardRow(row: CardRowDraft): CheckedCardRow {
 }
 
 export interface CardRowsCheck {
-  /** Row number (from 1) and message of every row in error, in table order. */
-  errors: { row: number; message: string }[];
+  /** Row number (from 1), field and message of every row in error, in table order. */
+  errors: ({ row: number } & CardRowError)[];
   /** The filled rows, checked, in table order; empty when any row is in error. */
   ready: { draft: Omit<CardDraft, 'id'>; owner: string }[];
 }
@@ -92,7 +102,7 @@ export function checkCardRows(rows: readonly CardRowDraft[]): CardRowsCheck {
     if (!isCardRowFilled(row)) return;
     const checked = checkCardRow(row);
     if (checked.ok) ready.push({ draft: checked.draft, owner: checked.owner });
-    else errors.push({ row: k + 1, message: checked.error });
+    else errors.push({ row: k + 1, field: checked.field, message: checked.message });
   });
   return { errors, ready: errors.length > 0 ? [] : ready };
 }

@@ -34,7 +34,13 @@ const button = (text: string) => {
   if (!found) throw new Error(`no button ${text}`);
   return found;
 };
-const press = (el: HTMLElement) => act(async () => el.click());
+/** Runs `event` and lets what it starts (a step's save before it is left) settle. */
+const andSettle = (event: () => void) =>
+  act(async () => {
+    event();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
+const press = (el: HTMLElement) => andSettle(() => el.click());
 async function fill(label: string, value: string) {
   const el = byLabel<HTMLInputElement | HTMLSelectElement>(label);
   await act(async () => {
@@ -42,7 +48,7 @@ async function fill(label: string, value: string) {
     el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
   });
 }
-const key = (k: string) => act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: k })));
+const key = (k: string) => andSettle(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: k })));
 const shownStep = () => q('.sh-ilerleme')?.textContent;
 
 async function openWizard(state?: AppState, layer: Layer = { type: 'sihirbaz' }) {

@@ -1,8 +1,9 @@
 // The setup wizard: a full-window overlay of its own (not the modal kit: it
 // makes nothing inert and keeps no focus trap) with the step bar, the current
-// step's body and the footer. Only the current step is mounted, so leaving a
-// step drops whatever was typed there. Each step change is remembered, so the
-// wizard reopens where the user left it.
+// step's body and the footer. Only the current step is mounted: a step that
+// holds typed input keeps it through its keeper, which every way out of the
+// step asks first. Each step change is remembered, so the wizard reopens where
+// the user left it.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApp } from '../../storage/app-context';
@@ -12,6 +13,7 @@ import { OtherDebtsStep } from './other-debts-step';
 import { ProfilesStep } from './profiles-step';
 import { SecurityStep } from './security-step';
 import { StatementsStep } from './statements-step';
+import { mayLeaveStep, StepKeeperContext, type StepKeeperSlot } from './step-keeper';
 import { WelcomeStep } from './welcome-step';
 import { LAST_STEP, WIZARD_STEPS } from './wizard-content';
 import './wizard.css';
@@ -32,25 +34,38 @@ export function SetupWizard() {
   const { close } = useApp();
   const [step, setStep] = useState(() => startingStep(readSetupProgress().adim));
   const overlay = useRef<HTMLDivElement>(null);
+  const keeper = useRef<StepKeeperSlot['current']>(null);
+  const shown = useRef(true);
 
-  // Escape must reach the close of the latest render.
-  const closeRef = useRef(close);
-  closeRef.current = close;
+  /** Runs `then` once the step shown may be left, unless the wizard has gone meanwhile. */
+  async function leaveStep(then: () => void) {
+    if ((await mayLeaveStep(keeper)) && shown.current) then();
+  }
+
+  // Escape must reach the latest render.
+  const leaveAndClose = useRef(() => {});
+  leaveAndClose.current = () => void leaveStep(close);
 
   useEffect(() => {
     overlay.current?.focus();
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape' || !overlay.current || innerDialogOpen(overlay.current)) return;
-      closeRef.current();
+      leaveAndClose.current();
     };
     window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    return () => {
+      shown.current = false;
+      window.removeEventListener('keydown', onKey);
+    };
   }, []);
 
   function go(to: number) {
     const next = Math.max(0, Math.min(LAST_STEP, to));
-    setStep(next);
-    writeSetupProgress({ adim: next });
+    if (next === step) return;
+    void leaveStep(() => {
+      setStep(next);
+      writeSetupProgress({ adim: next });
+    });
   }
 
   function finish() {
@@ -73,12 +88,14 @@ export function SetupWizard() {
               </li>
             ))}
           </ol>
-          <button type="button" class="sh-sonra" onClick={close}>
+          <button type="button" class="sh-sonra" onClick={() => leaveAndClose.current()}>
             Sonra devam et
           </button>
         </header>
         <div class="sh-govde">
-          <Body key={step} />
+          <StepKeeperContext.Provider value={keeper}>
+            <Body key={step} />
+          </StepKeeperContext.Provider>
         </div>
         <footer class="sh-alt">
           {step > 0 ? (

@@ -1,20 +1,36 @@
 // Many cards at once: one row per card, a blank row always waiting at the end
 // once typing has started, and one save that adds every filled row or none.
+// Leaving the step saves the filled rows too; a row that cannot be saved keeps
+// the wizard on the step with its bad field marked.
 
-import { useCallback, useMemo, useState } from 'preact/hooks';
-import type { Owner } from '../../engine';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { banks, bankById } from '../../engine';
+import { TAX_OPTIONS } from '../../forms/cards/card-fields';
 import { visibleOwners } from '../../state/profiles';
+import { newItemId } from '../../state/item-ids';
 import { useApp } from '../../storage/app-context';
+import { createSerialQueue } from '../../storage/serial-queue';
 import { useEsitleme } from '../../sync/sync-provider';
 import { memo } from '../../ui/memo';
-import { addCardRows, changeCardRow, checkCardRows, emptyCardRow, isCardRowFilled, type CardRowDraft, type CardRowField } from './card-rows';
-import { useBusy } from './use-busy';
+import {
+  addCardRows,
+  changeCardRow,
+  checkCardRows,
+  emptyCardRow,
+  isCardRowFilled,
+  type CardRowDraft,
+  type CardRowField,
+  type CardRowsCheck,
+} from './card-rows';
+import { useStepKeeper } from './step-keeper';
 
 const blankRows = (owner: string): CardRowDraft[] => [emptyCardRow(owner), emptyCardRow(owner), emptyCardRow(owner)];
 
+/** The id of the error line of row n, which its bad field points to. */
+const errorLineId = (n: number) => `sh-kart-hata-${n}`;
+
 interface TextColumn {
-  field: Exclude<CardRowField, 'bank' | 'owner'>;
+  field: Exclude<CardRowField, 'bank' | 'owner' | 'tax'>;
   label: (n: number) => string;
   placeholder?: string;
   inputMode?: 'numeric' | 'decimal';
@@ -29,105 +45,175 @@ const AFTER_NAME: readonly TextColumn[] = [
   { field: 'due', label: (n) => `${n}. kart son ödeme günü`, placeholder: 'ör. 21', inputMode: 'numeric', maxLength: 2, cls: 'num dar' },
 ];
 
+/** One option of a select of the table. */
+interface Choice {
+  value: string;
+  label: string;
+}
+
+const BANK_CHOICES: readonly Choice[] = [{ value: '', label: 'Seç' }, ...banks.map((bank) => ({ value: bank.id, label: bank.name }))];
+
+/** The marks of a field a save found bad: invalid, and the line that says why. */
+type BadMarks = { 'aria-invalid'?: true; 'aria-describedby'?: string };
+
+interface RowSelectProps extends BadMarks {
+  label: string;
+  value: string;
+  choices: readonly Choice[];
+  /** The whole text of the chosen option, for one too long for the column. */
+  title?: string | undefined;
+  onChange(value: string): void;
+}
+
+function RowSelect({ label, value, choices, title, onChange, ...marks }: RowSelectProps) {
+  return (
+    <td>
+      <select class="ek-select" aria-label={label} title={title} value={value} onChange={(e) => onChange(e.currentTarget.value)} {...marks}>
+        {choices.map((choice) => (
+          <option key={choice.value} value={choice.value}>
+            {choice.label}
+          </option>
+        ))}
+      </select>
+    </td>
+  );
+}
+
 interface CardRowProps {
   n: number;
   row: CardRowDraft;
-  hata: boolean;
+  /** The field the last save found bad, or null. */
+  bad: CardRowField | null;
   /** The profiles offered, or null when the table has no profile column. */
-  owners: readonly Owner[] | null;
+  owners: readonly Choice[] | null;
   onChange(index: number, field: CardRowField, value: string): void;
 }
 
 /** A keystroke changes one row object: the other rows of a long table are not drawn again. */
-const CardRow = memo(function CardRow({ n, row, hata, owners, onChange }: CardRowProps) {
+const CardRow = memo(function CardRow({ n, row, bad, owners, onChange }: CardRowProps) {
   const k = n - 1;
+  const marked = (field: CardRowField): BadMarks => (bad === field ? { 'aria-invalid': true, 'aria-describedby': errorLineId(n) } : {});
   return (
-      <tr class={hata ? 'hata' : undefined}>
-        <td>
-          <select class="ek-select" aria-label={`${n}. kart banka`} value={row.bank} onChange={(e) => onChange(k, 'bank', e.currentTarget.value)}>
-            <option value="">Seç</option>
-            {banks.map((bank) => (
-              <option key={bank.id} value={bank.id}>
-                {bank.name}
-              </option>
-            ))}
-          </select>
-        </td>
-        <td>
+    <tr class={bad ? 'hata' : undefined}>
+      <RowSelect label={`${n}. kart banka`} value={row.bank} choices={BANK_CHOICES} onChange={(v) => onChange(k, 'bank', v)} {...marked('bank')} />
+      <td>
+        <input
+          type="text"
+          class="ek-input"
+          maxLength={40}
+          placeholder={bankById(row.bank)?.chip ?? 'Bonus'}
+          aria-label={`${n}. kart adı`}
+          value={row.name}
+          onInput={(e) => onChange(k, 'name', e.currentTarget.value)}
+        />
+      </td>
+      {AFTER_NAME.map((col) => (
+        <td key={col.field}>
           <input
             type="text"
-            class="ek-input"
-            maxLength={40}
-            placeholder={bankById(row.bank)?.chip ?? 'Bonus'}
-            aria-label={`${n}. kart adı`}
-            value={row.name}
-            onInput={(e) => onChange(k, 'name', e.currentTarget.value)}
+            class={`ek-input ${col.cls ?? ''}`}
+            placeholder={col.placeholder}
+            inputMode={col.inputMode}
+            maxLength={col.maxLength}
+            aria-label={col.label(n)}
+            value={row[col.field]}
+            onInput={(e) => onChange(k, col.field, e.currentTarget.value)}
+            {...marked(col.field)}
           />
         </td>
-        {AFTER_NAME.map((col) => (
-          <td key={col.field}>
-            <input
-              type="text"
-              class={`ek-input ${col.cls ?? ''}`}
-              placeholder={col.placeholder}
-              inputMode={col.inputMode}
-              maxLength={col.maxLength}
-              aria-label={col.label(n)}
-              value={row[col.field]}
-              onInput={(e) => onChange(k, col.field, e.currentTarget.value)}
-            />
-          </td>
-        ))}
-        {owners && (
-          <td>
-            <select class="ek-select" aria-label={`${n}. kart profili`} value={row.owner} onChange={(e) => onChange(k, 'owner', e.currentTarget.value)}>
-              {owners.map((owner) => (
-                <option key={owner.id} value={owner.id}>
-                  {owner.name}
-                </option>
-              ))}
-            </select>
-          </td>
-        )}
-      </tr>
+      ))}
+      {owners && (
+        <RowSelect
+          label={`${n}. kart profili`}
+          value={row.owner}
+          choices={owners}
+          title={owners.find((o) => o.value === row.owner)?.label}
+          onChange={(v) => onChange(k, 'owner', v)}
+        />
+      )}
+      <RowSelect label={`${n}. kart türü`} value={row.tax} choices={TAX_OPTIONS} onChange={(v) => onChange(k, 'tax', v)} />
+    </tr>
   );
 });
 
 export function WizardCardTable() {
   const { data, update, yeniSahip } = useApp();
   const { yazilabilir } = useEsitleme();
-  const owners = useMemo(() => visibleOwners(data.portfolio).filter((o) => yazilabilir(o.id)), [data.portfolio, yazilabilir]);
+  const owners = useMemo(
+    () => visibleOwners(data.portfolio).filter((o) => yazilabilir(o.id)).map((o) => ({ value: o.id, label: o.name })),
+    [data.portfolio, yazilabilir],
+  );
   const [rows, setRows] = useState(() => blankRows(yeniSahip));
-  const [errors, setErrors] = useState<{ row: number; message: string }[]>([]);
+  // The rows as typed, ahead of the next drawing: a save started right after
+  // a keystroke, or queued behind another save, reads them from here.
+  const typed = useRef(rows);
+  const [errors, setErrors] = useState<CardRowsCheck['errors']>([]);
   const [status, setStatus] = useState<string | null>(null);
-  const [busy, whileBusy] = useBusy();
+  const [busy, setBusy] = useState(false);
+  // Counts the saves held back by a bad row: each one takes the focus to the first bad field.
+  const [heldBack, setHeldBack] = useState(0);
+  const table = useRef<HTMLTableElement>(null);
+  useEffect(() => {
+    if (heldBack > 0) table.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus();
+  }, [heldBack]);
+  // A second save (a press of İleri while the button's save is being written)
+  // waits for the first and then finds the rows it saved gone.
+  const [queue] = useState(createSerialQueue);
+
+  const showRows = (next: CardRowDraft[]) => {
+    typed.current = next;
+    setRows(next);
+  };
 
   const filled = rows.filter(isCardRowFilled).length;
-  const inError = new Set(errors.map((e) => e.row));
+  const badField = new Map(errors.map((e) => [e.row, e.field]));
 
   // One function for the whole life of the table, so unchanged rows skip drawing.
   const change = useCallback((index: number, field: CardRowField, value: string) => {
-    setRows((current) => changeCardRow(current, index, field, value));
+    showRows(changeCardRow(typed.current, index, field, value));
     setStatus(null);
   }, []);
 
-  function save() {
-    const checked = checkCardRows(rows);
-    setErrors(checked.errors);
-    if (checked.errors.length > 0 || checked.ready.length === 0) return;
-    const cards = checked.ready.map((ready) => ({ ...ready, id: crypto.randomUUID() }));
-    void whileBusy(async () => {
-      if (!(await update((s) => addCardRows(s, cards)))) return;
-      setRows(blankRows(yeniSahip));
+  /** Adds every filled row, or none; true when nothing typed is left unsaved. */
+  function save(): Promise<boolean> {
+    return queue(async () => {
+      const checked = checkCardRows(typed.current);
+      setErrors(checked.errors);
+      if (checked.errors.length > 0) {
+        setHeldBack((n) => n + 1);
+        return false;
+      }
+      if (checked.ready.length === 0) return true;
+      const cards = checked.ready.map((ready) => ({ ...ready, id: newItemId() }));
+      setBusy(true);
+      try {
+        if (!(await update((s) => addCardRows(s, cards)))) return false;
+      } finally {
+        setBusy(false);
+      }
+      showRows(blankRows(yeniSahip));
       setStatus(`${cards.length} kart eklendi. Sıradaki adımda son ekstrelerini girebilirsin.`);
+      return true;
     });
   }
+
+  useStepKeeper(save);
 
   const withOwner = owners.length > 1;
   return (
     <>
       <div class="sh-tablo-kap">
-        <table class="sh-tablo">
+        <table ref={table} class={withOwner ? 'sh-tablo sh-kartlar sahipli' : 'sh-tablo sh-kartlar'}>
+          <colgroup>
+            <col class="banka" />
+            <col />
+            <col class="son4" />
+            <col class="limit" />
+            <col class="gun" />
+            <col class="gun" />
+            {withOwner && <col class="profil" />}
+            <col class="tur" />
+          </colgroup>
           <thead>
             <tr>
               <th>Banka</th>
@@ -137,23 +223,24 @@ export function WizardCardTable() {
               <th>Kesim günü</th>
               <th>Son ödeme günü</th>
               {withOwner && <th>Profil</th>}
+              <th>Tür</th>
             </tr>
           </thead>
           <tbody>
             {rows.map((row, k) => (
-              <CardRow key={k} n={k + 1} row={row} hata={inError.has(k + 1)} owners={withOwner ? owners : null} onChange={change} />
+              <CardRow key={k} n={k + 1} row={row} bad={badField.get(k + 1) ?? null} owners={withOwner ? owners : null} onChange={change} />
             ))}
           </tbody>
         </table>
       </div>
       {errors.map((e) => (
-        <p key={e.row} class="sh-hata">{`${e.row}. satır: ${e.message}`}</p>
+        <p key={e.row} id={errorLineId(e.row)} class="sh-hata">{`${e.row}. satır: ${e.message}`}</p>
       ))}
       <div class="sh-tablo-alt">
         <span class="sh-not">
           Son ödeme günü ayın günü: kesim 11, son ödeme 21 ise aynı ayın 21'i; kesim 27, son ödeme 1 ise sonraki ayın 1'i.
         </span>
-        <button type="button" class="btn-primary" disabled={filled === 0 || busy} onClick={save}>
+        <button type="button" class="btn-primary" disabled={filled === 0 || busy} onClick={() => void save()}>
           {filled > 0 ? `${filled} kartı ekle` : 'Kart ekle'}
         </button>
       </div>

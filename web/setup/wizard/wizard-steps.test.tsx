@@ -39,6 +39,10 @@ const button = (text: string) => {
   if (!found) throw new Error(`no button ${text}; have ${texts('button').join(' | ')}`);
   return found as HTMLButtonElement;
 };
+const heading = () => q('h2#sh-baslik')?.textContent;
+/** The fields marked invalid, each with the text of the line it points to. */
+const markedFields = () =>
+  all('[aria-invalid="true"]').map((el) => [el.getAttribute('aria-label'), document.getElementById(el.getAttribute('aria-describedby') ?? '')?.textContent]);
 /** Presses the button and lets the vault call it starts settle. */
 const pressAndWait = (text: string) =>
   act(async () => {
@@ -101,7 +105,7 @@ describe('the card table', () => {
   it('grows as the last row gets a value, offers profiles when there are two, and adds every filled row at once', async () => {
     const w = await openAtStep(2, stateOf({ owners }));
     expect(all('.sh-tablo tbody tr')).toHaveLength(3);
-    expect(texts('.sh-tablo th').at(-1)).toBe('Profil');
+    expect(texts('.sh-tablo th').slice(-2)).toEqual(['Profil', 'Tür']);
     await fill('3. kart profili', 'is');
     expect(all('.sh-tablo tbody tr')).toHaveLength(4);
     expect(q<HTMLSelectElement>('[aria-label="4. kart profili"]')!.value).toBe('ev');
@@ -112,15 +116,16 @@ describe('the card table', () => {
     await fill('2. kart adı', 'Maaş');
     expect(button('2 kartı ekle')).toBeTruthy();
 
-    await act(async () => button('2 kartı ekle').click());
+    await pressAndWait('2 kartı ekle');
     expect(texts('.sh-hata')).toEqual(['2. satır: Banka seç']);
     expect(all('.sh-tablo tbody tr').map((tr) => tr.className)).toEqual(['', 'hata', '', '']);
+    expect(markedFields()).toEqual([['2. kart banka', '2. satır: Banka seç']]);
     expect(w.saves).toEqual([]);
 
     await fill('2. kart banka', 'ziraat');
     await fill('2. kart kesim günü', '27');
     await fill('2. kart son ödeme günü', '1');
-    await act(async () => button('2 kartı ekle').click());
+    await pressAndWait('2 kartı ekle');
     await w.settle();
     const cards = w.app().data.portfolio.cards ?? [];
     expect(cards.map((c) => [w.app().data.labels.get(c.account.source_id)?.name, c.account.terms[0]?.due_rule])).toEqual([
@@ -133,7 +138,7 @@ describe('the card table', () => {
 
   it('has no profile column with one profile, and its save is disabled while the change is being written', async () => {
     const w = await openAtStep(2, stateOf({}));
-    expect(texts('.sh-tablo th')).toEqual(['Banka', 'Kart adı', 'Son 4', 'Limit', 'Kesim günü', 'Son ödeme günü']);
+    expect(texts('.sh-tablo th')).toEqual(['Banka', 'Kart adı', 'Son 4', 'Limit', 'Kesim günü', 'Son ödeme günü', 'Tür']);
     const writing = deferred();
     const save = w.app().store.save;
     w.app().store.save = async (s) => {
@@ -145,9 +150,73 @@ describe('the card table', () => {
     await fill('1. kart son ödeme günü', '15');
     await act(async () => button('1 kartı ekle').click());
     expect(button('1 kartı ekle').disabled).toBe(true);
+    // İleri while the row is being written waits for that write, not a second one.
+    await act(async () => button('İleri').click());
     await act(async () => writing.resolve());
     await w.settle();
-    expect((w.app().data.portfolio.cards ?? []).length).toBe(1);
+    expect([(w.app().data.portfolio.cards ?? []).length, w.saves.length, heading()]).toEqual([1, 1, 'Son ekstreler']);
+  });
+
+  /** Two complete rows: the second under the second profile, as a commercial card. */
+  async function typeTwoCards() {
+    await fill('1. kart banka', 'ziraat');
+    await fill('1. kart kesim günü', '11');
+    await fill('1. kart son ödeme günü', '21');
+    await fill('2. kart banka', 'garanti');
+    await fill('2. kart adı', 'Şirket');
+    await fill('2. kart kesim günü', '27');
+    await fill('2. kart son ödeme günü', '1');
+    await fill('2. kart profili', 'is');
+    await fill('2. kart türü', 'commercial');
+  }
+
+  it.each<[string, () => Promise<unknown>, string | null]>([
+    ['İleri', () => pressAndWait('İleri'), 'Son ekstreler'],
+    ['Geri', () => pressAndWait('Geri'), 'Kartların kimin adına?'],
+    ['a step of the step bar', () => pressAndWait('6Güvenlik'), 'Kurtarma anahtarını sakla'],
+    ['"Sonra devam et"', () => pressAndWait('Sonra devam et'), null],
+    ['Escape', () => act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }), null],
+  ])('leaving the step by %s first adds the rows typed', async (_, leave, shownNext) => {
+    const w = await openAtStep(2, stateOf({ owners }));
+    await typeTwoCards();
+    await leave();
+    await w.settle();
+    const cards = w.app().data.portfolio.cards ?? [];
+    expect(cards.map((c) => [w.app().data.labels.get(c.account.source_id)?.name, c.owner_id, c.account.tax_profile])).toEqual([
+      ['Ziraat', 'ev', 'individual'],
+      ['Şirket', 'is', 'commercial'],
+    ]);
+    expect(w.app().katman === null ? null : heading()).toBe(shownNext);
+  });
+
+  it('a half-filled row keeps the wizard on the step, marks the field it lacks, and goes on once it is filled', async () => {
+    const w = await openAtStep(2, stateOf({ owners }));
+    await typeTwoCards();
+    await fill('2. kart son ödeme günü', '');
+    await pressAndWait('İleri');
+    expect([heading(), w.saves, texts('.sh-hata')]).toEqual(['Kartlarını ekle', [], ['2. satır: Son ödeme günü: Bunu doldurman gerekiyor']]);
+    expect(markedFields()).toEqual([['2. kart son ödeme günü', '2. satır: Son ödeme günü: Bunu doldurman gerekiyor']]);
+    expect([document.activeElement?.getAttribute('aria-label'), q<HTMLInputElement>('[aria-label="2. kart adı"]')!.value]).toEqual([
+      '2. kart son ödeme günü',
+      'Şirket',
+    ]);
+
+    await fill('2. kart son ödeme günü', '1');
+    await pressAndWait('İleri');
+    await w.settle();
+    expect([heading(), (w.app().data.portfolio.cards ?? []).length]).toEqual(['Son ekstreler', 2]);
+  });
+
+  it('a write that fails keeps the rows and the step', async () => {
+    const w = await openAtStep(2, stateOf({ owners }));
+    await typeTwoCards();
+    w.app().store.save = () => Promise.reject(new VaultError('io'));
+    await pressAndWait('İleri');
+    await w.settle();
+    expect([heading(), q<HTMLInputElement>('[aria-label="2. kart adı"]')!.value, button('2 kartı ekle').disabled]).toEqual(['Kartlarını ekle', 'Şirket', false]);
   });
 });
 
