@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -115,8 +116,13 @@ class TestHostTest : public ::testing::Test {
     return {{"Host", "127.0.0.1:" + std::to_string(port_)}, {"X-Pelko-Token", token_}};
   }
 
+  // Waits for the reply as long as CTest lets the test run, as the page waits
+  // for its replies without a limit. The client library's default of 5 s
+  // gave up on vault_create, whose key derivation (Argon2id, 64 MiB, three
+  // passes) took longer while other tests kept every core busy.
   httplib::Result post(const httplib::Headers& headers, const json& body) {
     httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(std::chrono::minutes(10));
     return client.Post("/ipc", headers, body.dump(), "application/json");
   }
 

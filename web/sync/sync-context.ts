@@ -1,6 +1,7 @@
 // What the screens read of sign-in, sync and sharing: the state of sync, the
 // user's rights per profile and item, and the account actions. The provider
-// that holds it (sync-provider.tsx) sits just inside the application state's.
+// that holds it (sync-provider.tsx, over sync-controller.ts) sits just inside
+// the application state's.
 
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
@@ -20,7 +21,8 @@ export type SyncHal = 'kapali' | 'esitleniyor' | 'hazir' | 'hata';
  */
 export type SignInOutcome = { kodGerekli: true } | { kurtarmaKodu: string } | Record<string, never>;
 
-export interface SyncContextValue extends Rights {
+/** The state of sign-in and sync. */
+export interface SyncSnapshot {
   /** The stored tokens and sync state have been read. */
   yuklendi: boolean;
   /** The backend client; null until `yuklendi`. */
@@ -32,6 +34,10 @@ export interface SyncContextValue extends Rights {
   hata: string | null;
   /** Changes of this computer's that another device's replaced, since the page was loaded or signed in. */
   degisen: number;
+}
+
+/** The account actions. */
+export interface SyncActions {
   /** Asks for a sign-in code. */
   kodGonder(eposta: string): Promise<void>;
   /** `girdi`: the code from the mail, or the sign-in link pasted whole. */
@@ -49,6 +55,8 @@ export interface SyncContextValue extends Rights {
   /** Deletes the account; a failure changes nothing. */
   hesabiSil(): Promise<void>;
 }
+
+export interface SyncContextValue extends SyncSnapshot, Rights, SyncActions {}
 
 export const EsitlemeContext = createContext<SyncContextValue | null>(null);
 

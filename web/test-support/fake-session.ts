@@ -6,7 +6,7 @@
 import type { AuthTokens } from '../sync/backend/auth-tokens';
 import type { BackendClient, RestOptions, TokenCallback } from '../sync/backend/backend-client';
 import { SunucuHatasi, notSignedIn } from '../sync/backend/sunucu-hatasi';
-import type { ClientFactory } from '../sync/sync-provider';
+import type { ClientFactory } from '../sync/sync-controller';
 import type { CallHook, FakeBackend, FakeUser } from './fake-backend';
 import { restOnlyClient } from './rest-only-client';
 

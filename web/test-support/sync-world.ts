@@ -159,3 +159,26 @@ export async function sharedWorld(portfolio: Portfolio = ownersPortfolio()): Pro
 export function withPortfolio(state: AppState, change: Partial<Portfolio>): AppState {
   return { ...state, portfolio: { ...state.portfolio, ...change } };
 }
+
+/** The passes a user has started: each begins by reading the user's memberships. */
+export const passesStarted = (backend: FakeBackend, who: FakeUser) =>
+  backend.calls.filter((call) => call.user === who.eposta && call.method === 'GET' && call.table === 'uyelikler' && call.query.kullanici?.startsWith('eq.')).length;
+
+export const cardLimit = (state: AppState) => state.portfolio.cards![0]!.account.limit;
+
+/** The state with the limit of its first card changed. */
+export function withCardLimit(state: AppState, limit: number): AppState {
+  const [entry, ...rest] = state.portfolio.cards!;
+  return withPortfolio(state, { cards: [{ ...entry!, account: { ...entry!.account, limit } }, ...rest] });
+}
+
+/** A change that adds a label named `name`. */
+export const withLabel = (name: string) => (state: AppState): AppState => ({ ...state, labels: new Map([...state.labels, [name, { name }]]) });
+
+/** The owner and an editor share P, both passed; the editor has since changed the card's limit. */
+export async function ownerBehindEditor(): Promise<World> {
+  const w = await sharedWorld();
+  w.editor.state = withCardLimit(w.editor.state, 7_000_000);
+  await pass(w.editor);
+  return w;
+}

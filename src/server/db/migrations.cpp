@@ -8,7 +8,9 @@ constexpr long long kMigrationLock = 0x50656c6b6f31;
 
 // Hidden tables live in the schema "auth"; the tables clients see keep the
 // names they ask for. Hidden columns of visible tables are never named in a
-// column list a client can reach.
+// column list a client can reach. The role check of `uyelikler` is held to
+// fixtures/roles.json by tests/server/roles_test.cpp; a step once shipped is
+// never edited, so a new role needs a step of its own.
 constexpr const char* kInitial = R"sql(
 CREATE SCHEMA auth;
 

@@ -1,6 +1,8 @@
 // The roles a member holds in a unit and which records each may write. The
-// page keeps its own copy (web/sync/roles.ts); fixtures/roles.json holds the
-// one table both are tested against, so the copies cannot drift.
+// page keeps its own copy (web/sync/roles.ts), and the database's check on
+// `uyelikler.rol` (db/migrations.cpp) spells the roles out once more;
+// fixtures/roles.json holds the one table all three are tested against, so
+// the copies cannot drift.
 #pragma once
 
 #include <string_view>
