@@ -41,7 +41,7 @@ function ProfileChooser() {
   return (
     <label class="unit">
       <span class="unit-dot" style={{ background: dot }} />
-      <select aria-label="Profil" value={sahip} onChange={(e) => setSahip(e.currentTarget.value)}>
+      <select aria-label="Profil" title={chosen?.name ?? 'Tümü'} value={sahip} onChange={(e) => setSahip(e.currentTarget.value)}>
         <option value={allOwners}>Tümü</option>
         {owners.map((owner) => (
           <option key={owner.id} value={owner.id}>

@@ -96,8 +96,8 @@ export function CardFace({ gradient, bank, program, name, owner, last4, network,
       <div class="ky-face" style={{ background: cardBackground(gradient) }}>
         <div class="ky-top">
           <span class="ky-bank">
-            <b>{bank}</b>
-            {program && <i>{program}</i>}
+            <b title={bank ?? undefined}>{bank}</b>
+            {program && <i title={program}>{program}</i>}
           </span>
           {badge ?? <ContactlessMark />}
         </div>
@@ -105,8 +105,8 @@ export function CardFace({ gradient, bank, program, name, owner, last4, network,
         <div class="ky-no num">{`•••• •••• •••• ${last4 || '••••'}`}</div>
         <div class="ky-bottom">
           <span class="ky-name">
-            <b>{name}</b>
-            {owner && <i>{owner}</i>}
+            <b title={name ?? undefined}>{name}</b>
+            {owner && <i title={owner}>{owner}</i>}
           </span>
           <NetworkMark network={network} />
         </div>

@@ -73,7 +73,134 @@ export function overlappingBoxes(page, selector) {
       }
     }
     return pairs;
-  }, selector);
+  });
+}
+
+/**
+ * Text that is cut off without saying so. A box that clips its text sideways
+ * must end it in an ellipsis and carry the whole text in its title; one that
+ * clips lines must clamp them (which draws the ellipsis) and carry the title
+ * too. Text that runs past the window is cut as well. Text may stand out of
+ * its own box where nothing clips it (a label over a chart's bar); whether it
+ * then lies on other text is `overlappingText`'s question. Scrolling boxes,
+ * form controls and text kept for screen readers only are left out.
+ */
+export function cutText(page, selector = 'body') {
+  return inPage(page, selector, (sel, shownText) => {
+    const words = (text) => text.replace(/\s+/g, ' ').trim();
+    const scrolls = (v) => v === 'auto' || v === 'scroll';
+    const clips = (v) => v === 'hidden' || v === 'clip';
+    const tag = (el) => `${el.tagName.toLowerCase()}${typeof el.className === 'string' && el.className.trim() ? `.${el.className.trim().split(/\s+/).join('.')}` : ''}`;
+    const describe = (el) => {
+      const named = el.className ? null : el.parentElement?.closest('[class]');
+      return `${named ? `${tag(named)} ` : ''}${tag(el)} "${words(el.textContent).slice(0, 60)}"`;
+    };
+    const titled = (el) => el.getAttribute('title') === words(el.textContent);
+    const found = new Map();
+    for (const { holder, box: text } of shownText(sel)) {
+      if (holder.closest('input, select, textarea')) continue;
+      let clipped = false;
+      for (let box = holder; box && box !== document.documentElement && !clipped; box = box.parentElement) {
+        const style = getComputedStyle(box);
+        const r = box.getBoundingClientRect();
+        if (clips(style.overflowX) && (text.right > r.right + 1 || text.left < r.left - 1)) {
+          clipped = true;
+          if (style.textOverflow !== 'ellipsis' || !titled(box)) found.set(box, `${describe(box)} cuts its text sideways by ${Math.round(Math.max(text.right - r.right, r.left - text.left))} px${style.textOverflow === 'ellipsis' ? ' without a title of the whole text' : ' without an ellipsis'}`);
+        } else if (clips(style.overflowY) && text.bottom > r.bottom + 1) {
+          clipped = true;
+          if (style.webkitLineClamp === 'none' || !titled(box)) found.set(box, `${describe(box)} cuts its text below by ${Math.round(text.bottom - r.bottom)} px`);
+        } else if (scrolls(style.overflowX) || scrolls(style.overflowY)) {
+          clipped = true;
+        }
+      }
+      if (!clipped && (text.right > window.innerWidth + 1 || text.left < -1)) found.set(holder, `${describe(holder)} runs out of the window`);
+    }
+    return [...found.values()];
+  });
+}
+
+/**
+ * Lines of text drawn over other text inside `selector`: each pair of text
+ * lines whose boxes share more than a sliver, where neither lies under
+ * something that hides it (the cards of a deck cover each other on purpose).
+ */
+export function overlappingText(page, selector = 'body') {
+  return inPage(page, selector, (sel, shownText) => {
+    const lines = shownText(sel).flatMap(({ holder, node, lines: rects }) => rects.map((r) => ({ holder, node, text: node.data.trim(), r })));
+    const onTop = (el, x, y) => {
+      const top = document.elementFromPoint(x, y);
+      return !top || top === el || el.contains(top) || top.contains(el);
+    };
+    const pairs = [];
+    for (let i = 0; i < lines.length; i++) {
+      for (let j = i + 1; j < lines.length; j++) {
+        const [a, b] = [lines[i], lines[j]];
+        if (a.node === b.node) continue;
+        const left = Math.max(a.r.left, b.r.left);
+        const top = Math.max(a.r.top, b.r.top);
+        const w = Math.min(a.r.right, b.r.right) - left;
+        const h = Math.min(a.r.bottom, b.r.bottom) - top;
+        if (w <= 2 || h <= Math.min(a.r.height, b.r.height) / 3) continue;
+        const [x, y] = [left + w / 2, top + h / 2];
+        if (!onTop(a.holder, x, y) || !onTop(b.holder, x, y)) continue;
+        pairs.push(`"${a.text.slice(0, 40)}" and "${b.text.slice(0, 40)}"`);
+      }
+    }
+    return pairs;
+  });
+}
+
+/**
+ * The text nodes inside `selector` that are drawn: each with its element, its
+ * line boxes and the box around them. Text in something hidden, see-through or
+ * kept for screen readers only (a box of a pixel or clipped to nothing), and
+ * the text of scripts, styles and options, is not drawn.
+ */
+function shownText(sel) {
+  const forReadersOnly = (el) => {
+    for (let up = el; up; up = up.parentElement) {
+      const r = up.getBoundingClientRect();
+      if (r.width <= 1 || r.height <= 1 || getComputedStyle(up).clipPath === 'inset(50%)') return true;
+    }
+    return false;
+  };
+  const found = [];
+  const walker = document.createTreeWalker(document.querySelector(sel), NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const holder = node.parentElement;
+    if (!holder || !node.data.trim() || holder.closest('svg, script, style, option')) continue;
+    if (!holder.checkVisibility({ opacityProperty: true, visibilityProperty: true }) || forReadersOnly(holder)) continue;
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const whole = [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0);
+    if (whole.length === 0) continue;
+    const box = {
+      left: Math.min(...whole.map((r) => r.left)),
+      right: Math.max(...whole.map((r) => r.right)),
+      top: Math.min(...whole.map((r) => r.top)),
+      bottom: Math.max(...whole.map((r) => r.bottom)),
+    };
+    // What is left of each line inside the boxes that clip it.
+    const lines = whole
+      .map((r) => {
+        const seen = { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+        for (let up = holder; up; up = up.parentElement) {
+          const style = getComputedStyle(up);
+          const c = up.getBoundingClientRect();
+          if (style.overflowX !== 'visible') [seen.left, seen.right] = [Math.max(seen.left, c.left), Math.min(seen.right, c.right)];
+          if (style.overflowY !== 'visible') [seen.top, seen.bottom] = [Math.max(seen.top, c.top), Math.min(seen.bottom, c.bottom)];
+        }
+        return { ...seen, width: seen.right - seen.left, height: seen.bottom - seen.top };
+      })
+      .filter((r) => r.width > 0 && r.height > 0);
+    found.push({ node, holder, lines, box });
+  }
+  return found;
+}
+
+/** Runs `check(selector, shownText)` in the page. */
+function inPage(page, selector, check) {
+  return page.evaluate(`(${check})(${JSON.stringify(selector)}, ${shownText})`);
 }
 
 /**

@@ -1,10 +1,14 @@
 // Every screen, sheet and drawer at the smallest window the program allows
 // and at a wide one, in both themes: the top bar stays inside the window, no
 // form row is wider than its sheet, the twelve-month chart's labels stay
-// apart, and axe-core finds nothing serious or critical.
+// apart, and axe-core finds nothing serious or critical. With very long bank,
+// profile and item names, no text is cut without an ellipsis and the whole
+// text in a title, and no text lies on other text.
 
+import { migrateLabelGradients } from '../../engine/index.ts';
+import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check } from '../harness/checks.mjs';
-import { checkAccessible, overlappingBoxes, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';
+import { checkAccessible, cutText, overlappingBoxes, overlappingText, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';
 
 const SIZES = [
   { width: 1024, height: 700 },
@@ -31,6 +35,22 @@ async function showScreen(page, title) {
   await page.locator('.sidebar nav .nav', { hasText: title }).click();
   await page.locator('main .screen h1', { hasText: title }).waitFor();
   await settled(page);
+}
+
+/** The window at `size` in `theme`. */
+async function begin(page, size, theme) {
+  await page.setViewportSize(size);
+  await page.locator('.window').waitFor();
+  await chooseTheme(page, theme);
+}
+
+/** Shows each screen in turn and checks it; `checkScreen` is told where it is. */
+async function everyScreen(page, size, theme, checkScreen) {
+  await begin(page, size, theme);
+  for (const screen of SCREENS) {
+    await showScreen(page, screen);
+    await checkScreen(`${screen}, ${theme}, ${sizeName(size)}`);
+  }
 }
 
 async function reopen(page) {
@@ -139,6 +159,57 @@ const twoHeavyMonths = () => {
   };
 };
 
+// The sample portfolio with names as long as people type them: banks typed in
+// full (no catalog entry, so nothing shortens them), long programs, long
+// profile and item names.
+const longNames = () => {
+  const owners = {
+    kisisel: 'Kişisel harcamalar ve ev giderleri (Ayşe Nur Yıldırımoğlu)',
+    'mavi-cini': 'Mavi Çini Seramik Atölyesi Tasarım Üretim ve Ticaret Limited Şirketi',
+  };
+  const labels = new Map(
+    [...migrateLabelGradients(sampleLabels)].map(([id, { bank_id: _catalogEntry, ...label }]) => [
+      id,
+      {
+        ...label,
+        name: `${label.name} için ortak hesaptan yapılan aylık ödeme`,
+        ...(label.bank && { bank: `${label.bank} Bankası Anonim Şirketi Kadıköy Moda Şubesi` }),
+        ...(label.program && { program: `${label.program} Platinum Business Plus` }),
+      },
+    ]),
+  );
+  return {
+    portfolio: { ...samplePortfolio, owners: samplePortfolio.owners.map((o) => ({ ...o, name: owners[o.id] ?? o.name })) },
+    labels,
+  };
+};
+
+/** Cut or overlapping text inside `selector`, each finding on a line of its own. */
+async function checkText(page, where, selector = 'body') {
+  const found = [...(await cutText(page, selector)), ...(await overlappingText(page, selector)).map((pair) => `${pair} overlap`)];
+  check(found.length === 0, `${where}:\n  ${found.join('\n  ')}`);
+}
+
+// The layers that list names, each opened over Today.
+const NAME_LAYERS = [
+  [
+    'the search results',
+    async (page) => {
+      await page.keyboard.press('Control+K');
+      await page.keyboard.type('ortak hesap');
+      await page.locator('.arama-satir').first().waitFor();
+    },
+    'body',
+  ],
+  ['the quick sheet for payments', async (page) => page.locator('.topbar .hz-odeme').click(), '.modal'],
+  ['the quick sheet for statements', async (page) => page.locator('.topbar .hz-ekstre').click(), '.modal'],
+  ...['Bonus', 'Ek Hesap', 'Mobilya taksiti', "Selin'e borç"].map((name) => [
+    `the drawer of ${name}`,
+    (page) => openDrawer(page, `${name} için`),
+    '.modal',
+  ]),
+];
+
 // Each test stays within the runner's time: one theme, a part of the list.
 const byTheme = (make) => THEMES.map(make);
 const halves = (list) => [list.slice(0, Math.ceil(list.length / 2)), list.slice(Math.ceil(list.length / 2))];
@@ -147,27 +218,19 @@ export default [
   ...SIZES.flatMap((size) =>
     byTheme((theme) => ({
       name: `every screen at ${sizeName(size)}, ${theme}: the top bar inside the window, nothing serious for axe`,
-      async run({ page }) {
-        await page.setViewportSize(size);
-        await page.locator('.window').waitFor();
-        await chooseTheme(page, theme);
-        for (const screen of SCREENS) {
-          await showScreen(page, screen);
-          const where = `${screen}, ${theme}, ${sizeName(size)}`;
+      run: ({ page }) =>
+        everyScreen(page, size, theme, async (where) => {
           const outside = await topBarOverflow(page);
           check(outside.length === 0, `${where}: ${outside.join('; ')}`);
           await checkAccessible(page, where);
-        }
-      },
+        }),
     })),
   ),
   ...halves(SHEETS).flatMap((sheets) =>
     byTheme((theme) => ({
       name: `${sheets.map(([sheet]) => sheet).join(', ')} at 1024×700, ${theme}: no row wider than the sheet, nothing serious for axe`,
       async run({ page }) {
-        await page.setViewportSize(SIZES[0]);
-        await page.locator('.window').waitFor();
-        await chooseTheme(page, theme);
+        await begin(page, SIZES[0], theme);
         for (const [sheet, open] of sheets) {
           await reopen(page);
           await open(page);
@@ -185,9 +248,7 @@ export default [
     byTheme((theme) => ({
       name: `the drawers of ${drawers.join(', ')} at 1024×700, ${theme}: nothing wider than the drawer, nothing serious for axe`,
       async run({ page }) {
-        await page.setViewportSize(SIZES[0]);
-        await page.locator('.window').waitFor();
-        await chooseTheme(page, theme);
+        await begin(page, SIZES[0], theme);
         for (const name of drawers) {
           await reopen(page);
           await openDrawer(page, name);
@@ -200,6 +261,28 @@ export default [
       },
     })),
   ),
+  ...[SIZES[0], { width: 1280, height: 800 }].flatMap((size) =>
+    byTheme((theme) => ({
+      name: `every screen with long names at ${sizeName(size)}, ${theme}: no text cut without an ellipsis and a title, none on other text`,
+      store: 'vault',
+      seed: longNames,
+      run: ({ page }) => everyScreen(page, size, theme, (where) => checkText(page, where)),
+    })),
+  ),
+  ...byTheme((theme) => ({
+    name: `the search results, quick sheets and drawers with long names at 1024×700, ${theme}: no text cut without an ellipsis and a title, none on other text`,
+    store: 'vault',
+    seed: longNames,
+    async run({ page }) {
+      await begin(page, SIZES[0], theme);
+      for (const [layer, open, selector] of NAME_LAYERS) {
+        await reopen(page);
+        await open(page);
+        await settled(page);
+        await checkText(page, `${layer}, ${theme}`, selector);
+      }
+    },
+  })),
   {
     name: "two heavy months side by side: the chart's labels do not overlap at 1024 or 1920 px",
     store: 'vault',

@@ -9,7 +9,7 @@ import { checkAccessible, clippedSelectOptions } from '../harness/layout-checks.
 /** The longest name of the bank catalog, the one a bank column must fit. */
 const longestBank = banks.reduce((a, b) => (b.name.length > a.name.length ? b : a));
 
-/** Border colours of the fields of one row of the card table, by field name. */
+/** Border colours of the fields of one row of the wizard's table, by field name. */
 const rowBorders = (page, n) =>
   page.evaluate((row) => {
     const cells = document.querySelectorAll(`.sh-tablo tbody tr:nth-child(${row}) :is(input, select)`);
@@ -45,11 +45,23 @@ export default [
       await page.locator('.sh-durum', { hasText: '2 kart eklendi.' }).waitFor();
       await page.getByRole('button', { name: 'İleri' }).click();
 
+      // A due date before the cut holds the wizard on the step with that date alone marked.
+      const toSecurity = page.locator('.sh-adimlar button', { hasText: 'Güvenlik' });
       await page.getByLabel('Ziraat dönem borcu').fill('12.450');
-      await page.getByRole('button', { name: '1 ekstreyi kaydet' }).click();
-      await page.locator('.sh-durum', { hasText: '1 kartın ekstresi kaydedildi. 1 kart kaldı' }).waitFor();
+      await page.getByLabel('Şirket Kartı dönem borcu').fill('500');
+      await page.getByLabel('Şirket Kartı son ödeme').fill('2000-01-01');
+      await toSecurity.click();
+      await page.locator('.sh-hata', { hasText: 'Şirket Kartı: Son ödeme kesimden sonra olmalı' }).waitFor();
+      same(await page.locator('#sh-baslik').innerText(), 'Son ekstreler', 'the statement step held');
+      same(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Şirket Kartı son ödeme', 'focus on the bad date');
+      await page.evaluate(() => document.activeElement.blur());
+      const borders = await rowBorders(page, 2);
+      const marked = Object.keys(borders).filter((label) => borders[label] !== borders['Şirket Kartı dönem borcu']);
+      same(marked, ['Şirket Kartı son ödeme'], 'statement fields painted as bad');
 
-      await page.locator('.sh-adimlar button', { hasText: 'Güvenlik' }).click();
+      // Emptied, that row is skipped; leaving by the step bar saves the other one.
+      await page.getByLabel('Şirket Kartı dönem borcu').fill('');
+      await toSecurity.click();
       await page.getByRole('button', { name: 'Kurtarma anahtarını göster' }).waitFor();
       await page.getByRole('button', { name: 'Bitir' }).click();
       await wizard.waitFor({ state: 'detached' });

@@ -20,8 +20,8 @@ export function PayHead({ kind, label, name, sub, caption, amount, missing = fal
     <div class="od-head">
       <KindBadge kind={kind} label={label} />
       <div class="od-head-main">
-        <b>{name}</b>
-        <small>{sub}</small>
+        <b title={name}>{name}</b>
+        <small title={sub}>{sub}</small>
       </div>
       <div class="od-head-amt">
         <small>{caption}</small>

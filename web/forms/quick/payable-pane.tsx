@@ -39,6 +39,8 @@ export interface PayablePaneProps {
 export function PayablePane({ all, shown, groups, owners, filters, onFilters, notice, onChoose }: PayablePaneProps) {
   const set = (change: Partial<PayableFilters>) => onFilters({ ...filters, ...change });
   const drawn = useRowsDrawn(shown);
+  // The row names its profile where the sheet offers the profiles to choose from.
+  const sub = (row: PayableItem) => (owners && row.sahipAdi ? `${row.alt} · ${row.sahipAdi}` : row.alt);
   return (
     <>
       {notice && (
@@ -98,8 +100,8 @@ export function PayablePane({ all, shown, groups, owners, filters, onFilters, no
                   <small>{renderEstimated(row.kalan)}</small>
                 </span>
                 <span class="hz-ad">
-                  <b>{renderEstimated(row.ad)}</b>
-                  <small>{renderEstimated(owners && row.sahipAdi ? `${row.alt} · ${row.sahipAdi}` : row.alt)}</small>
+                  <b title={row.ad}>{renderEstimated(row.ad)}</b>
+                  <small title={sub(row)}>{renderEstimated(sub(row))}</small>
                 </span>
                 <span class={row.tutarEksik ? 'hz-tutar eksik' : 'hz-tutar'}>{renderEstimated(row.tutar)}</span>
                 <span class="hz-git" aria-hidden="true">

@@ -42,8 +42,8 @@ export function StatementCardPane({ all, shown, owners, sahip, onSahip, onChoose
               <button type="button" class={card.pasif ? 'hz-satir pasif' : 'hz-satir'} onClick={() => onChoose(card.ref)}>
                 <span class="hz-kart" aria-hidden="true" style={{ background: cardBackground(card.gradient) }} />
                 <span class="hz-ad">
-                  <b>{card.ad}</b>
-                  <small>{card.alt}</small>
+                  <b title={card.ad}>{card.ad}</b>
+                  <small title={card.alt}>{card.alt}</small>
                 </span>
                 <span class={card.bekliyor ? 'hz-durum bekliyor' : 'hz-durum'}>{card.not}</span>
                 <span class="hz-git" aria-hidden="true">

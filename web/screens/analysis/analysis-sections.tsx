@@ -113,7 +113,9 @@ export function DistributionSection({ analiz }: { analiz: Analysis }) {
           {groups.map((group) => (
             <li key={group.id}>
               <span class="an-renk" style={{ backgroundColor: colorOf(group.id) }} aria-hidden="true" />
-              <span class="an-liste-ad">{group.title}</span>
+              <span class="an-liste-ad" title={group.title}>
+                {group.title}
+              </span>
               <small class="num">%{percent(group.share)}</small>
               <b class="num">{unmarked(group.amount)}</b>
             </li>
@@ -196,13 +198,16 @@ function OwnerUsage({ owner }: { owner: OwnerLimitSummary }) {
 function CardUsageRow({ row, ac }: { row: CardRow; ac: OpenItem }) {
   const used = row.used;
   const last4 = row.label?.last4;
+  const bank = bankChip(row.label, row.name);
   return (
     <button type="button" class="an-ks" onClick={() => ac(row.ref)}>
       <span class="an-ks-ad">
-        {bankChip(row.label, row.name)}
+        <b title={bank}>{bank}</b>
         {last4 && <small>{` •••• ${last4}`}</small>}
       </span>
-      <span class="an-ks-sahip">{row.owner}</span>
+      <span class="an-ks-sahip" title={row.owner}>
+        {row.owner}
+      </span>
       <span class="an-yatay-iz">
         {used !== null && <i style={{ width: `${Math.max(3, percent(used))}%`, backgroundColor: used >= HIGH_USE ? WARM : TONES.doluluk }} />}
       </span>

@@ -25,7 +25,7 @@ export function HorizontalBar({
   return (
     <button type="button" class="an-yatay" onClick={onClick}>
       <span class="an-yatay-ust">
-        <b>{ad}</b>
+        <b title={ad}>{ad}</b>
         {isaret && <em>{isaret}</em>}
         <span class="num">{deger}</span>
       </span>

@@ -106,9 +106,11 @@ export const CalendarRow = memo(function CalendarRow({ s, stepRow = false }: { s
         <span class="tk-row-text">
           <b>
             <OwnerMark itemId={s.ref} />
-            <span class="tk-ad">{s.name}</span> {last4 && <span class="tk-son4 num">•••• {last4}</span>}
+            <span class="tk-ad" title={s.name}>
+              {s.name}
+            </span> {last4 && <span class="tk-son4 num">•••• {last4}</span>}
           </b>{' '}
-          <small>{renderEstimated(sub)}</small>
+          <small title={sub}>{renderEstimated(sub)}</small>
         </span>{' '}
         <span class={s.amount === null ? 'tk-amt num missing' : 'tk-amt num'} title={tooltip ?? undefined}>
           {renderEstimated(amount)}

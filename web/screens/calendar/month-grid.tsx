@@ -64,7 +64,9 @@ function Chips({ own, limit }: { own: readonly DayRow[]; limit: number }) {
         return (
           <span key={row.key} class={chipClass}>
             <i style={{ background: rowColour(row) }} />
-            <span class="tk-kalem-ad">{row.name}</span>
+            <span class="tk-kalem-ad" title={row.name}>
+              {row.name}
+            </span>
             <span class="tk-kalem-tutar num">
               {row.amount === null ? 'eksik' : renderEstimated(amountText(row.amount, row.amountStatus))}
             </span>

@@ -37,7 +37,7 @@ function Strip({ card, onFront }: { card: CardRow; onFront(): void }) {
       aria-label={label}
       onClick={onFront}
     >
-      <b>{bank}</b> <span class="num">{number}</span> <span>{note}</span>
+      <b title={bank}>{bank}</b> <span class="num">{number}</span> <span>{note}</span>
     </button>
   );
 }

@@ -56,13 +56,15 @@ function TopOption({ option, position, max, showAfter }: { option: SpendOption; 
 
 function OtherOption({ option, max }: { option: SpendOption; max: number }) {
   const program = option.label?.program ? ` · ${option.label.program}` : '';
+  const bank = `${bankChip(option.label, option.name)}${program}`;
+  const card = `${option.name} · son ödeme ${option.due}`;
   const background = cardBackground(option.gradient);
   return (
     <li>
       <i style={{ background }} />
       <span class="hc-name">
-        <b>{`${bankChip(option.label, option.name)}${program}`}</b>
-        <small>{`${option.name} · son ödeme ${option.due}`}</small>
+        <b title={bank}>{bank}</b>
+        <small title={card}>{card}</small>
       </span>
       <DueTimeline cut={option.cut} days={option.days} max={max} renk={background} />
       <span class="hc-av num">{option.available}</span>

@@ -26,21 +26,25 @@ export function SpendWithCardPanel() {
             <p class="empty">{empty}</p>
           ) : (
             <ul class="bh-liste">
-              {options.slice(0, SPEND_PANEL_TOP).map((option, k) => (
-                <li key={option.ref}>
-                  <button type="button" class={k === 0 ? 'en-iyi' : undefined} onClick={() => open({ type: 'detail', ref: option.ref })}>
-                    <i style={{ background: cardBackground(option.gradient) }} />
-                    <span class="bh-ad">
-                      <b>{bankChip(option.label, option.name)}</b>
-                      <small>{`${option.name} · son ödeme ${option.due}`}</small>
-                    </span>
-                    <span class="bh-gun num">
-                      {option.days}
-                      <small> gün</small>
-                    </span>
-                  </button>
-                </li>
-              ))}
+              {options.slice(0, SPEND_PANEL_TOP).map((option, k) => {
+                const bank = bankChip(option.label, option.name);
+                const card = `${option.name} · son ödeme ${option.due}`;
+                return (
+                  <li key={option.ref}>
+                    <button type="button" class={k === 0 ? 'en-iyi' : undefined} onClick={() => open({ type: 'detail', ref: option.ref })}>
+                      <i style={{ background: cardBackground(option.gradient) }} />
+                      <span class="bh-ad">
+                        <b title={bank}>{bank}</b>
+                        <small title={card}>{card}</small>
+                      </span>
+                      <span class="bh-gun num">
+                        {option.days}
+                        <small> gün</small>
+                      </span>
+                    </button>
+                  </li>
+                );
+              })}
             </ul>
           )}
           {more > 0 && <p class="bh-not">{`${more} kart daha; tamamı Vade bul'da`}</p>}

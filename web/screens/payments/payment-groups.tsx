@@ -42,8 +42,8 @@ function GroupRows({ rows, onOpen }: { rows: readonly GroupRow[]; onOpen(ref: st
           <button type="button" class="bc-row" onClick={() => onOpen(row.ref)}>
             <RowIcon row={row} label={aktif.labels.get(row.ref)} />
             <span class="bc-row-main">
-              <b>{row.name}</b>
-              <small>{renderEstimated(row.sub)}</small>
+              <b title={row.name}>{row.name}</b>
+              <small title={row.sub}>{renderEstimated(row.sub)}</small>
             </span>
             {row.tag ? <span class={row.late ? 'bc-tag late' : 'bc-tag'}>{row.tag}</span> : <span />}
             <span class={row.muted ? 'bc-row-amt num muted' : 'bc-row-amt num'}>

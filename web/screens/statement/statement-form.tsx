@@ -130,7 +130,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
         <div class="od-preview" style={{ background: cardBackground(m.label?.gradient) }}>
           <div class="od-preview-top">
             <KindBadge kind="card" label={m.label} />
-            <b>{m.name}</b>
+            <b title={m.name}>{m.name}</b>
             {m.label?.last4 && <span>•••• {m.label.last4}</span>}
           </div>
           <div class="od-preview-foot">

@@ -23,7 +23,7 @@ export function CutsPanel() {
             <li key={cut.ref}>
               <button type="button" onClick={() => open({ type: 'detail', ref: cut.ref })}>
                 <i style={{ background: safeBackground(cut.gradient, 'var(--sir-patlican)') }} />
-                <span>{cut.name}</span>
+                <span title={cut.name}>{cut.name}</span>
                 <b>{cut.date}</b>
                 <em>{cut.left}</em>
               </button>

@@ -186,6 +186,23 @@ describe('the suggestions', () => {
     expect(one.map((item) => item.key)).toEqual(['ekstre:K', 'limitsiz:K']);
   });
 
+  it.each([
+    [false, 'Son gün 10 Haziran geçti (₺250). Ödediysen işaretle; gecikenlerden çıksın.'],
+    [true, 'Son gün 10 Haziran geçti (yaklaşık ₺250). Ödediysen işaretle; gecikenlerden çıksın.'],
+  ])('say an overdue amount in one bracket, "yaklaşık" first when it is estimated (variable: %s)', (degisken, metin) => {
+    const items = build({ obligations: [bill('su', 250, '2026-06-10')] }, { su: { name: 'Su', degisken } });
+    expect(withKey(items, 'gecikti:').map((item) => item.metin)).toEqual([metin]);
+  });
+
+  it('say an estimate once where the text already calls it one', () => {
+    const interest = withKey(build({ overdrafts: [overdraft('O', 1_000_000)] }, { O: { name: 'KMH' } }), 'kmh-tahsil:');
+    expect(interest.map((item) => item.metin)).toEqual([expect.stringMatching(/^\d+ \S+ faiz tahsil günüydü \(yaklaşık ₺[\d.,]+\)\. /)]);
+    const variable = withKey(build({ obligations: [bill('su', 100, '2026-06-19')] }, { su: { name: 'Su', degisken: true } }), 'duzenli:');
+    expect(variable.map((item) => item.metin)).toEqual([
+      'Tahmini ₺100 (son faturaların ortalaması). Son gün 19 Haziran; ödeyince gerçek tutarı gir.',
+    ]);
+  });
+
   it('ask whether an overdue payment was made, and refer it to its item', () => {
     const items = build({ obligations: [bill('su', 250, '2026-06-10')] }, { su: { name: 'Su' } });
     expect(withKey(items, 'gecikti:')).toEqual([

@@ -102,6 +102,12 @@ function rowAmount(row: DayRow): string {
   return amountText(row.amount, row.amountStatus);
 }
 
+/** The amount inside brackets: "yaklaşık ₺500", never a second bracket. */
+function bracketedAmount(row: DayRow): string {
+  const text = amountText(row.amount, 'exact');
+  return rowAmount(row) === text ? text : `yaklaşık ${text}`;
+}
+
 /** What the rules read: the state's figures, worked out once for all of them. */
 interface ForYouInputs {
   state: ActiveState;
@@ -147,7 +153,7 @@ function overduePaymentsMaybeMade({ ctx, agenda, nameOf }: ForYouInputs): ForYou
         key: `gecikti:${row.item_ref}`,
         tur: 'soru',
         baslik: `${nameOf(row.ref)} ödendi mi?`,
-        metin: `Son gün ${dayMonthText(row.date, ctx.today)} geçti${row.amount === null ? '' : ` (${rowAmount(row)})`}. Ödediysen işaretle; gecikenlerden çıksın.`,
+        metin: `Son gün ${dayMonthText(row.date, ctx.today)} geçti${row.amount === null ? '' : ` (${bracketedAmount(row)})`}. Ödediysen işaretle; gecikenlerden çıksın.`,
         eylem: { ad: 'Ödendi olarak işaretle', hedef: { tur: 'odendi', item_ref: row.item_ref } },
       },
     ];
@@ -181,7 +187,7 @@ function overdraftInterestToConfirm({ state, ctx, nameOf }: ForYouInputs): ForYo
           key: `kmh-tahsil:${row.item_ref}`,
           tur: 'soru',
           baslik: `${nameOf(row.ref)} faizi tahsil edildi mi?`,
-          metin: `${dayMonthText(row.date, ctx.today)} faiz tahsil günüydü${row.amount === null ? '' : ` (yaklaşık ${rowAmount(row)})`}. Banka hesaptan çektiyse onayla; onaylayana kadar ödenmemiş sayılır.`,
+          metin: `${dayMonthText(row.date, ctx.today)} faiz tahsil günüydü${row.amount === null ? '' : ` (yaklaşık ${amountText(row.amount, 'exact')})`}. Banka hesaptan çektiyse onayla; onaylayana kadar ödenmemiş sayılır.`,
           eylem: { ad: 'Tahsil edildi', hedef: { tur: 'odendi', item_ref: row.item_ref } },
         },
       ];
@@ -230,7 +236,7 @@ function recurringPaymentsDueSoon({ state, ctx, portfolio, unpaid, nameOf }: For
           key,
           tur: 'soru',
           baslik: `${name} faturası ne kadar geldi?`,
-          metin: `Tahmini ${rowAmount(row)} (son faturaların ortalaması). Son gün ${date}; ödeyince gerçek tutarı gir.`,
+          metin: `Tahmini ${amountText(row.amount, 'exact')} (son faturaların ortalaması). Son gün ${date}; ödeyince gerçek tutarı gir.`,
           eylem: { ad: 'Ödendi, tutarı gir', hedef: paid },
         },
       ];

@@ -65,6 +65,7 @@ function RowAction({ row }: { row: DayRow }) {
 function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
   const { open } = useAppNavigation();
   const date = shortDateText(row.date!, today);
+  const kindAndDate = `${row.typeLabel} · ${date}`;
   const amount = amountText(row.amount, row.amountStatus);
   const pill = pillText(row, today);
   return (
@@ -72,12 +73,12 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
       <button
         type="button"
         class="od-li-main"
-        aria-label={`${row.name}, ${row.typeLabel} · ${date}, ${amount}, ${pill}, ayrıntı`}
+        aria-label={`${row.name}, ${kindAndDate}, ${amount}, ${pill}, ayrıntı`}
         onClick={() => open({ type: 'detail', ref: row.ref })}
       >
         <RowIcon row={row} />
         <span class="li-main">
-          <b>{row.name}</b> <small>{`${row.typeLabel} · ${date}`}</small>
+          <b title={row.name}>{row.name}</b> <small title={kindAndDate}>{kindAndDate}</small>
         </span>{' '}
         <span class={row.durum === 'missing' ? 'li-amt num missing' : 'li-amt num'}>{renderEstimated(amount)}</span>{' '}
         <span class={row.durum === 'estimated' ? 'pill est' : 'pill'}>{pill}</span>

@@ -57,7 +57,7 @@ function Row({ row, onOpen }: { row: Transaction; onOpen(ref: string): void }) {
           <Icon name={visual.icon} size={15} />
         </span>{' '}
         <span class="hr-main">
-          <b>{row.name}</b> <small>{row.label}</small>
+          <b title={row.name}>{row.name}</b> <small title={row.label}>{row.label}</small>
         </span>{' '}
         <span class="hr-amt num">{renderEstimated(row.amount ?? '')}</span>
       </button>
@@ -116,7 +116,12 @@ export function TransactionsScreen() {
         <p>Ödemeler, ekstreler ve değişiklikler</p>
       </header>
       <section class="hr-filters">
-        <select aria-label="Kayıt" value={ref} onChange={(event) => setRef(event.currentTarget.value)}>
+        <select
+          aria-label="Kayıt"
+          title={choices.find((choice) => choice.ref === ref)?.name ?? 'Bütün kayıtlar'}
+          value={ref}
+          onChange={(event) => setRef(event.currentTarget.value)}
+        >
           <option value="">Bütün kayıtlar</option>
           {choices.map((choice) => (
             <option key={choice.ref} value={choice.ref}>

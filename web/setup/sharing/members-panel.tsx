@@ -122,7 +122,7 @@ export function MembersPanel({ sahip, ad, renk }: MembersPanelProps) {
     <section class="py-bolum py-sahip">
       <header class="py-sahip-bas">
         <i class="py-nokta" style={{ background: profileColor(renk) }} />
-        <h3>{ad}</h3>
+        <h3 title={ad}>{ad}</h3>
         <span class="py-rol">{rol === null ? 'Eşitleniyor' : `Rolün: ${roleLabels[rol]}`}</span>
       </header>
       {rol !== null && members !== null && (

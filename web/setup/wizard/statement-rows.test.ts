@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { card, ctx, stateOf } from '../../test-support/view-fixtures';
-import { buildStatementRows, changeStatementCut, checkStatementRows, recordStatementRows, type StatementRow } from './statement-rows';
+import { buildStatementRows, changeStatementCut, checkStatementRows, recordStatementRows, type StatementRow, type StatementRowField } from './statement-rows';
 import { visibleOf } from '../../test-support/shown-states';
 
 // Today is 17 June 2026; a card cut on the 5th has its June cut behind it.
@@ -33,15 +33,15 @@ describe('the statement table rows', () => {
     expect(changeStatementCut(visibleOf(state), ctx, row!, '')).toMatchObject({ cut: '', due: '2026-06-15' });
   });
 
-  it.each<[string, Partial<StatementRow>, string]>([
-    ['an unreadable amount', { amount: 'çok' }, 'Tutar okunamadı'],
-    ['an unreadable minimum', { amount: '100', min: 'az' }, 'Asgari: Tutar okunamadı'],
-    ['no cut', { amount: '100', cut: '' }, 'Kesim tarihini seç'],
-    ['no due date', { amount: '100', due: '' }, 'Son ödeme kesimden sonra olmalı'],
-    ['a due date a day before the cut', { amount: '100', due: '2026-06-04' }, 'Son ödeme kesimden sonra olmalı'],
-  ])('%s holds back every row', (_, fields, message) => {
+  it.each<[string, Partial<StatementRow>, StatementRowField, string]>([
+    ['an unreadable amount', { amount: 'çok' }, 'amount', 'Tutar okunamadı'],
+    ['an unreadable minimum', { amount: '100', min: 'az' }, 'min', 'Asgari: Tutar okunamadı'],
+    ['no cut', { amount: '100', cut: '' }, 'cut', 'Kesim tarihini seç'],
+    ['no due date', { amount: '100', due: '' }, 'due', 'Son ödeme kesimden sonra olmalı'],
+    ['a due date a day before the cut', { amount: '100', due: '2026-06-04' }, 'due', 'Son ödeme kesimden sonra olmalı'],
+  ])('%s holds back every row and names the field', (_, fields, field, message) => {
     const rows = fill(buildStatementRows(visibleOf(state), ctx), [fields, { amount: '50' }]);
-    expect(checkStatementRows(visibleOf(state), ctx, rows)).toEqual({ errors: [{ index: 0, name: 'Ana Kart', message }], ready: [] });
+    expect(checkStatementRows(visibleOf(state), ctx, rows)).toEqual({ errors: [{ index: 0, name: 'Ana Kart', field, message }], ready: [] });
   });
 
   it("skips blank rows, accepts a due date on the cut day and leaves the rule's own due date to the rule", () => {

@@ -41,17 +41,28 @@ export function changeStatementCut(state: VisibleState, ctx: AppContext, row: St
 
 export const isStatementRowFilled = (row: StatementRow): boolean => row.amount.trim() !== '';
 
-export type CheckedStatementRow = { ok: 'empty' } | { ok: false; error: string } | { ok: true; statement: Omit<Statement, 'id'> };
+/** The fields of a row the user types into. */
+export type StatementRowField = 'cut' | 'amount' | 'min' | 'due';
+
+/** A row's first failing field and what to say about it. */
+export interface StatementRowError {
+  field: StatementRowField;
+  message: string;
+}
+
+export type CheckedStatementRow = { ok: 'empty' } | ({ ok: false } & StatementRowError) | { ok: true; statement: Omit<Statement, 'id'> };
+
+const failed = (field: StatementRowField, message: string): CheckedStatementRow => ({ ok: false, field, message });
 
 export function checkStatementRow(state: VisibleState, ctx: AppContext, row: StatementRow): CheckedStatementRow {
   const amount = parseAmountInput(row.amount);
   if (amount.ok === 'empty') return { ok: 'empty' };
-  if (amount.ok === false) return { ok: false, error: amount.message };
+  if (amount.ok === false) return failed('amount', amount.message);
   const min = parseAmountInput(row.min);
-  if (min.ok === false) return { ok: false, error: `Asgari: ${min.message}` };
-  if (row.cut === '') return { ok: false, error: 'Kesim tarihini seç' };
+  if (min.ok === false) return failed('min', `Asgari: ${min.message}`);
+  if (row.cut === '') return failed('cut', 'Kesim tarihini seç');
   // ISO dates order as text; a due date on the statement day is accepted.
-  if (row.due === '' || row.due < row.cut) return { ok: false, error: 'Son ödeme kesimden sonra olmalı' };
+  if (row.due === '' || row.due < row.cut) return failed('due', 'Son ödeme kesimden sonra olmalı');
   const ruleDue = dueDateForStatement(state, ctx, row.entry.card, row.cut);
   return {
     ok: true,
@@ -68,7 +79,8 @@ export function checkStatementRow(state: VisibleState, ctx: AppContext, row: Sta
 }
 
 export interface StatementRowsCheck {
-  errors: { index: number; name: string; message: string }[];
+  /** Index in the table, card name, field and message of every row in error, in table order. */
+  errors: ({ index: number; name: string } & StatementRowError)[];
   /** Index in the table and statement of every ready row; empty when any row is in error. */
   ready: { index: number; statement: Omit<Statement, 'id'> }[];
 }
@@ -78,7 +90,7 @@ export function checkStatementRows(state: VisibleState, ctx: AppContext, rows: r
   const ready: StatementRowsCheck['ready'] = [];
   rows.forEach((row, index) => {
     const checked = checkStatementRow(state, ctx, row);
-    if (checked.ok === false) errors.push({ index, name: row.entry.name, message: checked.error });
+    if (checked.ok === false) errors.push({ index, name: row.entry.name, field: checked.field, message: checked.message });
     else if (checked.ok === true) ready.push({ index, statement: checked.statement });
   });
   return { errors, ready: errors.length > 0 ? [] : ready };

@@ -3,13 +3,12 @@
 // Leaving the step saves the filled rows too; a row that cannot be saved keeps
 // the wizard on the step with its bad field marked.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useMemo, useState } from 'preact/hooks';
 import { banks, bankById } from '../../engine';
 import { TAX_OPTIONS } from '../../forms/cards/card-fields';
 import { visibleOwners } from '../../state/profiles';
 import { newItemId } from '../../state/item-ids';
 import { useAppActions, useAppState } from '../../storage/app-context';
-import { createSerialQueue } from '../../storage/serial-queue';
 import { useEsitleme } from '../../sync/sync-provider';
 import { memo } from '../../ui/memo';
 import {
@@ -20,9 +19,8 @@ import {
   isCardRowFilled,
   type CardRowDraft,
   type CardRowField,
-  type CardRowsCheck,
 } from './card-rows';
-import { useStepKeeper } from './step-keeper';
+import { badMarks, useRowTable, type BadMarks } from './row-table';
 
 const blankRows = (owner: string): CardRowDraft[] => [emptyCardRow(owner), emptyCardRow(owner), emptyCardRow(owner)];
 
@@ -52,9 +50,6 @@ interface Choice {
 }
 
 const BANK_CHOICES: readonly Choice[] = [{ value: '', label: 'Seç' }, ...banks.map((bank) => ({ value: bank.id, label: bank.name }))];
-
-/** The marks of a field a save found bad: invalid, and the line that says why. */
-type BadMarks = { 'aria-invalid'?: true; 'aria-describedby'?: string };
 
 interface RowSelectProps extends BadMarks {
   label: string;
@@ -92,7 +87,7 @@ interface CardRowProps {
 /** A keystroke changes one row object: the other rows of a long table are not drawn again. */
 const CardRow = memo(function CardRow({ n, row, bad, owners, onChange }: CardRowProps) {
   const k = n - 1;
-  const marked = (field: CardRowField): BadMarks => (bad === field ? { 'aria-invalid': true, 'aria-describedby': errorLineId(n) } : {});
+  const marked = (field: CardRowField) => badMarks(bad === field, errorLineId(n));
   return (
     <tr class={bad ? 'hata' : undefined}>
       <RowSelect label={`${n}. kart banka`} value={row.bank} choices={BANK_CHOICES} onChange={(v) => onChange(k, 'bank', v)} {...marked('bank')} />
@@ -144,67 +139,32 @@ export function WizardCardTable() {
     () => visibleOwners(data.portfolio).filter((o) => yazilabilir(o.id)).map((o) => ({ value: o.id, label: o.name })),
     [data.portfolio, yazilabilir],
   );
-  const [rows, setRows] = useState(() => blankRows(yeniSahip));
-  // The rows as typed, ahead of the next drawing: a save started right after
-  // a keystroke, or queued behind another save, reads them from here.
-  const typed = useRef(rows);
-  const [errors, setErrors] = useState<CardRowsCheck['errors']>([]);
   const [status, setStatus] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  // Counts the saves held back by a bad row: each one takes the focus to the first bad field.
-  const [heldBack, setHeldBack] = useState(0);
-  const table = useRef<HTMLTableElement>(null);
-  useEffect(() => {
-    if (heldBack > 0) table.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus();
-  }, [heldBack]);
-  // A second save (a press of İleri while the button's save is being written)
-  // waits for the first and then finds the rows it saved gone.
-  const [queue] = useState(createSerialQueue);
-
-  const showRows = (next: CardRowDraft[]) => {
-    typed.current = next;
-    setRows(next);
-  };
+  const { rows, typed, showRows, errors, busy, save, tableRef } = useRowTable(() => blankRows(yeniSahip), {
+    check: checkCardRows,
+    async write(ready) {
+      const cards = ready.map((r) => ({ ...r, id: newItemId() }));
+      if (!(await update((s) => addCardRows(s, cards, ctx.today)))) return false;
+      showRows(blankRows(yeniSahip));
+      setStatus(`${cards.length} kart eklendi. Sıradaki adımda son ekstrelerini girebilirsin.`);
+      return true;
+    },
+  });
 
   const filled = rows.filter(isCardRowFilled).length;
   const badField = new Map(errors.map((e) => [e.row, e.field]));
 
   // One function for the whole life of the table, so unchanged rows skip drawing.
   const change = useCallback((index: number, field: CardRowField, value: string) => {
-    showRows(changeCardRow(typed.current, index, field, value));
+    showRows(changeCardRow(typed(), index, field, value));
     setStatus(null);
   }, []);
-
-  /** Adds every filled row, or none; true when nothing typed is left unsaved. */
-  function save(): Promise<boolean> {
-    return queue(async () => {
-      const checked = checkCardRows(typed.current);
-      setErrors(checked.errors);
-      if (checked.errors.length > 0) {
-        setHeldBack((n) => n + 1);
-        return false;
-      }
-      if (checked.ready.length === 0) return true;
-      const cards = checked.ready.map((ready) => ({ ...ready, id: newItemId() }));
-      setBusy(true);
-      try {
-        if (!(await update((s) => addCardRows(s, cards, ctx.today)))) return false;
-      } finally {
-        setBusy(false);
-      }
-      showRows(blankRows(yeniSahip));
-      setStatus(`${cards.length} kart eklendi. Sıradaki adımda son ekstrelerini girebilirsin.`);
-      return true;
-    });
-  }
-
-  useStepKeeper(save);
 
   const withOwner = owners.length > 1;
   return (
     <>
       <div class="sh-tablo-kap">
-        <table ref={table} class={withOwner ? 'sh-tablo sh-kartlar sahipli' : 'sh-tablo sh-kartlar'}>
+        <table ref={tableRef} class={withOwner ? 'sh-tablo sh-kartlar sahipli' : 'sh-tablo sh-kartlar'}>
           <colgroup>
             <col class="banka" />
             <col />

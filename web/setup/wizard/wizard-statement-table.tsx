@@ -1,12 +1,14 @@
 // The latest statement of every card at once. The rows are taken once, when
 // the table mounts: a statement saved from here takes its row away, other
 // changes of the state do not reshuffle what the user is typing into.
+// Leaving the step saves the filled rows too; a row that cannot be saved keeps
+// the wizard on the step with its bad field marked.
 
 import { useState } from 'preact/hooks';
 import type { Statement } from '../../engine';
 import { useAppActions, useAppState } from '../../storage/app-context';
 import { cardBackground } from '../../ui/css-values';
-import { useBusy } from './use-busy';
+import { badMarks, useRowTable } from './row-table';
 import {
   buildStatementRows,
   changeStatementCut,
@@ -14,48 +16,45 @@ import {
   isStatementRowFilled,
   recordStatementRows,
   type StatementRow,
-  type StatementRowsCheck,
+  type StatementRowField,
 } from './statement-rows';
 
-type TextField = 'amount' | 'min' | 'due';
+/** The id of the error line of row n, which its bad field points to. */
+const errorLineId = (n: number) => `sh-ekstre-hata-${n}`;
 
 export function WizardStatementTable() {
   const { data, ctx } = useAppState();
   const { update } = useAppActions();
-  const [rows, setRows] = useState(() => buildStatementRows(data, ctx));
-  const [errors, setErrors] = useState<StatementRowsCheck['errors']>([]);
   const [status, setStatus] = useState<string | null>(null);
-  const [busy, whileBusy] = useBusy();
-
-  const ready = rows.filter(isStatementRowFilled).length;
-  const inError = new Set(errors.map((e) => rows[e.index]?.entry.sourceId));
-
-  function changeRow(index: number, next: (row: StatementRow) => StatementRow) {
-    setRows((current) => current.map((row, k) => (k === index ? next(row) : row)));
-    setStatus(null);
-  }
-  const setField = (index: number, field: TextField, value: string) => changeRow(index, (row) => ({ ...row, [field]: value }));
-  const setCut = (index: number, cut: string) => changeRow(index, (row) => changeStatementCut(data, ctx, row, cut));
-
-  function save() {
-    const checked = checkStatementRows(data, ctx, rows);
-    setErrors(checked.errors);
-    if (checked.errors.length > 0 || checked.ready.length === 0) return;
-    const saved = new Set(checked.ready.map((r) => r.index));
-    const statements = checked.ready.map(({ index, statement }) => ({
-      cardId: rows[index]!.entry.sourceId,
-      statement: { ...statement, id: crypto.randomUUID() } satisfies Statement,
-    }));
-    void whileBusy(async () => {
-      if (!(await update((s) => recordStatementRows(s, ctx.today, statements)))) return;
-      const left = rows.filter((_, k) => !saved.has(k));
-      setRows(left);
+  const { rows, typed, showRows, errors, busy, save, tableRef } = useRowTable(() => buildStatementRows(data, ctx), {
+    check: (typedRows) => checkStatementRows(data, ctx, typedRows),
+    async write(ready) {
+      const statements = ready.map(({ index, statement }) => ({
+        cardId: typed()[index]!.entry.sourceId,
+        statement: { ...statement, id: crypto.randomUUID() } satisfies Statement,
+      }));
+      if (!(await update((s) => recordStatementRows(s, ctx.today, statements)))) return false;
+      const saved = new Set(statements.map((s) => s.cardId));
+      const left = typed().filter((row) => !saved.has(row.entry.sourceId));
+      showRows(left);
       setStatus(
         `${statements.length} kartın ekstresi kaydedildi.` +
           (left.length > 0 ? ` ${left.length} kart kaldı; istersen sonra Bugün ekranından girersin.` : ''),
       );
-    });
+      return true;
+    },
+  });
+
+  const ready = rows.filter(isStatementRowFilled).length;
+  const badField = new Map(errors.map((e) => [e.index, e.field]));
+  const marked = (k: number, field: StatementRowField) => badMarks(badField.get(k) === field, errorLineId(k + 1));
+
+  function changeRow(index: number, next: (row: StatementRow) => StatementRow) {
+    showRows(typed().map((row, k) => (k === index ? next(row) : row)));
+    setStatus(null);
   }
+  const setField = (index: number, field: Exclude<StatementRowField, 'cut'>, value: string) => changeRow(index, (row) => ({ ...row, [field]: value }));
+  const setCut = (index: number, cut: string) => changeRow(index, (row) => changeStatementCut(data, ctx, row, cut));
 
   if (rows.length === 0) {
     return (
@@ -69,7 +68,7 @@ export function WizardStatementTable() {
   return (
     <>
       <div class="sh-tablo-kap">
-        <table class="sh-tablo">
+        <table ref={tableRef} class="sh-tablo">
           <thead>
             <tr>
               <th>Kart</th>
@@ -83,7 +82,7 @@ export function WizardStatementTable() {
             {rows.map((row, k) => {
               const name = row.entry.name;
               return (
-                <tr key={row.entry.sourceId} class={inError.has(row.entry.sourceId) ? 'hata' : undefined}>
+                <tr key={row.entry.sourceId} class={badField.has(k) ? 'hata' : undefined}>
                   <td>
                     <span class="sh-kart">
                       <i style={{ background: cardBackground(row.entry.label?.gradient) }} />
@@ -91,7 +90,7 @@ export function WizardStatementTable() {
                     </span>
                   </td>
                   <td>
-                    <input type="date" class="ek-input" aria-label={`${name} kesim tarihi`} value={row.cut} onInput={(e) => setCut(k, e.currentTarget.value)} />
+                    <input type="date" class="ek-input" aria-label={`${name} kesim tarihi`} value={row.cut} onInput={(e) => setCut(k, e.currentTarget.value)} {...marked(k, 'cut')} />
                   </td>
                   <td>
                     <input
@@ -102,6 +101,7 @@ export function WizardStatementTable() {
                       aria-label={`${name} dönem borcu`}
                       value={row.amount}
                       onInput={(e) => setField(k, 'amount', e.currentTarget.value)}
+                      {...marked(k, 'amount')}
                     />
                   </td>
                   <td>
@@ -113,10 +113,11 @@ export function WizardStatementTable() {
                       aria-label={`${name} asgari`}
                       value={row.min}
                       onInput={(e) => setField(k, 'min', e.currentTarget.value)}
+                      {...marked(k, 'min')}
                     />
                   </td>
                   <td>
-                    <input type="date" class="ek-input" aria-label={`${name} son ödeme`} value={row.due} onInput={(e) => setField(k, 'due', e.currentTarget.value)} />
+                    <input type="date" class="ek-input" aria-label={`${name} son ödeme`} value={row.due} onInput={(e) => setField(k, 'due', e.currentTarget.value)} {...marked(k, 'due')} />
                   </td>
                 </tr>
               );
@@ -124,12 +125,12 @@ export function WizardStatementTable() {
           </tbody>
         </table>
       </div>
-      {errors.map((e, k) => (
-        <p key={k} class="sh-hata">{`${e.name}: ${e.message}`}</p>
+      {errors.map((e) => (
+        <p key={e.index} id={errorLineId(e.index + 1)} class="sh-hata">{`${e.name}: ${e.message}`}</p>
       ))}
       <div class="sh-tablo-alt">
         <span class="sh-not">Boş bıraktığın kartlar atlanır; Bugün ekranındaki Ekstre gir ile sonra girersin.</span>
-        <button type="button" class="btn-primary" disabled={ready === 0 || busy} onClick={save}>
+        <button type="button" class="btn-primary" disabled={ready === 0 || busy} onClick={() => void save()}>
           {ready > 0 ? `${ready} ekstreyi kaydet` : 'Ekstreleri kaydet'}
         </button>
       </div>

@@ -43,6 +43,14 @@ const heading = () => q('h2#sh-baslik')?.textContent;
 /** The fields marked invalid, each with the text of the line it points to. */
 const markedFields = () =>
   all('[aria-invalid="true"]').map((el) => [el.getAttribute('aria-label'), document.getElementById(el.getAttribute('aria-describedby') ?? '')?.textContent]);
+/** Where a save held back by a bad row leaves the wizard: its step, the writes, the error lines, the marked fields and the focus. */
+const heldBack = (w: FormDriver) => ({
+  step: heading(),
+  saves: w.saves,
+  errors: texts('.sh-hata'),
+  marked: markedFields(),
+  focus: document.activeElement?.getAttribute('aria-label'),
+});
 /** Presses the button and lets the vault call it starts settle. */
 const pressAndWait = (text: string) =>
   act(async () => {
@@ -78,6 +86,22 @@ async function openSecurityOverVault() {
   await act(async () => rendered.navigation().open({ type: 'sihirbaz' }));
   vaultView = rendered;
 }
+
+/** Every way out of a step, each pressed and let settle. */
+const leaveBy = {
+  İleri: () => pressAndWait('İleri'),
+  Geri: () => pressAndWait('Geri'),
+  'a step of the step bar': () => pressAndWait('6Güvenlik'),
+  '"Sonra devam et"': () => pressAndWait('Sonra devam et'),
+  Escape: () =>
+    act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }),
+};
+type WayOut = keyof typeof leaveBy;
+/** The heading of the step shown, or null once the wizard is closed. */
+const shownAfterLeaving = (w: FormDriver) => (w.navigation().katman === null ? null : heading());
 
 const owners = [
   { id: 'ev', name: 'Ev', color: '#19b5a8' },
@@ -170,26 +194,23 @@ describe('the card table', () => {
     await fill('2. kart türü', 'commercial');
   }
 
-  it.each<[string, () => Promise<unknown>, string | null]>([
-    ['İleri', () => pressAndWait('İleri'), 'Son ekstreler'],
-    ['Geri', () => pressAndWait('Geri'), 'Kartların kimin adına?'],
-    ['a step of the step bar', () => pressAndWait('6Güvenlik'), 'Kurtarma anahtarını sakla'],
-    ['"Sonra devam et"', () => pressAndWait('Sonra devam et'), null],
-    ['Escape', () => act(async () => {
-      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    }), null],
-  ])('leaving the step by %s first adds the rows typed', async (_, leave, shownNext) => {
+  it.each<[WayOut, string | null]>([
+    ['İleri', 'Son ekstreler'],
+    ['Geri', 'Kartların kimin adına?'],
+    ['a step of the step bar', 'Kurtarma anahtarını sakla'],
+    ['"Sonra devam et"', null],
+    ['Escape', null],
+  ])('leaving the step by %s first adds the rows typed', async (way, shownNext) => {
     const w = await openAtStep(2, stateOf({ owners }));
     await typeTwoCards();
-    await leave();
+    await leaveBy[way]();
     await w.settle();
     const cards = w.state().data.portfolio.cards ?? [];
     expect(cards.map((c) => [w.state().data.labels.get(c.account.source_id)?.name, c.owner_id, c.account.tax_profile])).toEqual([
       ['Ziraat', 'ev', 'individual'],
       ['Şirket', 'is', 'commercial'],
     ]);
-    expect(w.navigation().katman === null ? null : heading()).toBe(shownNext);
+    expect(shownAfterLeaving(w)).toBe(shownNext);
   });
 
   it('a half-filled row keeps the wizard on the step, marks the field it lacks, and goes on once it is filled', async () => {
@@ -197,12 +218,9 @@ describe('the card table', () => {
     await typeTwoCards();
     await fill('2. kart son ödeme günü', '');
     await pressAndWait('İleri');
-    expect([heading(), w.saves, texts('.sh-hata')]).toEqual(['Kartlarını ekle', [], ['2. satır: Son ödeme günü: Bunu doldurman gerekiyor']]);
-    expect(markedFields()).toEqual([['2. kart son ödeme günü', '2. satır: Son ödeme günü: Bunu doldurman gerekiyor']]);
-    expect([document.activeElement?.getAttribute('aria-label'), q<HTMLInputElement>('[aria-label="2. kart adı"]')!.value]).toEqual([
-      '2. kart son ödeme günü',
-      'Şirket',
-    ]);
+    const line = '2. satır: Son ödeme günü: Bunu doldurman gerekiyor';
+    expect(heldBack(w)).toEqual({ step: 'Kartlarını ekle', saves: [], errors: [line], marked: [['2. kart son ödeme günü', line]], focus: '2. kart son ödeme günü' });
+    expect(q<HTMLInputElement>('[aria-label="2. kart adı"]')!.value).toBe('Şirket');
 
     await fill('2. kart son ödeme günü', '1');
     await pressAndWait('İleri');
@@ -243,14 +261,60 @@ describe('the statement table', () => {
     ]);
   });
 
-  it('a due date before the cut holds back every row', async () => {
+  /** A and C typed; B left blank. */
+  async function typeTwoStatements() {
+    await fill('A dönem borcu', '1.000');
+    await fill('C dönem borcu', '250,50');
+    await fill('C asgari', '50');
+  }
+  /** Each card's statements as amount and minimum. */
+  const amounts = (w: FormDriver) =>
+    (w.state().data.portfolio.cards ?? []).map((c) => c.account.statements.map((s) => [s.statement_amount, s.minimum_amount]));
+
+  it.each<[WayOut, string | null]>([
+    ['İleri', 'Kartlar dışında borcun var mı?'],
+    ['Geri', 'Kartlarını ekle'],
+    ['a step of the step bar', 'Kurtarma anahtarını sakla'],
+    ['"Sonra devam et"', null],
+    ['Escape', null],
+  ])('leaving the step by %s first saves the rows typed', async (way, shownNext) => {
+    const w = await openAtStep(3, three);
+    await typeTwoStatements();
+    await leaveBy[way]();
+    await w.settle();
+    expect(amounts(w)).toEqual([[[100_000, null]], [], [[25_050, 5_000]]]);
+    expect(shownAfterLeaving(w)).toBe(shownNext);
+  });
+
+  it('a due date before the cut holds back every row, marks that date only and goes on once it is mended', async () => {
     const w = await openAtStep(3, three);
     await fill('A dönem borcu', '1.000');
     await fill('B dönem borcu', '1.000');
+    const dueOfB = q<HTMLInputElement>('[aria-label="B son ödeme"]')!.value;
     await fill('B son ödeme', '2026-06-04');
-    await act(async () => button('2 ekstreyi kaydet').click());
-    expect(texts('.sh-hata')).toEqual(['B: Son ödeme kesimden sonra olmalı']);
-    expect(w.saves).toEqual([]);
+    await pressAndWait('İleri');
+    const line = 'B: Son ödeme kesimden sonra olmalı';
+    expect(heldBack(w)).toEqual({ step: 'Son ekstreler', saves: [], errors: [line], marked: [['B son ödeme', line]], focus: 'B son ödeme' });
+    expect(q<HTMLInputElement>('[aria-label="A dönem borcu"]')!.value).toBe('1.000');
+
+    await fill('B son ödeme', dueOfB);
+    await pressAndWait('İleri');
+    await w.settle();
+    expect([heading(), amounts(w)]).toEqual(['Kartlar dışında borcun var mı?', [[[100_000, null]], [[100_000, null]], []]]);
+  });
+
+  it('a write that fails keeps the rows and the step', async () => {
+    const w = await openAtStep(3, three);
+    await typeTwoStatements();
+    w.actions().store.save = () => Promise.reject(new VaultError('io'));
+    await pressAndWait('İleri');
+    await w.settle();
+    expect([heading(), texts('.sh-kart'), q<HTMLInputElement>('[aria-label="C asgari"]')!.value, button('2 ekstreyi kaydet').disabled]).toEqual([
+      'Son ekstreler',
+      ['A', 'B', 'C'],
+      '50',
+      false,
+    ]);
   });
 
   it('without cards asks for cards first', async () => {
