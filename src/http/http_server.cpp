@@ -269,9 +269,6 @@ struct HttpServer::Impl {
   void on_head(Connection& c, Request&& req) {
     const auto framing = body_framing(req);
     if (framing.status != 0) return refuse(c, framing.status, &req);
-    // Too large for any route: refused before a route answers from the head
-    // alone (a preflight, say) as if the request were sound.
-    if (framing.length > limits.max_body_bytes) return refuse(c, 413, &req);
     req.peer_address = c.peer;
     req.client_address = client_address(req, trusted_proxies);
     if (!count_under(c, req.client_address)) return refuse(c, 429, &req);
@@ -281,6 +278,11 @@ struct HttpServer::Impl {
     const auto expect = expects_continue(req);
     if (expect && !*expect) return refuse(c, 417, &req);
     auto verdict = app.check_head(req);
+    // A route that answers from the head alone (a preflight, say) still does
+    // not take a body larger than any route accepts; a refusal stands as it is.
+    if (verdict.refusal && verdict.refusal->status < 400 && framing.length > limits.max_body_bytes) {
+      return refuse(c, 413, &req);
+    }
     if (verdict.refusal) {
       // With no body to skip, the connection can carry the next request.
       ++c.served;

@@ -18,7 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Answers "<method> <path> <body length> <client address>"; "/locked" is
-// refused before its body; "/signed" has its head authorized on a worker,
+// refused before its body and "/early" answered from its head alone;
+// "/signed" has its head authorized on a worker,
 // which lets only "X-Token: good" through.
 class EchoApp : public http::Application {
  public:
@@ -26,6 +27,7 @@ class EchoApp : public http::Application {
     http::HeadVerdict v;
     v.body_limit = 1024;
     if (head.path == "/locked") v.refusal = answer(401, "locked");
+    if (head.path == "/early") v.refusal = answer(204, "");
     v.authorize_before_body = head.path == "/signed";
     return v;
   }
@@ -110,15 +112,15 @@ TEST_F(HttpServerTest, SlowClientsHoldNoWorkerAndAreCutOffAtTheHeadDeadline) {
 TEST_F(HttpServerTest, AnOversizedBodyIsRefusedFromItsHeadAlone) {
   start({});
   // The head announces 10 MiB that are never sent: the refusal must not wait
-  // for them, and a route that would answer from the head alone must not
-  // answer in its place.
-  for (const char* path : {"/upload", "/locked"}) {
+  // for them. A route that answers from the head alone does not take them
+  // either; a route's own refusal stands.
+  for (const auto& [path, status] : {std::pair{"/upload", 413}, std::pair{"/early", 413}, std::pair{"/locked", 401}}) {
     SCOPED_TRACE(path);
     RawSocket client(port_);
     ASSERT_TRUE(client.send(std::string("POST ") + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: 10485760\r\n\r\n"));
     const auto answer = client.read_response(10s);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(status_of(*answer), 413);
+    EXPECT_EQ(status_of(*answer), status);
     EXPECT_NE(answer->find("Connection: close"), std::string::npos);
     EXPECT_TRUE(client.closed_by_server(10s));
   }

@@ -124,7 +124,7 @@ export default [
       );
       // The paid installments are dated on their due dates, the next one is January's.
       same((await linesOf(drawer)).filter((line) => line === 'Tamamı ödendi').length, PAID, 'installments in the payment history');
-      await shows(drawer, ['Sonraki ödeme', '22 gün', liraKurus(INSTALLMENT), 'Son gün Salı, 5 Ocak'], 'loan next payment');
+      await shows(drawer, ['Sonraki ödeme', '22 gün', liraKurus(INSTALLMENT), 'Son gün Salı, 5 Ocak 2027'], 'loan next payment');
       await closeLayer(page);
 
       await openAddForm(page, 'Kişiye borç');
@@ -162,11 +162,11 @@ export default [
       await shows(page.locator('#bc-kredi'), ['İhtiyaç kredisi', `${COUNT - PAID} taksit kaldı · ${lira(INSTALLMENT)}/ay`, lira(LOAN_LEFT)], 'loan row');
       await shows(
         page.locator('#bc-kisi'),
-        ['Kişiye borç', lira(PERSONAL), '(yaklaşık)', 'Arda', '1.500 USD · sonraki 5 oca', `≈ ${lira(USD_DEBT)}`],
+        ['Kişiye borç', lira(PERSONAL), '(yaklaşık)', 'Arda', '1.500 USD · sonraki 5 Oca 2027', `≈ ${lira(USD_DEBT)}`],
         'dollar debt row',
       );
       await shows(page.locator('#bc-kisi'), ['Ayşe', '22,5 gr · vadesiz', `≈ ${lira(GOLD_DEBT)}`], 'gold debt row');
-      await shows(page.locator('#bc-duzenli'), ['Elektrik', 'Aylık · Sonraki 11 Oca', lira(BILL)], 'the bill, no longer overdue');
+      await shows(page.locator('#bc-duzenli'), ['Elektrik', 'Aylık · Sonraki 11 Oca 2027', lira(BILL)], 'the bill, no longer overdue');
 
       // The bill paid at what it came to is paid in full, and sets the next estimate.
       await page.locator('#bc-duzenli .bc-row', { hasText: 'Elektrik' }).click();
