@@ -116,6 +116,9 @@ async function drawer(page) {
   });
   await page.keyboard.press('Escape');
   await page.locator('section.modal.drawer').waitFor({ state: 'detached' });
+  // The page leaves its inert state a task after the last modal goes; a key
+  // sent before that reaches nothing, so the next step waits for it.
+  await page.locator('.window > [inert]').first().waitFor({ state: 'detached' });
   return time;
 }
 
