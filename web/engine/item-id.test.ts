@@ -15,9 +15,27 @@ describe('sha1', () => {
     ['x'.repeat(55), 'cef734ba81a024479e09eb5a75b6ddae62e6abf1'],
     ['x'.repeat(56), '901305367c259952f4e7af8323f480d59f81335b'],
     ['x'.repeat(64), 'bb2fa3ee7afb9f54c6dfb5d021f14b1ffe40c163'],
+    // several blocks, and a tail that needs a block of its own for the length
+    [
+      'abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu',
+      'a49b2446a02c645bf419f995b67091253a04a259',
+    ],
+    ['x'.repeat(119), '4300320394f7ee239bcdce7d3b8bcee173a0cd5c'],
+    ['x'.repeat(120), 'ceb2821639c4b6dcb10bce0e522ca2e608ce056d'],
+    ['x'.repeat(128), '150fa3fbdc899bd0b8f95a9fb6027f564d953762'],
     ['a'.repeat(1_000_000), '34aa973cd4c4daa4f61eeb2bdbad27316534016f'],
   ])('digest of %#', (text, digest) => {
     expect(hex(sha1(ascii(text)))).toBe(digest);
+  });
+
+  it("agrees with the platform's digest at every length over three blocks, long and short messages alternating", async () => {
+    const bytes = Uint8Array.from({ length: 200 }, (_, i) => (i * 151 + 7) & 0xff);
+    const lengths = Array.from({ length: 100 }, (_, i) => [200 - i, i]).flat();
+    for (const length of lengths) {
+      const message = bytes.slice(0, length);
+      const expected = hex(new Uint8Array(await crypto.subtle.digest('SHA-1', message)));
+      expect(hex(sha1(message)), `length ${length}`).toBe(expected);
+    }
   });
 });
 
@@ -26,6 +44,14 @@ describe('uuidV5', () => {
     ['www.example.com', '6ba7b810-9dad-11d1-80b4-00c04fd430c8', '2ed6657d-e927-568b-95e1-2665a8aea6a2'],
     ['python.org', '6BA7B810-9DAD-11D1-80B4-00C04FD430C8', '886313e1-3b8a-5372-9b90-0c9aee199e5d'],
     ['python.org', '6ba7b8109dad11d180b400c04fd430c8', '886313e1-3b8a-5372-9b90-0c9aee199e5d'],
+    // names in UTF-8: Turkish letters, a pair of surrogates, a lone surrogate (hashed as U+FFFD)
+    ['recurring|Kira — Şişli dairesi|2025-05-31', itemIdNamespace, '5bcce0b8-314e-51f5-8c2e-81c9ffc3e8f9'],
+    ['card|😀-kart|2025-01', itemIdNamespace, 'cf664b90-4b7d-50de-b286-b0e667c51252'],
+    ['card|\ud800x|2025-03', itemIdNamespace, '8f461d73-8079-5512-b64a-0f5ebfe2affa'],
+    // names longer than a block, one of them longer than the first message buffer
+    [`card|${'k'.repeat(200)}|2025-02`, itemIdNamespace, '8d8c1277-675e-551e-859f-f0fae815eee2'],
+    [`installment|${'ç'.repeat(300)}|3`, itemIdNamespace, 'cd98e512-15f3-577b-97f2-7fa7614185d0'],
+    ['www.example.com', '6ba7b810-9dad-11d1-80b4-00c04fd430c8', '2ed6657d-e927-568b-95e1-2665a8aea6a2'],
   ])('%s under %s', (name, namespace, uuid) => {
     expect(uuidV5(name, namespace)).toBe(uuid);
   });

@@ -6,7 +6,7 @@
 import type { ItemRef } from './item-ref';
 import { formatItemRef } from './item-ref';
 import type { TargetType } from './payments';
-import { sha1 } from './sha1';
+import { sha1Words } from './sha1';
 
 export type ItemId = string;
 
@@ -32,19 +32,40 @@ function parseNamespace(namespace: string): Uint8Array {
   return bytes;
 }
 
+// The hashed message, namespace then name in UTF-8, built in one buffer that
+// grows for a longer name and is reused by every call.
+let message = new Uint8Array(256);
+
+function writeMessage(name: string, ns: Uint8Array): number {
+  // UTF-8 takes at most three bytes per UTF-16 unit.
+  if (message.length < 16 + name.length * 3) message = new Uint8Array(16 + name.length * 3);
+  message.set(ns);
+  let length = 16;
+  for (let i = 0; i < name.length; i++) {
+    const unit = name.charCodeAt(i);
+    if (unit >= 0x80) return 16 + utf8.encodeInto(name, message.subarray(16)).written;
+    message[length++] = unit;
+  }
+  return length;
+}
+
+function hexWord(word: number): string {
+  return HEX_BYTES[word >>> 24]! + HEX_BYTES[(word >>> 16) & 0xff]! + HEX_BYTES[(word >>> 8) & 0xff]! + HEX_BYTES[word & 0xff]!;
+}
+
 export function uuidV5(name: string, namespace: string): string {
-  const ns = parseNamespace(namespace);
-  const nameBytes = utf8.encode(name);
-  const input = new Uint8Array(16 + nameBytes.length);
-  input.set(ns);
-  input.set(nameBytes, 16);
-  const b = sha1(input);
-  const h = (i: number) => HEX_BYTES[b[i]!]!;
-  const version = HEX_BYTES[(b[6]! & 0x0f) | 0x50]!;
-  const variant = HEX_BYTES[(b[8]! & 0x3f) | 0x80]!;
+  const length = writeMessage(name, parseNamespace(namespace));
+  const w = sha1Words(message, length);
+  const w1 = w[1]!;
+  const w2 = w[2]!;
+  // The version (5) in the high nibble of byte 6, the variant (10) in the top bits of byte 8.
+  const timeHigh = ((w1 & 0x0fff) | 0x5000) >>> 0;
+  const clock = ((w2 >>> 16) & 0x3fff) | 0x8000;
   return (
-    h(0) + h(1) + h(2) + h(3) + '-' + h(4) + h(5) + '-' + version + h(7) + '-' + variant + h(9) + '-' +
-    h(10) + h(11) + h(12) + h(13) + h(14) + h(15)
+    hexWord(w[0]!) + '-' + HEX_BYTES[w1 >>> 24]! + HEX_BYTES[(w1 >>> 16) & 0xff]! + '-' +
+    HEX_BYTES[timeHigh >>> 8]! + HEX_BYTES[timeHigh & 0xff]! + '-' +
+    HEX_BYTES[clock >>> 8]! + HEX_BYTES[clock & 0xff]! + '-' +
+    HEX_BYTES[(w2 >>> 8) & 0xff]! + HEX_BYTES[w2 & 0xff]! + hexWord(w[3]!)
   );
 }
 
