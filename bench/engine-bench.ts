@@ -232,7 +232,7 @@ const scaled = (copies: number) => {
   const portfolio = scaledPortfolio(copies);
   return subjectOf(copies === 1 ? 'realistic' : `${copies}×`, portfolio, scaledLabels(portfolio), scaledApp);
 };
-const demo = subjectOf('demo sample', samplePortfolio, migrateLabelGradients(sampleLabels), { today: sampleToday, rules: trRules });
+const demo = subjectOf('demo sample', samplePortfolio(), migrateLabelGradients(sampleLabels), { today: sampleToday, rules: trRules });
 const subjects = [demo, scaled(1), scaled(20), scaled(100)];
 
 console.log('Engine figures and the open screens\' view models, on the state the screens read');

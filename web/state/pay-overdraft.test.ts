@@ -5,9 +5,9 @@ import { sampleLabels, samplePortfolio } from './sample-data';
 import type { AppState } from './store';
 
 const ctx = { today: '2026-11-30', rules: defaultRules };
-const sample: AppState = { portfolio: samplePortfolio, labels: sampleLabels };
+const sample: AppState = { portfolio: samplePortfolio(), labels: sampleLabels };
 const account = (s: AppState) => s.portfolio.overdrafts![0]!.account;
-const charge = overdraftMonthPart(samplePortfolio.overdrafts![0]!, '2026-11', ctx, []);
+const charge = overdraftMonthPart(samplePortfolio().overdrafts![0]!, '2026-11', ctx, []);
 
 describe('payOverdraft', () => {
   it('on the charge day settles the charge first and lowers the balance by the rest', () => {
@@ -22,10 +22,10 @@ describe('payOverdraft', () => {
     const withReadings: AppState = {
       ...sample,
       portfolio: {
-        ...samplePortfolio,
+        ...samplePortfolio(),
         overdrafts: [
           {
-            ...samplePortfolio.overdrafts![0]!,
+            ...samplePortfolio().overdrafts![0]!,
             account: {
               ...account(sample),
               balance_snapshots: [
@@ -39,7 +39,7 @@ describe('payOverdraft', () => {
       },
     };
     const s = payOverdraft(withReadings, 'kmh', '2026-11-20', 400_000, ctx, 'pay-2');
-    expect(s.portfolio.payments).toBe(samplePortfolio.payments);
+    expect(s.portfolio.payments).toBe(samplePortfolio().payments);
     expect(account(s).balance_snapshots).toEqual([
       { as_of: '2026-11-10', amount: 900_000, entered_by: 'bank' },
       { as_of: '2026-11-25', amount: 100_000, entered_by: 'bank' },

@@ -187,10 +187,20 @@ export function samplePayments(portfolio: Portfolio, obligationId: string, lira:
 const ELECTRICITY = [1600, 1950, 2240, 2310, 2080, 1720, 1450, 1380, 1620, 1890, 1760, 1540];
 const WATER = [380, 395, 410, 400, 390, 420, 445, 460, 470, 455, 430, 1150, 1210];
 
-export const samplePortfolio: Portfolio = {
-  ...basePortfolio,
-  payments: [...samplePayments(basePortfolio, 'elektrik', ELECTRICITY), ...samplePayments(basePortfolio, 'su', WATER)],
-};
+let sample: Portfolio | null = null;
+
+/**
+ * The demo portfolio, made on first use and the same object after: its
+ * payments are worked out by the engine, which a page opening the vault
+ * never needs to do.
+ */
+export function samplePortfolio(): Portfolio {
+  sample ??= {
+    ...basePortfolio,
+    payments: [...samplePayments(basePortfolio, 'elektrik', ELECTRICITY), ...samplePayments(basePortfolio, 'su', WATER)],
+  };
+  return sample;
+}
 
 const cardLabels: [string, Label][] = [
   [

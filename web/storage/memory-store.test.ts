@@ -6,7 +6,7 @@ import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data
 describe('memory store', () => {
   it('starts from the sample with the card presets turned into bank gradients', async () => {
     const state = await createMemoryStore().load();
-    expect(state.portfolio).toBe(samplePortfolio);
+    expect(state.portfolio).toBe(samplePortfolio());
     expect(state.labels.get('is')!.gradient).toMatch(/^linear-gradient\(155deg, #ff4a4f/);
     expect(sampleLabels.get('is')!.gradient).toBe('var(--grad-card-blue)');
   });
@@ -33,7 +33,7 @@ describe('memory store', () => {
 });
 
 describe('sample portfolio', () => {
-  const paid = (id: string) => samplePortfolio.payments!.filter((p) => p.id.startsWith(`ornek-${id}-`));
+  const paid = (id: string) => samplePortfolio().payments!.filter((p) => p.id.startsWith(`ornek-${id}-`));
 
   it('has a year of electricity bills and thirteen months of water bills, paid on their due dates', () => {
     const months = (id: string) => paid(id).map((p) => monthOf(p.paid_on));
@@ -47,11 +47,11 @@ describe('sample portfolio', () => {
   });
 
   it('on the sample day the internet bill is overdue, the plan on the card is reflected, the bonus card is bare', () => {
-    const parts = monthTotals(samplePortfolio, '2026-11', { today: sampleToday, rules: defaultRules }).parts;
+    const parts = monthTotals(samplePortfolio(), '2026-11', { today: sampleToday, rules: defaultRules }).parts;
     const internet = parts.find((p) => p.ref === 'internet')!;
     expect(internet.due_date! < sampleToday && internet.remaining === 65_000).toBe(true);
     expect(parts.find((p) => p.ref === 'telefonTaksit')!.note).toBe('reflected_on_card');
-    const bonus = samplePortfolio.cards!.find((c) => c.account.source_id === 'bonus')!;
+    const bonus = samplePortfolio().cards!.find((c) => c.account.source_id === 'bonus')!;
     expect([bonus.account.limit, bonus.account.statements.length]).toEqual([null, 0]);
   });
 });

@@ -8,7 +8,7 @@ import type { AppState, Store } from '../state/store';
 
 export function createMemoryStore(): Store {
   let state: AppState = {
-    portfolio: samplePortfolio,
+    portfolio: samplePortfolio(),
     labels: migrateLabelGradients(sampleLabels) as Labels,
   };
   const local = new Map<string, unknown>();

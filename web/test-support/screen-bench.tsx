@@ -13,7 +13,7 @@ import { syncOff } from './sync-off';
 
 /** The demo store's sample, and the benchmark portfolio twenty times over (360 items, 1920 payments). */
 export const BENCH_STATES: readonly (readonly [name: string, state: () => AppState])[] = [
-  ['sample', () => ({ portfolio: samplePortfolio, labels: migrateLabelGradients(sampleLabels) as Labels })],
+  ['sample', () => ({ portfolio: samplePortfolio(), labels: migrateLabelGradients(sampleLabels) as Labels })],
   ['20×', () => benchState(20)],
 ];
 

@@ -162,7 +162,7 @@ const waterTarget = (ctx: AppContext, k: number) =>
   itemIdOf({ kind: 'recurring', obligation_id: 'su', original_date: `${addMonths(monthOf(ctx.today), k)}-07` });
 
 const fixtures: [string, Case][] = [
-  ['the demo portfolio', { state: { portfolio: samplePortfolio, labels: sampleLabels }, ctx: { today: sampleToday, rules: trRules } }],
+  ['the demo portfolio', { state: { portfolio: samplePortfolio(), labels: sampleLabels }, ctx: { today: sampleToday, rules: trRules } }],
   ['a small business portfolio', { state: { portfolio: scaledPortfolio(1), labels: scaledLabels(scaledPortfolio(1)) }, ctx: scaledApp }],
   ['the hand-worked portfolio', { state: { portfolio: handPortfolio, labels: new Map() }, ctx: handApp }],
 ].map(([name, c]) => [name as string, enriched(c as Case)]);

@@ -7,7 +7,7 @@ import { testObligation } from '../test-support/test-fixtures';
 import { activeOf } from '../test-support/shown-states';
 
 const ctx = { today: sampleToday, rules: defaultRules };
-const sample: AppState = { portfolio: samplePortfolio, labels: sampleLabels };
+const sample: AppState = { portfolio: samplePortfolio(), labels: sampleLabels };
 const idOf = (ref: string) => itemIdOf(parseItemRef(ref));
 
 describe('payTargetOf', () => {

@@ -6,7 +6,7 @@ import type { AppState } from '../state/store';
 import { visibleOf } from '../test-support/shown-states';
 
 const ctx = { today: sampleToday, rules: defaultRules };
-const sample: AppState = { portfolio: samplePortfolio, labels: sampleLabels };
+const sample: AppState = { portfolio: samplePortfolio(), labels: sampleLabels };
 
 describe('statement entry', () => {
   it.each([

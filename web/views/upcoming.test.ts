@@ -63,7 +63,7 @@ describe('overdraft summary', () => {
 describe('the demo store on its day', () => {
   it('has only the internet bill overdue: the bills with a paid history are settled by what was paid', () => {
     const app = { today: sampleToday, rules: defaultRules };
-    const shown = activeState(visibleState({ portfolio: samplePortfolio, labels: sampleLabels }), allOwners, app);
+    const shown = activeState(visibleState({ portfolio: samplePortfolio(), labels: sampleLabels }), allOwners, app);
     expect(upcomingSummaryOf(shown.portfolio, app).overdue.map((row) => [row.ref, row.due_date])).toEqual([['internet', '2026-11-13']]);
   });
 });

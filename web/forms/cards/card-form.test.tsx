@@ -135,7 +135,7 @@ describe('the add-card sheet', () => {
   });
 
   it('offers "Ek kart" only when the shown portfolio has a main card', async () => {
-    const noCards: AppState = { portfolio: { ...samplePortfolio, cards: [] }, labels: sampleLabels };
+    const noCards: AppState = { portfolio: { ...samplePortfolio(), cards: [] }, labels: sampleLabels };
     form = await openForm({ type: 'add-form', kind: 'card' }, <AddEditLayer />, noCards);
     await form.click('.ek-diger-head');
     expect(form.el<HTMLInputElement>('input[name=ek-seg-kind][value=extra]').disabled).toBe(true);

@@ -62,8 +62,8 @@ describe('the card edit sheet', () => {
   it('"Aktif" again removes the inactive mark', async () => {
     const inactive: AppState = {
       portfolio: {
-        ...samplePortfolio,
-        cards: samplePortfolio.cards!.map((c) => (c.account.source_id === 'sahsi' ? { ...c, account: { ...c.account, inactive: true } } : c)),
+        ...samplePortfolio(),
+        cards: samplePortfolio().cards!.map((c) => (c.account.source_id === 'sahsi' ? { ...c, account: { ...c.account, inactive: true } } : c)),
       },
       labels: migrateLabelGradients(sampleLabels) as Labels,
     };
@@ -77,7 +77,7 @@ describe('the card edit sheet', () => {
   it('shows a program its bank does not offer under "Diğer…"', async () => {
     const labels = new Map(migrateLabelGradients(sampleLabels) as Labels);
     labels.set('sahsi', { ...labels.get('sahsi')!, program: 'Gold Plus' });
-    form = await editSahsi({ portfolio: samplePortfolio, labels });
+    form = await editSahsi({ portfolio: samplePortfolio(), labels });
     expect(form.el<HTMLSelectElement>('#ek-program').value).toBe('__other');
     expect(form.el<HTMLInputElement>('#ek-programOther').value).toBe('Gold Plus');
   });

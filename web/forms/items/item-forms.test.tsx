@@ -24,7 +24,7 @@ let form: FormDriver;
 afterEach(() => form.unmount());
 
 const today = '2026-11-14';
-const sample: AppState = { portfolio: samplePortfolio, labels: migrateLabelGradients(sampleLabels) as Labels };
+const sample: AppState = { portfolio: samplePortfolio(), labels: migrateLabelGradients(sampleLabels) as Labels };
 
 /** The sample with one item of each kind as the add forms make them. */
 function withFormItems(): AppState {
@@ -180,7 +180,7 @@ describe('the installment form', () => {
     expect(form.el<HTMLSelectElement>('#ek-source').value).toBe('is');
     expect(document.querySelector('.sahip-kartta')).not.toBeNull();
     form.unmount();
-    form = await openForm({ type: 'add-form', kind: 'installment' }, <AddEditLayer />, { ...sample, portfolio: { ...samplePortfolio, cards: [] } });
+    form = await openForm({ type: 'add-form', kind: 'installment' }, <AddEditLayer />, { ...sample, portfolio: { ...samplePortfolio(), cards: [] } });
     expect(form.el<HTMLSelectElement>('#ek-source').value).toBe('bank');
     expect(form.el('#ek-source-not').textContent).toBe('');
     expect(document.querySelector('.sahip-kartta')).toBeNull();

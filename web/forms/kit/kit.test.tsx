@@ -130,13 +130,13 @@ describe('ProfilePicker', () => {
   }
 
   it('offers the writable profiles and the current one', async () => {
-    const state = { portfolio: samplePortfolio, labels: new Map() };
+    const state = { portfolio: samplePortfolio(), labels: new Map() };
     expect(await drawPicker(state, 'mavi-cini', (id) => id !== 'mavi-cini')).toEqual(['Kişisel', 'Mavi Çini Atölyesi']);
     app.unmount();
     expect(await drawPicker(state, 'kisisel', (id) => id !== 'mavi-cini')).toEqual(['Kişisel']);
   });
 
   it('offers "Kişisel" alone without any profile rows', async () => {
-    expect(await drawPicker({ portfolio: { ...samplePortfolio, owners: [] }, labels: new Map() }, 'kisisel', () => true)).toEqual(['Kişisel']);
+    expect(await drawPicker({ portfolio: { ...samplePortfolio(), owners: [] }, labels: new Map() }, 'kisisel', () => true)).toEqual(['Kişisel']);
   });
 });
