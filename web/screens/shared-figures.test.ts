@@ -15,10 +15,10 @@ import { overviewModel } from '../views/overview';
 import { analysisScreenModel } from './analysis/analysis-model';
 import { spendOptionsModel } from './due-finder/spend-options';
 import { buildForYouItems } from './today/for-you';
-import { todayModel } from './today/today-model';
+import { todayChart, todayModel } from './today/today-model';
 
 const screens = {
-  today: (state: ActiveState, ctx: AppContext) => todayModel(state, ctx),
+  today: (state: ActiveState, ctx: AppContext) => ({ model: todayModel(state, ctx), chart: todayChart(state, ctx) }),
   forYou: buildForYouItems,
   dueFinder: (state: ActiveState, ctx: AppContext) => spendOptionsModel(state, ctx, { amount: 250_000, date: ctx.today, owner: '', tax: '' }),
   analysis: analysisScreenModel,

@@ -303,9 +303,16 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
   });
 }
 
-function limitSummary(f: Figures): CardLimitSummary | null {
-  const main = (f.portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
-  const summary = limitSummaryOf(main.map((entry) => limitUsageIn(f.run, entry)));
+/**
+ * The main cards' limits, debts and what they still allow. Kept on its own:
+ * Today's summary reads only this, in the page's first frame, before anything
+ * else needs the whole overview.
+ */
+export const cardLimitSummary = keptPerState((state: ActiveState, app: AppContext): CardLimitSummary | null => {
+  const portfolio = unarchivedPortfolio(state);
+  const run = recomputeOf(portfolio, viewContext(portfolio, app));
+  const main = (portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
+  const summary = limitSummaryOf(main.map((entry) => limitUsageIn(run, entry)));
   if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
   const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
   return {
@@ -318,7 +325,7 @@ function limitSummary(f: Figures): CardLimitSummary | null {
     unknownDebt: summary.unknown_debt_count,
     over: summary.total_over_limit > 0 ? summaryAmountText(summary.total_over_limit, status) : null,
   };
-}
+});
 
 function lateMark(late: boolean): Partial<GroupRow> {
   return late ? { tag: 'Gecikti', late: true } : {};
@@ -575,7 +582,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     total: debt.total,
     minimum: remainingTotal(labels, thisMonth.parts),
     cards,
-    kartOzeti: limitSummary(f),
+    kartOzeti: cardLimitSummary(state, app),
     groups,
     analiz: analysisModel(portfolio, debt, projection, context, (id) => labelName(labels, id)),
     empty: cards.length === 0 && groups.length === 0,

@@ -6,7 +6,7 @@ import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { amountText, monthShort, summaryAmountText } from '../../text/display-texts';
 import { safeBackground } from '../../ui/css-values';
 import { nextCutsAndDues } from './statement-cuts';
-import type { TodayModel } from './today-model';
+import { todayChart } from './today-model';
 
 export function CutsPanel() {
   const { aktif, ctx } = useAppState();
@@ -48,16 +48,18 @@ export function labelRows(heavy: readonly boolean[]): number[] {
   return rows;
 }
 
-export function MonthsChart({ m }: { m: TodayModel }) {
-  const largest = Math.max(1, ...m.chart.map((entry) => entry.amount));
-  const rows = labelRows(m.chart.map((entry) => entry.heavy));
+export function MonthsChart() {
+  const { aktif, ctx } = useAppState();
+  const { months, normalMonth } = todayChart(aktif, ctx);
+  const largest = Math.max(1, ...months.map((entry) => entry.amount));
+  const rows = labelRows(months.map((entry) => entry.heavy));
   return (
     <article class="panel">
       <div class="panel-head">
         <h2>Önümüzdeki 12 ay</h2>
       </div>
       <div class={rows.includes(1) ? 'chart iki-kat' : 'chart'} role="list" aria-label="Önümüzdeki 12 ayın en az ödemesi">
-        {m.chart.map((entry, k) => {
+        {months.map((entry, k) => {
           const month = monthShort(entry.month);
           const amount = summaryAmountText(entry.amount, 'exact');
           return (
@@ -85,7 +87,7 @@ export function MonthsChart({ m }: { m: TodayModel }) {
           );
         })}
       </div>
-      {m.normalMonth !== null && <p class="chart-note">{`Normal bir ay ${amountText(m.normalMonth, 'exact')} · kart tutarları tahmini`}</p>}
+      {normalMonth !== null && <p class="chart-note">{`Normal bir ay ${amountText(normalMonth, 'exact')} · kart tutarları tahmini`}</p>}
     </article>
   );
 }

@@ -5,7 +5,7 @@ import type { Totals } from '../../engine';
 import { useAppState } from '../../storage/app-context';
 import { summaryAmountText } from '../../text/display-texts';
 import { renderEstimated } from '../../ui/render-estimated';
-import { overviewModel } from '../../views/overview';
+import { cardLimitSummary } from '../../views/overview';
 import type { TodayModel } from './today-model';
 
 function totalsText(totals: Totals): string {
@@ -14,7 +14,7 @@ function totalsText(totals: Totals): string {
 
 export function SummaryPanel({ m }: { m: TodayModel }) {
   const { aktif, ctx } = useAppState();
-  const { kartOzeti } = overviewModel(aktif, ctx);
+  const kartOzeti = cardLimitSummary(aktif, ctx);
   const { month_minimum: minimum, total_debt: debt } = m.view;
   let meter = 'bc-meter';
   if (kartOzeti && kartOzeti.used >= 1) meter += ' full';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Loan, Portfolio } from '../../engine';
 import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
-import { payRowLabel, setupChecklist, todayModel } from './today-model';
+import { payRowLabel, setupChecklist, todayChart, todayModel } from './today-model';
 import { activeOf, visibleOf } from '../../test-support/shown-states';
 
 // Today is Wednesday 17 June 2026; the chart runs July 2026 to June 2027.
@@ -20,14 +20,16 @@ const loan = (id: string, count: number): Loan => ({
 
 describe('the Today model', () => {
   it('of an empty portfolio has seven days and twelve empty months, and nothing else', () => {
-    const m = todayModel(activeOf(stateOf({}), ctx), ctx);
+    const state = activeOf(stateOf({}), ctx);
+    const m = todayModel(state, ctx);
     expect(m.cards).toEqual([]);
     expect(m.week).toEqual([]);
     expect(m.waiting).toEqual([]);
     expect(m.days).toEqual(['2026-06-17', '2026-06-18', '2026-06-19', '2026-06-20', '2026-06-21', '2026-06-22', '2026-06-23']);
-    expect(m.chart.map((entry) => entry.amount)).toEqual(Array(12).fill(0));
-    expect(m.chart.some((entry) => entry.heavy)).toBe(false);
-    expect(m.normalMonth).toBeNull();
+    const chart = todayChart(state, ctx);
+    expect(chart.months.map((entry) => entry.amount)).toEqual(Array(12).fill(0));
+    expect(chart.months.some((entry) => entry.heavy)).toBe(false);
+    expect(chart.normalMonth).toBeNull();
   });
 
   it('takes a waiting card from the period of its gap, not from its next due row', () => {
@@ -60,14 +62,14 @@ describe('the Today model', () => {
     const portfolio: Portfolio = {
       obligations: [cheque('a', 10_000, '2026-07-08'), cheque('b', 10_000, '2026-08-07'), cheque('c', 13_000, '2026-09-08')],
     };
-    const m = todayModel(activeOf(stateOf(portfolio), ctx), ctx);
-    expect(m.chart.slice(0, 4).map(({ month, amount, heavy }) => [month, amount, heavy])).toEqual([
+    const chart = todayChart(activeOf(stateOf(portfolio), ctx), ctx);
+    expect(chart.months.slice(0, 4).map(({ month, amount, heavy }) => [month, amount, heavy])).toEqual([
       ['2026-07', 10_000, false],
       ['2026-08', 10_000, false],
       ['2026-09', 13_000, true],
       ['2026-10', 0, false],
     ]);
-    expect(m.normalMonth).toBe(10_000);
+    expect(chart.normalMonth).toBe(10_000);
   });
 });
 

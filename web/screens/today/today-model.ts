@@ -1,6 +1,7 @@
 // What the Today screen shows, worked out once per state and day: the week's
-// payments with their row labels, each card's next amount and due date, the
-// statements awaited and the minimums of the coming twelve months. The
+// payments with their row labels, each card's next amount and due date, and
+// the statements awaited; apart from them the minimums of the coming twelve
+// months, which only the chart below the first screenful reads. The
 // suggestions read the same model, and the setup checklist tells the
 // first-steps card and the wizard how far the user got.
 
@@ -66,7 +67,11 @@ export interface TodayModel {
   days: IsoDate[];
   waiting: { ref: string; name: string }[];
   cards: TodayCard[];
-  chart: ChartMonth[];
+}
+
+/** The least to pay in each of the coming twelve months, heavy months marked, and the median month. */
+export interface TodayChart {
+  months: ChartMonth[];
   normalMonth: Money | null;
 }
 
@@ -183,18 +188,28 @@ function buildTodayModel(state: ActiveState, ctx: AppContext): TodayModel {
   const view = todayView(state, ctx);
   const dueRows = nextDueRows(state, ctx);
   const cards = (portfolio.cards ?? []).map((entry) => cardEntry(state, ctx, entry, view, dueRows));
-  const projection = viewProjection(portfolio, ctx);
-  const heavy = new Set(projection.heavy.heavy_indices);
   return {
     view,
     week: view.week.items.map((item) => payRowLabel(item, portfolio, labels)),
     days: Array.from({ length: 7 }, (_, k) => addDays(ctx.today, k)),
     waiting: view.statement_gaps.map((gap) => ({ ref: gap.ref, name: labelName(labels, gap.ref) })),
     cards,
-    chart: projection.months.map((month, k) => ({ month: month.month, amount: projection.minimums[k] ?? 0, heavy: heavy.has(k) })),
-    normalMonth: projection.heavy.positive_median,
   };
 }
+
+/**
+ * The chart of a state on a day, kept with the state. Apart from the model:
+ * the twelve months' projection is the largest part of Today's figures, and
+ * the chart is drawn after the first screenful.
+ */
+export const todayChart = keptPerState((state: ActiveState, ctx: AppContext): TodayChart => {
+  const projection = viewProjection(state.portfolio, ctx);
+  const heavy = new Set(projection.heavy.heavy_indices);
+  return {
+    months: projection.months.map((month, k) => ({ month: month.month, amount: projection.minimums[k] ?? 0, heavy: heavy.has(k) })),
+    normalMonth: projection.heavy.positive_median,
+  };
+});
 
 /** How far setup got: profiles, cards, their latest statements and the other debts. */
 export function setupChecklist(state: VisibleState): SetupChecklist {

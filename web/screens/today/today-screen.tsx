@@ -1,6 +1,7 @@
 // "Bugün": what is to be paid now and what needs attention. The screen only
 // reads; every action opens a layer, switches the tab or opens the calendar.
 
+import { useEffect, useState } from 'preact/hooks';
 import { longDateText } from '../../text/display-texts';
 import { CutsPanel, MonthsChart } from './bottom-panels';
 import { SpendWithCardPanel } from '../due-finder/spend-with-card-panel';
@@ -13,7 +14,22 @@ import type { TodayModel } from './today-model';
 import { UpcomingPanel } from './upcoming-panel';
 import './today.css';
 
+/**
+ * False in the screen's first frame, true from the next one on. The rows
+ * below the first screenful (the upcoming payments, the suggestions, the
+ * cuts and the chart) wait for it: their figures, the twelve months'
+ * projection and every suggestion, would otherwise hold back the frame that
+ * shows what is due. Kept figures make the second frame quick on later visits.
+ */
+function useAfterFirstFrame(): boolean {
+  const [after, setAfter] = useState(false);
+  // Effects run once the frame they follow is drawn.
+  useEffect(() => setAfter(true), []);
+  return after;
+}
+
 export function TodayScreen({ m }: { m: TodayModel }) {
+  const rowsBelow = useAfterFirstFrame();
   return (
     <div class="screen">
       <header class="screen-head">
@@ -29,14 +45,18 @@ export function TodayScreen({ m }: { m: TodayModel }) {
         <SpendWithCardPanel />
         <SummaryPanel m={m} />
       </section>
-      <section class="row-mid">
-        <UpcomingPanel />
-        <ForYouPanel />
-      </section>
-      <section class="row-bottom">
-        <CutsPanel />
-        <MonthsChart m={m} />
-      </section>
+      {rowsBelow && (
+        <>
+          <section class="row-mid">
+            <UpcomingPanel />
+            <ForYouPanel />
+          </section>
+          <section class="row-bottom">
+            <CutsPanel />
+            <MonthsChart />
+          </section>
+        </>
+      )}
     </div>
   );
 }
