@@ -1,7 +1,7 @@
 // "Bugün": what is to be paid now and what needs attention. The screen only
 // reads; every action opens a layer, switches the tab or opens the calendar.
 
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { longDateText } from '../../text/display-texts';
 import { CutsPanel, MonthsChart } from './bottom-panels';
 import { SpendWithCardPanel } from '../due-finder/spend-with-card-panel';
@@ -23,8 +23,14 @@ import './today.css';
  */
 function useAfterFirstFrame(): boolean {
   const [after, setAfter] = useState(false);
-  // Effects run once the frame they follow is drawn.
-  useEffect(() => setAfter(true), []);
+  useLayoutEffect(() => {
+    // The first callback runs while the first frame is made, the second
+    // while the next one is, once the first is on the screen.
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => setAfter(true));
+    });
+    return () => cancelAnimationFrame(frame);
+  }, []);
   return after;
 }
 
