@@ -58,8 +58,6 @@ export async function renderInApp(children: ComponentChildren, store: Store = cr
     );
   });
   await act(async () => {});
-  // Screens draw what lies below their first screenful a frame later.
-  await act(() => new Promise<void>((drawn) => requestAnimationFrame(() => requestAnimationFrame(() => drawn()))));
   return {
     root,
     state: () => state!,

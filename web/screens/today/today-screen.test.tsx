@@ -25,6 +25,8 @@ async function showToday(portfolio: Portfolio, labels: Record<string, Label> = {
     </EsitlemeContext.Provider>,
     store,
   );
+  // The rows below the first screenful come a frame after it.
+  await act(() => new Promise<void>((drawn) => requestAnimationFrame(() => requestAnimationFrame(() => drawn()))));
   return shown.root;
 }
 
