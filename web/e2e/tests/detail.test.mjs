@@ -22,7 +22,7 @@ export default [
   {
     name: 'a card archived from its drawer is saved as its one label, and stays archived after a reload',
     store: 'vault',
-    seed: () => ({ portfolio: samplePortfolio, labels: migrateLabelGradients(sampleLabels) }),
+    seed: () => ({ portfolio: samplePortfolio(), labels: migrateLabelGradients(sampleLabels) }),
     async run({ page, host, commands }) {
       await page.locator('.window').waitFor();
       await page.waitForLoadState('networkidle');

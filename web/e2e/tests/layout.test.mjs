@@ -179,7 +179,7 @@ const longNames = () => {
     ]),
   );
   return {
-    portfolio: { ...samplePortfolio, owners: samplePortfolio.owners.map((o) => ({ ...o, name: owners[o.id] ?? o.name })) },
+    portfolio: { ...samplePortfolio(), owners: samplePortfolio().owners.map((o) => ({ ...o, name: owners[o.id] ?? o.name })) },
     labels,
   };
 };

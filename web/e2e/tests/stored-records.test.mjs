@@ -45,7 +45,7 @@ export default [
   {
     name: 'records the page cannot read are set aside with a notice, and a save leaves them as stored',
     store: 'vault',
-    seed: () => ({ portfolio: samplePortfolio, labels: migrateLabelGradients(sampleLabels) }),
+    seed: () => ({ portfolio: samplePortfolio(), labels: migrateLabelGradients(sampleLabels) }),
     async run({ page, host, commands }) {
       await page.locator('.window').waitFor();
       await host.call('records_write', { upserts: odd, deletes: [] });
