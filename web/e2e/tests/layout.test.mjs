@@ -34,6 +34,8 @@ async function chooseTheme(page, theme) {
 async function showScreen(page, title) {
   await page.locator('.sidebar nav .nav', { hasText: title }).click();
   await page.locator('main .screen h1', { hasText: title }).waitFor();
+  // Today draws the rows below its first screenful a frame later: check them too.
+  if (title === 'Bugün') await page.locator('main .screen .row-bottom').waitFor();
   await settled(page);
 }
 
