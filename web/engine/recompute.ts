@@ -46,7 +46,9 @@ export class Recompute {
   private readonly index: PaymentIndex;
   private linksHeld: PortfolioLinks | null = null;
   private readonly figures = new Map<object, ItemFigures>();
-  private horizon: IsoDate | null;
+  private horizonHeld: IsoDate | null;
+  // The figures of `items`, by position, as last handed out.
+  private readonly byPosition: (ItemFigures | undefined)[] = [];
   // The item whose kept value is being made: payments read meanwhile are its.
   private scope: ItemFigures | null = null;
 
@@ -60,7 +62,12 @@ export class Recompute {
     this.context = portfolioOfContext(app) === portfolio ? (app as CalcContext) : calcContext(portfolio, app);
     this.payments = paymentsOf(portfolio);
     this.index = paymentsByTarget(this.payments);
-    this.horizon = lastMonth === null ? null : occurrenceHorizon(lastMonth);
+    this.horizonHeld = lastMonth === null ? null : occurrenceHorizon(lastMonth);
+  }
+
+  /** How far occurrences are generated: the furthest month the pass was told of. */
+  get horizon(): IsoDate | null {
+    return this.horizonHeld;
   }
 
   get links(): PortfolioLinks {
@@ -75,7 +82,7 @@ export class Recompute {
   // Occurrences are generated further when a later month is asked for.
   cover(lastMonth: IsoMonth | null): void {
     const until = lastMonth === null ? null : occurrenceHorizon(lastMonth);
-    if (until !== null && (this.horizon === null || until > this.horizon)) this.horizon = until;
+    if (until !== null && (this.horizonHeld === null || until > this.horizonHeld)) this.horizonHeld = until;
   }
 
   readonly paymentsFor: PaymentsFor = (targetId) =>
@@ -109,6 +116,16 @@ export class Recompute {
       keptFigures.set(item.entry, figures);
     }
     this.figures.set(item.entry, figures);
+    return figures;
+  }
+
+  /** The figures of the item at `position` of `items`: `figuresOf` of it, at the cost of a look. */
+  figuresAt(position: number): ItemFigures {
+    const held = this.byPosition[position];
+    // Figures bound to this pass's payments are still this pass's.
+    if (held !== undefined && held.reads.index === this.index) return held;
+    const figures = this.figuresOf(this.items[position]!);
+    this.byPosition[position] = figures;
     return figures;
   }
 
