@@ -20,8 +20,10 @@ import {
   PersonalDebtFigures,
   figuresOfCard,
   figuresOfPart,
+  sameKeptInputs,
 } from './item-figures';
 import type { PortfolioItem, PortfolioLinks } from './item-inputs';
+import { JoinedPieces } from './joined-pieces';
 import { chargedToCard, itemInputs, portfolioLinks, sameInputs, supplementariesOf } from './item-inputs';
 import type { MonthPart, PaymentsFor } from './month-parts';
 import { occurrenceHorizon, partSettled } from './month-parts';
@@ -127,6 +129,36 @@ export class Recompute {
     const figures = this.figuresOf(this.items[position]!);
     this.byPosition[position] = figures;
     return figures;
+  }
+
+  /**
+   * One piece per item, `piece(item)`, joined in item order. The list starts
+   * from the one last joined under `key` and asks again only the items whose
+   * figures or `extra` (a value, or a list compared member by member)
+   * changed, so `piece` must read nothing else: the item's figures through
+   * this pass, and what `extra` gives for it. Callers never change the list.
+   */
+  joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra: (item: PortfolioItem) => unknown = () => null): readonly T[] {
+    const items = this.items;
+    const figures = items.map((_, position) => this.figuresAt(position));
+    const extras = items.map(extra);
+    const last = lastJoined.get(key);
+    let list: JoinedPieces<unknown>;
+    if (last && last.figures.length === figures.length) {
+      const swapped = new Map<number, readonly T[]>();
+      for (let k = 0; k < figures.length; k++) {
+        if (figures[k] === last.figures[k] && sameKeptInputs(extras[k], last.extras[k])) continue;
+        const own = piece(items[k]!);
+        if (own !== last.list.pieces[k]) swapped.set(k, own);
+      }
+      list = last.list.with(swapped);
+    } else {
+      list = JoinedPieces.of(items.map(piece));
+    }
+    lastJoined.delete(key);
+    lastJoined.set(key, { figures, extras, list });
+    if (lastJoined.size > LISTS_KEPT) lastJoined.delete(lastJoined.keys().next().value!);
+    return list.joined as readonly T[];
   }
 
   private makeFigures(item: PortfolioItem, inputs: readonly unknown[]): ItemFigures {
@@ -250,6 +282,11 @@ export class Recompute {
     return value;
   }
 }
+
+// The last list joined under each key (see joinedPerItem), the latest used last.
+const lastJoined = new Map<string, { figures: readonly ItemFigures[]; extras: readonly unknown[]; list: JoinedPieces<unknown> }>();
+// Keys kept at most: one per list and month a screen asks for, over a few months.
+const LISTS_KEPT = 256;
 
 // Per name: the keys by detail, and the last one asked for, which the next
 // call, for the next item, nearly always asks for again.
