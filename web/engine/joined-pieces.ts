@@ -40,3 +40,19 @@ export class JoinedPieces<T> {
     return new JoinedPieces(pieces, joined, this.starts);
   }
 }
+
+/**
+ * The positions of a list of `count` pieces where `same` says the piece may
+ * have changed since the last list; null when more than half may have, and
+ * the list is built anew instead. A copy of a state, which shares no item
+ * with the last one, thus has its figures worked out from nothing.
+ */
+export function changedPositions(count: number, same: (position: number) => boolean): number[] | null {
+  const changed: number[] = [];
+  for (let position = 0; position < count; position++) {
+    if (same(position)) continue;
+    changed.push(position);
+    if (changed.length * 2 > count) return null;
+  }
+  return changed;
+}

@@ -15,7 +15,7 @@ import type { Recompute } from './recompute';
 import { recomputeFor } from './recompute';
 import type { AmountStatus, EnteredBy } from './status';
 import type { ItemFigures } from './item-figures';
-import { JoinedPieces } from './joined-pieces';
+import { changedPositions, JoinedPieces } from './joined-pieces';
 import type { Tally, TotalsItem } from './totals';
 import { addTally, copyTally, emptyTally, tallyOf, totalsOfPieces, totalsOfTally } from './totals';
 import type { Totals } from './totals';
@@ -168,12 +168,14 @@ function builtAnew(run: Recompute, month: IsoMonth, figures: readonly ItemFigure
 
 // The month's totals from those built for an earlier state of as many
 // items; undefined when they cannot be told from them (an item added or
-// removed, a part that cannot be counted), which builds them anew.
+// removed, most items changed, a part that cannot be counted), which builds
+// them anew.
 function rebuilt(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[], last: Built): Built | undefined {
   if (last.figures.length !== figures.length) return undefined;
+  const changed = changedPositions(figures.length, (k) => figures[k] === last.figures[k]);
+  if (changed === null) return undefined;
   const swapped = new Map<number, readonly MonthPart[]>();
-  for (let k = 0; k < figures.length; k++) {
-    if (figures[k] === last.figures[k]) continue;
+  for (const k of changed) {
     const own = figures[k]!.partsIn(month, run.horizon);
     if (own !== last.parts.pieces[k]) swapped.set(k, own);
   }

@@ -23,7 +23,7 @@ import {
   sameKeptInputs,
 } from './item-figures';
 import type { PortfolioItem, PortfolioLinks } from './item-inputs';
-import { JoinedPieces } from './joined-pieces';
+import { changedPositions, JoinedPieces } from './joined-pieces';
 import { chargedToCard, itemInputs, portfolioLinks, sameInputs, supplementariesOf } from './item-inputs';
 import type { MonthPart, PaymentsFor } from './month-parts';
 import { occurrenceHorizon, partSettled } from './month-parts';
@@ -143,11 +143,14 @@ export class Recompute {
     const figures = items.map((_, position) => this.figuresAt(position));
     const extras = items.map(extra);
     const last = lastJoined.get(key);
+    const changed =
+      last && last.figures.length === figures.length
+        ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && sameKeptInputs(extras[k], last.extras[k]))
+        : null;
     let list: JoinedPieces<unknown>;
-    if (last && last.figures.length === figures.length) {
+    if (last && changed) {
       const swapped = new Map<number, readonly T[]>();
-      for (let k = 0; k < figures.length; k++) {
-        if (figures[k] === last.figures[k] && sameKeptInputs(extras[k], last.extras[k])) continue;
+      for (const k of changed) {
         const own = piece(items[k]!);
         if (own !== last.list.pieces[k]) swapped.set(k, own);
       }

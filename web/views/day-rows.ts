@@ -8,6 +8,7 @@ import {
   addMonths,
   dueDateByRule,
   dueRuleForMonth,
+  changedPositions,
   formatItemRef,
   JoinedPieces,
   keptKey,
@@ -190,11 +191,14 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): reado
     return last.get(id) === labels.get(id) && last.get(source_id!) === labels.get(source_id!);
   };
   const last = lastRows.get(month);
+  const changed =
+    last && last.figures.length === figures.length
+      ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (labels === last.labels || sameLabels(last.labels, k)))
+      : null;
   let rows: JoinedPieces<DayRow>;
-  if (last && last.figures.length === figures.length) {
+  if (last && changed) {
     const swapped = new Map<number, readonly DayRow[]>();
-    for (let k = 0; k < figures.length; k++) {
-      if (figures[k] === last.figures[k] && (labels === last.labels || sameLabels(last.labels, k))) continue;
+    for (const k of changed) {
       const own = rowsAt(k);
       if (own !== last.rows.pieces[k]) swapped.set(k, own);
     }
