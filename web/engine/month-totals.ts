@@ -127,7 +127,7 @@ export function monthTotalsOf(run: Recompute, month: IsoMonth): MonthTotals {
   let totals = byMonth.get(month);
   if (!totals) {
     parseIsoMonth(month);
-    const figures = run.items.map((_, position) => run.figuresAt(position));
+    const figures = run.allFigures();
     const last = lastBuilt.get(month);
     const built = (last && rebuilt(run, month, figures, last)) ?? builtAnew(run, month, figures);
     remember(month, built);
@@ -171,6 +171,7 @@ function builtAnew(run: Recompute, month: IsoMonth, figures: readonly ItemFigure
 // removed, most items changed, a part that cannot be counted), which builds
 // them anew.
 function rebuilt(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[], last: Built): Built | undefined {
+  if (last.figures === figures) return last;
   if (last.figures.length !== figures.length) return undefined;
   const changed = changedPositions(figures.length, (k) => figures[k] === last.figures[k]);
   if (changed === null) return undefined;

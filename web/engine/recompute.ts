@@ -51,6 +51,8 @@ export class Recompute {
   private horizonHeld: IsoDate | null;
   // The figures of `items`, by position, as last handed out.
   private readonly byPosition: (ItemFigures | undefined)[] = [];
+  // Those of every position at once, until one of them changes.
+  private allHeld: readonly ItemFigures[] | null = null;
   // The item whose kept value is being made: payments read meanwhile are its.
   private scope: ItemFigures | null = null;
 
@@ -127,6 +129,7 @@ export class Recompute {
     // Figures bound to this pass's payments are still this pass's.
     if (held !== undefined && held.reads.index === this.index) return held;
     const figures = this.figuresOf(this.items[position]!);
+    if (held !== figures) this.allHeld = null;
     this.byPosition[position] = figures;
     return figures;
   }
@@ -138,14 +141,16 @@ export class Recompute {
    * changed, so `piece` must read nothing else: the item's figures through
    * this pass, and what `extra` gives for it. Callers never change the list.
    */
-  joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra: (item: PortfolioItem) => unknown = () => null): readonly T[] {
+  joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): readonly T[] {
     const items = this.items;
-    const figures = items.map((_, position) => this.figuresAt(position));
-    const extras = items.map(extra);
+    const figures = this.allFigures();
+    const extras = extra ? items.map(extra) : null;
     const last = lastJoined.get(key);
     const changed =
-      last && last.figures.length === figures.length
-        ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && sameKeptInputs(extras[k], last.extras[k]))
+      last && last.figures === figures && extras === null
+        ? []
+        : last && last.figures.length === figures.length
+        ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (extras === null || sameKeptInputs(extras[k], last.extras?.[k])))
         : null;
     let list: JoinedPieces<unknown>;
     if (last && changed) {
@@ -162,6 +167,16 @@ export class Recompute {
     lastJoined.set(key, { figures, extras, list });
     if (lastJoined.size > LISTS_KEPT) lastJoined.delete(lastJoined.keys().next().value!);
     return list.joined as readonly T[];
+  }
+
+  /**
+   * Every item's figures, by position: one list for as long as none of them
+   * changes in this pass, so the lists and totals joined from them keep it.
+   */
+  allFigures(): readonly ItemFigures[] {
+    const count = this.items.length;
+    for (let position = 0; position < count; position++) this.figuresAt(position);
+    return (this.allHeld ??= Object.freeze(this.byPosition.slice(0, count)) as readonly ItemFigures[]);
   }
 
   private makeFigures(item: PortfolioItem, inputs: readonly unknown[]): ItemFigures {
@@ -287,7 +302,7 @@ export class Recompute {
 }
 
 // The last list joined under each key (see joinedPerItem), the latest used last.
-const lastJoined = new Map<string, { figures: readonly ItemFigures[]; extras: readonly unknown[]; list: JoinedPieces<unknown> }>();
+const lastJoined = new Map<string, { figures: readonly ItemFigures[]; extras: readonly unknown[] | null; list: JoinedPieces<unknown> }>();
 // Keys kept at most: one per list and month a screen asks for, over a few months.
 const LISTS_KEPT = 256;
 

@@ -182,7 +182,7 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): reado
   const { labels } = state;
   const reflected = run.links.onCards.filter((obligation) => obligation.first_date != null);
   const figures: object[] = reflected.map((obligation) => run.figuresOf(run.itemOf(obligation)!));
-  run.items.forEach((_, position) => figures.push(run.figuresAt(position)));
+  for (const item of run.allFigures()) figures.push(item);
   const rowsAt = (k: number) =>
     k < reflected.length ? reflectedRows(run, labels, reflected[k]!, month) : itemRows(run, labels, run.items[k - reflected.length]!, month);
   const sameLabels = (last: Labels, k: number) => {
