@@ -304,7 +304,7 @@ export class Recompute {
 // The last list joined under each key (see joinedPerItem), the latest used last.
 const lastJoined = new Map<string, { figures: readonly ItemFigures[]; extras: readonly unknown[] | null; list: JoinedPieces<unknown> }>();
 // Keys kept at most: one per list and month a screen asks for, over a few months.
-const LISTS_KEPT = 256;
+const LISTS_KEPT = 64;
 
 // Per name: the keys by detail, and the last one asked for, which the next
 // call, for the next item, nearly always asks for again.
