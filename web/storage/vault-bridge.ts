@@ -6,6 +6,7 @@
 import type { RecordData, SetAsideRecord } from '../engine';
 import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
+import { afterNextFrame } from './next-frame';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState, Store } from '../state/store';
@@ -68,7 +69,12 @@ async function callVaultWith<T>(call: HostCall, cmd: string, args: Record<string
   }
 }
 
-export function createVault(call: HostCall): Vault {
+/**
+ * `drawn` resolves once the page has drawn the state it was just given: a
+ * save works out what changed only then, so the new figures are on screen
+ * without waiting for the comparison.
+ */
+export function createVault(call: HostCall, drawn: () => Promise<void> = afterNextFrame): Vault {
   const enqueue = createSerialQueue();
   let cache: StoredRecord[] = [];
   // The records the last load could not read, and their keys: a save never
@@ -89,6 +95,7 @@ export function createVault(call: HostCall): Vault {
   }
 
   async function save(state: AppState): Promise<void> {
+    await drawn();
     // Compared as they stand: only what changed is made canonical and sent.
     const next = recordsFromState(state);
     const { upserts, deletes } = diffRecords(cache, next, kept);

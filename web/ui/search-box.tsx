@@ -11,6 +11,8 @@ import type { SearchEntry } from '../views/search';
 import { searchIndex, searchResults } from '../views/search';
 
 let boxes = 0;
+// Rows drawn in one step: a little more than the list's height holds.
+const SEARCH_STEP = 20;
 
 export function SearchBox() {
   const { aktif, ctx } = useAppState();
@@ -22,12 +24,16 @@ export function SearchBox() {
   const input = useRef<HTMLInputElement>(null);
   const listId = useRef(`arama-sonuc-${++boxes}`).current;
 
-  // The index is built only while the list is in use.
-  const entries = useMemo(() => (active ? searchIndex(aktif, ctx) : []), [active, aktif, ctx]);
   const text = query.trim();
-  const groups = useMemo(() => (active && text !== '' ? searchResults(entries, query) : []), [active, entries, query, text]);
-  const rows = useMemo(() => groups.flatMap((g) => g.sonuclar), [groups]);
   const shown = active && text !== '';
+  // The index of a state is built once, when the list first needs it.
+  const groups = useMemo(() => (shown ? searchResults(searchIndex(aktif, ctx), query) : []), [shown, aktif, ctx, query]);
+  const rows = useMemo(() => groups.flatMap((g) => g.sonuclar), [groups]);
+  // Focusing the box draws it at once; the index is built after that frame,
+  // so that it is ready by the first typed character.
+  useEffect(() => {
+    if (active) searchIndex(aktif, ctx);
+  }, [active, aktif, ctx]);
   const rowId = (i: number) => `${listId}-${i}`;
 
   useEffect(() => {
@@ -51,7 +57,7 @@ export function SearchBox() {
   }, []);
 
   // A long result list is drawn in steps; the arrow keys draw ahead of the selection.
-  const steps = useDrawnInSteps(rows.length, 'div', groups);
+  const steps = useDrawnInSteps(rows.length, 'div', groups, SEARCH_STEP);
   const { reach } = steps;
   useEffect(() => {
     reach(selected);

@@ -4,6 +4,7 @@
 import type { ActiveState } from '../state/shown-state';
 import { bankChip, turkishLower, type AppContext } from '../engine';
 import { ownerNameOf } from '../state/profiles';
+import { keptPerState } from './kept-per-state';
 import { overviewModel } from './overview';
 import { transactionsList } from './transactions';
 
@@ -69,7 +70,7 @@ function entry(
 
 const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) => !!part).join(' · ');
 
-export function searchIndex(state: ActiveState, context: AppContext): SearchEntry[] {
+function buildSearchIndex(state: ActiveState, context: AppContext): SearchEntry[] {
   const { portfolio, labels } = state;
   const model = overviewModel(state, context);
   const entries: SearchEntry[] = [];
@@ -110,6 +111,9 @@ export function searchIndex(state: ActiveState, context: AppContext): SearchEntr
   }
   return entries;
 }
+
+/** Every entry of the state, built once per state and day and shared by every search of it. */
+export const searchIndex = keptPerState(buildSearchIndex);
 
 export interface SearchResultGroup {
   grup: SearchGroupId;
