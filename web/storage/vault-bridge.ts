@@ -101,7 +101,7 @@ export function createVault(call: HostCall, drawn: () => Promise<void> = afterNe
     const { upserts, deletes } = diffRecords(cache, next, kept);
     if (upserts.length === 0 && deletes.length === 0) return;
     await callVault('records_write', { upserts, deletes });
-    const held = (r: StoredRecord) => kept.has(recordKey(r));
+    const held = kept.size === 0 ? () => false : (r: StoredRecord) => kept.has(recordKey(r));
     cache = [...next.filter((r) => !held(r)), ...cache.filter((r) => r.entity === localEntity || held(r))];
   }
 

@@ -8,7 +8,7 @@ import { isMac } from '../storage/platform';
 import { useDrawnInSteps } from './drawn-in-steps';
 import { renderEstimated } from './render-estimated';
 import type { SearchEntry } from '../views/search';
-import { searchIndex, searchResults } from '../views/search';
+import { searchIndex, searchItemIndex, searchResults } from '../views/search';
 
 let boxes = 0;
 // Rows drawn in one step: a little more than the list's height holds.
@@ -26,13 +26,20 @@ export function SearchBox() {
 
   const text = query.trim();
   const shown = active && text !== '';
-  // The index of a state is built once, when the list first needs it.
-  const groups = useMemo(() => (shown ? searchResults(searchIndex(aktif, ctx), query) : []), [shown, aktif, ctx, query]);
+  // Focusing the box draws it at once; the index of the state is built after
+  // that frame. Until the transactions' entries are in, a search shows the
+  // other groups, and the transactions' group (the last) joins when they are.
+  const [built, setBuilt] = useState<{ aktif: typeof aktif; ctx: typeof ctx } | null>(null);
+  const whole = built?.aktif === aktif && built.ctx === ctx;
+  const groups = useMemo(
+    () => (shown ? searchResults(whole ? searchIndex(aktif, ctx) : searchItemIndex(aktif, ctx), query) : []),
+    [shown, whole, aktif, ctx, query],
+  );
   const rows = useMemo(() => groups.flatMap((g) => g.sonuclar), [groups]);
-  // Focusing the box draws it at once; the index is built after that frame,
-  // so that it is ready by the first typed character.
   useEffect(() => {
-    if (active) searchIndex(aktif, ctx);
+    if (!active) return;
+    searchIndex(aktif, ctx);
+    setBuilt({ aktif, ctx });
   }, [active, aktif, ctx]);
   const rowId = (i: number) => `${listId}-${i}`;
 
