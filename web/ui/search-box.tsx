@@ -135,7 +135,8 @@ export function SearchBox() {
       {shown && (
         <div class="arama-sonuc" id={listId} role="listbox" aria-label="Arama sonuçları">
           {rows.length === 0 ? (
-            <p class="arama-bos">“{text}” için sonuç yok</p>
+            // Not yet "nothing found" while the transactions may still hold a match.
+            whole && <p class="arama-bos">“{text}” için sonuç yok</p>
           ) : (
             groups.map((group) => {
               if (index >= steps.shown) return null;

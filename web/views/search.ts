@@ -119,7 +119,7 @@ function buildTransactionEntries(state: ActiveState, context: AppContext): Searc
 /** The entries of the cards and items. */
 export const searchItemIndex = keptPerState(buildItemEntries);
 /** The entries of the transactions: by far the most, and the slowest to build. */
-export const searchTransactionIndex = keptPerState(buildTransactionEntries);
+const searchTransactionIndex = keptPerState(buildTransactionEntries);
 /** Every entry of the state: the cards and items, then the transactions. */
 export const searchIndex = keptPerState((state: ActiveState, context: AppContext) => [
   ...searchItemIndex(state, context),
