@@ -7,14 +7,18 @@
 // the run goes on until the pixels stay still for QUIET_MS (fonts and
 // transitions done), and that moment is printed as "settled". Memory is
 // the resident set (RSS) of the program and every process it started
-// (WebKit's web and network processes), summed.
+// (WebKit's web and network processes), summed, and each one apart. The
+// memory the data costs is what a scale holds above the 1× run; from 20× to
+// 100× it may grow as the portfolio does (99/19 times), not faster.
 // The last frame of each scale is kept as a PNG beside the figures, to look at.
 //
 // Run from web/ after a build:
 //   node ../bench/window-bench.mjs                 every scale, this build
 //   node ../bench/window-bench.mjs 20 --against <other build dir>
 //   node ../bench/window-bench.mjs 20 --env WEBKIT_DISABLE_COMPOSITING_MODE=1
-// --env runs every scale again with the variable set, beside the plain runs.
+// Each --env (repeatable; "A=1 B=2" sets both) is one more variant: this
+// build with those variables set. The variants take turns run by run, so a
+// change in the machine's load falls on all of them alike.
 
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
@@ -34,12 +38,13 @@ const LIMIT_MS = 120_000;
 const TARGET_MS = 1_500;
 
 const args = process.argv.slice(2);
-const option = (name) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? args.splice(at, 2)[1] : null;
+const options = (name) => {
+  const found = [];
+  for (let at = args.indexOf(name); at >= 0; at = args.indexOf(name)) found.push(args.splice(at, 2)[1]);
+  return found;
 };
-const against = option('--against');
-const extraEnv = option('--env');
+const against = options('--against')[0] ?? null;
+const extraEnvs = options('--env');
 const SCALES = args.length > 0 ? args.map(Number) : [1, 20, 100];
 
 // ---- The display ----
@@ -138,17 +143,27 @@ async function descendants(root) {
   return found;
 }
 
+// Resident MB of the program and of each kind of process it started (the
+// kernel keeps the first 15 characters of a process's name).
+const KINDS = [
+  ['WebKitWebProces', 'web'],
+  ['WebKitNetworkPr', 'network'],
+];
 async function residentMb(root) {
-  let kb = 0;
+  const mb = { total: 0, program: 0, web: 0, network: 0, other: 0 };
   for (const pid of await descendants(root)) {
     try {
       const status = await readFile(`/proc/${pid}/status`, 'utf8');
-      kb += Number(status.match(/^VmRSS:\s+(\d+)/m)?.[1] ?? 0);
+      const name = status.match(/^Name:\s+(.*)$/m)?.[1] ?? '';
+      const kind = pid === root ? 'program' : (KINDS.find(([prefix]) => name.startsWith(prefix))?.[1] ?? 'other');
+      const rss = Number(status.match(/^VmRSS:\s+(\d+)/m)?.[1] ?? 0) / 1024;
+      mb[kind] += rss;
+      mb.total += rss;
     } catch {
       // gone meanwhile
     }
   }
-  return kb / 1024;
+  return mb;
 }
 
 // Text and figures drawn: many sharp edges between neighbouring pixels
@@ -232,37 +247,41 @@ async function main() {
   const xvfb = await startXvfb(fbdir);
   const variants = [{ name: 'this build', build: buildDir, env: {} }];
   if (against) variants.push({ name: path.resolve(against), build: path.resolve(against), env: {} });
-  if (extraEnv) {
-    const [key, value] = extraEnv.split('=');
-    variants.push({ name: `this build, ${extraEnv}`, build: buildDir, env: { [key]: value } });
+  for (const assignments of extraEnvs) {
+    const env = Object.fromEntries(assignments.split(/\s+/).filter(Boolean).map((a) => [a.slice(0, a.indexOf('=')), a.slice(a.indexOf('=') + 1)]));
+    variants.push({ name: `this build, ${assignments}`, build: buildDir, env });
   }
   const rows = [];
   const homes = [];
   try {
     for (const scale of SCALES) {
-      for (const variant of variants) {
-        // A vault of the scale, seeded through the test host of the same build.
+      // A vault of the scale for each build, seeded through its own test host.
+      const vaults = new Map();
+      for (const build of new Set(variants.map((v) => v.build))) {
         const home = await newHome();
         homes.push(home);
-        const host = await startHost(home, { program: path.join(variant.build, 'bin', 'pelko-test-host') });
+        const host = await startHost(home, { program: path.join(build, 'bin', 'pelko-test-host') });
         await seedVault(host, benchState(scale));
         await host.stop();
         await stopHosts();
-        console.error(`${scale}×, ${variant.name} (load average ${load()})`);
-        const drawn = [];
-        const settled = [];
-        const rss = [];
-        let frame = null;
-        for (let run = 0; run < RUNS; run++) {
-          const result = await oneStart(path.join(variant.build, 'bin', 'pelko'), home, xvfb.display, xvfb.screen, variant.env);
-          drawn.push(result.drawn);
-          settled.push(result.settled);
-          rss.push(result.rss);
-          frame = result.frame;
+        vaults.set(build, home);
+      }
+      console.error(`${scale}× (load average ${load()})`);
+      const runs = variants.map(() => ({ drawn: [], settled: [], rss: [], frame: null }));
+      for (let run = 0; run < RUNS; run++) {
+        for (const [k, variant] of variants.entries()) {
+          const result = await oneStart(path.join(variant.build, 'bin', 'pelko'), vaults.get(variant.build), xvfb.display, xvfb.screen, variant.env);
+          runs[k].drawn.push(result.drawn);
+          runs[k].settled.push(result.settled);
+          runs[k].rss.push(result.rss);
+          runs[k].frame = result.frame;
         }
-        const png = path.join(tmpdir(), `pelko-window-${scale}x-${variants.indexOf(variant)}.png`);
-        await writeFile(png, screenPng(frame));
-        rows.push({ scale, variant: variant.name, drawn: figures(drawn), settled: figures(settled), rss: figures(rss), png });
+      }
+      for (const [k, variant] of variants.entries()) {
+        const png = path.join(tmpdir(), `pelko-window-${scale}x-${k}.png`);
+        await writeFile(png, screenPng(runs[k].frame));
+        const rss = Object.fromEntries(Object.keys(runs[k].rss[0]).map((kind) => [kind, figures(runs[k].rss.map((r) => r[kind])).median]));
+        rows.push({ scale, variant: variant.name, drawn: figures(runs[k].drawn), settled: figures(runs[k].settled), rss, png });
       }
     }
   } finally {
@@ -270,20 +289,26 @@ async function main() {
     await rm(fbdir, { recursive: true, force: true });
     for (const home of homes) await rm(home, { recursive: true, force: true });
   }
-  console.log(`The window under Xvfb: exec → Today drawn, medians; RSS of its processes once the screen is still for ${QUIET_MS / 1000} s; ${RUNS} runs`);
+  const mb = (v) => `${Math.round(v)}`;
+  console.log(`The window under Xvfb: exec → Today drawn, medians; RSS of its processes once the screen is still for ${QUIET_MS / 1000} s; ${RUNS} runs each, variants taking turns`);
   for (const row of rows) {
     const mark = row.scale === 20 ? `  target ≤ ${TARGET_MS} ${row.drawn.median <= TARGET_MS ? '✓' : '✗'}` : '';
     console.log(
-      `  ${`${row.scale}×`.padStart(5)}  ${row.variant.padEnd(48)} ${String(Math.round(row.drawn.median)).padStart(6)} ms (best ${Math.round(row.drawn.best)}), settled ${row.settled.median === undefined ? '—' : `${Math.round(row.settled.median)} ms`}  RSS ${row.rss.median.toFixed(0).padStart(5)} MB${mark}`,
+      `  ${`${row.scale}×`.padStart(5)}  ${row.variant.padEnd(48)} ${String(Math.round(row.drawn.median)).padStart(6)} ms (best ${Math.round(row.drawn.best)}), settled ${row.settled.median === undefined ? '—' : `${Math.round(row.settled.median)} ms`}  RSS ${mb(row.rss.total).padStart(4)} MB (program ${mb(row.rss.program)}, web ${mb(row.rss.web)}, network ${mb(row.rss.network)})${mark}`,
     );
   }
   for (const variant of new Set(rows.map((r) => r.variant))) {
     const of = (scale) => rows.find((r) => r.variant === variant && r.scale === scale);
-    if (of(20) && of(100)) {
-      console.log(
-        `  ${variant}: 100×/20× time ${(of(100).drawn.median / of(20).drawn.median).toFixed(1)}, memory ${(of(100).rss.median / of(20).rss.median).toFixed(2)}`,
-      );
+    if (!of(20) || !of(100)) continue;
+    const growth = of(100).rss.total / of(20).rss.total;
+    let line = `  ${variant}: 100×/20× time ${(of(100).drawn.median / of(20).drawn.median).toFixed(1)}, memory ${growth.toFixed(2)} (portfolio 5) ${growth <= 5 ? '✓' : '✗'}`;
+    if (of(1)) {
+      // What the data costs: the memory above the 1× run, against the portfolio above 1×.
+      const above = (scale) => of(scale).rss.total - of(1).rss.total;
+      const allowed = Math.max(above(20), 0) * (99 / 19);
+      line += `; above 1×: 20× ${mb(above(20))} MB, 100× ${mb(above(100))} MB (portfolio's pace ≤ ${mb(allowed)}) ${above(100) <= allowed ? '✓' : '✗'}`;
     }
+    console.log(line);
   }
   console.log(`  last frames: ${rows.map((r) => r.png).join(' ')}`);
   console.log(`load average at the end: ${load()}`);

@@ -49,6 +49,13 @@ WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& as
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 #endif
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Drawn by the CPU, without accelerated compositing: the screens are
+  // still pages of text and figures. Under Xvfb (Mesa's software GL) the
+  // processes then hold ~190 MB less (488 against 681 MB at 20×) and Today
+  // is drawn sooner (12.4 s against 15.0 s from exec at 20×, medians side
+  // by side on a machine at load 20; the first frame once the fonts are in
+  // 0.2–0.5 s instead of 1.4 s).
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -174,12 +181,13 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
   w->channel_.handle(w->caller_for_current_page(), text, [reply, context](commands::Reply r) {
     run_on_main([reply, context, r = std::move(r)] {
       const std::string envelope = commands::envelope_json(r);
-      if (JSCValue* v = jsc_value_new_from_json(context, envelope.c_str())) {
-        webkit_script_message_reply_return_value(reply, v);
-        g_object_unref(v);
-      } else {
-        webkit_script_message_reply_return_error_message(reply, "invalid reply");
-      }
+      // The envelope goes as its JSON text, parsed by the page. Built as
+      // script values here, its graph was copied value by value into the
+      // page: the records of a 20× vault took 1.2–2.2 s to arrive that way
+      // and 0.3–0.4 s as text (on a machine at load 30).
+      JSCValue* v = jsc_value_new_string(context, envelope.c_str());
+      webkit_script_message_reply_return_value(reply, v);
+      g_object_unref(v);
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     });

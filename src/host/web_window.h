@@ -47,7 +47,7 @@ class WebWindow {
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
-  JSCContext* reply_context_ = nullptr;  // builds the reply values handed to WebKit
+  JSCContext* reply_context_ = nullptr;  // holds the reply texts handed to WebKit
 };
 
 }  // namespace pelko::host

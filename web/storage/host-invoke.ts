@@ -1,10 +1,10 @@
 // The page's one binding to the native host's command channel.
 //
 // In the desktop window the host registers the script message handler "pelko";
-// a post of {cmd, args} resolves with the envelope {ok: true, value} or
-// {ok: false, error}. Under the loopback test host the page is served over
-// http://127.0.0.1 with "?token=<hex>" in its address, and the same envelope
-// comes back from POST /ipc. Both transports carry the same commands and
+// a post of {cmd, args} resolves with the JSON text of the envelope
+// {ok: true, value} or {ok: false, error}. Under the loopback test host the
+// page is served over http://127.0.0.1 with "?token=<hex>" in its address, and
+// the same envelope comes back from POST /ipc. Both transports carry the same commands and
 // replies; the caller sees the value or a rejection with the error payload
 // (a {code, message} object for vault errors, a text for framework refusals).
 
@@ -25,7 +25,8 @@ const TOKEN_KEY = 'tesmaron.test-host-token';
 function windowHandler(): PostMessage | null {
   if (typeof window === 'undefined') return null;
   const handler = (window as unknown as WebkitWindow).webkit?.messageHandlers?.pelko;
-  return handler ? (m) => handler.postMessage(m) : null;
+  // The window answers with the envelope's JSON text.
+  return handler ? async (m) => JSON.parse((await handler.postMessage(m)) as string) : null;
 }
 
 // The test host's token: taken from the address at first load and kept for
