@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { canonicalJson, canonicalText } from './canonical-json';
+import { canonicalJson, canonicalText, sameCanonical } from './canonical-json';
 
 describe('canonicalJson', () => {
   it.each([
@@ -22,5 +22,25 @@ describe('canonicalJson', () => {
     const canonical = canonicalJson(value) as Record<string, unknown>;
     expect(Object.getPrototypeOf(canonical)).toBe(Object.prototype);
     expect(JSON.stringify(canonical)).toBe('{"__proto__":{"x":1},"a":2}');
+  });
+});
+
+describe('sameCanonical', () => {
+  it.each<[string, unknown, unknown, boolean]>([
+    ['reordered keys at every depth', { b: 1, a: { d: [{ z: 1, y: 2 }] } }, { a: { d: [{ y: 2, z: 1 }] }, b: 1 }, true],
+    ['an absent member on one side', { a: 1, b: undefined }, { a: 1 }, true],
+    ['zero and negative zero', { a: 0 }, { a: -0 }, true],
+    ['another value deep inside', { a: { b: [1, 2] } }, { a: { b: [1, 3] } }, false],
+    ['a member the other lacks', { a: 1 }, { a: 1, b: null }, false],
+    ['a member the other has only by inheritance', { constructor: Object }, {}, false],
+    ['a list and an object with the same members', [1], { 0: 1 }, false],
+    ['lists of another length', [1, 2], [1, 2, 3], false],
+    ['a number and its text', { a: 1 }, { a: '1' }, false],
+  ])('%s', (_name, a, b, same) => {
+    expect(sameCanonical(a, b)).toBe(same);
+    expect(sameCanonical(b, a)).toBe(same);
+    // Never says "same" for two different texts.
+    if (same) expect(canonicalText(a)).toBe(canonicalText(b));
+    else if (canonicalText(a) !== canonicalText(b)) expect(same).toBe(false);
   });
 });

@@ -28,3 +28,32 @@ export function canonicalJson(value: unknown): unknown {
 export function canonicalText(value: unknown): string {
   return JSON.stringify(canonicalJson(value));
 }
+
+/**
+ * A quick look, without building either text, at whether two values have the
+ * same canonical text: plain values equal, lists item by item, objects member
+ * by member with absent (undefined) members left out. True only when the
+ * texts are equal; false where it cannot tell at a glance (an absent list
+ * item beside a null, say), so a caller compares the texts then.
+ */
+export function sameCanonical(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (!sameCanonical(a[i], b[i])) return false;
+    return true;
+  }
+  if (Array.isArray(b)) return false;
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  let members = 0;
+  for (const key of Object.keys(left)) {
+    const value = left[key];
+    if (value === undefined) continue;
+    if (!Object.hasOwn(right, key) || !sameCanonical(value, right[key])) return false;
+    members++;
+  }
+  for (const key of Object.keys(right)) if (right[key] !== undefined) members--;
+  return members === 0;
+}

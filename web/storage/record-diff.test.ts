@@ -26,6 +26,7 @@ describe('diffRecords', () => {
         { entity: 'labels', id: 'k2' },
       ],
     ],
+    ['fresh copies of the same data are no change', cached.map((r) => ({ ...r, data: structuredClone(r.data) })), [], []],
     [
       'the same id under another entity is another record',
       [...cached, rec('labels', 'k1', { a: 1 })],
@@ -34,6 +35,12 @@ describe('diffRecords', () => {
     ],
   ])('%s', (_name, next, upserts, deletes) => {
     expect(diffRecords(cached, next)).toEqual({ upserts, deletes });
+  });
+
+  it('settles by the text what the member-by-member look cannot', () => {
+    const before = [rec('owners', 'o1', { list: [null, 1] }), rec('owners', 'o2', { list: [null, 1] })];
+    const next = [rec('owners', 'o1', { list: [undefined, 1] }), rec('owners', 'o2', { list: [undefined, 2] })];
+    expect(diffRecords(before, next).upserts).toEqual([rec('owners', 'o2', { list: [null, 2] })]);
   });
 
   it('keys records by entity and id without mixing them up', () => {

@@ -3,7 +3,7 @@
 // (append-only) and local values.
 
 import { keptByIdentity, type RecordData } from '../engine';
-import { canonicalJson, canonicalText } from './canonical-json';
+import { canonicalJson, canonicalText, sameCanonical } from './canonical-json';
 import { localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 
 export interface RecordKey {
@@ -21,6 +21,11 @@ export function recordKey(record: RecordKey): string {
 // vault or from the state, however many saves compare against it.
 const dataText = keptByIdentity((data: RecordData) => canonicalText(data));
 
+// The state's records are written out afresh for every save, so most objects
+// are new though their data is not: a member-by-member look settles those,
+// and only what it cannot settle is compared by its text.
+const sameData = (a: RecordData, b: RecordData) => sameCanonical(a, b) || dataText(a) === dataText(b);
+
 export interface RecordChanges {
   upserts: StoredRecord[];
   deletes: RecordKey[];
@@ -37,15 +42,17 @@ export function diffRecords(
   next: readonly StoredRecord[],
   kept: ReadonlySet<string> = new Set(),
 ): RecordChanges {
-  const before = new Map<string, string>();
-  for (const record of cached) before.set(recordKey(record), dataText(record.data));
+  const before = new Map<string, RecordData>();
+  for (const record of cached) before.set(recordKey(record), record.data);
 
   const upserts: StoredRecord[] = [];
   const present = new Set<string>();
   for (const record of next) {
     const key = recordKey(record);
     present.add(key);
-    if (!kept.has(key) && before.get(key) !== dataText(record.data)) upserts.push(canonicalRecord(record));
+    if (kept.has(key)) continue;
+    const held = before.get(key);
+    if (held === undefined || !sameData(held, record.data)) upserts.push(canonicalRecord(record));
   }
 
   const deletes: RecordKey[] = [];

@@ -175,6 +175,25 @@ describe('vault bridge: saving', () => {
     expect(host.writes().map((w) => w.upserts.map((r) => r.data['name']))).toEqual([['Bir'], ['İki']]);
   });
 
+  it('compares and writes a save only once the page has drawn the new state', async () => {
+    const host = fakeHost(storedState(state));
+    const seen: string[] = [];
+    const drawnLater = () =>
+      new Promise<void>((resolve) =>
+        setTimeout(() => {
+          seen.push('drawn');
+          resolve();
+        }, 0),
+      );
+    const vault = createVault((cmd, args) => {
+      seen.push(cmd);
+      return host.call(cmd, args);
+    }, drawnLater);
+    const loaded = await vault.store.load();
+    await vault.store.save(withLabel(loaded, 'k1', { name: 'Yeni' }));
+    expect(seen.slice(-2)).toEqual(['drawn', 'records_write']);
+  });
+
   it('keeps the cache after a failed save, raises, and runs the next job', async () => {
     const host = fakeHost(storedState(state));
     const vault = createVault(host.call);

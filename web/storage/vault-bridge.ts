@@ -6,6 +6,7 @@
 import type { RecordData, SetAsideRecord } from '../engine';
 import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
+import { afterNextFrame } from './next-frame';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState, Store } from '../state/store';
@@ -68,7 +69,12 @@ async function callVaultWith<T>(call: HostCall, cmd: string, args: Record<string
   }
 }
 
-export function createVault(call: HostCall): Vault {
+/**
+ * `drawn` resolves once the page has drawn the state it was just given: a
+ * save works out what changed only then, so the new figures are on screen
+ * without waiting for the comparison.
+ */
+export function createVault(call: HostCall, drawn: () => Promise<void> = afterNextFrame): Vault {
   const enqueue = createSerialQueue();
   let cache: StoredRecord[] = [];
   // The records the last load could not read, and their keys: a save never
@@ -89,12 +95,13 @@ export function createVault(call: HostCall): Vault {
   }
 
   async function save(state: AppState): Promise<void> {
+    await drawn();
     // Compared as they stand: only what changed is made canonical and sent.
     const next = recordsFromState(state);
     const { upserts, deletes } = diffRecords(cache, next, kept);
     if (upserts.length === 0 && deletes.length === 0) return;
     await callVault('records_write', { upserts, deletes });
-    const held = (r: StoredRecord) => kept.has(recordKey(r));
+    const held = kept.size === 0 ? () => false : (r: StoredRecord) => kept.has(recordKey(r));
     cache = [...next.filter((r) => !held(r)), ...cache.filter((r) => r.entity === localEntity || held(r))];
   }
 

@@ -84,4 +84,19 @@ describe('SearchBox', () => {
     await act(async () => root.querySelector<HTMLElement>('.arama-satir')!.click());
     expect(rendered.navigation().katman?.type).toBe('detail');
   });
+  it('shows the transactions as their own group, and finds what a change brings while it is open', async () => {
+    await type('elektrik');
+    const groups = [...root.querySelectorAll('.arama-sonuc [role="group"]')].map((g) => g.getAttribute('aria-label'));
+    expect(groups).toEqual(['Düzenli ödemeler', 'Hareketler']);
+    expect(rowTitles()).toContain('Elektrik: Ödeme');
+    const ref = [...rendered.state().aktif.labels].find(([, label]) => label.name === 'Elektrik')![0];
+    await act(async () => {
+      await rendered.actions().update((state) => ({
+        ...state,
+        labels: new Map(state.labels).set(ref, { ...state.labels.get(ref)!, name: 'Elektrik faturası' }),
+      }));
+    });
+    expect(rowTitles()).toEqual(expect.arrayContaining(['Elektrik faturası', 'Elektrik faturası: Ödeme']));
+    expect(rowTitles()).not.toContain('Elektrik');
+  });
 });

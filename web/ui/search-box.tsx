@@ -8,9 +8,11 @@ import { isMac } from '../storage/platform';
 import { useDrawnInSteps } from './drawn-in-steps';
 import { renderEstimated } from './render-estimated';
 import type { SearchEntry } from '../views/search';
-import { searchIndex, searchResults } from '../views/search';
+import { searchIndex, searchItemIndex, searchResults } from '../views/search';
 
 let boxes = 0;
+// Rows drawn in one step: a little more than the list's height holds.
+const SEARCH_STEP = 20;
 
 export function SearchBox() {
   const { aktif, ctx } = useAppState();
@@ -22,12 +24,23 @@ export function SearchBox() {
   const input = useRef<HTMLInputElement>(null);
   const listId = useRef(`arama-sonuc-${++boxes}`).current;
 
-  // The index is built only while the list is in use.
-  const entries = useMemo(() => (active ? searchIndex(aktif, ctx) : []), [active, aktif, ctx]);
   const text = query.trim();
-  const groups = useMemo(() => (active && text !== '' ? searchResults(entries, query) : []), [active, entries, query, text]);
-  const rows = useMemo(() => groups.flatMap((g) => g.sonuclar), [groups]);
   const shown = active && text !== '';
+  // Focusing the box draws it at once; the index of the state is built after
+  // that frame. Until the transactions' entries are in, a search shows the
+  // other groups, and the transactions' group (the last) joins when they are.
+  const [built, setBuilt] = useState<{ aktif: typeof aktif; ctx: typeof ctx } | null>(null);
+  const whole = built?.aktif === aktif && built.ctx === ctx;
+  const groups = useMemo(
+    () => (shown ? searchResults(whole ? searchIndex(aktif, ctx) : searchItemIndex(aktif, ctx), query) : []),
+    [shown, whole, aktif, ctx, query],
+  );
+  const rows = useMemo(() => groups.flatMap((g) => g.sonuclar), [groups]);
+  useEffect(() => {
+    if (!active) return;
+    searchIndex(aktif, ctx);
+    setBuilt({ aktif, ctx });
+  }, [active, aktif, ctx]);
   const rowId = (i: number) => `${listId}-${i}`;
 
   useEffect(() => {
@@ -51,7 +64,7 @@ export function SearchBox() {
   }, []);
 
   // A long result list is drawn in steps; the arrow keys draw ahead of the selection.
-  const steps = useDrawnInSteps(rows.length, 'div', groups);
+  const steps = useDrawnInSteps(rows.length, 'div', groups, SEARCH_STEP);
   const { reach } = steps;
   useEffect(() => {
     reach(selected);
@@ -122,7 +135,8 @@ export function SearchBox() {
       {shown && (
         <div class="arama-sonuc" id={listId} role="listbox" aria-label="Arama sonuçları">
           {rows.length === 0 ? (
-            <p class="arama-bos">“{text}” için sonuç yok</p>
+            // Not yet "nothing found" while the transactions may still hold a match.
+            whole && <p class="arama-bos">“{text}” için sonuç yok</p>
           ) : (
             groups.map((group) => {
               if (index >= steps.shown) return null;

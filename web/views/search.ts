@@ -4,6 +4,7 @@
 import type { ActiveState } from '../state/shown-state';
 import { bankChip, turkishLower, type AppContext } from '../engine';
 import { ownerNameOf } from '../state/profiles';
+import { keptPerState } from './kept-per-state';
 import { overviewModel } from './overview';
 import { transactionsList } from './transactions';
 
@@ -69,7 +70,7 @@ function entry(
 
 const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) => !!part).join(' · ');
 
-export function searchIndex(state: ActiveState, context: AppContext): SearchEntry[] {
+function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[] {
   const { portfolio, labels } = state;
   const model = overviewModel(state, context);
   const entries: SearchEntry[] = [];
@@ -105,11 +106,25 @@ export function searchIndex(state: ActiveState, context: AppContext): SearchEntr
       );
     }
   }
-  for (const t of transactionsList(state, context)) {
-    entries.push(entry(`hareket:${t.id}`, t.ref, 'hareket', `${t.name}: ${t.label}`, t.dateText, t.amount, [t.date]));
-  }
   return entries;
 }
+
+function buildTransactionEntries(state: ActiveState, context: AppContext): SearchEntry[] {
+  return transactionsList(state, context).map((t) =>
+    entry(`hareket:${t.id}`, t.ref, 'hareket', `${t.name}: ${t.label}`, t.dateText, t.amount, [t.date]),
+  );
+}
+
+// Each built once per state and day and shared by every search of it.
+/** The entries of the cards and items. */
+export const searchItemIndex = keptPerState(buildItemEntries);
+/** The entries of the transactions: by far the most, and the slowest to build. */
+const searchTransactionIndex = keptPerState(buildTransactionEntries);
+/** Every entry of the state: the cards and items, then the transactions. */
+export const searchIndex = keptPerState((state: ActiveState, context: AppContext) => [
+  ...searchItemIndex(state, context),
+  ...searchTransactionIndex(state, context),
+]);
 
 export interface SearchResultGroup {
   grup: SearchGroupId;
@@ -138,15 +153,19 @@ export function searchResults(entries: readonly SearchEntry[], query: string, li
   const folded = foldText(query);
   const words = queryWords(query);
   if (words.length === 0) return [];
-  const scored = entries
-    .map((e, index) => ({ e, index, score: holdsEvery(e.metin, words) ? searchScore(e, folded, words) : -1 }))
-    .filter((s) => s.score >= 0);
+  // One pass over the entries; only the matches are scored, each in its group.
+  const matches = new Map<SearchGroupId, { e: SearchEntry; index: number; score: number }[]>();
+  entries.forEach((e, index) => {
+    if (!holdsEvery(e.metin, words)) return;
+    const match = { e, index, score: searchScore(e, folded, words) };
+    const group = matches.get(e.grup);
+    if (group) group.push(match);
+    else matches.set(e.grup, [match]);
+  });
   return searchGroups.flatMap((group) => {
-    const found = scored
-      .filter((s) => s.e.grup === group.id)
-      .sort((a, b) => b.score - a.score || a.index - b.index)
-      .map((s) => s.e);
-    if (found.length === 0) return [];
+    const scored = matches.get(group.id);
+    if (!scored) return [];
+    const found = scored.sort((a, b) => b.score - a.score || a.index - b.index).map((s) => s.e);
     return [{ grup: group.id, title: group.title, sonuclar: group.id === 'hareket' ? found.slice(0, limit) : found }];
   });
 }
