@@ -170,6 +170,7 @@ export function InterestSection({ analiz, ac }: { analiz: Analysis; ac: OpenItem
     <AnalysisCard
       ton={TONES.faiz}
       baslik="Faizin maliyeti"
+      liste
       deger={first?.name}
       alt={
         first
@@ -250,6 +251,7 @@ export function UsageSection({
     <AnalysisCard
       ton={TONES.doluluk}
       baslik="Kart doluluğu"
+      liste
       deger={kartOzeti ? `%${percent(kartOzeti.used)}` : undefined}
       alt={kartOzeti ? `Toplam limitin dolu kısmı · kullanılabilir ${unmarked(kartOzeti.available)}` : undefined}
     >
@@ -273,6 +275,7 @@ export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: O
     <AnalysisCard
       ton={TONES.faturalar}
       baslik="Faturalar"
+      liste
       deger={amountText(faturalar.son12, 'exact')}
       alt={`Son 12 ayda · bu yıl ${amountText(faturalar.buYil, 'exact')}`}
     >
