@@ -8,6 +8,11 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 
 /** Rows drawn in one step. */
 export const DRAW_STEP = 60;
+/**
+ * Rows drawn at first where a list opens a screen: about a view's height, so
+ * that the screen's first frame lays out no more than it shows.
+ */
+export const FIRST_STEP = 20;
 // Distance below the view at which the next step is drawn.
 const AHEAD = '800px 0px';
 
@@ -23,16 +28,22 @@ export interface DrawnInSteps {
 }
 
 /**
- * `count` rows, drawn in steps. The container takes `onFocusIn`, each row
- * the attribute `data-step-row`, and `tail` goes after the rows: a `<li>` in
- * a list, a `<div>` elsewhere (`tag`).
+ * `count` rows, drawn in steps: `first` rows, then `step` more at a time. The
+ * container takes `onFocusIn`, each row the attribute `data-step-row`, and
+ * `tail` goes after the rows: a `<li>` in a list, a `<div>` elsewhere (`tag`).
  */
-export function useDrawnInSteps(count: number, tag: 'li' | 'div' = 'li', resetOn: unknown = null, step = DRAW_STEP): DrawnInSteps {
+export function useDrawnInSteps(
+  count: number,
+  tag: 'li' | 'div' = 'li',
+  resetOn: unknown = null,
+  step = DRAW_STEP,
+  first = step,
+): DrawnInSteps {
   // Another `resetOn` (a new search, say) starts again from the first step.
-  const [drawn, setDrawn] = useState({ key: resetOn, limit: step });
-  const limit = drawn.key === resetOn ? drawn.limit : step;
+  const [drawn, setDrawn] = useState({ key: resetOn, limit: first });
+  const limit = drawn.key === resetOn ? drawn.limit : first;
   const setLimit = (next: (value: number) => number) =>
-    setDrawn((held) => ({ key: resetOn, limit: next(held.key === resetOn ? held.limit : step) }));
+    setDrawn((held) => ({ key: resetOn, limit: next(held.key === resetOn ? held.limit : first) }));
   const sentinel = useRef<HTMLLIElement & HTMLDivElement>(null);
   // Without an observer nothing would draw the rest: every row at once then.
   const shown = typeof IntersectionObserver === 'undefined' ? count : Math.min(count, limit);
@@ -43,11 +54,13 @@ export function useDrawnInSteps(count: number, tag: 'li' | 'div' = 'li', resetOn
   useEffect(() => {
     const element = sentinel.current;
     if (!more || !element) return;
+    // Measured against the scrolled main area where the list is in it: the
+    // margin reaches below the view only on the element that scrolls.
     const observer = new IntersectionObserver(
       (entries) => {
         if (entries.some((entry) => entry.isIntersecting)) setLimit((value) => value + step);
       },
-      { rootMargin: AHEAD },
+      { root: element.closest('main'), rootMargin: AHEAD },
     );
     observer.observe(element);
     return () => observer.disconnect();

@@ -9,6 +9,7 @@ export function AnalysisCard({
   deger,
   alt,
   genis,
+  liste,
   children,
 }: {
   ton: string;
@@ -16,10 +17,12 @@ export function AnalysisCard({
   deger?: ComponentChildren;
   alt?: ComponentChildren;
   genis?: boolean;
+  /** The block lists every item of a kind: a long list in a large portfolio. */
+  liste?: boolean;
   children?: ComponentChildren;
 }) {
   return (
-    <section class={genis ? 'an-kart genis' : 'an-kart'} style={{ '--ton': ton }}>
+    <section class={`an-kart${genis ? ' genis' : ''}${liste ? ' liste' : ''}`} style={{ '--ton': ton }}>
       <h2 class="an-baslik">
         <span class="an-isaret" aria-hidden="true" />
         {baslik}

@@ -4,6 +4,8 @@ import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fi
 import { viewCurrentDebt } from '../../views/view-context';
 import { analysisScreenModel, changeText, debtAtDate, debtTrend, ownerLimitSummaries } from './analysis-model';
 import { activeOf } from '../../test-support/shown-states';
+import { app, benchState } from '../../test-support/bench-portfolio';
+import { overviewModel } from '../../views/overview';
 
 // Today is Wednesday 17 June 2026; the trend runs from January to December.
 
@@ -182,6 +184,14 @@ describe('ownerLimitSummaries', () => {
         limitEksik: 0,
       },
     ]);
+  });
+
+  it('gives a profile holding every card the fill and the limit left that the overview shows', () => {
+    // The benchmark portfolio: cards with statements, snapshots and payments on both.
+    const shown = activeOf(benchState(2), app);
+    const [owner] = ownerLimitSummaries(shown, app);
+    const { kartOzeti } = overviewModel(shown, app);
+    expect([owner!.used, owner!.available]).toEqual([kartOzeti!.used, kartOzeti!.available]);
   });
 
   it('leaves out archived cards', () => {

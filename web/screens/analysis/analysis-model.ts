@@ -6,10 +6,11 @@ import type { ActiveState } from '../../state/shown-state';
 import {
   addMonths,
   clampedDate,
-  cardsLimitSummary,
   datedStatements,
   divRound,
   isSupplementaryCard,
+  limitSummaryOf,
+  limitUsageIn,
   monthOf,
   obligationOccurrences,
   overdraftBalanceOn,
@@ -26,7 +27,7 @@ import { ownerIdOf, visibleOwners } from '../../state/profiles';
 import type { Analysis } from '../../views/analysis';
 import { billsSummary, type BillsSummary } from '../../views/bill-history';
 import { overviewModel, type CardLimitSummary, type CardRow } from '../../views/overview';
-import { cardPaymentsOf, recomputeOf, unarchivedPortfolio, viewCurrentDebt } from '../../views/view-context';
+import { recomputeOf, unarchivedPortfolio, viewCurrentDebt } from '../../views/view-context';
 
 export interface TrendPoint {
   ay: IsoMonth;
@@ -288,12 +289,12 @@ export function changeText(relative: number | null): string | null {
 export function ownerLimitSummaries(state: ActiveState, app: AppContext): OwnerLimitSummary[] {
   const portfolio = unarchivedPortfolio(state);
   const run = recomputeOf(portfolio, app);
-  const payments = cardPaymentsOf(run);
   const mainCards = (portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
   return visibleOwners(portfolio).flatMap((owner) => {
-    const cards = mainCards.filter((entry) => ownerIdOf(portfolio, entry.account.source_id) === owner.id).map((entry) => run.effectiveCard(entry));
+    const cards = mainCards.filter((entry) => ownerIdOf(portfolio, entry.account.source_id) === owner.id);
     if (cards.length === 0) return [];
-    const summary = cardsLimitSummary(cards, run.context, payments);
+    // Each card's usage as the overview works it out and keeps it for the state.
+    const summary = limitSummaryOf(cards.map((entry) => limitUsageIn(run, entry)));
     return [
       {
         sahip: owner.id,

@@ -2,10 +2,11 @@
 // screen's model. Names and amounts are drawn as text; the only colours set
 // from stored data are the profiles' dots, which pass the style guard.
 
-import { Fragment } from 'preact';
+import { Fragment, type VNode } from 'preact';
 import { bankChip, estimatedSuffix } from '../../engine';
 import { amountText } from '../../text/display-texts';
 import { profileColor } from '../../ui/css-values';
+import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import type { Analysis } from '../../views/analysis';
 import type { BillsSummary } from '../../views/bill-history';
 import type { CardLimitSummary, CardRow } from '../../views/overview';
@@ -50,6 +51,21 @@ export function unmarked(text: string): string {
 }
 
 const percent = (share: number) => Math.round(share * 100);
+
+/**
+ * A block's rows, one per item, drawn in steps: a large portfolio ranks
+ * hundreds of items, most of them far below the view. Each row carries
+ * `data-step-row`.
+ */
+function SteppedRows<T>({ items, cls, row }: { items: readonly T[]; cls?: string; row(item: T, place: number): VNode }) {
+  const steps = useDrawnInSteps(items.length, 'div', null, DRAW_STEP, FIRST_STEP);
+  return (
+    <div class={cls} onFocusIn={steps.onFocusIn}>
+      {items.slice(0, steps.shown).map(row)}
+      {steps.tail}
+    </div>
+  );
+}
 
 export function TrendSection({ gidisat }: { gidisat: DebtTrend }) {
   const parts = [
@@ -154,6 +170,7 @@ export function InterestSection({ analiz, ac }: { analiz: Analysis; ac: OpenItem
     <AnalysisCard
       ton={TONES.faiz}
       baslik="Faizin maliyeti"
+      liste
       deger={first?.name}
       alt={
         first
@@ -161,17 +178,20 @@ export function InterestSection({ analiz, ac }: { analiz: Analysis; ac: OpenItem
           : 'Faizli borç yok'
       }
     >
-      {ranked.map((entry, k) => (
-        <HorizontalBar
-          key={entry.ref}
-          ad={entry.name}
-          alt={entry.rate || undefined}
-          deger={`bu ay ${unmarked(entry.cost)}`}
-          ton={RANK_COLORS[Math.min(k, RANK_COLORS.length - 1)]!}
-          oran={largest > 0 ? entry.value / largest : 0}
-          onClick={() => ac(entry.ref)}
-        />
-      ))}
+      <SteppedRows
+        items={ranked}
+        row={(entry, k) => (
+          <HorizontalBar
+            key={entry.ref}
+            ad={entry.name}
+            alt={entry.rate || undefined}
+            deger={`bu ay ${unmarked(entry.cost)}`}
+            ton={RANK_COLORS[Math.min(k, RANK_COLORS.length - 1)]!}
+            oran={largest > 0 ? entry.value / largest : 0}
+            onClick={() => ac(entry.ref)}
+          />
+        )}
+      />
     </AnalysisCard>
   );
 }
@@ -200,7 +220,7 @@ function CardUsageRow({ row, ac }: { row: CardRow; ac: OpenItem }) {
   const last4 = row.label?.last4;
   const bank = bankChip(row.label, row.name);
   return (
-    <button type="button" class="an-ks" onClick={() => ac(row.ref)}>
+    <button type="button" class="an-ks" data-step-row onClick={() => ac(row.ref)}>
       <span class="an-ks-ad">
         <b title={bank}>{bank}</b>
         {last4 && <small>{` •••• ${last4}`}</small>}
@@ -231,6 +251,7 @@ export function UsageSection({
     <AnalysisCard
       ton={TONES.doluluk}
       baslik="Kart doluluğu"
+      liste
       deger={kartOzeti ? `%${percent(kartOzeti.used)}` : undefined}
       alt={kartOzeti ? `Toplam limitin dolu kısmı · kullanılabilir ${unmarked(kartOzeti.available)}` : undefined}
     >
@@ -242,11 +263,7 @@ export function UsageSection({
         </div>
       )}
       {kartlar.length > 0 && (
-        <div class="an-kart-satirlar">
-          {kartlar.map((row) => (
-            <CardUsageRow key={row.ref} row={row} ac={ac} />
-          ))}
-        </div>
+        <SteppedRows cls="an-kart-satirlar" items={kartlar} row={(row) => <CardUsageRow key={row.ref} row={row} ac={ac} />} />
       )}
     </AnalysisCard>
   );
@@ -258,6 +275,7 @@ export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: O
     <AnalysisCard
       ton={TONES.faturalar}
       baslik="Faturalar"
+      liste
       deger={amountText(faturalar.son12, 'exact')}
       alt={`Son 12 ayda · bu yıl ${amountText(faturalar.buYil, 'exact')}`}
     >
@@ -266,18 +284,21 @@ export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: O
           {`${faturalar.artanlar.map((bill) => `${bill.ad} %${percent(bill.oran)} arttı`).join(' · ')}. Kaçak ya da sayaç hatası olabilir.`}
         </p>
       )}
-      {faturalar.faturalar.map((bill) => (
-        <HorizontalBar
-          key={bill.ref}
-          ad={bill.ad}
-          isaret={bill.artis ? 'artış' : undefined}
-          deger={amountText(bill.son12, 'exact')}
-          ton={TONES.faturalar}
-          alt={bill.ort3 === null ? 'geçmiş yok' : `3 ay ortalaması ${amountText(bill.ort3, 'exact')}`}
-          oran={bill.son12 / largest}
-          onClick={() => ac(bill.ref)}
-        />
-      ))}
+      <SteppedRows
+        items={faturalar.faturalar}
+        row={(bill) => (
+          <HorizontalBar
+            key={bill.ref}
+            ad={bill.ad}
+            isaret={bill.artis ? 'artış' : undefined}
+            deger={amountText(bill.son12, 'exact')}
+            ton={TONES.faturalar}
+            alt={bill.ort3 === null ? 'geçmiş yok' : `3 ay ortalaması ${amountText(bill.ort3, 'exact')}`}
+            oran={bill.son12 / largest}
+            onClick={() => ac(bill.ref)}
+          />
+        )}
+      />
     </AnalysisCard>
   );
 }

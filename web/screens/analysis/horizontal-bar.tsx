@@ -1,5 +1,6 @@
 // One row of a bar list that opens its item: the name with an optional mark
-// and the value above, a bar as long as its share below.
+// and the value above, a bar as long as its share below. The list draws its
+// rows in steps.
 
 export function barWidth(share: number): string {
   return `${Math.max(3, Math.min(100, share * 100))}%`;
@@ -23,7 +24,7 @@ export function HorizontalBar({
   onClick: () => void;
 }) {
   return (
-    <button type="button" class="an-yatay" onClick={onClick}>
+    <button type="button" class="an-yatay" data-step-row onClick={onClick}>
       <span class="an-yatay-ust">
         <b title={ad}>{ad}</b>
         {isaret && <em>{isaret}</em>}

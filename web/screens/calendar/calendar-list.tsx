@@ -3,7 +3,7 @@
 
 import { useAppState } from '../../storage/app-context';
 import { dayMonthWeekdayText } from '../../text/date-labels';
-import { useDrawnInSteps } from '../../ui/drawn-in-steps';
+import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import type { DayRow } from '../../views/day-rows';
 import type { CalendarFilter, DayGroup } from '../../views/row-groups';
 import { CalendarDay, DayHeading } from './calendar-day';
@@ -43,7 +43,7 @@ export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
   const keys = useReusedKeys(dates);
   // Drawn in steps, the overdue rows first, then the days a week or so at a
   // time: a large portfolio has hundreds of overdue rows and dozens a day.
-  const overdue = useDrawnInSteps(l.overdue.length);
+  const overdue = useDrawnInSteps(l.overdue.length, 'li', null, DRAW_STEP, FIRST_STEP);
   const steps = useDrawnInSteps(overdue.shown < l.overdue.length ? 0 : dates.length, 'div', null, DAYS_PER_STEP);
   const onFocusIn = (event: FocusEvent) => {
     overdue.onFocusIn(event);

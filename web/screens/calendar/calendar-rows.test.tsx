@@ -6,6 +6,7 @@ import { permissionsOf } from '../../sync/permissions';
 import { dayOf, dayRow, renderCalendarPart, type CalendarRender } from '../../test-support/calendar-fixtures';
 import { spokenText } from '../../test-support/dom-actions';
 import type { RenderedApp } from '../../test-support/render-in-app';
+import { FIRST_STEP } from '../../ui/drawn-in-steps';
 import type { DayRow } from '../../views/day-rows';
 import { CalendarDay } from './calendar-day';
 import { CalendarList } from './calendar-list';
@@ -163,7 +164,7 @@ describe('CalendarList', () => {
       const root = rendered.root;
       const drawn = () => [root.querySelectorAll('.tk-day.overdue .tk-row').length, root.querySelectorAll('.tk-list-gun').length];
       const focusLastRow = () => act(() => [...root.querySelectorAll<HTMLButtonElement>('.tk-row-main')].at(-1)!.focus());
-      expect(drawn()).toEqual([60, 0]);
+      expect(drawn()).toEqual([FIRST_STEP, 0]);
       await focusLastRow();
       expect(drawn()).toEqual([70, 8]);
       await focusLastRow();

@@ -7,6 +7,8 @@ import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { addDays, addMonths, monthOf, parseIsoDate, type IsoDate, type IsoMonth } from '../../engine';
 import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { weekStartMonday } from '../../text/date-labels';
+import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
+import type { DayRow } from '../../views/day-rows';
 import type { CalendarFilter } from '../../views/row-groups';
 import { AgendaSection } from './agenda-section';
 import { FilterRow, MonthNav, TwoWeekNav, ViewSwitch } from './calendar-bar';
@@ -33,6 +35,22 @@ function isDate(text: string): boolean {
 function panelBox(panel: HTMLElement): Box {
   const r = panel.getBoundingClientRect();
   return { left: r.left + panel.clientLeft, top: r.top + panel.clientTop, width: panel.clientWidth, height: panel.clientHeight };
+}
+
+/** The month's rows without a date, below the agenda: drawn in steps. */
+function UndatedRows({ rows }: { rows: readonly DayRow[] }) {
+  const steps = useDrawnInSteps(rows.length, 'li', null, DRAW_STEP, FIRST_STEP);
+  return (
+    <section class="tk-day tk-undated" aria-label="Tarihi belli olmayan">
+      <h2>Tarihi belli olmayan</h2>
+      <ul class="tk-rows" onFocusIn={steps.onFocusIn}>
+        {rows.slice(0, steps.shown).map((row) => (
+          <CalendarRow key={row.key} s={row} stepRow />
+        ))}
+        {steps.tail}
+      </ul>
+    </section>
+  );
 }
 
 export function CalendarScreen() {
@@ -186,16 +204,7 @@ export function CalendarScreen() {
           {m.agendaModel && m.agendaMarks && (
             <AgendaSection start={m.agendaModel.from} l={m.agendaModel} marks={m.agendaMarks} filter={filter} />
           )}
-          {view === 'ay' && m.shownMonth.undated.length > 0 && (
-            <section class="tk-day tk-undated" aria-label="Tarihi belli olmayan">
-              <h2>Tarihi belli olmayan</h2>
-              <ul class="tk-rows">
-                {m.shownMonth.undated.map((row) => (
-                  <CalendarRow key={row.key} s={row} />
-                ))}
-              </ul>
-            </section>
-          )}
+          {view === 'ay' && m.shownMonth.undated.length > 0 && <UndatedRows rows={m.shownMonth.undated} />}
         </article>
       </div>
     </div>

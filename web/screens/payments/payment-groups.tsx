@@ -7,7 +7,7 @@ import { useAppState } from '../../storage/app-context';
 import { KIND_VISUALS } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
-import { useDrawnInSteps } from '../../ui/drawn-in-steps';
+import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
 import type { Label } from '../../state/item-label';
@@ -32,39 +32,46 @@ function RowIcon({ row, label }: { row: GroupRow; label: Label | undefined }) {
   );
 }
 
-function GroupRows({ rows, onOpen }: { rows: readonly GroupRow[]; onOpen(ref: string): void }) {
-  const { aktif } = useAppState();
-  const steps = useDrawnInSteps(rows.length);
+function PaymentRow({ row, label, onOpen }: { row: GroupRow; label: Label | undefined; onOpen(ref: string): void }) {
   return (
-    <ul class="bc-list" onFocusIn={steps.onFocusIn}>
-      {rows.slice(0, steps.shown).map((row) => (
-        <li key={row.ref} data-step-row>
-          <button type="button" class="bc-row" onClick={() => onOpen(row.ref)}>
-            <RowIcon row={row} label={aktif.labels.get(row.ref)} />
-            <span class="bc-row-main">
-              <b title={row.name}>{row.name}</b>
-              <small title={row.sub}>{renderEstimated(row.sub)}</small>
-            </span>
-            {row.tag ? <span class={row.late ? 'bc-tag late' : 'bc-tag'}>{row.tag}</span> : <span />}
-            <span class={row.muted ? 'bc-row-amt num muted' : 'bc-row-amt num'}>
-              {renderEstimated(row.amount)}
-              {row.note && <small>{renderEstimated(row.note)}</small>}
-            </span>
-            <span class="bc-chev" aria-hidden="true">
-              <Icon name="chevron" size={14} />
-            </span>
-          </button>
-        </li>
-      ))}
-      {steps.tail}
-    </ul>
+    <li data-step-row>
+      <button type="button" class="bc-row" onClick={() => onOpen(row.ref)}>
+        <RowIcon row={row} label={label} />
+        <span class="bc-row-main">
+          <b title={row.name}>{row.name}</b>
+          <small title={row.sub}>{renderEstimated(row.sub)}</small>
+        </span>
+        {row.tag ? <span class={row.late ? 'bc-tag late' : 'bc-tag'}>{row.tag}</span> : <span />}
+        <span class={row.muted ? 'bc-row-amt num muted' : 'bc-row-amt num'}>
+          {renderEstimated(row.amount)}
+          {row.note && <small>{renderEstimated(row.note)}</small>}
+        </span>
+        <span class="bc-chev" aria-hidden="true">
+          <Icon name="chevron" size={14} />
+        </span>
+      </button>
+    </li>
   );
 }
 
+/**
+ * The groups' rows are drawn in steps as one list: the first step covers the
+ * first groups, and a group below the drawn rows is drawn once they reach it.
+ */
 export function PaymentGroups({ groups, onOpen }: { groups: readonly OverviewGroup[]; onOpen(ref: string): void }) {
+  const { aktif } = useAppState();
+  const count = groups.reduce((sum, group) => sum + group.rows.length, 0);
+  const steps = useDrawnInSteps(count, 'li', null, DRAW_STEP, FIRST_STEP);
+  let left = steps.shown;
+  const drawn: { group: OverviewGroup; rows: readonly GroupRow[] }[] = [];
+  for (const group of groups) {
+    if (left === 0 && drawn.length > 0 && group.rows.length > 0) break;
+    drawn.push({ group, rows: group.rows.slice(0, left) });
+    left -= Math.min(left, group.rows.length);
+  }
   return (
-    <div class="bc-groups">
-      {groups.map((group) => (
+    <div class="bc-groups" onFocusIn={steps.onFocusIn}>
+      {drawn.map(({ group, rows }, place) => (
         <article id={`bc-${group.id}`} class="panel bc-group" key={group.id}>
           <h2 class="bc-group-head">
             <span>{group.title}</span>
@@ -75,7 +82,12 @@ export function PaymentGroups({ groups, onOpen }: { groups: readonly OverviewGro
               </span>
             )}
           </h2>
-          <GroupRows rows={group.rows} onOpen={onOpen} />
+          <ul class="bc-list">
+            {rows.map((row) => (
+              <PaymentRow key={row.ref} row={row} label={aktif.labels.get(row.ref)} onOpen={onOpen} />
+            ))}
+            {place === drawn.length - 1 && steps.tail}
+          </ul>
         </article>
       ))}
     </div>

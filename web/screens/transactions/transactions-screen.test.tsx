@@ -5,6 +5,7 @@ import { addDays, type Payment, type Portfolio } from '../../engine';
 import { renderWithState, type RenderedApp } from '../../test-support/render-in-app';
 import { card, obligation, paid, stateOf } from '../../test-support/view-fixtures';
 import { transactionsList } from '../../views/transactions';
+import { FIRST_STEP } from '../../ui/drawn-in-steps';
 import { ROWS_PER_PART, TransactionsScreen } from './transactions-screen';
 
 vi.mock('../../views/transactions', async (importOriginal) => {
@@ -133,19 +134,22 @@ describe('TransactionsScreen with a long log', { timeout: 30_000 }, () => {
     );
   }
 
-  it('draws one part at first, another as its end comes near, and starts again for a new filter', async () => {
+  it('draws a first step, more as the end comes near or the focus reaches it, and starts again for a new filter', async () => {
     stubObserver();
     rendered = await renderWithState(<TransactionsScreen />, long);
     const { root } = rendered;
-    expect(rows(root)).toHaveLength(ROWS_PER_PART);
+    expect(rows(root)).toHaveLength(FIRST_STEP);
     expect(root.querySelector('.hr-count')!.textContent).toBe(`${days} hareket`);
     await act(() => observed.at(-1)!([{ isIntersecting: false }]));
-    expect(rows(root)).toHaveLength(ROWS_PER_PART);
+    expect(rows(root)).toHaveLength(FIRST_STEP);
     await act(() => observed.at(-1)!([{ isIntersecting: true }]));
+    expect(rows(root)).toHaveLength(FIRST_STEP + ROWS_PER_PART);
+    // Tab from the last drawn row goes on into the rows drawn for it.
+    await act(() => rows(root).at(-1)!.focus());
     expect(rows(root)).toHaveLength(days);
-    expect(root.querySelector('.hr-daha')).toBeNull();
+    expect(root.querySelector('.adim-sonu')).toBeNull();
     await choose(root, { type: 'Güncel borç / bakiye' });
-    expect(rows(root)).toHaveLength(ROWS_PER_PART);
+    expect(rows(root)).toHaveLength(FIRST_STEP);
   });
 
   it('picks among the rows it has for a filter change, without listing them again', async () => {

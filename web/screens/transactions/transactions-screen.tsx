@@ -1,14 +1,15 @@
 // "Hareketler": the dated log of what was recorded, newest first, by month,
 // filtered by record and by type. The rows are worked out once per state,
-// day and profile; the filters only pick among them. A long log is drawn a
-// part at a time, each further part as the end of the drawn part scrolls
-// near, so that a filter change never waits for thousands of rows.
+// day and profile; the filters only pick among them. A long log is drawn in
+// steps, each further step as the end of the drawn rows scrolls near or the
+// keyboard reaches it, so that a filter change never waits for thousands of rows.
 
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { allOwners, profilePortfolio } from '../../state/active-state';
 import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { monthTitle } from '../../text/date-labels';
 import { weekdayShort } from '../../text/display-texts';
+import { FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
 import { Segmented, type SegmentOption } from '../../ui/segmented';
@@ -43,7 +44,7 @@ export function rowAccessibleName(row: Transaction): string {
 function Row({ row, onOpen }: { row: Transaction; onOpen(ref: string): void }) {
   const visual = TYPE_VISUALS[row.type];
   return (
-    <li>
+    <li data-step-row>
       <button
         type="button"
         class={`hr-row t-${row.type}${row.muted ? ' muted' : ''}`}
@@ -65,31 +66,8 @@ function Row({ row, onOpen }: { row: Transaction; onOpen(ref: string): void }) {
   );
 }
 
-/**
- * Rows drawn at first, and added each time the end of the drawn rows comes near:
- * a few window heights, so a filter change draws no more than can be seen soon.
- */
+/** Rows drawn in each further step, as the end of the drawn rows comes near. */
 export const ROWS_PER_PART = 60;
-
-/** Calls `onNear` whenever the element comes within a screen of the scrolled area's visible part. */
-function MoreRows({ onNear }: { onNear(): void }) {
-  const marker = useRef<HTMLDivElement>(null);
-  const latest = useRef(onNear);
-  latest.current = onNear;
-  useEffect(() => {
-    const element = marker.current;
-    if (!element || typeof IntersectionObserver === 'undefined') return;
-    const observer = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) latest.current();
-      },
-      { root: element.closest('main'), rootMargin: '0px 0px 100% 0px' },
-    );
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-  return <div class="hr-daha" ref={marker} aria-hidden="true" />;
-}
 
 export function TransactionsScreen() {
   const { data, ctx } = useAppState();
@@ -103,14 +81,13 @@ export function TransactionsScreen() {
   );
   const choices = useMemo(() => recordChoices(rows), [rows]);
   const shown = useMemo(() => shownRows(rows, ref, type), [rows, ref, type]);
-  // How many of the shown rows are drawn; a new list starts again with one part.
-  const [drawn, setDrawn] = useState({ of: shown, count: ROWS_PER_PART });
-  const count = drawn.of === shown ? drawn.count : ROWS_PER_PART;
-  const months = useMemo(() => monthsOf(shown.slice(0, count)), [shown, count]);
+  // The months' rows are drawn in steps as one list; a new list starts again with the first step.
+  const steps = useDrawnInSteps(shown.length, 'div', shown, ROWS_PER_PART, FIRST_STEP);
+  const months = useMemo(() => monthsOf(shown.slice(0, steps.shown)), [shown, steps.shown]);
   const openDetail = (id: string) => open({ type: 'detail', ref: id });
 
   return (
-    <div class="screen hr">
+    <div class="screen hr" onFocusIn={steps.onFocusIn}>
       <header class="screen-head">
         <h1>Hareketler</h1>
         <p>Ödemeler, ekstreler ve değişiklikler</p>
@@ -143,7 +120,7 @@ export function TransactionsScreen() {
           </ul>
         </section>
       ))}
-      {count < shown.length && <MoreRows key={count} onNear={() => setDrawn({ of: shown, count: count + ROWS_PER_PART })} />}
+      {steps.tail}
     </div>
   );
 }
