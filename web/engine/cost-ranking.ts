@@ -154,8 +154,7 @@ const COST = Symbol('cost');
 
 /** Every cost entry of the pass, worked out once per pass; never changed. */
 export const costItemsOf: (run: Recompute) => readonly CostEntry[] = keptByIdentity((run: Recompute) => {
-  const gathered: CostEntry[] = [];
-  for (const item of run.items) gathered.push(...run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item))));
+  const gathered = run.joinedPerItem('cost', (item) => run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item))));
   return Object.freeze(gathered);
 });
 

@@ -134,8 +134,7 @@ export function debtPartsOf(run: Recompute, item: PortfolioItem): readonly DebtP
 export const currentDebtOf: (run: Recompute) => CurrentDebt = keptByIdentity((run: Recompute) => debtOf(run));
 
 function debtOf(run: Recompute): CurrentDebt {
-  const parts: DebtPart[] = [];
-  for (const item of run.items) parts.push(...debtPartsOf(run, item));
+  const parts = [...run.joinedPerItem('debt', (item) => debtPartsOf(run, item))];
   const counted = parts.filter((part) => part.counted);
   return {
     total: aggregateTotals(

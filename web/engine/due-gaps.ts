@@ -41,6 +41,7 @@ interface CardMonthDue {
 }
 
 const NOTHING_DUE: CardMonthDue = Object.freeze({ due: null, gap: null });
+const NONE: readonly never[] = Object.freeze([]);
 
 // A card's period of the month: unpaid when it falls due, a gap when its
 // amount does not come from an entered statement.
@@ -86,17 +87,17 @@ export function dueAndGaps(
   const due: DueItem[] = [];
   const gaps: StatementGap[] = [];
 
-  for (const entry of portfolio.cards ?? []) {
-    if (isSupplementaryCard(entry.account)) continue;
-    for (const month of cardMonths) {
-      const found = cardMonthDue(run, entry, month);
-      if (found.due) due.push(found.due);
-      if (found.gap) gaps.push(found.gap);
-    }
+  // Each main card's periods of the card months, card by card.
+  const months = cardMonths.join(',');
+  const cardsDue = (item: PortfolioItem) =>
+    item.kind !== 'card' || isSupplementaryCard(item.entry.account) ? NONE : cardMonths.map((month) => cardMonthDue(run, item.entry, month));
+  for (const found of run.joinedPerItem(`due|card|${months}`, cardsDue)) {
+    if (found.due) due.push(found.due);
+    if (found.gap) gaps.push(found.gap);
   }
 
   for (const month of otherMonths) {
-    for (const item of run.items) due.push(...partsDue(run, item, month));
+    for (const found of run.joinedPerItem(keptKey('due|joined', month), (item) => partsDue(run, item, month))) due.push(found);
   }
   return { due, gaps };
 }

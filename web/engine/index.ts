@@ -177,3 +177,4 @@ export { projectMonths } from './projection';
 export type { DueAndGaps, DueItem, StatementGap } from './due-gaps';
 export { dueAndGaps } from './due-gaps';
 export { keptByIdentity } from './kept-by-identity';
+export { changedPositions, JoinedPieces } from './joined-pieces';

@@ -39,7 +39,7 @@ interface Kept {
 }
 
 // A list of inputs is the same when its members are; any other input when it is.
-function sameKeptInputs(a: unknown, b: unknown): boolean {
+export function sameKeptInputs(a: unknown, b: unknown): boolean {
   return Object.is(a, b) || (Array.isArray(a) && Array.isArray(b) && sameInputs(a, b));
 }
 

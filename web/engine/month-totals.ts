@@ -14,8 +14,11 @@ import type { Portfolio } from './portfolio';
 import type { Recompute } from './recompute';
 import { recomputeFor } from './recompute';
 import type { AmountStatus, EnteredBy } from './status';
-import type { Totals, TotalsItem } from './totals';
-import { totalsOfPieces } from './totals';
+import type { ItemFigures } from './item-figures';
+import { changedPositions, JoinedPieces } from './joined-pieces';
+import type { Tally, TotalsItem } from './totals';
+import { addTally, copyTally, emptyTally, tallyOf, totalsOfPieces, totalsOfTally } from './totals';
+import type { Totals } from './totals';
 
 export interface MonthTotals {
   month: IsoMonth;
@@ -50,19 +53,66 @@ export function sumByRef(parts: readonly { ref: string; amount: Money | null }[]
   return sums as Map<string, Money | null>;
 }
 
-// The totals items of one item's parts of a month, made once for the parts.
-const piecesOf = new WeakMap<readonly MonthPart[], { gross: readonly TotalsItem[]; remaining: readonly TotalsItem[] }>();
+// What one item's parts of a month add to the month's totals, made once for the parts.
+interface Piece {
+  gross: Tally;
+  remaining: Tally;
+}
 
-function totalsPieces(parts: readonly MonthPart[]): { gross: readonly TotalsItem[]; remaining: readonly TotalsItem[] } {
-  let pieces = piecesOf.get(parts);
-  if (!pieces) {
-    pieces = {
-      gross: parts.map((part) => totalsItem(part.amount, part)),
-      remaining: parts.map((part) => totalsItem(part.remaining, part)),
+const piecesOf = new WeakMap<readonly MonthPart[], Piece>();
+
+function pieceOf(parts: readonly MonthPart[]): Piece {
+  let piece = piecesOf.get(parts);
+  if (!piece) {
+    piece = {
+      gross: tallyOf(parts.map((part) => totalsItem(part.amount, part))),
+      remaining: tallyOf(parts.map((part) => totalsItem(part.remaining, part))),
     };
-    piecesOf.set(parts, pieces);
+    piecesOf.set(parts, piece);
   }
-  return pieces;
+  return piece;
+}
+
+// The one item id a piece's parts share; null for an empty piece or several ids.
+function onlyRef(parts: readonly MonthPart[]): string | null {
+  const ref = parts[0]?.ref;
+  if (ref === undefined) return null;
+  for (const part of parts) if (part.ref !== ref) return null;
+  return ref;
+}
+
+// How many pieces hold parts of each item id.
+function piecesPerRef(pieces: readonly (readonly MonthPart[])[]): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const parts of pieces) {
+    const refs = new Set(parts.map((part) => part.ref));
+    for (const ref of refs) counts.set(ref, (counts.get(ref) ?? 0) + 1);
+  }
+  return counts;
+}
+
+// The last totals made for a month, with what they were made of: the figures
+// of each item in portfolio order and each one's parts. The next state's
+// totals of that month start from them and swap the parts of the items whose
+// figures changed, so a change to one item costs that item, not the
+// portfolio. One per month: the next state's totals take their place.
+interface Built {
+  figures: readonly ItemFigures[];
+  parts: JoinedPieces<MonthPart>;
+  gross: Tally;
+  remaining: Tally;
+  refCounts: ReadonlyMap<string, number>;
+  totals: MonthTotals;
+}
+
+const lastBuilt = new Map<IsoMonth, Built>();
+// Months kept at most: a calendar paged far away does not hold every month it passed.
+const MONTHS_KEPT = 48;
+
+function remember(month: IsoMonth, built: Built): void {
+  lastBuilt.delete(month);
+  lastBuilt.set(month, built);
+  if (lastBuilt.size > MONTHS_KEPT) lastBuilt.delete(lastBuilt.keys().next().value!);
 }
 
 const keptTotals = new WeakMap<Recompute, Map<IsoMonth, MonthTotals>>();
@@ -76,26 +126,93 @@ export function monthTotalsOf(run: Recompute, month: IsoMonth): MonthTotals {
   }
   let totals = byMonth.get(month);
   if (!totals) {
-    totals = totalsOfMonth(run, month);
+    parseIsoMonth(month);
+    const figures = run.allFigures();
+    const last = lastBuilt.get(month);
+    const built = (last && rebuilt(run, month, figures, last)) ?? builtAnew(run, month, figures);
+    remember(month, built);
+    totals = built.totals;
     byMonth.set(month, totals);
   }
   return totals;
 }
 
-function totalsOfMonth(run: Recompute, month: IsoMonth): MonthTotals {
-  parseIsoMonth(month);
-  const parts: MonthPart[] = [];
-  const gross: (readonly TotalsItem[])[] = [];
-  const remaining: (readonly TotalsItem[])[] = [];
-  for (const item of run.items) {
-    const own = run.partsOf(item, month);
-    if (own.length === 0) continue;
-    for (const part of own) parts.push(part);
-    const pieces = totalsPieces(own);
-    gross.push(pieces.gross);
-    remaining.push(pieces.remaining);
+function builtAnew(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[]): Built {
+  const pieces = figures.map((item) => item.partsIn(month, run.horizon));
+  const gross = emptyTally();
+  const remaining = emptyTally();
+  try {
+    for (const own of pieces) {
+      const piece = pieceOf(own);
+      addTally(gross, piece.gross, 1);
+      addTally(remaining, piece.remaining, 1);
+    }
+  } catch (failure) {
+    // A part that cannot be counted: the totals of the month's parts say
+    // which one, by its place in the month.
+    const all = pieces.flat();
+    totalsOfPieces([all.map((part) => totalsItem(part.amount, part))]);
+    totalsOfPieces([all.map((part) => totalsItem(part.remaining, part))]);
+    throw failure;
   }
-  return { month, gross: totalsOfPieces(gross), remaining: totalsOfPieces(remaining), parts, by_ref: sumByRef(parts) };
+  const parts = JoinedPieces.of(pieces);
+  const totals: MonthTotals = {
+    month,
+    gross: totalsOfTally(gross),
+    remaining: totalsOfTally(remaining),
+    parts: parts.joined as MonthPart[],
+    by_ref: sumByRef(parts.joined),
+  };
+  return { figures, parts, gross, remaining, refCounts: piecesPerRef(pieces), totals };
+}
+
+// The month's totals from those built for an earlier state of as many
+// items; undefined when they cannot be told from them (an item added or
+// removed, most items changed, a part that cannot be counted), which builds
+// them anew.
+function rebuilt(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[], last: Built): Built | undefined {
+  if (last.figures === figures) return last;
+  if (last.figures.length !== figures.length) return undefined;
+  const changed = changedPositions(figures.length, (k) => figures[k] === last.figures[k]);
+  if (changed === null) return undefined;
+  const swapped = new Map<number, readonly MonthPart[]>();
+  for (const k of changed) {
+    const own = figures[k]!.partsIn(month, run.horizon);
+    if (own !== last.parts.pieces[k]) swapped.set(k, own);
+  }
+  if (swapped.size === 0) return { ...last, figures };
+  const gross = copyTally(last.gross);
+  const remaining = copyTally(last.remaining);
+  // Each item's sum stays where it is when the swapped pieces are the only
+  // ones of their item, before and after.
+  let byRef: Map<string, Money | null> | null = new Map(last.totals.by_ref);
+  for (const [k, own] of swapped) {
+    let piece: Piece;
+    try {
+      piece = pieceOf(own);
+    } catch {
+      return undefined;
+    }
+    const before = last.parts.pieces[k]!;
+    const was = pieceOf(before);
+    addTally(gross, was.gross, -1);
+    addTally(gross, piece.gross, 1);
+    addTally(remaining, was.remaining, -1);
+    addTally(remaining, piece.remaining, 1);
+    const ref = onlyRef(own);
+    if (byRef && ref !== null && ref === onlyRef(before) && last.refCounts.get(ref) === 1) byRef.set(ref, sumByRef(own).get(ref)!);
+    else byRef = null;
+  }
+  const parts = last.parts.with(swapped);
+  const refCounts = byRef ? last.refCounts : piecesPerRef(parts.pieces);
+  const totals: MonthTotals = {
+    month,
+    gross: totalsOfTally(gross),
+    remaining: totalsOfTally(remaining),
+    parts: parts.joined as MonthPart[],
+    by_ref: byRef ?? sumByRef(parts.joined),
+  };
+  return { figures, parts, gross, remaining, refCounts, totals };
 }
 
 export function monthTotals(portfolio: Portfolio, month: IsoMonth, app: AppContext): MonthTotals {

@@ -71,6 +71,18 @@ export class PaymentIndex {
     return changed;
   }
 
+  // Every target's list as a full index holds it: the full index under the
+  // layers, each layer laid over it from the oldest, then `top`. The lists
+  // are the layers' own, so no payment is grouped again.
+  private flattened(top: ReadonlyMap<string, readonly Payment[]>): Map<string, readonly Payment[]> {
+    const chain: PaymentIndex[] = [];
+    for (let index: PaymentIndex | null = this; index !== null; index = index.base) chain.push(index);
+    const byTarget = new Map(chain.at(-1)!.own);
+    for (let k = chain.length - 2; k >= 0; k--) for (const [target, list] of chain[k]!.own) byTarget.set(target, list);
+    for (const [target, list] of top) byTarget.set(target, list);
+    return byTarget;
+  }
+
   static of(payments: readonly Payment[], last: PaymentIndex | null): PaymentIndex {
     if (last !== null && extendsList(payments, last.payments)) {
       const grown = new Map<string, Payment[]>();
@@ -85,7 +97,7 @@ export class PaymentIndex {
       }
       for (const list of grown.values()) Object.freeze(list);
       if (last.layers < MAX_LAYERS) return new PaymentIndex(payments, grown, last, last.layers + 1, last);
-      return new PaymentIndex(payments, fullIndex(payments, last, grown), null, 0, new WeakRef(last));
+      return new PaymentIndex(payments, last.flattened(grown), null, 0, new WeakRef(last));
     }
     return new PaymentIndex(payments, fullIndex(payments, last, new Map()), null, 0, null);
   }

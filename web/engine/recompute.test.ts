@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { calcContext } from './calc-context';
 import type { AppContext } from './context';
 import { addMonths } from './dates';
+import { dueAndGaps } from './due-gaps';
 import { portfolioItemId } from './item-inputs';
 import { monthTotalsOf } from './month-totals';
 import type { Payment } from './payments';
@@ -83,5 +84,43 @@ describe('passes over two states alive at once each read their own payments', ()
       expect(monthTotalsOf(a, month)).toStrictEqual(fresh(before, month));
       expect(monthTotalsOf(b, month)).toStrictEqual(fresh(after, month));
     }
+  });
+});
+
+describe("a month's totals and due list start from the last state's, and see every change", () => {
+  // Each step changes the state the one before it left, so each meets the
+  // totals and lists kept from it; all must equal those worked out from
+  // nothing (a deep copy, which no kept figure knows).
+  const rated = (p: Portfolio, bp: number): Portfolio => ({
+    ...p,
+    loans: p.loans!.map((l) => ({ ...l, rates: [...l.rates, { rate_monthly_bp: bp, valid_from: '2026-06-01', installment_amount: null }] })),
+  });
+  const steps: [string, (p: Portfolio) => Portfolio, AppContext][] = [
+    ['a payment on a card period', (p) => pay(p, paid({ kind: 'card', source_id: 'K', period: '2026-06' }, 40_000)), app],
+    ['a payment landing on another item, the loan', (p) => pay(p, paid({ kind: 'installment', obligation_id: 'L', number: 6 }, 70_000)), app],
+    ['a rate row of the loan', (p) => rated(p, 120), app],
+    ['a bill paid off in full', (p) => pay(p, paid({ kind: 'recurring', obligation_id: 'R', original_date: '2026-06-01' }, null)), app],
+    ['the next day', (p) => p, { ...app, today: '2026-05-21' }],
+    ['a bill added', (p) => ({ ...p, obligations: [...p.obligations!, obligation('Y', { kind: 'recurring', amount: 9_000, first_date: '2026-05-03' })] }), app],
+    ['the rules', (p) => p, { ...app, rules: { ...app.rules } }],
+    ['a holiday of the user', (p) => ({ ...p, custom_holidays: [{ date: '2026-06-01', closes_banks: true }] }), app],
+  ];
+  const figuresOf = (portfolio: Portfolio, context: AppContext) => {
+    const run = passOf(portfolio, context);
+    run.cover(MONTHS.at(-1)!);
+    return {
+      totals: MONTHS.map((month) => monthTotalsOf(run, month)),
+      due: dueAndGaps({ portfolio, rules: context.rules }, context, MONTHS, MONTHS),
+    };
+  };
+
+  it('step after step, and back to a state met before', () => {
+    let portfolio = structuredClone(handPortfolio);
+    const first = figuresOf(portfolio, app);
+    for (const [name, change, context] of steps) {
+      portfolio = change(portfolio);
+      expect(figuresOf(portfolio, context), name).toStrictEqual(figuresOf(structuredClone(portfolio), context));
+    }
+    expect(figuresOf(structuredClone(handPortfolio), app)).toStrictEqual(first);
   });
 });

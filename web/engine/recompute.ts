@@ -20,8 +20,10 @@ import {
   PersonalDebtFigures,
   figuresOfCard,
   figuresOfPart,
+  sameKeptInputs,
 } from './item-figures';
 import type { PortfolioItem, PortfolioLinks } from './item-inputs';
+import { changedPositions, JoinedPieces } from './joined-pieces';
 import { chargedToCard, itemInputs, portfolioLinks, sameInputs, supplementariesOf } from './item-inputs';
 import type { MonthPart, PaymentsFor } from './month-parts';
 import { occurrenceHorizon, partSettled } from './month-parts';
@@ -46,7 +48,11 @@ export class Recompute {
   private readonly index: PaymentIndex;
   private linksHeld: PortfolioLinks | null = null;
   private readonly figures = new Map<object, ItemFigures>();
-  private horizon: IsoDate | null;
+  private horizonHeld: IsoDate | null;
+  // The figures of `items`, by position, as last handed out.
+  private readonly byPosition: (ItemFigures | undefined)[] = [];
+  // Those of every position at once, until one of them changes.
+  private allHeld: readonly ItemFigures[] | null = null;
   // The item whose kept value is being made: payments read meanwhile are its.
   private scope: ItemFigures | null = null;
 
@@ -60,7 +66,12 @@ export class Recompute {
     this.context = portfolioOfContext(app) === portfolio ? (app as CalcContext) : calcContext(portfolio, app);
     this.payments = paymentsOf(portfolio);
     this.index = paymentsByTarget(this.payments);
-    this.horizon = lastMonth === null ? null : occurrenceHorizon(lastMonth);
+    this.horizonHeld = lastMonth === null ? null : occurrenceHorizon(lastMonth);
+  }
+
+  /** How far occurrences are generated: the furthest month the pass was told of. */
+  get horizon(): IsoDate | null {
+    return this.horizonHeld;
   }
 
   get links(): PortfolioLinks {
@@ -75,7 +86,7 @@ export class Recompute {
   // Occurrences are generated further when a later month is asked for.
   cover(lastMonth: IsoMonth | null): void {
     const until = lastMonth === null ? null : occurrenceHorizon(lastMonth);
-    if (until !== null && (this.horizon === null || until > this.horizon)) this.horizon = until;
+    if (until !== null && (this.horizonHeld === null || until > this.horizonHeld)) this.horizonHeld = until;
   }
 
   readonly paymentsFor: PaymentsFor = (targetId) =>
@@ -110,6 +121,62 @@ export class Recompute {
     }
     this.figures.set(item.entry, figures);
     return figures;
+  }
+
+  /** The figures of the item at `position` of `items`: `figuresOf` of it, at the cost of a look. */
+  figuresAt(position: number): ItemFigures {
+    const held = this.byPosition[position];
+    // Figures bound to this pass's payments are still this pass's.
+    if (held !== undefined && held.reads.index === this.index) return held;
+    const figures = this.figuresOf(this.items[position]!);
+    if (held !== figures) this.allHeld = null;
+    this.byPosition[position] = figures;
+    return figures;
+  }
+
+  /**
+   * One piece per item, `piece(item)`, joined in item order. The list starts
+   * from the one last joined under `key` and asks again only the items whose
+   * figures or `extra` (a value, or a list compared member by member)
+   * changed, so `piece` must read nothing else: the item's figures through
+   * this pass, and what `extra` gives for it. Callers never change the list.
+   */
+  joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): readonly T[] {
+    const items = this.items;
+    const figures = this.allFigures();
+    const extras = extra ? items.map(extra) : null;
+    const last = lastJoined.get(key);
+    const changed =
+      last && last.figures === figures && extras === null
+        ? []
+        : last && last.figures.length === figures.length
+        ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (extras === null || sameKeptInputs(extras[k], last.extras?.[k])))
+        : null;
+    let list: JoinedPieces<unknown>;
+    if (last && changed) {
+      const swapped = new Map<number, readonly T[]>();
+      for (const k of changed) {
+        const own = piece(items[k]!);
+        if (own !== last.list.pieces[k]) swapped.set(k, own);
+      }
+      list = last.list.with(swapped);
+    } else {
+      list = JoinedPieces.of(items.map(piece));
+    }
+    lastJoined.delete(key);
+    lastJoined.set(key, { figures, extras, list });
+    if (lastJoined.size > LISTS_KEPT) lastJoined.delete(lastJoined.keys().next().value!);
+    return list.joined as readonly T[];
+  }
+
+  /**
+   * Every item's figures, by position: one list for as long as none of them
+   * changes in this pass, so the lists and totals joined from them keep it.
+   */
+  allFigures(): readonly ItemFigures[] {
+    const count = this.items.length;
+    for (let position = 0; position < count; position++) this.figuresAt(position);
+    return (this.allHeld ??= Object.freeze(this.byPosition.slice(0, count)) as readonly ItemFigures[]);
   }
 
   private makeFigures(item: PortfolioItem, inputs: readonly unknown[]): ItemFigures {
@@ -233,6 +300,11 @@ export class Recompute {
     return value;
   }
 }
+
+// The last list joined under each key (see joinedPerItem), the latest used last.
+const lastJoined = new Map<string, { figures: readonly ItemFigures[]; extras: readonly unknown[] | null; list: JoinedPieces<unknown> }>();
+// Keys kept at most: one per list and month a screen asks for, over a few months.
+const LISTS_KEPT = 64;
 
 // Per name: the keys by detail, and the last one asked for, which the next
 // call, for the next item, nearly always asks for again.

@@ -78,54 +78,113 @@ export function aggregateTotals(items: readonly TotalsItem[], options: { withPar
 }
 
 /**
+ * What totals are made of, counted item by item: tallies of pieces of a list
+ * add up to the tally of the whole list, and one piece can be taken out
+ * again, so a caller that keeps totals over many pieces (every item's parts
+ * of a month) swaps the pieces that changed instead of counting them all.
+ */
+export interface Tally {
+  exact: ExactSum;
+  estimated: ExactSum;
+  unknown: number;
+  known: number;
+  estimatedCount: number;
+  notBank: number;
+  count: number;
+  verification: VerificationCounts;
+}
+
+export const emptyTally = (): Tally => ({
+  exact: 0,
+  estimated: 0,
+  unknown: 0,
+  known: 0,
+  estimatedCount: 0,
+  notBank: 0,
+  count: 0,
+  verification: { user: 0, bank: 0, import: 0, none: 0 },
+});
+
+// Counts one item into the tally; `index` is its place in the whole list, for the error.
+function countItem(tally: Tally, item: TotalsItem, index: number): TotalsBucket {
+  const bucket = bucketOf(item, index);
+  if (bucket === 'unknown') {
+    tally.unknown += 1;
+  } else {
+    tally.known += 1;
+    if (item.status !== 'exact') tally.estimatedCount += 1;
+    tally.verification[item.verified_by ?? 'none'] += 1;
+    const amount = Number.isSafeInteger(item.amount) && item.amount! >= 0 ? item.amount! : checkMoney(item.amount, `items[${index}].amount`);
+    tally[bucket] = addExact(tally[bucket], amount);
+  }
+  if (item.verified_by !== 'bank') tally.notBank += 1;
+  tally.count += 1;
+  return bucket;
+}
+
+/** The tally of one list of items; throws as their totals would for an item that cannot be counted. */
+export function tallyOf(items: readonly TotalsItem[]): Tally {
+  const tally = emptyTally();
+  items.forEach((item, index) => countItem(tally, item, index));
+  return tally;
+}
+
+const negated = (sum: ExactSum): ExactSum => (typeof sum === 'number' ? -sum : -sum);
+
+/** `sign` 1 adds `piece` into `tally`, -1 takes it out again. */
+export function addTally(tally: Tally, piece: Tally, sign: 1 | -1): void {
+  tally.exact = addExact(tally.exact, sign === 1 ? piece.exact : negated(piece.exact));
+  tally.estimated = addExact(tally.estimated, sign === 1 ? piece.estimated : negated(piece.estimated));
+  tally.unknown += sign * piece.unknown;
+  tally.known += sign * piece.known;
+  tally.estimatedCount += sign * piece.estimatedCount;
+  tally.notBank += sign * piece.notBank;
+  tally.count += sign * piece.count;
+  for (const source of [...SOURCES, 'none'] as const) tally.verification[source] += sign * piece.verification[source];
+}
+
+export function copyTally(tally: Tally): Tally {
+  return { ...tally, verification: { ...tally.verification } };
+}
+
+/** The totals the tally stands for. */
+export function totalsOfTally(tally: Tally): Totals {
+  const { unknown, known, count } = tally;
+  const status: TotalsStatus = unknown > 0 ? 'INCOMPLETE' : tally.estimatedCount > 0 ? 'ESTIMATED' : 'EXACT';
+  return {
+    total: exactSumToMoney(addExact(tally.exact, tally.estimated)),
+    status,
+    exact_part: exactSumToMoney(tally.exact),
+    estimated_part: exactSumToMoney(tally.estimated),
+    unknown_count: unknown,
+    item_count: count,
+    is_subtotal: status === 'INCOMPLETE',
+    empty: count === 0,
+    verified_by: known === 0 ? null : commonSource(tally.verification, known),
+    bank_verified: count > 0 && unknown === 0 && tally.notBank === 0,
+    verification: { ...tally.verification },
+  };
+}
+
+/**
  * The totals of several lists of items taken as one list, in order: callers
  * that keep items in pieces (an item's parts of a month) need not join them.
  */
 export function totalsOfPieces(pieces: readonly (readonly TotalsItem[])[], options: { withParts?: boolean } = {}): Totals {
-  const sums: Record<'exact' | 'estimated', ExactSum> = { exact: 0, estimated: 0 };
-  const verification: VerificationCounts = { user: 0, bank: 0, import: 0, none: 0 };
+  const tally = emptyTally();
   const parts: TotalsPart[] = [];
-  let index = 0;
-  let unknownCount = 0;
-  let knownCount = 0;
-  let estimatedCount = 0;
-  let allBank = true;
   for (const piece of pieces) {
     for (const item of piece) {
-      const bucket = bucketOf(item, index);
-      if (bucket === 'unknown') {
-        unknownCount += 1;
-      } else {
-        knownCount += 1;
-        if (item.status !== 'exact') estimatedCount += 1;
-        verification[item.verified_by ?? 'none'] += 1;
-        const amount = Number.isSafeInteger(item.amount) && item.amount! >= 0 ? item.amount! : checkMoney(item.amount, `items[${index}].amount`);
-        sums[bucket] = addExact(sums[bucket], amount);
-      }
-      if (item.verified_by !== 'bank') allBank = false;
+      const bucket = countItem(tally, item, tally.count);
       if (options.withParts) {
         const part: TotalsPart = { amount: item.amount, status: item.status, bucket };
         if (item.ref != null) part.ref = item.ref;
         if (item.verified_by != null) part.verified_by = item.verified_by;
         parts.push(part);
       }
-      index += 1;
     }
   }
-  const status: TotalsStatus = unknownCount > 0 ? 'INCOMPLETE' : estimatedCount > 0 ? 'ESTIMATED' : 'EXACT';
-  const totals: Totals = {
-    total: exactSumToMoney(addExact(sums.exact, sums.estimated)),
-    status,
-    exact_part: exactSumToMoney(sums.exact),
-    estimated_part: exactSumToMoney(sums.estimated),
-    unknown_count: unknownCount,
-    item_count: index,
-    is_subtotal: status === 'INCOMPLETE',
-    empty: index === 0,
-    verified_by: knownCount === 0 ? null : commonSource(verification, knownCount),
-    bank_verified: index > 0 && unknownCount === 0 && allBank,
-    verification,
-  };
+  const totals = totalsOfTally(tally);
   if (options.withParts) totals.parts = parts;
   return totals;
 }

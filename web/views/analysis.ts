@@ -8,6 +8,7 @@ import {
   type AppContext,
   type CostReason,
   type CurrentDebt,
+  type DebtPart,
   type Portfolio,
   type Projection,
 } from '../engine';
@@ -71,8 +72,15 @@ export function analysisModel(
 ): Analysis {
   const counted = debt.parts.filter((part) => part.counted);
   const whole = Math.max(1, debt.total.total);
+  // One pass over the parts; a group's totals do not depend on the order of its parts.
+  const byKind = new Map<string, DebtPart[]>();
+  for (const part of counted) {
+    const list = byKind.get(part.kind);
+    if (list) list.push(part);
+    else byKind.set(part.kind, [part]);
+  }
   const dagilim = analysisKindGroups.flatMap((group) => {
-    const parts = counted.filter((part) => group.kinds.includes(part.kind));
+    const parts = group.kinds.flatMap((kind) => byKind.get(kind) ?? []);
     const totals = aggregateTotals(parts.map((part) => ({ amount: part.amount, status: part.amount === null ? 'unknown' : part.status })));
     if (totals.total <= 0) return [];
     return [

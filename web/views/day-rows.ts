@@ -8,7 +8,9 @@ import {
   addMonths,
   dueDateByRule,
   dueRuleForMonth,
+  changedPositions,
   formatItemRef,
+  JoinedPieces,
   keptKey,
   monthOf,
   parseItemRef,
@@ -146,7 +148,7 @@ export function monthRowsOf(state: ActiveState, context: AppContext, month: IsoM
   }
   let rows = byMonth.get(month);
   if (!rows) {
-    rows = Object.freeze(buildMonthRows(state, run, month));
+    rows = buildMonthRows(state, run, month);
     byMonth.set(month, rows);
   }
   return rows;
@@ -163,15 +165,51 @@ export function monthRows(state: ActiveState, context: AppContext, month: IsoMon
 
 // The month's rows: those of plans and bills charged to a card first, then
 // each item's own rows in the order of the month's parts. Each item's rows
-// are kept with its figures, so a change rebuilds only the changed items'.
-function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): DayRow[] {
+// are kept with its figures, and the month's list starts from the one last
+// made for the month: only the items whose figures or label changed are
+// asked for their rows again.
+interface BuiltRows {
+  labels: Labels;
+  figures: readonly object[];
+  rows: JoinedPieces<DayRow>;
+}
+
+const lastRows = new Map<IsoMonth, BuiltRows>();
+// Months kept at most: a calendar paged far away does not hold every month it passed.
+const MONTHS_KEPT = 48;
+
+function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): readonly DayRow[] {
   const { labels } = state;
-  const rows: DayRow[] = [];
-  for (const obligation of run.links.onCards) {
-    if (obligation.first_date != null) rows.push(...reflectedRows(run, labels, obligation, month));
+  const reflected = run.links.onCards.filter((obligation) => obligation.first_date != null);
+  const figures: object[] = reflected.map((obligation) => run.figuresOf(run.itemOf(obligation)!));
+  for (const item of run.allFigures()) figures.push(item);
+  const rowsAt = (k: number) =>
+    k < reflected.length ? reflectedRows(run, labels, reflected[k]!, month) : itemRows(run, labels, run.items[k - reflected.length]!, month);
+  const sameLabels = (last: Labels, k: number) => {
+    if (k >= reflected.length) return last.get(portfolioItemId(run.items[k - reflected.length]!)) === labels.get(portfolioItemId(run.items[k - reflected.length]!));
+    const { id, source_id } = reflected[k]!;
+    return last.get(id) === labels.get(id) && last.get(source_id!) === labels.get(source_id!);
+  };
+  const last = lastRows.get(month);
+  const changed =
+    last && last.figures.length === figures.length
+      ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (labels === last.labels || sameLabels(last.labels, k)))
+      : null;
+  let rows: JoinedPieces<DayRow>;
+  if (last && changed) {
+    const swapped = new Map<number, readonly DayRow[]>();
+    for (const k of changed) {
+      const own = rowsAt(k);
+      if (own !== last.rows.pieces[k]) swapped.set(k, own);
+    }
+    rows = last.rows.with(swapped);
+  } else {
+    rows = JoinedPieces.of(figures.map((_, k) => rowsAt(k)));
   }
-  for (const item of run.items) rows.push(...itemRows(run, labels, item, month));
-  return rows;
+  lastRows.delete(month);
+  lastRows.set(month, { labels, figures, rows });
+  if (lastRows.size > MONTHS_KEPT) lastRows.delete(lastRows.keys().next().value!);
+  return Object.freeze(rows.joined);
 }
 
 function withLabel(labels: Labels, id: string): { label?: Label } {

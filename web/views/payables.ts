@@ -136,16 +136,20 @@ export function payableItems(state: ActiveState, context: AppContext, days = 185
   // The month two back gives its overdue rows, the months from last month on all of theirs.
   const months = monthsBetween(monthFrom(today, -2), monthOf(end));
   // The overdue entries first, then by day; entries of one day keep the items' order.
-  const byDay = new Map<string, PayableItem[]>();
-  for (const item of run.items) {
-    for (const entry of itemScheduled(state, context, item, months, end)) {
-      const day = `${entry.gecikti ? 0 : 1}${entry.iso}`;
-      const list = byDay.get(day);
-      if (list) list.push(entry);
-      else byDay.set(day, [entry]);
-    }
+  const overdue = new Map<IsoDate, PayableItem[]>();
+  const ahead = new Map<IsoDate, PayableItem[]>();
+  const entries = run.joinedPerItem(keptKey('payables|all', end), (item) => itemScheduled(state, context, item, months, end), (item) => {
+    const id = portfolioItemId(item);
+    return [labels.get(id), ownerIdOf(portfolio, id), ownerNameOf(portfolio, id)];
+  });
+  for (const entry of entries) {
+    const byDay = entry.gecikti ? overdue : ahead;
+    const list = byDay.get(entry.iso);
+    if (list) list.push(entry);
+    else byDay.set(entry.iso, [entry]);
   }
-  const scheduled = [...byDay.keys()].sort().flatMap((day) => byDay.get(day)!);
+  const inOrder = (byDay: Map<IsoDate, PayableItem[]>) => [...byDay.keys()].sort().flatMap((day) => byDay.get(day)!);
+  const scheduled = [...inOrder(overdue), ...inOrder(ahead)];
 
   const balance = (tur: 'kmh' | 'kisi', ref: string, ad: string, amount: number, alt: string, metin: (string | undefined)[]): PayableItem => {
     const owner = ownerNameOf(portfolio, ref);
