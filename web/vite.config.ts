@@ -27,6 +27,9 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     assetsInlineLimit: 0,
+    // One style sheet for the whole page, chunks or not: the screens' sheets
+    // keep their order in the cascade and a screen is never drawn unstyled.
+    cssCodeSplit: false,
     modulePreload: { polyfill: false },
   },
   server: { port: 5210, strictPort: true },

@@ -2,8 +2,6 @@
 
 #include <brotli/decode.h>
 
-#include <algorithm>
-#include <array>
 #include <memory>
 
 namespace pelko::assets {
@@ -13,38 +11,27 @@ std::optional<std::string> brotli_decompress(std::span<const unsigned char> stre
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
   if (!decoder) return std::nullopt;
 
-  // Fixed small buffers: the stored file is fed and drained 4 KiB at a time.
-  constexpr std::size_t kChunk = 4096;
-  std::array<std::uint8_t, kChunk> in_buf{};
-  std::array<std::uint8_t, kChunk> out_buf{};
+  // The whole stream is in memory: it is handed over at once, and the output
+  // is taken from the decoder's own buffer as it grows. Feeding and draining
+  // through small buffers of our own made a page-sized script several times
+  // slower to decode.
+  std::size_t avail_in = stream.size();
+  const std::uint8_t* next_in = stream.data();
   std::string out;
-  out.reserve(stream.size());
-
-  std::size_t fed = 0;
-  std::size_t avail_in = 0;
-  const std::uint8_t* next_in = in_buf.data();
   for (;;) {
-    if (avail_in == 0 && fed < stream.size()) {
-      std::size_t n = std::min(kChunk, stream.size() - fed);
-      std::copy_n(stream.data() + fed, n, in_buf.data());
-      fed += n;
-      avail_in = n;
-      next_in = in_buf.data();
-    }
-    std::size_t avail_out = kChunk;
-    std::uint8_t* next_out = out_buf.data();
-    BrotliDecoderResult r =
-        BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-    out.append(reinterpret_cast<const char*>(out_buf.data()), kChunk - avail_out);
+    std::size_t avail_out = 0;
+    const BrotliDecoderResult r =
+        BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, nullptr, nullptr);
+    std::size_t taken = 0;
+    const std::uint8_t* bytes = BrotliDecoderTakeOutput(decoder.get(), &taken);
+    out.append(reinterpret_cast<const char*>(bytes), taken);
     switch (r) {
       case BROTLI_DECODER_RESULT_SUCCESS:
-        if (avail_in != 0 || fed != stream.size()) return std::nullopt;
+        if (avail_in != 0) return std::nullopt;  // stray bytes after the stream
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
         break;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
-        if (fed == stream.size()) return std::nullopt;  // truncated
-        break;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated
       case BROTLI_DECODER_RESULT_ERROR:
       default:
         return std::nullopt;

@@ -6,9 +6,13 @@ import { createMemoryStore } from '../storage/memory-store';
 import { EsitlemeContext } from '../sync/sync-provider';
 import { syncOff } from '../test-support/sync-off';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
-import { AppShell } from './app-shell';
+import { AppShell, LAZY_PARTS } from './app-shell';
 
 let rendered: RenderedApp;
+
+// The screens and layers as they are once loaded ahead of use (their loading
+// is tested in lazy-part.test.tsx).
+await Promise.all(LAZY_PARTS.map((part) => part.load()));
 
 async function mountShell(options: { yazilabilir?: (ownerId: string) => boolean; portfolio?: Portfolio } = {}) {
   const store = createMemoryStore();

@@ -3,39 +3,29 @@
 // `.window > main` inert while a modal is open, so those two stay direct
 // children here.
 
-import { useCallback, useMemo, useRef } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef } from 'preact/hooks';
 import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
 import { useAppNavigation, useAppState } from '../storage/app-context';
 import { useEsitleme } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
-import { AnalysisScreen } from '../screens/analysis/analysis-screen';
-import { CalendarScreen } from '../screens/calendar/calendar-screen';
-import { CardsScreen } from '../screens/cards/cards-screen';
-import { PaymentsScreen } from '../screens/payments/payments-screen';
 import { todayModel, type TodayModel } from '../screens/today/today-model';
 import { TodayScreen } from '../screens/today/today-screen';
-import { TransactionsScreen } from '../screens/transactions/transactions-screen';
 import { addingAllowed } from './adding-allowed';
-import { LAYER_HOSTS } from './layers';
+import { LazyView } from './lazy-part';
+import { LAYER_HOSTS, LAYER_PARTS } from './layers';
+import { preloadWhenIdle } from './preload-parts';
+import { SCREEN_PARTS } from './screen-parts';
 import { Sidebar } from './sidebar';
 import { useSidebarCollapse } from './sidebar-collapse';
 import { TopBar } from './top-bar';
 
+/** Every part the first script leaves out, in the order they are loaded ahead of use. */
+export const LAZY_PARTS = [...Object.values(SCREEN_PARTS), ...LAYER_PARTS];
+
 function CurrentScreen({ sekme, today }: { sekme: string; today: TodayModel }) {
-  switch (sekme) {
-    case 'bugun':
-      return <TodayScreen m={today} />;
-    case 'borclar':
-      return <PaymentsScreen />;
-    case 'kartlar':
-      return <CardsScreen />;
-    case 'takvim':
-      return <CalendarScreen />;
-    case 'analiz':
-      return <AnalysisScreen />;
-    default:
-      return <TransactionsScreen />;
-  }
+  if (sekme === 'bugun') return <TodayScreen m={today} />;
+  const part = SCREEN_PARTS[sekme] ?? SCREEN_PARTS.hareketler!;
+  return <LazyView key={sekme} part={part} props={{}} place="screen" />;
 }
 
 /** The due finder's panel on the Cards screen, scrolled to and focused once that screen is drawn. */
@@ -74,8 +64,15 @@ export function AppShell() {
   const toDueFinder = useCallback(() => {
     if (sekme !== 'kartlar') keepScroll.current = true;
     setSekme('kartlar');
-    requestAnimationFrame(focusDueFinder);
+    // A chunk that fails shows its failure on the screen itself.
+    SCREEN_PARTS.kartlar!.load().then(
+      () => requestAnimationFrame(focusDueFinder),
+      () => {},
+    );
   }, [sekme, setSekme]);
+
+  // After Today's first frame (effects run once it is painted).
+  useEffect(() => preloadWhenIdle(LAZY_PARTS), []);
 
   return (
     <div class={collapsed ? 'window kenar-dar' : 'window'}>

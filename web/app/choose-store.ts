@@ -3,9 +3,28 @@
 
 import { hasHostChannel } from '../storage/host-invoke';
 import { createMemoryStore } from '../storage/memory-store';
-import type { Store } from '../state/store';
+import type { AppState, Store } from '../state/store';
 import { createVaultBridge } from '../storage/vault-bridge';
 
 export function chooseStore(): Store {
   return hasHostChannel() ? createVaultBridge() : createMemoryStore();
+}
+
+/**
+ * The store with its first load already asked for, so that the vault's
+ * answers are on their way while the page draws its first frame. The first
+ * `load()` takes that answer (or its failure); later ones load afresh.
+ */
+export function loadingAhead(store: Store): Store {
+  let ahead: Promise<AppState> | null = store.load();
+  // Not an unhandled failure: the first caller of `load()` receives it.
+  ahead.catch(() => {});
+  return {
+    ...store,
+    load: () => {
+      const first = ahead;
+      ahead = null;
+      return first ?? store.load();
+    },
+  };
 }

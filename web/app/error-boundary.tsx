@@ -5,6 +5,7 @@ import type { ComponentChildren, ErrorInfo } from 'preact';
 import { Component } from 'preact';
 import { reportError } from '../sync/error-reports';
 import { failureText } from '../text/failure-text';
+import { DATA_SAFE_TEXT, RetryButtons } from './failure-actions';
 
 interface State {
   error: unknown;
@@ -28,16 +29,9 @@ export class ErrorBoundary extends Component<{ children?: ComponentChildren }, S
     return (
       <div class="hata-siniri" role="alert">
         <h2>Bu ekran açılamadı</h2>
-        <p>Verin güvende; diskteki hâliyle duruyor. Yeniden dene, olmazsa uygulamayı yenile.</p>
+        <p>{DATA_SAFE_TEXT}</p>
         <code>{failureText(error)}</code>
-        <div class="hata-siniri-dugmeler">
-          <button type="button" class="btn-primary" onClick={() => this.setState({ error: null })}>
-            Yeniden dene
-          </button>
-          <button type="button" class="ghost" onClick={() => location.reload()}>
-            Uygulamayı yenile
-          </button>
-        </div>
+        <RetryButtons onRetry={() => this.setState({ error: null })} />
       </div>
     );
   }

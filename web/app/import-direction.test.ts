@@ -2,8 +2,12 @@
 // from its own layer or the ones below it. The engine is reached through its
 // index alone; shared test fixtures are for tests. This test reads the import
 // lines of every module and names each one that breaks the order.
+//
+// A module the page loads later with `import()` gets a chunk of its own only
+// while nothing the first script holds imports it statically: the last rule
+// follows the static imports from the entry and names any such module.
 
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import ts from 'typescript';
 import { describe, expect, it } from 'vitest';
@@ -86,6 +90,43 @@ function sharedNames(): string[] {
   return [...layersOf].filter(([, layers]) => layers.size > 1).map(([name, layers]) => `${name}: ${[...layers].join(', ')}`);
 }
 
+/** A module's imports, resolved to files: those that load with it and those loaded later with `import()`. */
+function importsOf(file: string): { loadedWith: string[]; loadedLater: string[] } {
+  const source = ts.createSourceFile(file, readFileSync(file, 'utf8'), ts.ScriptTarget.Latest, true);
+  const loadedWith: string[] = [];
+  const loadedLater: string[] = [];
+  const add = (list: string[], specifier: ts.Node | undefined) => {
+    if (!specifier || !ts.isStringLiteral(specifier) || !specifier.text.startsWith('.')) return;
+    const target = path.resolve(path.dirname(file), specifier.text);
+    const found = ['', '.ts', '.tsx', '/index.ts'].map((end) => target + end).find((name) => /\.tsx?$/.test(name) && existsSync(name));
+    if (found) list.push(found);
+  };
+  const visit = (node: ts.Node) => {
+    if (ts.isImportDeclaration(node) && !node.importClause?.isTypeOnly) add(loadedWith, node.moduleSpecifier);
+    else if (ts.isExportDeclaration(node) && !node.isTypeOnly) add(loadedWith, node.moduleSpecifier);
+    else if (ts.isCallExpression(node) && node.expression.kind === ts.SyntaxKind.ImportKeyword) add(loadedLater, node.arguments[0]);
+    ts.forEachChild(node, visit);
+  };
+  visit(source);
+  return { loadedWith, loadedLater };
+}
+
+/** Modules loaded with `import()` that the entry's static imports reach all the same. */
+function lazyModulesLoadedEarly(entry: string): string[] {
+  const first = new Set<string>();
+  const later = new Set<string>();
+  const todo = [entry];
+  while (todo.length > 0) {
+    const file = todo.pop()!;
+    if (first.has(file)) continue;
+    first.add(file);
+    const { loadedWith, loadedLater } = importsOf(file);
+    todo.push(...loadedWith);
+    for (const lazy of loadedLater) later.add(lazy);
+  }
+  return [...later].filter((file) => first.has(file)).map((file) => path.relative(web, file));
+}
+
 describe('an import', () => {
   it.each([
     ['state/a.ts', '../engine', null],
@@ -115,5 +156,9 @@ describe('layers', () => {
 
   it('no two layers hold a module of the same name', () => {
     expect(sharedNames()).toEqual([]);
+  });
+
+  it('a module loaded later is not imported by the first script', () => {
+    expect(lazyModulesLoadedEarly(path.join(web, 'app/main.tsx'))).toEqual([]);
   });
 });

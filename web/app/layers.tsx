@@ -3,31 +3,54 @@
 // WizardLayer, TourLayer, SharingSheet, QuickSheet, WizardAutoOpener and
 // UpdateCard. Each layer draws nothing unless the open layer has its type, so
 // one list serves them all; a layer component joins the list at its place.
+//
+// The layers are chunks of their own, fetched the first time one of their
+// types is opened (or ahead of that, once Today is drawn). A loaded layer
+// stays drawn, so what it keeps between openings is kept as before.
 
 import type { FunctionComponent } from 'preact';
-import { AddEditLayer, EditCardLayer } from '../forms/cards/add-edit-layer';
-import { QuickSheet } from '../forms/quick/quick-sheet';
-import { ImportLayer } from '../import/import-layer';
-import { DetailLayer } from '../screens/detail/detail-layer';
-import { PayStatementLayers } from '../screens/statement/pay-statement-layers';
-import { SettingsLayer } from '../setup/settings/settings-sheet';
-import { SharingSheet } from '../setup/sharing/sharing-sheet';
-import { TourLayer } from '../setup/tour/tour-layer';
+import { useAppNavigation } from '../storage/app-context';
+import type { Layer } from '../storage/layer';
 import { WizardAutoOpener } from '../setup/wizard/wizard-auto-opener';
-import { WizardLayer } from '../setup/wizard/wizard-layer';
+import { LazyView, lazyPart, type LazyPart } from './lazy-part';
 import { UpdateCard } from './update-card';
 
+interface LazyLayer {
+  host: FunctionComponent;
+  part: LazyPart<object>;
+}
+
+function lazyLayer(types: readonly Layer['type'][], fetchChunk: () => Promise<FunctionComponent>): LazyLayer {
+  const part = lazyPart<object>(fetchChunk);
+  function Host() {
+    const { katman } = useAppNavigation();
+    if (!part.loaded() && !(katman && types.includes(katman.type))) return null;
+    return <LazyView part={part} props={{}} place="layer" />;
+  }
+  return { host: Host, part };
+}
+
+const addEditLayers = () => import('../forms/cards/add-edit-layer');
+
+const LAZY_LAYERS: readonly LazyLayer[] = [
+  lazyLayer(['detail'], () => import('../screens/detail/detail-layer').then((m) => m.DetailLayer)),
+  lazyLayer(['add', 'add-form', 'edit'], () => addEditLayers().then((m) => m.AddEditLayer)),
+  lazyLayer(['pay', 'statement'], () =>
+    import('../screens/statement/pay-statement-layers').then((m) => m.PayStatementLayers),
+  ),
+  lazyLayer(['edit-card'], () => addEditLayers().then((m) => m.EditCardLayer)),
+  lazyLayer(['settings'], () => import('../setup/settings/settings-sheet').then((m) => m.SettingsLayer)),
+  lazyLayer(['import'], () => import('../import/import-layer').then((m) => m.ImportLayer)),
+  lazyLayer(['sihirbaz'], () => import('../setup/wizard/wizard-layer').then((m) => m.WizardLayer)),
+  lazyLayer(['tur'], () => import('../setup/tour/tour-layer').then((m) => m.TourLayer)),
+  lazyLayer(['paylasim'], () => import('../setup/sharing/sharing-sheet').then((m) => m.SharingSheet)),
+  lazyLayer(['hizli'], () => import('../forms/quick/quick-sheet').then((m) => m.QuickSheet)),
+];
+
 export const LAYER_HOSTS: readonly FunctionComponent[] = [
-  DetailLayer,
-  AddEditLayer,
-  PayStatementLayers,
-  EditCardLayer,
-  SettingsLayer,
-  ImportLayer,
-  WizardLayer,
-  TourLayer,
-  SharingSheet,
-  QuickSheet,
+  ...LAZY_LAYERS.map((layer) => layer.host),
   WizardAutoOpener,
   UpdateCard,
 ];
+
+export const LAYER_PARTS: readonly LazyPart<object>[] = LAZY_LAYERS.map((layer) => layer.part);

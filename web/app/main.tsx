@@ -1,5 +1,6 @@
 // Page boot, in this order: the stored theme before anything is drawn, error
-// reporting, the store (chosen once), then the component tree into #root.
+// reporting, the store (chosen once, its first load asked for at once), then
+// the component tree into #root.
 // The inner boundary keeps the loaded state and the sync provider alive when
 // a screen fails; the outer one catches failures of the providers.
 
@@ -10,12 +11,12 @@ import { applyTheme, storedTheme } from '../storage/theme';
 import { EsitlemeSaglayici } from '../sync/sync-provider';
 import { AppProvider } from './app-provider';
 import { AppShell } from './app-shell';
-import { chooseStore } from './choose-store';
+import { chooseStore, loadingAhead } from './choose-store';
 import { ErrorBoundary } from './error-boundary';
 
 applyTheme(storedTheme());
 installErrorReporting();
-const store = chooseStore();
+const store = loadingAhead(chooseStore());
 
 const root = document.getElementById('root');
 if (root) {

@@ -2,8 +2,11 @@
 import { act } from 'preact/test-utils';
 import { bench, describe } from 'vitest';
 import { BENCH_STATES, mountForBench } from '../test-support/screen-bench';
-import { AppShell } from './app-shell';
+import { AppShell, LAZY_PARTS } from './app-shell';
 import { TABS } from './tabs';
+
+// Screens as they are after the idle load that follows the first frame.
+await Promise.all(LAZY_PARTS.map((part) => part.load()));
 
 for (const [name, state] of BENCH_STATES) {
   const shell = await mountForBench(<AppShell />, state());

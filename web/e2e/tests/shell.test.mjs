@@ -1,5 +1,5 @@
 // The window's frame in Chromium: the store it chooses, the profile chooser,
-// the collapsed sidebar across a reload.
+// the collapsed sidebar across a reload, a screen whose chunk does not arrive.
 
 import { same } from '../harness/checks.mjs';
 
@@ -87,6 +87,24 @@ export default [
         [],
         'writes while loading',
       );
+    },
+  },
+  {
+    name: 'a screen whose chunk does not arrive says so, and draws once another try brings it',
+    store: 'demo',
+    async run({ page }) {
+      const chunk = '**/assets/payments-screen-*.js';
+      await page.route(chunk, (route) => route.abort());
+      await page.reload();
+      await page.locator('main .screen .row-hero').waitFor();
+      await page.locator('.sidebar .nav[aria-label="Ödemeler"]').click();
+      const failure = page.locator('main .hata-siniri[role="alert"]');
+      same(await failure.locator('h2').textContent(), 'Bu bölüm yüklenemedi', 'failure heading');
+
+      await page.unroute(chunk);
+      await failure.getByRole('button', { name: 'Yeniden dene' }).click();
+      await page.locator('main .screen-head h1', { hasText: 'Ödemeler' }).waitFor();
+      same(await failure.count(), 0, 'failures left');
     },
   },
 ];
