@@ -127,18 +127,30 @@ export function comparePayments(a: Payment, b: Payment): number {
 // stays, so every device keeps the same one whatever order they arrived in.
 // Canonical texts are worked out only for ids that arrive more than once.
 export function dedupePayments(payments: readonly Payment[]): Payment[] {
-  const kept = new Map<string, { payment: Payment; key: string | null }>();
+  // Most items have one payment or none: nothing to choose or sort.
+  if (payments.length <= 1) return [...payments];
+  return [...uniquePaymentsById(payments).values()].sort(comparePayments);
+}
+
+/** The copy `dedupePayments` keeps of each id, by id, in the order the ids first arrive. */
+export function uniquePaymentsById(payments: readonly Payment[]): Map<string, Payment> {
+  const kept = new Map<string, Payment>();
+  const keys = new Map<string, string>();
   for (const payment of payments) {
     const held = kept.get(payment.id);
     if (!held) {
-      kept.set(payment.id, { payment, key: null });
+      kept.set(payment.id, payment);
       continue;
     }
-    held.key ??= paymentSortKey(held.payment);
+    let heldKey = keys.get(payment.id);
+    if (heldKey === undefined) keys.set(payment.id, (heldKey = paymentSortKey(held)));
     const key = paymentSortKey(payment);
-    if (key < held.key) kept.set(payment.id, { payment, key });
+    if (key < heldKey) {
+      kept.set(payment.id, payment);
+      keys.set(payment.id, key);
+    }
   }
-  return [...kept.values()].map((entry) => entry.payment).sort(comparePayments);
+  return kept;
 }
 
 // Every item's figures ask for the payments of its own targets: a list asked

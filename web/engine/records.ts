@@ -27,7 +27,7 @@ import {
 import { compareText } from './dates';
 import { itemIdOf } from './item-id';
 import type { Payment } from './payments';
-import { dedupePayments, makeMarkPaid } from './payments';
+import { makeMarkPaid, uniquePaymentsById } from './payments';
 import type {
   BalanceSnapshot,
   CardAccount,
@@ -416,9 +416,16 @@ export function optionalNumber(data: RecordData, field: string): number | null {
 
 type Row = [id: string, data: RecordData];
 
-function rowsOf(tables: RecordTables['tables'], entity: RecordEntity, compare = compareText): Row[] {
+function rowsOf(tables: RecordTables['tables'], entity: RecordEntity): Row[] {
   const table = tables.get(entity);
-  return table ? [...table.entries()].sort(([a], [b]) => compare(a, b)) : [];
+  return table ? [...table.entries()].sort(([a], [b]) => compareText(a, b)) : [];
+}
+
+// The rows of items in `compareRecordIds` order, each id's form told once
+// rather than at every comparison.
+function itemRowsOf(tables: RecordTables['tables'], entity: RecordEntity): Row[] {
+  const rows = rowsOf(tables, entity);
+  return [...rows.filter(([id]) => !TIME_ORDERED_ID.test(id)), ...rows.filter(([id]) => TIME_ORDERED_ID.test(id))];
 }
 
 // A time-ordered (version 7) UUID: the page gives new items such ids, so that
@@ -641,7 +648,7 @@ function attachDebtPayments(entries: readonly PersonalDebtEntry[], payments: rea
   for (const payment of payments) {
     if (payment.kind === 'reversal' && typeof payment.reverses === 'string') reversed.add(payment.reverses);
   }
-  const copies = new Map(dedupePayments(payments).map((payment) => [payment.id, payment]));
+  const copies = uniquePaymentsById(payments);
   for (const listed of payments) {
     const payment = copies.get(listed.id);
     if (payment === undefined) continue;
@@ -736,7 +743,7 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
 
   const cards: CardEntry[] = [];
   const overdrafts: OverdraftEntry[] = [];
-  for (const row of rowsOf(tables, 'sources', compareRecordIds)) {
+  for (const row of itemRowsOf(tables, 'sources')) {
     const [id, data] = row;
     const source = targetKey('source', id);
     const itemRows = [
@@ -760,7 +767,7 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
   const loans: Loan[] = [];
   const obligations: Obligation[] = [];
   const personalDebts: PersonalDebtEntry[] = [];
-  for (const row of rowsOf(tables, 'obligations', compareRecordIds)) {
+  for (const row of itemRowsOf(tables, 'obligations')) {
     const [id, data] = row;
     const target = targetKey('obligation', id);
     const itemRows = [

@@ -4,8 +4,13 @@
 // dropped, absent list items written as null.
 
 function sortedKeys(object: object): string[] {
-  // Plain UTF-16 code-unit order, not the locale's.
-  return Object.keys(object).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  const keys = Object.keys(object);
+  // Data read back from the vault mostly comes in order already.
+  for (let i = 1; i < keys.length; i++) {
+    // Plain UTF-16 code-unit order, not the locale's.
+    if (keys[i - 1]! > keys[i]!) return keys.sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  }
+  return keys;
 }
 
 export function canonicalJson(value: unknown): unknown {
@@ -19,7 +24,8 @@ export function canonicalJson(value: unknown): unknown {
     if (member === undefined) continue;
     // A key such as "__proto__" (it can arrive from another device) must stay
     // an ordinary member, not change the new object's prototype.
-    Object.defineProperty(out, key, { value: canonicalJson(member), enumerable: true, writable: true, configurable: true });
+    if (key === '__proto__') Object.defineProperty(out, key, { value: canonicalJson(member), enumerable: true, writable: true, configurable: true });
+    else out[key] = canonicalJson(member);
   }
   return out;
 }
