@@ -5,7 +5,12 @@ export function turkishLower(text: string): string {
   return text.toLocaleLowerCase('tr');
 }
 
-export const turkishCollator = new Intl.Collator('tr');
+// Made on first use: a collator loads the locale's collation tables, which
+// the page's first screen never needs.
+let collator: Intl.Collator | undefined;
+export const turkishCollator = {
+  compare: (a: string, b: string): number => (collator ??= new Intl.Collator('tr')).compare(a, b),
+};
 
 // The first character of the trimmed text, upper-cased; "?" for an empty one.
 export function initialOf(text: string): string {

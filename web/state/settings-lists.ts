@@ -1,7 +1,7 @@
 // The kind name of every item and the archive list of the settings screen,
 // read from the raw state so that archived items show.
 
-import type { IsoDate, Portfolio } from '../engine';
+import { turkishCollator, type IsoDate, type Portfolio } from '../engine';
 import type { AppState } from './store';
 
 const OBLIGATION_KIND_NAMES = new Map([
@@ -29,7 +29,7 @@ export interface ArchiveRow {
   tarih: IsoDate | null;
 }
 
-export const collator = new Intl.Collator('tr');
+export const collator = turkishCollator;
 
 export function archiveList(state: AppState): ArchiveRow[] {
   const kinds = itemKindNames(state.portfolio);

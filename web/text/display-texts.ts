@@ -117,10 +117,12 @@ export function unitAmountText(amount: number, unit: Unit): string {
   return formatMoney(amount, { unit, style: 'summary', symbol: 'suffix' });
 }
 
-const percentFormat = new Intl.NumberFormat('tr-TR', { maximumFractionDigits: 2 });
+// Made on first use, as the page's first screen shows no rate.
+let percentFormat: Intl.NumberFormat | undefined;
 
 /** "%4,25", "%10" */
 export function ratePercentText(bp: number): string {
+  percentFormat ??= new Intl.NumberFormat('tr-TR', { maximumFractionDigits: 2 });
   return `%${percentFormat.format(bp / 100)}`;
 }
 
