@@ -25,7 +25,7 @@ import {
 } from '../../engine';
 import type { Labels } from '../../state/item-label';
 import { remainingTotal, variableStatus } from '../../state/variable-amounts';
-import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
+import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
 import { upcomingSummaryOf, type UpcomingSummary } from '../../views/upcoming';
 import { labelName, monthTotalsIn, recomputeOf, viewProjection } from '../../views/view-context';
@@ -129,8 +129,11 @@ function todayView(state: ActiveState, ctx: AppContext): UpcomingSummary {
 function nextDueRows(state: ActiveState, ctx: AppContext): Map<string, DayRow> {
   const month = monthOf(ctx.today);
   const next = new Map<string, DayRow>();
+  // Card rows come from the cards' own rows only: the other items' rows of
+  // next month are not worked out for the first screen.
+  const cards = recomputeOf(state.portfolio, ctx).items.filter((item) => item.kind === 'card');
   for (const m of [month, addMonths(month, 1)]) {
-    for (const row of monthRowsOf(state, ctx, m)) {
+    for (const row of cards.flatMap((item) => itemRowsIn(state, ctx, item, m))) {
       if (row.kind !== 'card' || next.has(row.ref) || isReflected(row)) continue;
       if (row.date === null || row.date < ctx.today || row.durum === 'paid') continue;
       next.set(row.ref, row);
