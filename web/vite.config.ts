@@ -1,4 +1,5 @@
 import { readFileSync } from 'node:fs';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
 // The hosted backend's address and publishable key: config/backend.json, or
@@ -17,10 +18,49 @@ function backendSettings(): { url: string; anahtar: string } {
   return { url, anahtar };
 }
 
+// The screens' chunks, and the chunks they import, are fetched and compiled
+// beside the first script while the vault opens; each is evaluated only when
+// the page asks for it. A tab opened right after Today is drawn then waits
+// for no download. The layers, opened less often, are left to load at idle.
+const SCREEN_CHUNK = /\/screens\/[^/]+\/[^/]+-screen\.tsx$/;
+
+function preloadScreenChunks(): Plugin {
+  return {
+    name: 'preload-screen-chunks',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, { bundle, chunk: entry }) {
+        if (!bundle || !entry) return [];
+        const imports = new Map<string, readonly string[]>();
+        for (const item of Object.values(bundle)) if (item.type === 'chunk') imports.set(item.fileName, item.imports);
+        // The first script and what it imports statically are already asked for.
+        const asked = new Set([entry.fileName, ...entry.imports]);
+        const files: string[] = [];
+        const add = (file: string) => {
+          if (asked.has(file)) return;
+          asked.add(file);
+          files.push(file);
+          for (const dep of imports.get(file) ?? []) add(dep);
+        };
+        for (const item of Object.values(bundle)) {
+          if (item.type === 'chunk' && item.isDynamicEntry && SCREEN_CHUNK.test(item.facadeModuleId ?? '')) add(item.fileName);
+        }
+        return files.map((file) => ({
+          tag: 'link',
+          attrs: { rel: 'modulepreload', crossorigin: true, href: `/${file}` },
+          injectTo: 'head' as const,
+        }));
+      },
+    },
+  };
+}
+
 export default defineConfig({
   root: import.meta.dirname,
   base: '/',
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
+  plugins: [preloadScreenChunks()],
   define: { __PELKO_BACKEND__: JSON.stringify(backendSettings()) },
   build: {
     outDir: 'dist',

@@ -1,6 +1,6 @@
 // The window's web view against a small page: replies from worker threads,
-// progress events, the content-security policy, a module loaded on demand,
-// and a page that stays home.
+// progress events, the content-security policy, a module preloaded and then
+// loaded on demand, and a page that stays home.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -78,6 +78,7 @@ TEST(WebWindow, CarriesCommandsAndEventsUnderThePolicy) {
   ASSERT_FALSE(r.is_null()) << "the page never reported";
   EXPECT_EQ(r["secure"], true);
   EXPECT_EQ(r["evalBlocked"], true);
+  EXPECT_EQ(r["preloaded"], true);
   EXPECT_EQ(r["chunk"], "yüklendi");
   EXPECT_EQ(r["echo"], (json{{"ok", true}, {"value", {{"n", 1}, {"text", "çğış"}}}}));
   EXPECT_EQ(r["refused"], (json{{"ok", false}, {"error", "Command plugin:process|exit not allowed by ACL"}}));
