@@ -27,8 +27,13 @@ if (typeof document !== 'undefined') {
   });
 }
 
-/** Rendered at all: an element inside a hidden section has no boxes. */
+/**
+ * Rendered at all: an element inside a hidden section has no boxes.
+ * `checkVisibility` answers from style alone; counting boxes would lay out
+ * the whole page on every open and every Tab.
+ */
 function displayed(element: Element): boolean {
+  if (typeof element.checkVisibility === 'function') return element.checkVisibility();
   return element.getClientRects().length > 0;
 }
 
@@ -84,16 +89,18 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
     openModalCount += 1;
     mounted.push(own);
 
-    const madeInert = [...document.querySelectorAll<HTMLElement>(PAGE_PARTS)];
-    for (const part of madeInert) part.setAttribute('inert', '');
-
     // The header's close button and the footer are never the first stop; a
-    // control that is not displayed cannot take the focus.
+    // control that is not displayed cannot take the focus. This is read before
+    // the page parts turn inert: that change restyles the whole page, and a
+    // read after it would have to wait for that work instead of the frame.
     if (!own.contains(document.activeElement)) {
       const body = own.querySelector('.modal-body');
       const firstField = body ? [...body.querySelectorAll<HTMLElement>(FOCUSABLE_SELECTOR)].find(displayed) : undefined;
       (firstField ?? own).focus();
     }
+
+    const madeInert = [...document.querySelectorAll<HTMLElement>(PAGE_PARTS)];
+    for (const part of madeInert) part.setAttribute('inert', '');
 
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape') closeRef.current();
