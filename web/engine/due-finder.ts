@@ -14,7 +14,7 @@ import type { TaxProfile } from './rules';
 import type { AmountStatus } from './status';
 import { isSupplementaryCard } from './card-statements';
 import { dueDateFor, dueRuleForMonth, nextStatementDate } from './card-dates';
-import { cardLimitUsage } from './limits';
+import { cardLimitUsage, type LimitUsage } from './limits';
 
 export interface DueFinderRequest {
   amount: Money;
@@ -66,9 +66,8 @@ function rankCard(
   card: CardAccount,
   amount: Money,
   date: IsoDate,
-  cards: readonly CardAccount[],
   context: CalcContext,
-  payments: readonly Payment[],
+  usageOf: (card: CardAccount) => LimitUsage,
 ): DueOption | DueExclusion {
   const exclude = (reason: DueExclusionReason, available: Money | null = null): DueExclusion => ({
     source_id: card.source_id,
@@ -77,7 +76,7 @@ function rankCard(
   });
   if (card.inactive === true) return exclude('inactive');
   if (card.limit === null) return exclude('limit_missing');
-  const usage = cardLimitUsage(card, context, payments, cards);
+  const usage = usageOf(card);
   const available = usage.available;
   if (available === null) return exclude('debt_unknown');
   // A purchase of exactly the available amount still fits.
@@ -103,11 +102,16 @@ function compareOptions(a: DueOption, b: DueOption): number {
   return b.days - a.days || b.available - a.available || compareText(a.source_id, b.source_id);
 }
 
+/**
+ * `usageOf` gives a card's limit usage when the caller keeps it per card;
+ * by default it is read from `payments`.
+ */
 export function rankCardsForSpending(
   cards: readonly CardAccount[],
   request: DueFinderRequest,
   context: CalcContext,
   payments: readonly Payment[],
+  usageOf: (card: CardAccount) => LimitUsage = (card) => cardLimitUsage(card, context, payments, cards),
 ): DueFinderResult {
   const amount = checkMoney(request.amount, 'amount');
   const date = request.date ?? context.today;
@@ -116,7 +120,7 @@ export function rankCardsForSpending(
   const excluded: DueExclusion[] = [];
   for (const card of cards) {
     if (!isCandidate(card, request)) continue;
-    const ranked = rankCard(card, amount, date, cards, context, payments);
+    const ranked = rankCard(card, amount, date, context, usageOf);
     if ('reason' in ranked) excluded.push(ranked);
     else options.push(ranked);
   }

@@ -39,13 +39,22 @@ function hasOrdinaryPayment(records: readonly Payment[]): boolean {
   return records.some((p) => p.kind !== 'reversal' && p.kind !== 'mark_paid' && !reversed.has(p.id));
 }
 
-/** The bill's months, its occurrences generated once up to the last of them. */
-export function billMonths(bill: Obligation, months: readonly IsoMonth[], context: AppContext, portfolio: Portfolio): BillMonth[] {
+/**
+ * The bill's months, its occurrences generated once up to the last of them.
+ * `paymentsFor` reads the payments of a target; by default the portfolio's.
+ */
+export function billMonths(
+  bill: Obligation,
+  months: readonly IsoMonth[],
+  context: AppContext,
+  portfolio: Portfolio,
+  paymentsFor?: (target: string) => readonly Payment[] | undefined,
+): BillMonth[] {
   if (bill.first_date == null || months.length === 0) return months.map(() => NOTHING);
   const last = months.reduce((a, b) => (a > b ? a : b));
   const holidays = portfolio.custom_holidays ?? [];
   const occurrences = obligationOccurrences(bill, occurrenceHorizon(last), context, holidays);
-  const index = paymentIndex(portfolio.payments ?? []);
+  const read = paymentsFor ?? indexOf(portfolio);
   return months.map((month) => {
     const own = occurrences.filter((occurrence) => occurrence.month === month && occurrence.key !== null);
     if (own.length === 0) return NOTHING;
@@ -54,7 +63,7 @@ export function billMonths(bill: Obligation, months: readonly IsoMonth[], contex
     let short = false;
     for (const occurrence of own) {
       const target = itemIdOf(occurrence.key!);
-      const records = index.get(target) ?? [];
+      const records = read(target) ?? [];
       const result = reconcilePayments(records, { target_id: target, due: occurrence.amount });
       if (result.unique_payments === 0 || result.effective_paid === null) continue;
       paid = (paid ?? 0n) + BigInt(result.effective_paid);
@@ -63,6 +72,11 @@ export function billMonths(bill: Obligation, months: readonly IsoMonth[], contex
     }
     return { planli: true, tutar: paid === null ? null : toSafeNumber(paid), tahmini: markedOnly, eksik: short };
   });
+}
+
+function indexOf(portfolio: Portfolio): (target: string) => readonly Payment[] | undefined {
+  const index = paymentIndex(portfolio.payments ?? []);
+  return (target) => index.get(target);
 }
 
 export function billOfMonth(bill: Obligation, month: IsoMonth, context: AppContext, state: AppState): BillMonth {

@@ -2,12 +2,12 @@
 // bill rises well above its recent months.
 
 import type { ActiveState } from '../state/shown-state';
-import { addMonths, monthOf, toSafeNumber, type AppContext, type Frequency, type IsoMonth, type Money, type Obligation } from '../engine';
+import { addMonths, monthOf, toSafeNumber, type AppContext, type Frequency, type IsoMonth, type Money, type Obligation, type Payment } from '../engine';
 import { billMonths, monthsBack, roundedMean, type BillMonth } from '../state/bill-months';
 import type { AppState } from '../state/store';
 import { isVariableAmount } from '../state/variable-amounts';
 import { keptPerState } from './kept-per-state';
-import { labelName, unarchivedPortfolio } from './view-context';
+import { labelName, recomputeOf, unarchivedPortfolio } from './view-context';
 
 function sum(amounts: readonly (Money | null)[]): Money {
   return toSafeNumber(amounts.reduce<bigint>((total, amount) => total + BigInt(amount ?? 0), 0n));
@@ -56,9 +56,22 @@ export function increaseAlert(paid: readonly Money[], lastYear: Money | null): I
   return risen && !seasonal ? { oran: last / mean - 1, ort: mean } : null;
 }
 
+const BILL_HISTORY = Symbol('bill history');
+
+/**
+ * The bill's history, kept with the bill's figures: it reads the bill, the
+ * day, its label and the payments aimed at its occurrences, all of which the
+ * kept figures and the label compared here stand for. A payment on anything
+ * else leaves it as it was.
+ */
 function historyOf(state: AppState, context: AppContext, bill: Obligation): BillHistory {
+  const run = recomputeOf(state.portfolio, context);
+  return run.keep(bill, BILL_HISTORY, state.labels.get(bill.id), () => historyFrom(state, context, bill, run.paymentsFor));
+}
+
+function historyFrom(state: AppState, context: AppContext, bill: Obligation, paymentsFor: (target: string) => readonly Payment[]): BillHistory {
   const months = monthsBack(context, 24);
-  const figures = billMonths(bill, months, context, state.portfolio);
+  const figures = billMonths(bill, months, context, state.portfolio, paymentsFor);
   const paidMonths = months.flatMap((ay, k) => (figures[k]!.tutar === null ? [] : [{ ay, tutar: figures[k]!.tutar!, k }]));
   // A fixed bill paid in part says nothing of what the bill was: its means and
   // alert read only the months paid in full. A variable bill is whatever was paid.
@@ -68,7 +81,7 @@ function historyOf(state: AppState, context: AppContext, bill: Obligation): Bill
   const amounts = billed.map((month) => month.tutar);
   let lastYear: Money | null = null;
   if (son) {
-    lastYear = son.k >= 12 ? figures[son.k - 12]!.tutar : billMonths(bill, [addMonths(son.ay, -12)], context, state.portfolio)[0]!.tutar;
+    lastYear = son.k >= 12 ? figures[son.k - 12]!.tutar : billMonths(bill, [addMonths(son.ay, -12)], context, state.portfolio, paymentsFor)[0]!.tutar;
   }
   const aylar = months.slice(12).map((ay, k) => ({ ay, ...figures[k + 12]!, gecenYil: figures[k]!.tutar }));
   const year = monthOf(context.today).slice(0, 4);

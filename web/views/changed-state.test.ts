@@ -206,6 +206,11 @@ const changes: [string, Change][] = [
     const original_date = `${monthOf(ctx.today)}-${o.first_date!.slice(8)}`;
     return addPayment(s, payment(itemIdOf({ kind: 'recurring', obligation_id: o.id, original_date }), 77_700, ctx.today));
   })],
+  ['a bill marked paid for a month over a year ago', onState((s, ctx) => {
+    const o = bill(s.portfolio);
+    const original_date = `${addMonths(monthOf(ctx.today), -13)}-${o.first_date!.slice(8)}`;
+    return addPayment(s, makeMarkPaid({ id: 'fatura-odendi', target_type: 'obligation_item', target_id: itemIdOf({ kind: 'recurring', obligation_id: o.id, original_date }), paid_on: ctx.today }));
+  })],
   ['an overdraft charge paid', onState((s, ctx) => {
     const ref = { kind: 'overdraft', source_id: s.portfolio.overdrafts![0]!.account.source_id, charge_date: `${monthOf(ctx.today)}-31` } as const;
     return addPayment(s, payment(itemIdOf(ref), 5_000, ctx.today, 'overdraft'));

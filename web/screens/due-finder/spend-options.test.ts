@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterByOwner, type CardEntry, type Portfolio } from '../../engine';
+import { cardPeriodItemId, filterByOwner, type CardEntry, type Payment, type Portfolio } from '../../engine';
 import { card, ctx, stateOf } from '../../test-support/view-fixtures';
 import { parseSpendAmount, spendOptionsModel, type SpendRequest } from './spend-options';
 import { activeOf } from '../../test-support/shown-states';
@@ -102,6 +102,15 @@ describe('the spend options', () => {
   it('writes the available limit now and after the spend', () => {
     const [option] = spend({ cards: [used('K', 5, 1_000_000)] }, { amount: 250_000 }).options;
     expect([option!.available, option!.after]).toEqual(['₺40.000 (yaklaşık)', '₺37.500 (yaklaşık)']);
+  });
+
+  it('sees a payment on a card in its available limit, the other cards as they were', () => {
+    // The same card objects in both states: what is kept for them must not hide the payment.
+    const cards = [used('K', 5, 3_000_000), used('L', 6, 1_000_000)];
+    const available = (portfolio: Portfolio) => Object.fromEntries(spend(portfolio).options.map((option) => [option.ref, option.available]));
+    expect(available({ cards })).toEqual({ K: '₺20.000 (yaklaşık)', L: '₺40.000 (yaklaşık)' });
+    const paid: Payment = { id: 'p', target_type: 'statement', target_id: cardPeriodItemId('K', '2026-05'), paid_on: ctx.today, kind: 'other', amount: 2_000_000 };
+    expect(available({ cards, payments: [paid] })).toEqual({ K: '₺40.000 (yaklaşık)', L: '₺40.000 (yaklaşık)' });
   });
 
   it('reads a date that is not an ISO calendar date as today', () => {

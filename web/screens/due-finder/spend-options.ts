@@ -6,6 +6,7 @@ import {
   cardGradient,
   daysBetween,
   parseIsoDate,
+  limitUsageIn,
   rankCardsForSpending,
   type DueExclusion,
   type DueExclusionReason,
@@ -130,8 +131,10 @@ function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendReques
   const sourceIds = request.owner
     ? entries.map((entry) => entry.account.source_id).filter((id) => ownerIdOf(portfolio, id) === request.owner)
     : null;
+  const cards = entries.map((entry) => run.effectiveCard(entry));
+  const entryOf = new Map(cards.map((card, k) => [card, entries[k]!]));
   const result = rankCardsForSpending(
-    entries.map((entry) => run.effectiveCard(entry)),
+    cards,
     {
       amount: request.amount,
       date: isoDateOrNull(request.date) ?? ctx.today,
@@ -140,6 +143,8 @@ function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendReques
     },
     context,
     cardPaymentsOf(run),
+    // Each card's usage is kept with its figures: a change ranks again only what it touched.
+    (card) => limitUsageIn(run, entryOf.get(card)!),
   );
   return {
     owners: visibleOwners(state.portfolio).map((owner) => ({ id: owner.id, name: owner.name })),
