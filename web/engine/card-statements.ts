@@ -9,7 +9,7 @@
 import type { IsoDate, IsoMonth } from './dates';
 import { compareText, monthOf, parseIsoDate } from './dates';
 import type { ItemId } from './item-id';
-import { itemIdOf } from './item-id';
+import { itemIdOfPassing } from './item-id';
 import { checkMoney } from './money';
 import type { CardAccount, Statement } from './portfolio';
 import type { AmountStatus } from './status';
@@ -92,9 +92,9 @@ export function statementBefore(card: StatementHolder, period: IsoMonth): Statem
   return earlier.at(-1) ?? latestUndatedStatement(card);
 }
 
-// Item ids are kept by itemIdOf, so asking again for a period's id is cheap.
+// Item ids are kept by their reference text, so asking again for a period's id is cheap.
 export function cardPeriodItemId(sourceId: string, period: IsoMonth): ItemId {
-  return itemIdOf({ kind: 'card', source_id: sourceId, period });
+  return itemIdOfPassing({ kind: 'card', source_id: sourceId, period });
 }
 
 // An undated statement cannot be tied to a period, so it is paid against its

@@ -24,7 +24,7 @@ export type { CustomHoliday } from './business-days';
 export type { ItemRef, ItemKind } from './item-ref';
 export { formatItemRef, parseItemRef } from './item-ref';
 export type { ItemId } from './item-id';
-export { itemIdOf, targetTypeOf, uuidV5 } from './item-id';
+export { itemIdOf, itemIdOfPassing, targetTypeOf, uuidV5 } from './item-id';
 export { formatMoney, estimatedSuffix } from './format-money';
 export type { FormatMoneyOptions, MoneyStyle } from './format-money';
 export type { RulesPackage, HolidayRow, InterestTaxRow, CardMinRateRow, TaxProfile, TaxProduct } from './rules';

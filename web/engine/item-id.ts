@@ -82,14 +82,27 @@ const ID_CACHE_LIMIT = 100_000;
 export function itemIdOf(ref: ItemRef): ItemId {
   let id = idsByRef.get(ref);
   if (id !== undefined) return id;
-  const text = formatItemRef(ref);
-  id = knownIds.get(text);
+  id = idOfText(formatItemRef(ref));
+  idsByRef.set(ref, id);
+  return id;
+}
+
+/**
+ * The id of a reference built for this one lookup. It is found by its text
+ * only: keeping a weak entry for an object nobody asks about again costs
+ * several times what the text does.
+ */
+export function itemIdOfPassing(ref: ItemRef): ItemId {
+  return idOfText(formatItemRef(ref));
+}
+
+function idOfText(text: string): ItemId {
+  let id = knownIds.get(text);
   if (id === undefined) {
     id = uuidV5(text, itemIdNamespace);
     if (knownIds.size >= ID_CACHE_LIMIT) knownIds.clear();
     knownIds.set(text, id);
   }
-  idsByRef.set(ref, id);
   return id;
 }
 

@@ -10,7 +10,7 @@ import {
   chargeDatesBetween,
   formatMoney,
   isSupplementaryCard,
-  itemIdOf,
+  itemIdOfPassing,
   monthOf,
   obligationOccurrences,
   rateOnDate,
@@ -155,19 +155,19 @@ export function itemTargetIds(found: FoundItem, portfolio: Portfolio, context: A
     }
     case 'overdraft': {
       const { account, periods } = found.entry;
-      const charge = (date: IsoDate) => ids.add(itemIdOf({ kind: 'overdraft', source_id: account.source_id, charge_date: date }));
+      const charge = (date: IsoDate) => ids.add(itemIdOfPassing({ kind: 'overdraft', source_id: account.source_id, charge_date: date }));
       if (account.terms.length > 0) chargeDatesBetween(account.terms, addDays(today, -1100), addDays(today, 100)).forEach(charge);
       for (const period of periods ?? []) charge(period.charge_date);
       break;
     }
     case 'loan':
-      for (let n = 1; n <= found.loan.count; n++) ids.add(itemIdOf({ kind: 'installment', obligation_id: found.loan.id, number: n }));
+      for (let n = 1; n <= found.loan.count; n++) ids.add(itemIdOfPassing({ kind: 'installment', obligation_id: found.loan.id, number: n }));
       break;
     case 'obligation': {
       if (found.o.first_date == null) break;
       const run = recomputeOf(portfolio, context);
       for (const occurrence of obligationOccurrences(found.o, addDays(today, 400), run.context, run.context.custom_holidays)) {
-        if (occurrence.key !== null) ids.add(itemIdOf(occurrence.key));
+        if (occurrence.key !== null) ids.add(itemIdOfPassing(occurrence.key));
       }
       break;
     }
