@@ -128,11 +128,35 @@ export class Recompute {
     const held = this.byPosition[position];
     // Figures bound to this pass's payments are still this pass's.
     if (held !== undefined && held.reads.index === this.index) return held;
-    const figures = this.figuresOf(this.items[position]!);
+    const figures = this.carried(position) ?? this.figuresOf(this.items[position]!);
     if (held !== figures) this.allHeld = null;
     this.byPosition[position] = figures;
     return figures;
   }
+
+  /**
+   * The figures the last pass over the same items had at `position`, when
+   * they hold here: that pass read the same items in the same context, so
+   * each item's inputs are the same, and only the payments its figures read
+   * are left to check. A payment added thus costs a look per item, not its
+   * inputs gathered and compared.
+   */
+  private carried(position: number): ItemFigures | undefined {
+    if (this.from === undefined) {
+      const from = lastPassOver.get(this.links);
+      this.from = from !== undefined && sameSetting(from, this) ? from.byPosition : null;
+      lastPassOver.set(this.links, this);
+    }
+    if (this.from === null || this.figures.has(this.items[position]!.entry)) return undefined;
+    const figures = this.from[position];
+    if (figures === undefined || !figures.reads.rebind(this.index)) return undefined;
+    this.figures.set(figures.item.entry, figures);
+    return figures;
+  }
+
+  // The figures by position of the last pass over the same items (see
+  // carried); null when there is none that read them in the same context.
+  private from: readonly (ItemFigures | undefined)[] | null | undefined = undefined;
 
   /**
    * One piece per item, `piece(item)`, joined in item order. The list starts
@@ -299,6 +323,21 @@ export class Recompute {
     figures.keep(key, inputs, value);
     return value;
   }
+}
+
+// The last pass over each set of links: the pass a later one over the same
+// items may take its figures from.
+const lastPassOver = new WeakMap<PortfolioLinks, Recompute>();
+
+// Whether two passes over the same items read them in the same context and
+// with the same exchange rates: every other input of an item is in its links.
+function sameSetting(a: Recompute, b: Recompute): boolean {
+  return (
+    a.context.today === b.context.today &&
+    a.context.rules === b.context.rules &&
+    a.context.custom_holidays === b.context.custom_holidays &&
+    (a.portfolio.fx_rates ?? null) === (b.portfolio.fx_rates ?? null)
+  );
 }
 
 // The last list joined under each key (see joinedPerItem), the latest used last.
