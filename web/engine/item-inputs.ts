@@ -80,9 +80,36 @@ function itemFor<K extends PortfolioItemKind>(kind: K, entry: Extract<PortfolioI
   return item;
 }
 
+// The links made from each set of item lists, found by the card list: a
+// payment added makes a new portfolio with the very same item lists.
+const ITEM_LISTS = ['cards', 'overdrafts', 'loans', 'obligations', 'personal_debts'] as const;
+const linkedLists = new WeakMap<object, { lists: readonly unknown[]; links: PortfolioLinks }[]>();
+// Sets of lists kept per card list: the states a screen shows side by side
+// (every profile's items, one profile's, the archive left in) share it.
+const SETS_KEPT = 4;
+
+/** The portfolio's links: the very links of an earlier portfolio with the same item lists. */
 export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
   let links = linksOf.get(portfolio);
   if (links) return links;
+  const lists = ITEM_LISTS.map((list) => portfolio[list]);
+  const key = portfolio.cards ?? NONE;
+  let made = linkedLists.get(key);
+  if (!made) {
+    made = [];
+    linkedLists.set(key, made);
+  }
+  links = made.find((held) => held.lists.every((list, k) => list === lists[k]))?.links;
+  if (!links) {
+    links = linkedItems(portfolio);
+    made.unshift({ lists, links });
+    if (made.length > SETS_KEPT) made.pop();
+  }
+  linksOf.set(portfolio, links);
+  return links;
+}
+
+function linkedItems(portfolio: Portfolio): PortfolioLinks {
   const cards = portfolio.cards ?? NONE;
   const obligations = portfolio.obligations ?? NONE;
   const items: PortfolioItem[] = [
@@ -99,7 +126,7 @@ export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
     if (!firstCards.has(id)) firstCards.set(id, entry);
     if (!isSupplementaryCard(entry.account) && !mainCards.has(id)) mainCards.set(id, entry);
   }
-  links = {
+  return {
     items,
     itemOf: new Map(items.map((item) => [item.entry, item])),
     cards: firstCards,
@@ -112,8 +139,6 @@ export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
     onCards: obligations.filter((obligation) => obligation.source_id != null && firstCards.has(obligation.source_id)),
     obligationOrder: new Map(obligations.map((obligation, index) => [obligation, index])),
   };
-  linksOf.set(portfolio, links);
-  return links;
 }
 
 export function supplementariesOf(links: PortfolioLinks, cardId: string): readonly CardEntry[] {

@@ -73,24 +73,6 @@ function pieceOf(parts: readonly MonthPart[]): Piece {
   return piece;
 }
 
-// The one item id a piece's parts share; null for an empty piece or several ids.
-function onlyRef(parts: readonly MonthPart[]): string | null {
-  const ref = parts[0]?.ref;
-  if (ref === undefined) return null;
-  for (const part of parts) if (part.ref !== ref) return null;
-  return ref;
-}
-
-// How many pieces hold parts of each item id.
-function piecesPerRef(pieces: readonly (readonly MonthPart[])[]): Map<string, number> {
-  const counts = new Map<string, number>();
-  for (const parts of pieces) {
-    const refs = new Set(parts.map((part) => part.ref));
-    for (const ref of refs) counts.set(ref, (counts.get(ref) ?? 0) + 1);
-  }
-  return counts;
-}
-
 // The last totals made for a month, with what they were made of: the figures
 // of each item in portfolio order and each one's parts. The next state's
 // totals of that month start from them and swap the parts of the items whose
@@ -101,8 +83,22 @@ interface Built {
   parts: JoinedPieces<MonthPart>;
   gross: Tally;
   remaining: Tally;
-  refCounts: ReadonlyMap<string, number>;
   totals: MonthTotals;
+}
+
+// The totals of the month's parts. Each item's sum (`by_ref`) is read by few
+// callers: it is summed when first read, not for every state a change makes.
+function totalsOf(month: IsoMonth, gross: Tally, remaining: Tally, parts: readonly MonthPart[]): MonthTotals {
+  let byRef: Map<string, Money | null> | undefined;
+  return {
+    month,
+    gross: totalsOfTally(gross),
+    remaining: totalsOfTally(remaining),
+    parts: parts as MonthPart[],
+    get by_ref() {
+      return (byRef ??= sumByRef(parts));
+    },
+  };
 }
 
 const lastBuilt = new Map<IsoMonth, Built>();
@@ -156,14 +152,7 @@ function builtAnew(run: Recompute, month: IsoMonth, figures: readonly ItemFigure
     throw failure;
   }
   const parts = JoinedPieces.of(pieces);
-  const totals: MonthTotals = {
-    month,
-    gross: totalsOfTally(gross),
-    remaining: totalsOfTally(remaining),
-    parts: parts.joined as MonthPart[],
-    by_ref: sumByRef(parts.joined),
-  };
-  return { figures, parts, gross, remaining, refCounts: piecesPerRef(pieces), totals };
+  return { figures, parts, gross, remaining, totals: totalsOf(month, gross, remaining, parts.joined) };
 }
 
 // The month's totals from those built for an earlier state of as many
@@ -183,9 +172,6 @@ function rebuilt(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[
   if (swapped.size === 0) return { ...last, figures };
   const gross = copyTally(last.gross);
   const remaining = copyTally(last.remaining);
-  // Each item's sum stays where it is when the swapped pieces are the only
-  // ones of their item, before and after.
-  let byRef: Map<string, Money | null> | null = new Map(last.totals.by_ref);
   for (const [k, own] of swapped) {
     let piece: Piece;
     try {
@@ -193,26 +179,14 @@ function rebuilt(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[
     } catch {
       return undefined;
     }
-    const before = last.parts.pieces[k]!;
-    const was = pieceOf(before);
+    const was = pieceOf(last.parts.pieces[k]!);
     addTally(gross, was.gross, -1);
     addTally(gross, piece.gross, 1);
     addTally(remaining, was.remaining, -1);
     addTally(remaining, piece.remaining, 1);
-    const ref = onlyRef(own);
-    if (byRef && ref !== null && ref === onlyRef(before) && last.refCounts.get(ref) === 1) byRef.set(ref, sumByRef(own).get(ref)!);
-    else byRef = null;
   }
   const parts = last.parts.with(swapped);
-  const refCounts = byRef ? last.refCounts : piecesPerRef(parts.pieces);
-  const totals: MonthTotals = {
-    month,
-    gross: totalsOfTally(gross),
-    remaining: totalsOfTally(remaining),
-    parts: parts.joined as MonthPart[],
-    by_ref: byRef ?? sumByRef(parts.joined),
-  };
-  return { figures, parts, gross, remaining, refCounts, totals };
+  return { figures, parts, gross, remaining, totals: totalsOf(month, gross, remaining, parts.joined) };
 }
 
 export function monthTotals(portfolio: Portfolio, month: IsoMonth, app: AppContext): MonthTotals {

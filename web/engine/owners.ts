@@ -24,33 +24,53 @@ interface OwnerLookup {
 
 const lookups = new WeakMap<Portfolio, OwnerLookup>();
 
+// What an item's owner is read from; portfolios that share all of it (one
+// with a payment more than the other) share the lookup.
+const OWNER_LISTS = ['cards', 'overdrafts', 'loans', 'obligations', 'personal_debts', 'owners'] as const;
+const shared = new WeakMap<object, { lists: readonly unknown[]; lookup: OwnerLookup }>();
+const NO_CARDS: readonly CardEntry[] = Object.freeze([]);
+
 function lookupOf(portfolio: Portfolio): OwnerLookup {
   let lookup = lookups.get(portfolio);
-  if (!lookup) {
-    const firstOf = <T>(list: readonly T[] | undefined, idOf: (value: T) => string): Map<string, T> => {
-      const byId = new Map<string, T>();
-      for (const value of list ?? []) if (!byId.has(idOf(value))) byId.set(idOf(value), value);
-      return byId;
-    };
-    lookup = { cards: firstOf(portfolio.cards, (entry) => entry.account.source_id), owners: new Map() };
-    lookups.set(portfolio, lookup);
-    const own = (ownerId: string | undefined): string | null => (nonEmpty(ownerId) ? ownerId : defaultOwnerId(portfolio));
-    const owners = new Map<string, string | null>();
-    const take = (id: string, owner: () => string | null) => {
-      if (!owners.has(id)) owners.set(id, owner());
-    };
-    for (const entry of lookup.cards.values()) take(entry.account.source_id, () => cardOwner(portfolio, entry));
-    for (const entry of portfolio.overdrafts ?? []) take(entry.account.source_id, () => own(entry.owner_id));
-    for (const loan of portfolio.loans ?? []) take(loan.id, () => own(loan.owner_id));
-    for (const obligation of portfolio.obligations ?? []) {
-      take(obligation.id, () => {
-        const payingCard = nonEmpty(obligation.source_id) ? findCard(portfolio, obligation.source_id) : undefined;
-        return payingCard ? cardOwner(portfolio, payingCard) : own(obligation.owner_id);
-      });
-    }
-    for (const entry of portfolio.personal_debts ?? []) take(entry.debt.id, () => own(entry.owner_id));
-    lookup.owners = owners;
+  if (lookup) return lookup;
+  const lists = OWNER_LISTS.map((list) => portfolio[list]);
+  const held = shared.get(portfolio.cards ?? NO_CARDS);
+  if (held && held.lists.every((list, k) => list === lists[k])) lookup = held.lookup;
+  else {
+    lookup = ownerLookup(portfolio);
+    shared.set(portfolio.cards ?? NO_CARDS, { lists, lookup });
   }
+  lookups.set(portfolio, lookup);
+  return lookup;
+}
+
+// Each id keeps the first item of its kind. The cards are looked up while
+// the owners are worked out (a card's owner is its main card's), so the
+// lookup is the portfolio's before it is complete.
+function ownerLookup(portfolio: Portfolio): OwnerLookup {
+  const firstOf = <T>(list: readonly T[] | undefined, idOf: (value: T) => string): Map<string, T> => {
+    const byId = new Map<string, T>();
+    for (const value of list ?? []) if (!byId.has(idOf(value))) byId.set(idOf(value), value);
+    return byId;
+  };
+  const lookup: OwnerLookup = { cards: firstOf(portfolio.cards, (entry) => entry.account.source_id), owners: new Map() };
+  lookups.set(portfolio, lookup);
+  const own = (ownerId: string | undefined): string | null => (nonEmpty(ownerId) ? ownerId : defaultOwnerId(portfolio));
+  const owners = new Map<string, string | null>();
+  const take = (id: string, owner: () => string | null) => {
+    if (!owners.has(id)) owners.set(id, owner());
+  };
+  for (const entry of lookup.cards.values()) take(entry.account.source_id, () => cardOwner(portfolio, entry));
+  for (const entry of portfolio.overdrafts ?? []) take(entry.account.source_id, () => own(entry.owner_id));
+  for (const loan of portfolio.loans ?? []) take(loan.id, () => own(loan.owner_id));
+  for (const obligation of portfolio.obligations ?? []) {
+    take(obligation.id, () => {
+      const payingCard = nonEmpty(obligation.source_id) ? findCard(portfolio, obligation.source_id) : undefined;
+      return payingCard ? cardOwner(portfolio, payingCard) : own(obligation.owner_id);
+    });
+  }
+  for (const entry of portfolio.personal_debts ?? []) take(entry.debt.id, () => own(entry.owner_id));
+  lookup.owners = owners;
   return lookup;
 }
 

@@ -124,3 +124,40 @@ describe("a month's totals and due list start from the last state's, and see eve
     expect(figuresOf(structuredClone(handPortfolio), app)).toStrictEqual(first);
   });
 });
+
+describe('a pass over the same items takes the figures of the last one, but never those a change touched', () => {
+  // Each step adds payments to the portfolio the last step left, edits a
+  // loan, or goes back to one met before; the items' figures are then those
+  // of the pass before it, save the items whose payments or entries differ
+  // between the two.
+  const card = paid({ kind: 'card', source_id: 'K', period: '2026-06' }, 40_000);
+  const bill = paid({ kind: 'recurring', obligation_id: 'R', original_date: '2026-06-01' }, 1_500_000);
+  const installment = paid({ kind: 'installment', obligation_id: 'L', number: 6 }, 70_000);
+  const nowhere = paid({ kind: 'installment', obligation_id: 'yok', number: 1 }, 1_000);
+
+  const changedIds = (before: Recompute, after: Recompute) => {
+    const kept = before.allFigures();
+    return after.allFigures().flatMap((figures, k) => (figures === kept[k] ? [] : [portfolioItemId(after.items[k]!)]));
+  };
+
+  it('step after step, and back to a state met before', () => {
+    const base = structuredClone(handPortfolio);
+    const steps: [string, Portfolio, string[]][] = [
+      ['a payment on a card period', pay(base, card), ['K']],
+      ['a payment aimed at nothing', pay(pay(base, card), nowhere), []],
+      ['payments on two items at once', { ...base, payments: [...base.payments!, card, nowhere, bill, installment] }, ['R', 'L']],
+      ['back to the first state', base, ['K', 'R', 'L']],
+      ['a rate row of the loan', { ...base, loans: base.loans!.map((l) => ({ ...l, rates: [...l.rates, { rate_monthly_bp: 90, valid_from: '2026-06-01', installment_amount: null }] })) }, ['L']],
+      ['the loan as it was, with a payment on a bill', pay(base, bill), ['L', 'R']],
+    ];
+    let last = workedOut(passOf(base));
+    for (const [name, portfolio, expected] of steps) {
+      const next = passOf(portfolio);
+      expect(changedIds(last, next).sort(), name).toEqual([...expected].sort());
+      workedOut(next);
+      const fresh = workedOut(passOf(structuredClone(portfolio)));
+      for (const month of MONTHS) expect(monthTotalsOf(next, month), name).toStrictEqual(monthTotalsOf(fresh, month));
+      last = next;
+    }
+  });
+});

@@ -128,11 +128,44 @@ export class Recompute {
     const held = this.byPosition[position];
     // Figures bound to this pass's payments are still this pass's.
     if (held !== undefined && held.reads.index === this.index) return held;
-    const figures = this.figuresOf(this.items[position]!);
+    const figures = this.carried(position) ?? this.figuresOf(this.items[position]!);
     if (held !== figures) this.allHeld = null;
     this.byPosition[position] = figures;
     return figures;
   }
+
+  /**
+   * The figures the last pass over the same items had at `position`, when
+   * they hold here: that pass read the same items in the same context, so
+   * each item's inputs are the same, and only the payments its figures read
+   * are left to check. A payment added thus costs a look per item, not its
+   * inputs gathered and compared. After an edit of an overdraft, a loan or a
+   * personal debt, whose figures no other item reads, the others' are taken
+   * the same way.
+   */
+  private carried(position: number): ItemFigures | undefined {
+    if (this.from === undefined) this.from = this.carriedFrom();
+    if (this.from === null) return undefined;
+    const { entry } = this.items[position]!;
+    if (this.figures.has(entry)) return undefined;
+    const figures = this.from[position];
+    // Another entry at this place (the edited one) has its figures made anew.
+    if (figures === undefined || figures.item.entry !== entry || !figures.reads.rebind(this.index)) return undefined;
+    this.figures.set(entry, figures);
+    return figures;
+  }
+
+  private carriedFrom(): readonly (ItemFigures | undefined)[] | null {
+    const key = this.portfolio.cards ?? NO_CARDS;
+    const from = lastPassOver.get(this.links) ?? lastPassBeside.get(key);
+    lastPassOver.set(this.links, this);
+    lastPassBeside.set(key, this);
+    return from !== undefined && sameSetting(from, this) && itemsLineUp(from, this) ? from.byPosition : null;
+  }
+
+  // The figures by position of the last pass over the same items (see
+  // carried); null when there is none that read them in the same context.
+  private from: readonly (ItemFigures | undefined)[] | null | undefined = undefined;
 
   /**
    * One piece per item, `piece(item)`, joined in item order. The list starts
@@ -299,6 +332,39 @@ export class Recompute {
     figures.keep(key, inputs, value);
     return value;
   }
+}
+
+// The last pass over each set of links, and over each card list: the pass a
+// later one over the same items may take its figures from.
+const lastPassOver = new WeakMap<PortfolioLinks, Recompute>();
+const lastPassBeside = new WeakMap<object, Recompute>();
+const NO_CARDS: readonly CardEntry[] = Object.freeze([]);
+
+// Whether the items of two passes stand at the same places, each read with
+// the same other items: the same links, or the same cards and obligations
+// (what cards and obligations read of each other) and as many overdrafts,
+// loans and personal debts, which no other item reads.
+function itemsLineUp(a: Recompute, b: Recompute): boolean {
+  if (a.links === b.links) return true;
+  const [p, q] = [a.portfolio, b.portfolio];
+  return (
+    p.cards === q.cards &&
+    p.obligations === q.obligations &&
+    (p.overdrafts?.length ?? 0) === (q.overdrafts?.length ?? 0) &&
+    (p.loans?.length ?? 0) === (q.loans?.length ?? 0) &&
+    (p.personal_debts?.length ?? 0) === (q.personal_debts?.length ?? 0)
+  );
+}
+
+// Whether two passes over the same items read them in the same context and
+// with the same exchange rates: every other input of an item is in its links.
+function sameSetting(a: Recompute, b: Recompute): boolean {
+  return (
+    a.context.today === b.context.today &&
+    a.context.rules === b.context.rules &&
+    a.context.custom_holidays === b.context.custom_holidays &&
+    (a.portfolio.fx_rates ?? null) === (b.portfolio.fx_rates ?? null)
+  );
 }
 
 // The last list joined under each key (see joinedPerItem), the latest used last.

@@ -107,6 +107,14 @@ export function withVariableAmounts(state: AppState, context: AppContext, paymen
   const obligations = state.portfolio.obligations ?? [];
   const variable = (o: Obligation) => o.kind === 'recurring' && isVariableAmount(state.labels, o.id);
   if (!obligations.some(variable)) return state;
-  const next = obligations.map((o) => (variable(o) ? atMean(o, context, paymentsState) : o));
+  let next = obligations.map((o) => (variable(o) ? atMean(o, context, paymentsState) : o));
+  // The same list as last time when every bill is: a payment elsewhere leaves
+  // the portfolio's lists as they were, and what is worked out from them stands.
+  const last = meanLists.get(obligations);
+  if (last && last.length === next.length && last.every((o, k) => o === next[k])) next = last;
+  else meanLists.set(obligations, next);
   return { ...state, portfolio: { ...state.portfolio, obligations: next } };
 }
+
+// The list last made from each list of obligations.
+const meanLists = new WeakMap<readonly Obligation[], Obligation[]>();

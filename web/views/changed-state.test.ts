@@ -276,6 +276,10 @@ const changes: [string, Change][] = [
     const owners = [...(s.portfolio.owners ?? [{ id: 'kisisel', name: 'Kişisel', color: null }]), { id: 'yeni-profil', name: 'Yeni', color: null }];
     return edited({ ...s, portfolio: { ...s.portfolio, owners } }, 'cards', mainCard, (entry) => ({ ...entry, owner_id: 'yeni-profil' }));
   })],
+  ['a profile renamed', onState((s) => {
+    const [first, ...others] = s.portfolio.owners ?? [{ id: 'kisisel', name: 'Kişisel', color: null }];
+    return { ...s, portfolio: { ...s.portfolio, owners: [{ ...first!, name: 'Ev' }, ...others] } };
+  })],
   // The context
   ['a day later', (c) => ({ state: c.state, ctx: { ...c.ctx, today: addDays(c.ctx.today, 1) } })],
   ['a month later', (c) => ({ state: c.state, ctx: { ...c.ctx, today: addDays(c.ctx.today, 31) } })],
@@ -305,4 +309,32 @@ describe.each(fixtures)('after a change to %s, the figures equal those worked ou
     },
     60_000,
   );
+});
+
+describe('one change after another, each on the state the last one left', () => {
+  // Lists and rows start from those of the state before: a series of changes
+  // to different items, each seen, none kept from before it.
+  const series = [
+    'a payment on a card period',
+    'a card renamed',
+    'a loan installment marked paid',
+    'a statement entered',
+    'a profile renamed',
+    'a payment on a plan charged to a card',
+    'a bill renamed',
+    'a variable bill paid this month',
+    'a loan rate row edited',
+    'a profile added and a card given to it',
+    'a payment reversed',
+  ];
+  const byName = new Map(changes);
+
+  it.each(fixtures)('%s', (_, base) => {
+    let c = base;
+    figures(c);
+    for (const name of series) {
+      c = byName.get(name)!(c);
+      expect(figures(c), name).toStrictEqual(fromNothing(c));
+    }
+  }, 120_000);
 });

@@ -20,6 +20,7 @@ import {
   obligationOccurrences,
   parseItemRef,
   periodOnDate,
+  portfolioItemId,
   portfolioLinks,
   reconcilePayments,
   remainingInstallments,
@@ -41,6 +42,7 @@ import {
   type PaymentsFor,
   type PersonalDebtEntry,
   type Portfolio,
+  type PortfolioItem,
   type Recompute,
   type StatementGap,
   type Totals,
@@ -216,10 +218,10 @@ interface Figures {
   labels: Labels;
   context: AppContext;
   run: Recompute;
-  debt: CurrentDebt;
-  /** The first debt part of each item. */
-  debtParts: Map<string, DebtPart>;
-  nextPart: Map<string, MonthPart>;
+  /** The first debt part of each item; made when a row first asks. */
+  debtParts: () => Map<string, DebtPart>;
+  /** This month and the twelve after it, where an item's next payment is looked for. */
+  months: readonly IsoMonth[];
   /** The first overdue row and the latest statement gap of each item. */
   overdue: Map<string, DueItem>;
   gaps: Map<string, StatementGap>;
@@ -337,7 +339,7 @@ function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
   const id = entry.account.source_id;
   const label = f.labels.get(id);
   const late = f.overdue.has(id);
-  const next = f.nextPart.get(id)?.due_date;
+  const next = nextPart(f.run, { kind: 'overdraft', entry }, f.months)?.due_date;
   return f.run.keep(entry, OVERVIEW_ROW, [label, late, next], () => {
     const figures = overdraftSummary(entry.account, f.context);
     let sub: string;
@@ -373,7 +375,7 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
   const { labels, context, run, portfolio } = f;
   const label = labels.get(o.id);
   const late = f.overdue.has(o.id);
-  const debtPart = f.debtParts.get(o.id);
+  const debtPart = f.debtParts().get(o.id);
   // A plan charged to a card counts what the card has still to bill.
   const card = o.kind === 'installment' ? cardOf(portfolio, o.source_id) : undefined;
   const main = card ? mainCardOf(portfolio, card) : undefined;
@@ -442,7 +444,7 @@ function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
   const { debt } = entry;
   const label = f.labels.get(debt.id);
   const late = f.overdue.has(debt.id);
-  const next = f.nextPart.get(debt.id)?.due_date;
+  const next = nextPart(f.run, { kind: 'personal_debt', entry }, f.months)?.due_date;
   const rates = debt.unit === 'TRY' ? null : f.portfolio.fx_rates;
   return f.run.keep(entry, OVERVIEW_ROW, [label, late, next, rates], () => {
     const view = f.run.debtView(entry);
@@ -465,30 +467,20 @@ function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
 }
 
 /**
- * The first unpaid, unreflected part of each item due today or later, this
- * month or in the twelve after; kept with each item's figures.
+ * The item's first unpaid, unreflected part due today or later in the
+ * months; kept with its figures.
  */
-function nextParts(run: Recompute, months: readonly IsoMonth[]): Map<string, MonthPart> {
+function nextPart(run: Recompute, item: PortfolioItem, months: readonly IsoMonth[]): MonthPart | null {
   const today = run.context.today;
-  const next = new Map<string, MonthPart>();
-  for (const item of run.items) {
-    const part = run.keep(item.entry, keptKey('next', months[0]!), null, () => {
-      for (const month of months) {
-        for (const candidate of run.partsOf(item, month)) {
-          if (candidate.note === 'reflected_on_card' || candidate.due_date === null || candidate.due_date < today) continue;
-          if (!partPaidIn(run, candidate)) return candidate;
-        }
+  return run.keep(item.entry, keptKey('next', months[0]!), null, () => {
+    for (const month of months) {
+      for (const candidate of run.partsOf(item, month)) {
+        if (candidate.note === 'reflected_on_card' || candidate.due_date === null || candidate.due_date < today) continue;
+        if (!partPaidIn(run, candidate)) return candidate;
       }
-      return null;
-    });
-    if (part !== null && !next.has(part.ref)) next.set(part.ref, part);
-  }
-  return next;
-}
-
-function groupOf(f: Figures, id: OverviewGroup['id'], title: string, rows: GroupRow[]): OverviewGroup[] {
-  if (rows.length === 0) return [];
-  return [{ id, title, rows, total: debtTotalText(f.debt, new Set(rows.map((row) => row.ref))) }];
+    }
+    return null;
+  });
 }
 
 /** The monthly bills not charged to a card, each at its amount. */
@@ -524,6 +516,61 @@ export function overviewCards(state: ActiveState, app: AppContext): CardRow[] {
  */
 export const overviewModel = keptPerState(buildOverviewModel);
 
+type GroupId = OverviewGroup['id'];
+
+/** One item's place in the overview: a card row, or a row of one of the groups. */
+type Placed = { group: 'kart'; row: CardRow } | { group: GroupId; row: GroupRow };
+
+const OBLIGATION_GROUPS: Partial<Record<string, GroupId>> = { installment: 'taksit', cheque: 'cek', note: 'cek', recurring: 'duzenli' };
+
+function placedRow(f: Figures, item: PortfolioItem): readonly Placed[] {
+  switch (item.kind) {
+    case 'card':
+      return [{ group: 'kart', row: cardRow(f, item.entry) }];
+    case 'overdraft':
+      return [{ group: 'hesap', row: overdraftRow(f, item.entry) }];
+    case 'loan':
+      return [{ group: 'kredi', row: loanRow(f, item.entry) }];
+    case 'obligation': {
+      const group = OBLIGATION_GROUPS[item.entry.kind];
+      return group ? [{ group, row: obligationRow(f, item.entry) }] : [];
+    }
+    case 'personal_debt':
+      return [{ group: 'kisi', row: personalDebtRow(f, item.entry) }];
+  }
+}
+
+/**
+ * Besides the item's own figures, what its row shows of other items and of
+ * the portfolio: the label, a card's profile and limit (a supplementary
+ * card's is its main card's), and for a plan charged to a card that card's
+ * figures. An overdue row, a statement gap, a debt part and the next payment
+ * of an item follow from its own figures.
+ */
+function rowExtra(f: Figures, item: PortfolioItem): unknown {
+  const label = f.labels.get(portfolioItemId(item));
+  if (item.kind === 'card') {
+    const id = item.entry.account.source_id;
+    return [label, ownerNameOf(f.portfolio, id), limitUsageIn(f.run, item.entry)];
+  }
+  if (item.kind === 'obligation' && f.run.isCardSource(item.entry.source_id)) {
+    const card = cardOf(f.portfolio, item.entry.source_id)!;
+    const main = mainCardOf(f.portfolio, card);
+    const figures = (account: CardAccount) => f.run.figuresOf(f.run.itemOf(f.run.links.cards.get(account.source_id)!)!);
+    return [label, card, main, figures(card), figures(main)];
+  }
+  return label;
+}
+
+const GROUPS: readonly [GroupId, string][] = [
+  ['hesap', 'Hesaplar (KMH)'],
+  ['kredi', 'Krediler'],
+  ['taksit', 'Taksitler'],
+  ['cek', 'Çek / Senet'],
+  ['kisi', 'Kişiye borç'],
+  ['duzenli', 'Düzenli ödemeler'],
+];
+
 function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel {
   const portfolio = unarchivedPortfolio(state);
   const context = viewContext(portfolio, app);
@@ -533,42 +580,61 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
   const debt = viewCurrentDebt(portfolio, context);
   const projection = viewProjection(portfolio, context);
   const thisMonth = monthTotalsIn(run, monthOf(context.today));
+  let debtParts: Map<string, DebtPart> | undefined;
   const f: Figures = {
     portfolio,
     labels,
     context,
     run,
-    debt,
-    debtParts: firstByRef(debt.parts),
-    nextPart: nextParts(run, [thisMonth.month, ...projection.months.map((month) => month.month)]),
+    debtParts: () => (debtParts ??= firstByRef(debt.parts)),
+    months: [thisMonth.month, ...projection.months.map((month) => month.month)],
     overdue: firstByRef(summary.overdue),
     gaps: firstByRef(summary.statement_gaps),
   };
 
-  const obligations = portfolio.obligations ?? [];
-  const ofKind = (...kinds: string[]) => obligations.filter((o) => kinds.includes(o.kind));
-  const bills = ofKind('recurring');
-  const groups = [
-    ...groupOf(f, 'hesap', 'Hesaplar (KMH)', (portfolio.overdrafts ?? []).map((entry) => overdraftRow(f, entry))),
-    ...groupOf(f, 'kredi', 'Krediler', (portfolio.loans ?? []).map((loan) => loanRow(f, loan))),
-    ...groupOf(f, 'taksit', 'Taksitler', ofKind('installment').map((o) => obligationRow(f, o))),
-    ...groupOf(f, 'cek', 'Çek / Senet', ofKind('cheque', 'note').map((o) => obligationRow(f, o))),
-    ...groupOf(f, 'kisi', 'Kişiye borç', (portfolio.personal_debts ?? []).map((entry) => personalDebtRow(f, entry))),
-    ...(bills.length === 0
-      ? []
-      : [
-          {
-            id: 'duzenli',
-            title: 'Düzenli ödemeler',
-            rows: bills.map((o) => obligationRow(f, o)),
-            total: recurringTotal(f, bills),
-            totalNote: 'aylık',
-          } as const,
-        ]),
-  ];
+  // The rows of the items whose figures and extras are those of the last
+  // model are taken from it; only the others are asked again.
+  const placed = run.joinedPerItem(
+    'overview',
+    (item) => placedRow(f, item),
+    (item) => rowExtra(f, item),
+  );
+  const cards: CardRow[] = [];
+  const rowsOf = new Map<GroupId, GroupRow[]>(GROUPS.map(([id]) => [id, []]));
+  for (const { group, row } of placed) {
+    if (group === 'kart') cards.push(row);
+    else rowsOf.get(group)!.push(row);
+  }
 
-  const cards = (portfolio.cards ?? []).map((entry) => cardRow(f, entry));
-  const cardParts = debt.parts.filter((part) => part.counted && part.kind === 'card');
+  // Each group's debt and the cards' debt, in one pass over the debt's parts.
+  const groupOfRef = new Map<string, GroupId[]>();
+  for (const [id, rows] of rowsOf) {
+    for (const { ref } of rows) {
+      const held = groupOfRef.get(ref);
+      if (!held) groupOfRef.set(ref, [id]);
+      else if (!held.includes(id)) held.push(id);
+    }
+  }
+  const partsOf = new Map<GroupId, DebtPart[]>(GROUPS.map(([id]) => [id, []]));
+  const cardParts: DebtPart[] = [];
+  for (const part of debt.parts) {
+    if (!part.counted) continue;
+    if (part.kind === 'card') cardParts.push(part);
+    for (const id of groupOfRef.get(part.ref) ?? []) partsOf.get(id)!.push(part);
+  }
+  const groups: OverviewGroup[] = [];
+  for (const [id, title] of GROUPS) {
+    const rows = rowsOf.get(id)!;
+    if (rows.length === 0) continue;
+    if (id === 'duzenli') {
+      const bills = (portfolio.obligations ?? []).filter((o) => o.kind === 'recurring');
+      groups.push({ id, title, rows, total: recurringTotal(f, bills), totalNote: 'aylık' });
+    } else {
+      const parts = partsOf.get(id)!;
+      groups.push({ id, title, rows, total: parts.length === 0 ? null : knownTotalText(partsTotal(parts)) });
+    }
+  }
+
   const cardTotals = partsTotal(cardParts);
   return {
     kartlar:
