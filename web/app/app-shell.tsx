@@ -8,6 +8,7 @@ import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
 import { useAppNavigation, useAppState } from '../storage/app-context';
 import { useEsitleme } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
+import { overviewModel } from '../views/overview';
 import { todayModel, type TodayModel } from '../screens/today/today-model';
 import { TodayScreen } from '../screens/today/today-screen';
 import { addingAllowed } from './adding-allowed';
@@ -71,8 +72,13 @@ export function AppShell() {
     );
   }, [sekme, setSekme]);
 
-  // After Today's first frame (effects run once it is painted).
-  useEffect(() => preloadWhenIdle(LAZY_PARTS), []);
+  // After Today's first frame (effects run once it is painted): the overview
+  // that Today's lower rows, Payments and Cards read, in the task after that
+  // frame rather than in the next frame or a tab's first; then the chunks.
+  useEffect(() => {
+    overviewModel(aktif, ctx);
+    return preloadWhenIdle(LAZY_PARTS);
+  }, []);
 
   return (
     <div class={collapsed ? 'window kenar-dar' : 'window'}>

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import type { ComponentType } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { deferred } from '../test-support/test-deferred';
 import { LazyView, lazyPart, type LazyPart, type PartPlace } from './lazy-part';
@@ -93,37 +93,44 @@ describe('a lazily loaded part', () => {
 });
 
 describe('loading parts ahead of use', () => {
-  /** Idle turns the test hands out itself. */
-  function idleTurns() {
-    const waiting: (() => void)[] = [];
+  /** Idle turns the test hands out itself: `nextTurn` once something waits for one. */
+  const waiting: (() => void)[] = [];
+  const nextTurn = async () => {
+    await vi.waitFor(() => expect(waiting).not.toHaveLength(0));
+    for (const run of waiting.splice(0)) run();
+    await act(async () => {});
+  };
+  beforeEach(() => {
+    waiting.length = 0;
     vi.stubGlobal('requestIdleCallback', (run: () => void) => waiting.push(run));
-    return async () => {
-      await act(async () => {});
-      for (const run of waiting.splice(0)) run();
-    };
-  }
+  });
   afterEach(() => vi.unstubAllGlobals());
 
-  it('asks for every part at the first idle moment, and for a failed one again when it is drawn', async () => {
-    const nextTurn = idleTurns();
+  it('asks for the parts one after another, each at an idle moment, and for a failed one again when it is drawn', async () => {
     const parts = [controlledPart(), controlledPart()];
     const asked = () => parts.map((p) => p.asks.length);
     preloadWhenIdle(parts.map((p) => p.part as LazyPart<object>));
     expect(asked()).toEqual([0, 0]);
     await nextTurn();
-    expect(asked()).toEqual([1, 1]);
+    expect(asked()).toEqual([1, 0]);
+    // The next part waits until the one loading has settled.
+    expect(waiting).toHaveLength(0);
     parts[0]!.asks[0]!.reject(new TypeError('Failed to fetch'));
+    await nextTurn();
+    expect(asked()).toEqual([1, 1]);
     parts[1]!.asks[0]!.resolve(Greeting);
     await draw(parts[0]!.part, 'screen');
     expect(asked()).toEqual([2, 1]);
     expect(parts[1]!.part.loaded()).toBe(Greeting);
   });
 
-  it('asks for nothing once called off before the page was idle', async () => {
-    const nextTurn = idleTurns();
-    const { part, asks } = controlledPart();
-    preloadWhenIdle([part as LazyPart<object>])();
+  it('asks for nothing more once called off', async () => {
+    const parts = [controlledPart(), controlledPart()];
+    const stop = preloadWhenIdle(parts.map((p) => p.part as LazyPart<object>));
     await nextTurn();
-    expect(asks).toHaveLength(0);
+    stop();
+    parts[0]!.asks[0]!.resolve(Greeting);
+    await nextTurn();
+    expect(parts.map((p) => p.asks.length)).toEqual([1, 0]);
   });
 });

@@ -1,23 +1,42 @@
-// Once Today is drawn, the chunks of the other screens and layers are asked
-// for together at the page's first idle moment: they arrive side by side and
-// each is evaluated as it comes, so that a tab or a layer opened later does
-// not wait for its chunk. A chunk that fails here is asked for again when its
-// part is drawn, which shows the failure.
+// Once Today is drawn, the chunks of the other screens and layers are loaded
+// ahead of use, so that a tab or a layer opened later does not wait for its
+// chunk. Loading a chunk evaluates it, which holds the page while it runs:
+// the chunks are loaded one after another, each at a moment the page has
+// nothing else to do, so a click that comes meanwhile waits for one chunk at
+// most and never for all of them. The parts go in the order given: the
+// screens first, as a tab is what is opened soonest. A chunk that fails here
+// is asked for again when its part is drawn, which shows the failure.
 
 import type { LazyPart } from './lazy-part';
 
+interface TaskScheduler {
+  postTask(run: () => void, options: { priority: 'background' }): Promise<void>;
+}
+
+/** Runs `run` once the page is idle: after input, rendering and other work waiting. */
 function whenIdle(run: () => void): void {
+  // An idle callback where there are idle callbacks; else, where the browser
+  // ranks tasks, a background task, which yields to everything else; else a
+  // plain task after what is already queued.
+  const scheduler = (globalThis as { scheduler?: TaskScheduler }).scheduler;
   if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 1000 });
+  else if (scheduler) void scheduler.postTask(run, { priority: 'background' });
   else setTimeout(run, 0);
 }
 
-/** Asks for the parts when idle; the returned function calls that off if it has not happened yet. */
+const nextIdleMoment = () => new Promise<void>((resolve) => whenIdle(resolve));
+
+/** Loads the parts one by one when idle; the returned function stops before the next one. */
 export function preloadWhenIdle(parts: readonly LazyPart<object>[]): () => void {
   let stopped = false;
-  whenIdle(() => {
-    if (stopped) return;
-    for (const part of parts) part.load().catch(() => {});
-  });
+  void (async () => {
+    for (const part of parts) {
+      await nextIdleMoment();
+      if (stopped) return;
+      // Already loaded or loading when it was drawn meanwhile: then this waits for that.
+      await part.load().catch(() => {});
+    }
+  })();
   return () => {
     stopped = true;
   };
