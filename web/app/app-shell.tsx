@@ -14,7 +14,7 @@ import { TodayScreen } from '../screens/today/today-screen';
 import { addingAllowed } from './adding-allowed';
 import { LazyView } from './lazy-part';
 import { LAYER_HOSTS, LAYER_PARTS } from './layers';
-import { preloadWhenIdle } from './preload-parts';
+import { afterNextFrame, preloadWhenIdle } from './preload-parts';
 import { SCREEN_PARTS } from './screen-parts';
 import { Sidebar } from './sidebar';
 import { useSidebarCollapse } from './sidebar-collapse';
@@ -72,12 +72,17 @@ export function AppShell() {
     );
   }, [sekme, setSekme]);
 
-  // After Today's first frame (effects run once it is painted): the overview
-  // that Today's lower rows, Payments and Cards read, in the task after that
-  // frame rather than in the next frame or a tab's first; then the chunks.
+  // Once Today's first frame is drawn: the overview that Today's lower rows,
+  // Payments and Cards read, in a task of its own, so that a tab opened before
+  // those rows are drawn finds it made; then, at idle moments, the other
+  // parts' chunks.
   useEffect(() => {
-    overviewModel(aktif, ctx);
-    return preloadWhenIdle(LAZY_PARTS);
+    const stopOverview = afterNextFrame(() => overviewModel(aktif, ctx));
+    const stopParts = preloadWhenIdle(LAZY_PARTS);
+    return () => {
+      stopOverview();
+      stopParts();
+    };
   }, []);
 
   return (

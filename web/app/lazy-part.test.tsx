@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { deferred } from '../test-support/test-deferred';
 import { LazyView, lazyPart, type LazyPart, type PartPlace } from './lazy-part';
-import { preloadWhenIdle } from './preload-parts';
+import { afterNextFrame, preloadWhenIdle } from './preload-parts';
 
 function Greeting({ name }: { name: string }) {
   return <p class="greeting">Merhaba {name}</p>;
@@ -122,6 +122,29 @@ describe('loading parts ahead of use', () => {
     await draw(parts[0]!.part, 'screen');
     expect(asked()).toEqual([2, 1]);
     expect(parts[1]!.part.loaded()).toBe(Greeting);
+  });
+
+  it.each([
+    ['runs in the task posted once the next frame is drawn', false, 1],
+    ['does not run once called off', true, 0],
+  ])('work asked for after the next frame %s', (_, callOff, runs) => {
+    const frames: (() => void)[] = [];
+    const posted: (() => void)[] = [];
+    vi.stubGlobal('requestAnimationFrame', (run: () => void) => frames.push(run));
+    vi.stubGlobal(
+      'MessageChannel',
+      class {
+        port1 = { onmessage: null as (() => void) | null, close() {} };
+        port2 = { postMessage: () => posted.push(() => this.port1.onmessage?.()) };
+      },
+    );
+    const work = vi.fn();
+    const stop = afterNextFrame(work);
+    if (callOff) stop();
+    frames.splice(0).forEach((frame) => frame());
+    expect(work).not.toHaveBeenCalled();
+    posted.splice(0).forEach((task) => task());
+    expect(work).toHaveBeenCalledTimes(runs);
   });
 
   it('asks for nothing more once called off', async () => {

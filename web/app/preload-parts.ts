@@ -26,6 +26,26 @@ function whenIdle(run: () => void): void {
 
 const nextIdleMoment = () => new Promise<void>((resolve) => whenIdle(resolve));
 
+/**
+ * Runs `run` in a task of its own once the next frame is drawn; the returned
+ * function calls that off if it has not happened yet.
+ */
+export function afterNextFrame(run: () => void): () => void {
+  let stopped = false;
+  requestAnimationFrame(() => {
+    // A message posted while a frame is made is handled once it is drawn.
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      if (!stopped) run();
+    };
+    channel.port2.postMessage(null);
+  });
+  return () => {
+    stopped = true;
+  };
+}
+
 /** Loads the parts one by one when idle; the returned function stops before the next one. */
 export function preloadWhenIdle(parts: readonly LazyPart<object>[]): () => void {
   let stopped = false;
