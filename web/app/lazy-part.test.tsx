@@ -106,18 +106,16 @@ describe('loading parts ahead of use', () => {
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  it('asks for the parts one after another, each at an idle moment, and for a failed one again when it is drawn', async () => {
+  it('asks for the parts one after another from the first idle moment on, and for a failed one again when it is drawn', async () => {
     const parts = [controlledPart(), controlledPart()];
     const asked = () => parts.map((p) => p.asks.length);
     preloadWhenIdle(parts.map((p) => p.part as LazyPart<object>));
     expect(asked()).toEqual([0, 0]);
     await nextTurn();
     expect(asked()).toEqual([1, 0]);
-    // The next part waits until the one loading has settled.
-    expect(waiting).toHaveLength(0);
     parts[0]!.asks[0]!.reject(new TypeError('Failed to fetch'));
-    await nextTurn();
-    expect(asked()).toEqual([1, 1]);
+    // The next part once the one loading has settled.
+    await vi.waitFor(() => expect(asked()).toEqual([1, 1]));
     parts[1]!.asks[0]!.resolve(Greeting);
     await draw(parts[0]!.part, 'screen');
     expect(asked()).toEqual([2, 1]);
@@ -152,8 +150,15 @@ describe('loading parts ahead of use', () => {
     const stop = preloadWhenIdle(parts.map((p) => p.part as LazyPart<object>));
     await nextTurn();
     stop();
-    parts[0]!.asks[0]!.resolve(Greeting);
-    await nextTurn();
+    vi.useFakeTimers();
+    try {
+      parts[0]!.asks[0]!.resolve(Greeting);
+      await act(async () => {});
+      // The task the next part would be asked for in.
+      await vi.runAllTimersAsync();
+    } finally {
+      vi.useRealTimers();
+    }
     expect(parts.map((p) => p.asks.length)).toEqual([1, 0]);
   });
 });
