@@ -8,12 +8,13 @@ import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
 import { useAppNavigation, useAppState } from '../storage/app-context';
 import { useEsitleme } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
+import { overviewModel } from '../views/overview';
 import { todayModel, type TodayModel } from '../screens/today/today-model';
 import { TodayScreen } from '../screens/today/today-screen';
 import { addingAllowed } from './adding-allowed';
 import { LazyView } from './lazy-part';
 import { LAYER_HOSTS, LAYER_PARTS } from './layers';
-import { preloadWhenIdle } from './preload-parts';
+import { afterNextFrame, preloadWhenIdle } from './preload-parts';
 import { SCREEN_PARTS } from './screen-parts';
 import { Sidebar } from './sidebar';
 import { useSidebarCollapse } from './sidebar-collapse';
@@ -71,8 +72,18 @@ export function AppShell() {
     );
   }, [sekme, setSekme]);
 
-  // After Today's first frame (effects run once it is painted).
-  useEffect(() => preloadWhenIdle(LAZY_PARTS), []);
+  // Once Today's first frame is drawn: the overview that Today's lower rows,
+  // Payments and Cards read, in a task of its own, so that a tab opened before
+  // those rows are drawn finds it made; then, at idle moments, the other
+  // parts' chunks.
+  useEffect(() => {
+    const stopOverview = afterNextFrame(() => overviewModel(aktif, ctx));
+    const stopParts = preloadWhenIdle(LAZY_PARTS);
+    return () => {
+      stopOverview();
+      stopParts();
+    };
+  }, []);
 
   return (
     <div class={collapsed ? 'window kenar-dar' : 'window'}>

@@ -1,11 +1,11 @@
 // @vitest-environment happy-dom
 import type { ComponentType } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { deferred } from '../test-support/test-deferred';
 import { LazyView, lazyPart, type LazyPart, type PartPlace } from './lazy-part';
-import { preloadWhenIdle } from './preload-parts';
+import { afterNextFrame, preloadWhenIdle } from './preload-parts';
 
 function Greeting({ name }: { name: string }) {
   return <p class="greeting">Merhaba {name}</p>;
@@ -93,37 +93,72 @@ describe('a lazily loaded part', () => {
 });
 
 describe('loading parts ahead of use', () => {
-  /** Idle turns the test hands out itself. */
-  function idleTurns() {
-    const waiting: (() => void)[] = [];
+  /** Idle turns the test hands out itself: `nextTurn` once something waits for one. */
+  const waiting: (() => void)[] = [];
+  const nextTurn = async () => {
+    await vi.waitFor(() => expect(waiting).not.toHaveLength(0));
+    for (const run of waiting.splice(0)) run();
+    await act(async () => {});
+  };
+  beforeEach(() => {
+    waiting.length = 0;
     vi.stubGlobal('requestIdleCallback', (run: () => void) => waiting.push(run));
-    return async () => {
-      await act(async () => {});
-      for (const run of waiting.splice(0)) run();
-    };
-  }
+  });
   afterEach(() => vi.unstubAllGlobals());
 
-  it('asks for every part at the first idle moment, and for a failed one again when it is drawn', async () => {
-    const nextTurn = idleTurns();
+  it('asks for the parts one after another from the first idle moment on, and for a failed one again when it is drawn', async () => {
     const parts = [controlledPart(), controlledPart()];
     const asked = () => parts.map((p) => p.asks.length);
     preloadWhenIdle(parts.map((p) => p.part as LazyPart<object>));
     expect(asked()).toEqual([0, 0]);
     await nextTurn();
-    expect(asked()).toEqual([1, 1]);
+    expect(asked()).toEqual([1, 0]);
     parts[0]!.asks[0]!.reject(new TypeError('Failed to fetch'));
+    // The next part once the one loading has settled.
+    await vi.waitFor(() => expect(asked()).toEqual([1, 1]));
     parts[1]!.asks[0]!.resolve(Greeting);
     await draw(parts[0]!.part, 'screen');
     expect(asked()).toEqual([2, 1]);
     expect(parts[1]!.part.loaded()).toBe(Greeting);
   });
 
-  it('asks for nothing once called off before the page was idle', async () => {
-    const nextTurn = idleTurns();
-    const { part, asks } = controlledPart();
-    preloadWhenIdle([part as LazyPart<object>])();
+  it.each([
+    ['runs in the task posted once the next frame is drawn', false, 1],
+    ['does not run once called off', true, 0],
+  ])('work asked for after the next frame %s', (_, callOff, runs) => {
+    const frames: (() => void)[] = [];
+    const posted: (() => void)[] = [];
+    vi.stubGlobal('requestAnimationFrame', (run: () => void) => frames.push(run));
+    vi.stubGlobal(
+      'MessageChannel',
+      class {
+        port1 = { onmessage: null as (() => void) | null, close() {} };
+        port2 = { postMessage: () => posted.push(() => this.port1.onmessage?.()) };
+      },
+    );
+    const work = vi.fn();
+    const stop = afterNextFrame(work);
+    if (callOff) stop();
+    frames.splice(0).forEach((frame) => frame());
+    expect(work).not.toHaveBeenCalled();
+    posted.splice(0).forEach((task) => task());
+    expect(work).toHaveBeenCalledTimes(runs);
+  });
+
+  it('asks for nothing more once called off', async () => {
+    const parts = [controlledPart(), controlledPart()];
+    const stop = preloadWhenIdle(parts.map((p) => p.part as LazyPart<object>));
     await nextTurn();
-    expect(asks).toHaveLength(0);
+    stop();
+    vi.useFakeTimers();
+    try {
+      parts[0]!.asks[0]!.resolve(Greeting);
+      await act(async () => {});
+      // The task the next part would be asked for in.
+      await vi.runAllTimersAsync();
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(parts.map((p) => p.asks.length)).toEqual([1, 0]);
   });
 });

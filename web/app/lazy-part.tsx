@@ -5,7 +5,7 @@
 // that fails to arrive shows why and offers to try again.
 
 import type { ComponentType } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { useAppNavigation } from '../storage/app-context';
 import { Modal } from '../ui/modal';
 import { DATA_SAFE_TEXT, RetryButtons } from './failure-actions';
@@ -57,7 +57,9 @@ export function LazyView<P extends object>({ part, props, place }: { part: LazyP
   const [, setLoaded] = useState<ComponentType<P> | null>(null);
   const Loaded = part.loaded();
 
-  useEffect(() => {
+  // Asked for before the busy area is painted: a chunk on its way, or one
+  // fetched but not yet evaluated, then takes no frame more than it must.
+  useLayoutEffect(() => {
     if (Loaded || progress !== 'loading') return;
     let current = true;
     part.load().then(

@@ -1,23 +1,70 @@
-// Once Today is drawn, the chunks of the other screens and layers are asked
-// for together at the page's first idle moment: they arrive side by side and
-// each is evaluated as it comes, so that a tab or a layer opened later does
-// not wait for its chunk. A chunk that fails here is asked for again when its
-// part is drawn, which shows the failure.
+// Once Today is drawn, the chunks of the other screens and layers are loaded
+// ahead of use, so that a tab or a layer opened later does not wait for its
+// chunk. Loading a chunk evaluates it, which holds the page while it runs:
+// the chunks are loaded one after another, from the page's first idle moment
+// on, each in a task of its own that yields to input and drawing, so a click
+// that comes meanwhile waits for one chunk at most and never for all of them.
+// The parts go in the order given: the screens first, as a tab is what is
+// opened soonest. A chunk that fails here is asked for again when its part is
+// drawn, which shows the failure.
 
 import type { LazyPart } from './lazy-part';
 
+interface TaskScheduler {
+  postTask(run: () => void, options: { priority: 'background' }): Promise<void>;
+}
+
+/** Runs `run` once the page is idle, or after a second at the latest. */
 function whenIdle(run: () => void): void {
   if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 1000 });
   else setTimeout(run, 0);
 }
 
-/** Asks for the parts when idle; the returned function calls that off if it has not happened yet. */
+/**
+ * Runs `run` in a task after what is waiting: where the browser ranks tasks,
+ * a background one, which input and drawing go before; else a plain task.
+ */
+function afterWaitingWork(run: () => void): void {
+  const scheduler = (globalThis as { scheduler?: TaskScheduler }).scheduler;
+  if (scheduler) void scheduler.postTask(run, { priority: 'background' });
+  else setTimeout(run, 0);
+}
+
+const nextIdleMoment = () => new Promise<void>((resolve) => whenIdle(resolve));
+const nextTask = () => new Promise<void>((resolve) => afterWaitingWork(resolve));
+
+/**
+ * Runs `run` in a task of its own once the next frame is drawn; the returned
+ * function calls that off if it has not happened yet.
+ */
+export function afterNextFrame(run: () => void): () => void {
+  let stopped = false;
+  requestAnimationFrame(() => {
+    // A message posted while a frame is made is handled once it is drawn.
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      if (!stopped) run();
+    };
+    channel.port2.postMessage(null);
+  });
+  return () => {
+    stopped = true;
+  };
+}
+
+/** Loads the parts one by one from the first idle moment on; the returned function stops before the next one. */
 export function preloadWhenIdle(parts: readonly LazyPart<object>[]): () => void {
   let stopped = false;
-  whenIdle(() => {
-    if (stopped) return;
-    for (const part of parts) part.load().catch(() => {});
-  });
+  void (async () => {
+    await nextIdleMoment();
+    for (const part of parts) {
+      if (stopped) return;
+      // Already loaded or loading when it was drawn meanwhile: then this waits for that.
+      await part.load().catch(() => {});
+      await nextTask();
+    }
+  })();
   return () => {
     stopped = true;
   };

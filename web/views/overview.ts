@@ -571,6 +571,9 @@ const GROUPS: readonly [GroupId, string][] = [
   ['duzenli', 'Düzenli ödemeler'],
 ];
 
+/** The months the projection shows after this one. */
+const PROJECTED_MONTHS = 12;
+
 function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel {
   const portfolio = unarchivedPortfolio(state);
   const context = viewContext(portfolio, app);
@@ -578,8 +581,11 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
   const { labels } = state;
   const summary = upcomingSummaryOf(portfolio, context);
   const debt = viewCurrentDebt(portfolio, context);
-  const projection = viewProjection(portfolio, context);
   const thisMonth = monthTotalsIn(run, monthOf(context.today));
+  // This month and the projection's: the pass is told of the last one first,
+  // as the projection tells it, so each item's occurrences are made once.
+  const months = Array.from({ length: 1 + PROJECTED_MONTHS }, (_, k) => addMonths(thisMonth.month, k));
+  run.cover(months.at(-1)!);
   let debtParts: Map<string, DebtPart> | undefined;
   const f: Figures = {
     portfolio,
@@ -587,7 +593,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     context,
     run,
     debtParts: () => (debtParts ??= firstByRef(debt.parts)),
-    months: [thisMonth.month, ...projection.months.map((month) => month.month)],
+    months,
     overdue: firstByRef(summary.overdue),
     gaps: firstByRef(summary.statement_gaps),
   };
@@ -636,6 +642,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
   }
 
   const cardTotals = partsTotal(cardParts);
+  let analysis: Analysis | undefined;
   return {
     kartlar:
       cards.length === 0
@@ -650,7 +657,12 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     cards,
     kartOzeti: cardLimitSummary(state, app),
     groups,
-    analiz: analysisModel(portfolio, debt, projection, context, (id) => labelName(labels, id)),
+    // The analysis reads the twelve months' projection, the largest part of
+    // these figures: it is worked out when first read, so the screens that
+    // show no analysis (Payments, Cards, Today's suggestions) do not wait for it.
+    get analiz() {
+      return (analysis ??= analysisModel(portfolio, debt, viewProjection(portfolio, context), context, (id) => labelName(labels, id)));
+    },
     empty: cards.length === 0 && groups.length === 0,
   };
 }

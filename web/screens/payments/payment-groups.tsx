@@ -7,7 +7,7 @@ import { useAppState } from '../../storage/app-context';
 import { KIND_VISUALS } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
-import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
+import { DRAW_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
 import type { Label } from '../../state/item-label';
@@ -55,13 +55,20 @@ function PaymentRow({ row, label, onOpen }: { row: GroupRow; label: Label | unde
 }
 
 /**
+ * Rows in the screen's first frame. The groups start below the summary and
+ * the cards, so a view shows a few rows of them at most (five in a 900 pixel
+ * high window, none in a 700 pixel one); the next step follows at once.
+ */
+export const FIRST_ROWS = 10;
+
+/**
  * The groups' rows are drawn in steps as one list: the first step covers the
  * first groups, and a group below the drawn rows is drawn once they reach it.
  */
 export function PaymentGroups({ groups, onOpen }: { groups: readonly OverviewGroup[]; onOpen(ref: string): void }) {
   const { aktif } = useAppState();
   const count = groups.reduce((sum, group) => sum + group.rows.length, 0);
-  const steps = useDrawnInSteps(count, 'li', null, DRAW_STEP, FIRST_STEP);
+  const steps = useDrawnInSteps(count, 'li', null, DRAW_STEP, FIRST_ROWS);
   let left = steps.shown;
   const drawn: { group: OverviewGroup; rows: readonly GroupRow[] }[] = [];
   for (const group of groups) {

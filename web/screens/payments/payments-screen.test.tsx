@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Loan, Portfolio } from '../../engine';
 import { renderWithState, type RenderedApp } from '../../test-support/render-in-app';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';
-import { FIRST_STEP } from '../../ui/drawn-in-steps';
+import { FIRST_ROWS } from './payment-groups';
 import { PaymentsScreen } from './payments-screen';
 
 let rendered: RenderedApp;
@@ -79,15 +79,15 @@ describe('PaymentsScreen', () => {
   it('draws the groups as one list in steps, and Tab from the last drawn loan goes on into the bills', async () => {
     // An observer that never reports the end near: only the first step and the keyboard draw.
     vi.stubGlobal('IntersectionObserver', class { observe() {} disconnect() {} });
-    const loans = Array.from({ length: FIRST_STEP + 5 }, (_, k) => ({ ...loan, id: `L${k}` }));
+    const loans = Array.from({ length: FIRST_ROWS + 5 }, (_, k) => ({ ...loan, id: `L${k}` }));
     const bills = [obligation('B', { kind: 'recurring', amount: 50_000, first_date: '2026-10-20' })];
     try {
       rendered = await renderWithState(<PaymentsScreen />, stateOf({ loans, obligations: bills }));
       const { root } = rendered;
       const drawn = () => [...root.querySelectorAll('.bc-group')].map((group) => [group.id, group.querySelectorAll('.bc-row').length]);
-      expect(drawn()).toEqual([['bc-kredi', FIRST_STEP]]);
-      await act(() => root.querySelectorAll<HTMLButtonElement>('#bc-kredi .bc-row')[FIRST_STEP - 1]!.focus());
-      expect(drawn()).toEqual([['bc-kredi', FIRST_STEP + 5], ['bc-duzenli', 1]]);
+      expect(drawn()).toEqual([['bc-kredi', FIRST_ROWS]]);
+      await act(() => root.querySelectorAll<HTMLButtonElement>('#bc-kredi .bc-row')[FIRST_ROWS - 1]!.focus());
+      expect(drawn()).toEqual([['bc-kredi', FIRST_ROWS + 5], ['bc-duzenli', 1]]);
     } finally {
       vi.unstubAllGlobals();
     }
