@@ -18,10 +18,12 @@ function backendSettings(): { url: string; anahtar: string } {
   return { url, anahtar };
 }
 
-// The screens' chunks, and the chunks they import, are fetched and compiled
-// beside the first script while the vault opens; each is evaluated only when
-// the page asks for it. A tab opened right after Today is drawn then waits
-// for no download. The layers, opened less often, are left to load at idle.
+// The page's chunk (the shell and Today), then the screens' chunks, and the
+// chunks they import, are fetched and compiled beside the small first script
+// while the vault opens; each is evaluated only when the page asks for it:
+// the page's at once, a screen's when its tab is first opened, which then
+// waits for no download. The layers, opened less often, load at idle.
+const PAGE_CHUNK = /\/app\/start-page\.tsx$/;
 const SCREEN_CHUNK = /\/screens\/[^/]+\/[^/]+-screen\.tsx$/;
 
 function preloadScreenChunks(): Plugin {
@@ -43,8 +45,10 @@ function preloadScreenChunks(): Plugin {
           files.push(file);
           for (const dep of imports.get(file) ?? []) add(dep);
         };
-        for (const item of Object.values(bundle)) {
-          if (item.type === 'chunk' && item.isDynamicEntry && SCREEN_CHUNK.test(item.facadeModuleId ?? '')) add(item.fileName);
+        for (const chunk of [PAGE_CHUNK, SCREEN_CHUNK]) {
+          for (const item of Object.values(bundle)) {
+            if (item.type === 'chunk' && item.isDynamicEntry && chunk.test(item.facadeModuleId ?? '')) add(item.fileName);
+          }
         }
         return files.map((file) => ({
           tag: 'link',

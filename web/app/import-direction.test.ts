@@ -158,7 +158,7 @@ describe('layers', () => {
     expect(sharedNames()).toEqual([]);
   });
 
-  it('a module loaded later is not imported by the first script', () => {
-    expect(lazyModulesLoadedEarly(path.join(web, 'app/main.tsx'))).toEqual([]);
+  it('a module loaded later is imported by neither the first script nor the page it loads', () => {
+    for (const script of ['app/main.tsx', 'app/start-page.tsx']) expect(lazyModulesLoadedEarly(path.join(web, script))).toEqual([]);
   });
 });

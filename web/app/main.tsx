@@ -1,35 +1,9 @@
-// Page boot, in this order: the stored theme before anything is drawn, error
-// reporting, the store (chosen once, its first load asked for at once), then
-// the component tree into #root.
-// The inner boundary keeps the loaded state and the sync provider alive when
-// a screen fails; the outer one catches failures of the providers.
+// The page's first script, kept small: it starts opening the vault, then loads
+// the page. The page's chunk is already on its way (a modulepreload link of
+// index.html), so the vault's answer and the page's download and compilation
+// run side by side instead of one after the other.
 
-import { render } from 'preact';
-import '../ui/styles/index.css';
-import { installErrorReporting } from '../sync/error-reports';
-import { applyTheme, storedTheme } from '../storage/theme';
-import { EsitlemeSaglayici } from '../sync/sync-provider';
-import { AppProvider } from './app-provider';
-import { AppShell } from './app-shell';
-import { chooseStore, loadingAhead } from './choose-store';
-import { ErrorBoundary } from './error-boundary';
+import { openVaultAhead } from '../storage/vault-opening';
 
-applyTheme(storedTheme());
-installErrorReporting();
-const store = loadingAhead(chooseStore());
-
-const root = document.getElementById('root');
-if (root) {
-  render(
-    <ErrorBoundary>
-      <AppProvider store={store}>
-        <EsitlemeSaglayici>
-          <ErrorBoundary>
-            <AppShell />
-          </ErrorBoundary>
-        </EsitlemeSaglayici>
-      </AppProvider>
-    </ErrorBoundary>,
-    root,
-  );
-}
+openVaultAhead();
+void import('./start-page');

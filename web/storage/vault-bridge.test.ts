@@ -11,6 +11,7 @@ import { testCard, testObligation } from '../test-support/test-fixtures';
 import type { HostCall } from './vault-bridge';
 import { createVault, vaultKind } from './vault-bridge';
 import { VaultError } from './vault-error';
+import { openVault } from './vault-opening';
 
 const payment: Payment = {
   id: 'pay-1',
@@ -115,6 +116,41 @@ describe('vault bridge: loading', () => {
     const failure = await createVault(host.call).store.load().catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(VaultError);
     expect((failure as VaultError).code).toBe('in_use');
+  });
+});
+
+describe('vault bridge: an opening started before the store', () => {
+  // What the page's first script hands over: the opening it started, once.
+  const handedOnce = (opening: ReturnType<typeof openVault>) => {
+    let ahead: typeof opening | null = opening;
+    return () => {
+      const taken = ahead;
+      ahead = null;
+      return taken;
+    };
+  };
+
+  it('is the first load, and later loads open the vault afresh', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call, undefined, handedOnce(openVault(host.call)));
+    const first = await vault.store.load();
+    expect(first.portfolio.payments).toEqual([payment]);
+    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_status', 'vault_open', 'records_list']);
+    await vault.store.save(first);
+    expect(host.writes()).toEqual([]);
+    await vault.store.load();
+    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_status', 'vault_open', 'records_list', 'vault_status', 'vault_open', 'records_list']);
+  });
+
+  it('hands its failure to the first load, and the next load tries again', async () => {
+    const host = fakeHost(storedState(state));
+    host.failNext.set('vault_open', { code: 'in_use', message: 'host text' });
+    const opening = openVault(host.call);
+    opening.catch(() => {});
+    const vault = createVault(host.call, undefined, handedOnce(opening));
+    const failure = await vault.store.load().catch((e: unknown) => e);
+    expect((failure as VaultError).code).toBe('in_use');
+    expect((await vault.store.load()).portfolio.payments).toEqual([payment]);
   });
 });
 

@@ -12,9 +12,9 @@ import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } f
 import type { AppState, Store } from '../state/store';
 import { canonicalRecords, diffRecords, recordKey } from './record-diff';
 import { toVaultError, type VaultError } from './vault-error';
+import { callVaultWith, openVault, takeOpeningAhead, type HostCall, type ListedRow } from './vault-opening';
 
-/** Sends one host command by name; resolves with its value, rejects with its error payload. */
-export type HostCall = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+export type { HostCall } from './vault-opening';
 
 /** The vault store's kind; screens that offer file operations test for it. */
 export const vaultKind = 'kasa';
@@ -38,17 +38,6 @@ export interface Vault {
   pickBackupFile(): Promise<string | null>;
 }
 
-/**
- * One element of the records_list reply: a record with its data, or a row the
- * host could not read, named by its key and a reason instead of its data.
- */
-interface ListedRow {
-  entity: string;
-  id: string;
-  data?: RecordData;
-  unreadable?: string;
-}
-
 const hostReasons: Record<string, string> = {
   key: 'kayıt anahtarı geçersiz',
   not_text: 'kayıt verisi metin değil',
@@ -61,20 +50,16 @@ const unreadableRow = (row: ListedRow): SetAsideRecord => ({
   reason: hostReasons[row.unreadable ?? ''] ?? 'okunamayan kayıt',
 });
 
-async function callVaultWith<T>(call: HostCall, cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  try {
-    return (await call(cmd, args)) as T;
-  } catch (failure) {
-    throw toVaultError(failure);
-  }
-}
-
 /**
  * `drawn` resolves once the page has drawn the state it was just given: a
  * save works out what changed only then, so the new figures are on screen
  * without waiting for the comparison.
  */
-export function createVault(call: HostCall, drawn: () => Promise<void> = afterNextFrame): Vault {
+export function createVault(
+  call: HostCall,
+  drawn: () => Promise<void> = afterNextFrame,
+  openedAhead: () => Promise<ListedRow[]> | null = () => null,
+): Vault {
   const enqueue = createSerialQueue();
   let cache: StoredRecord[] = [];
   // The records the last load could not read, and their keys: a save never
@@ -85,7 +70,10 @@ export function createVault(call: HostCall, drawn: () => Promise<void> = afterNe
 
   // Runs inside a queued job, never queued itself.
   async function reloadRecords(): Promise<AppState> {
-    const listed = await callVault<ListedRow[]>('records_list');
+    return readListing(await callVault<ListedRow[]>('records_list'));
+  }
+
+  function readListing(listed: ListedRow[]): AppState {
     const unreadable = listed.filter((row) => row.unreadable !== undefined || row.data === undefined);
     cache = canonicalRecords(listed.filter((row) => !unreadable.includes(row)) as StoredRecord[]);
     const read = readStoredRecords(cache);
@@ -124,11 +112,7 @@ export function createVault(call: HostCall, drawn: () => Promise<void> = afterNe
   const store: VaultBridge = {
     kind: vaultKind,
     load: () =>
-      enqueue(async () => {
-        if ((await callVault<string>('vault_status')) === 'new') await callVault('vault_create');
-        await callVault('vault_open');
-        return reloadRecords();
-      }),
+      enqueue(async () => readListing(await (openedAhead() ?? openVault(call)))),
     save: (state) => enqueue(() => save(state)),
     ayrilanlar: () => setAside,
     yerel: {
@@ -183,7 +167,7 @@ export function createVault(call: HostCall, drawn: () => Promise<void> = afterNe
 let pageVault: Vault | null = null;
 
 function page(): Vault {
-  pageVault ??= createVault(invoke);
+  pageVault ??= createVault(invoke, afterNextFrame, takeOpeningAhead);
   return pageVault;
 }
 

@@ -1,0 +1,35 @@
+// The page itself, loaded by the first script: in this order the stored theme
+// before anything is drawn, error reporting, the store (chosen once, its first
+// load asked for at once), then the component tree into #root.
+// The inner boundary keeps the loaded state and the sync provider alive when
+// a screen fails; the outer one catches failures of the providers.
+
+import { render } from 'preact';
+import '../ui/styles/index.css';
+import { installErrorReporting } from '../sync/error-reports';
+import { applyTheme, storedTheme } from '../storage/theme';
+import { EsitlemeSaglayici } from '../sync/sync-provider';
+import { AppProvider } from './app-provider';
+import { AppShell } from './app-shell';
+import { chooseStore, loadingAhead } from './choose-store';
+import { ErrorBoundary } from './error-boundary';
+
+applyTheme(storedTheme());
+installErrorReporting();
+const store = loadingAhead(chooseStore());
+
+const root = document.getElementById('root');
+if (root) {
+  render(
+    <ErrorBoundary>
+      <AppProvider store={store}>
+        <EsitlemeSaglayici>
+          <ErrorBoundary>
+            <AppShell />
+          </ErrorBoundary>
+        </EsitlemeSaglayici>
+      </AppProvider>
+    </ErrorBoundary>,
+    root,
+  );
+}
