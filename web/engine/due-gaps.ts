@@ -35,7 +35,7 @@ export interface DueAndGaps {
   gaps: StatementGap[];
 }
 
-interface CardMonthDue {
+export interface CardMonthDue {
   due: DueItem | null;
   gap: StatementGap | null;
 }
@@ -43,9 +43,11 @@ interface CardMonthDue {
 const NOTHING_DUE: CardMonthDue = Object.freeze({ due: null, gap: null });
 const NONE: readonly never[] = Object.freeze([]);
 
-// A card's period of the month: unpaid when it falls due, a gap when its
-// amount does not come from an entered statement.
-function cardMonthDue(run: Recompute, entry: CardEntry, month: IsoMonth): CardMonthDue {
+/**
+ * A main card's period of the month: unpaid when it falls due, a gap when its
+ * amount does not come from an entered statement. Kept with the card's figures.
+ */
+export function cardMonthDue(run: Recompute, entry: CardEntry, month: IsoMonth): CardMonthDue {
   return run.keep(entry, keptKey('due|card', month), null, () => {
     const card = run.effectiveCard(entry);
     const item = run.periodItem(card, month);
@@ -63,8 +65,8 @@ function cardMonthDue(run: Recompute, entry: CardEntry, month: IsoMonth): CardMo
   });
 }
 
-// The item's unsettled parts of the month, cards left out.
-function partsDue(run: Recompute, item: PortfolioItem, month: IsoMonth): readonly DueItem[] {
+/** The item's unsettled parts of the month, cards left out. Kept with the item's figures. */
+export function partsDue(run: Recompute, item: PortfolioItem, month: IsoMonth): readonly DueItem[] {
   return run.keep(item.entry, keptKey('due', month), null, () =>
     Object.freeze(
       run

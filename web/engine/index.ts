@@ -174,7 +174,7 @@ export type { CostEntry, CostKind, CostRanking, CostReason } from './cost-rankin
 export { costItems, costRanking } from './cost-ranking';
 export type { Projection, ProjectionAssumption, ProjectionOptions } from './projection';
 export { projectMonths } from './projection';
-export type { DueAndGaps, DueItem, StatementGap } from './due-gaps';
-export { dueAndGaps } from './due-gaps';
+export type { CardMonthDue, DueAndGaps, DueItem, StatementGap } from './due-gaps';
+export { cardMonthDue, dueAndGaps, partsDue } from './due-gaps';
 export { keptByIdentity } from './kept-by-identity';
 export { changedPositions, JoinedPieces } from './joined-pieces';

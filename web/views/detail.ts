@@ -43,8 +43,9 @@ import type { Label, StatementEntry } from '../state/item-label';
 import { currentCardItem } from './overview';
 import { ownerNameOf } from '../state/profiles';
 import type { AppState } from '../state/store';
-import { upcomingSummaryOf } from './upcoming';
+import { overdueRowOf, statementGapOf } from './upcoming';
 import { isVariableAmount, variableStatus, withVariableAmounts } from '../state/variable-amounts';
+import { keptPerState } from './kept-per-state';
 import { labelName, monthTotalsIn, recomputeOf } from './view-context';
 
 export const paymentKindTexts: Readonly<Record<string, string>> = Object.freeze({
@@ -161,8 +162,7 @@ function onExistingCard(state: AppState, found: FoundItem): boolean {
 }
 
 function cardNext(state: AppState, entry: CardEntry, context: AppContext): NextPayment | null {
-  const id = entry.account.source_id;
-  const gap = upcomingSummaryOf(state.portfolio, context).statement_gaps.find((row) => row.ref === id);
+  const gap = statementGapOf(state.portfolio, entry, context);
   const item = currentCardItem(state.portfolio, entry, context, gap?.period ?? null);
   if (!item) return null;
   return {
@@ -180,7 +180,7 @@ function cardNext(state: AppState, entry: CardEntry, context: AppContext): NextP
 function otherNext(state: AppState, found: FoundItem, context: AppContext): NextPayment | null {
   const { portfolio } = state;
   const id = foundId(found);
-  const late = upcomingSummaryOf(portfolio, context).overdue.find((row) => row.ref === id);
+  const late = overdueRowOf(portfolio, foundEntry(found), context);
   const none = { minimum: null, minimumStatus: 'unknown' as const };
   if (late) return { item_ref: late.item_ref, amount: late.amount, status: late.status, due: late.due_date, overdue: true, ...none };
   const run = recomputeOf(portfolio, context);
@@ -199,11 +199,14 @@ function otherNext(state: AppState, found: FoundItem, context: AppContext): Next
   return null;
 }
 
+/** The state with variable bills at their recent mean, kept so that reopening a bill's drawer works nothing out again. */
+const withMeanAmounts = keptPerState((state: AppState, context: AppContext) => withVariableAmounts(state, context, state));
+
 function nextPayment(state: AppState, found: FoundItem, context: AppContext): NextPayment | null {
   if (found.kind === 'card') return cardNext(state, found.entry, context);
   const id = foundId(found);
   if (found.kind === 'obligation' && found.o.kind === 'recurring' && isVariableAmount(state.labels, id)) {
-    const shown = withVariableAmounts(state, context, state);
+    const shown = withMeanAmounts(state, context);
     const next = otherNext(shown, findItem(shown.portfolio, id) ?? found, context);
     return next && next.amount !== null && next.amount > 0
       ? { ...next, status: variableStatus(state.labels, 'recurring', id, next.status) }

@@ -1,10 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { defaultRules, type OverdraftEntry, type Portfolio } from '../engine';
+import { defaultRules, type CardEntry, type OverdraftEntry, type Portfolio } from '../engine';
 import { activeState, allOwners } from '../state/active-state';
 import { visibleState } from '../state/visible-state';
 import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
-import { overdraftSummary, upcomingSummary, upcomingSummaryOf } from './upcoming';
+import { overdraftSummary, overdueRowOf, statementGapOf, upcomingSummary, upcomingSummaryOf } from './upcoming';
 import { card, ctx, obligation } from '../test-support/view-fixtures';
+import { benchState } from '../test-support/bench-portfolio';
+import { ITEM_LISTS, itemKey, itemList } from '../state/item-lists';
 
 const overdraft = (terms: OverdraftEntry['account']['terms']): OverdraftEntry => ({
   account: {
@@ -65,5 +67,29 @@ describe('the demo store on its day', () => {
     const app = { today: sampleToday, rules: defaultRules };
     const shown = activeState(visibleState({ portfolio: samplePortfolio(), labels: sampleLabels }), allOwners, app);
     expect(upcomingSummaryOf(shown.portfolio, app).overdue.map((row) => [row.ref, row.due_date])).toEqual([['internet', '2026-11-13']]);
+  });
+});
+
+describe("one item's rows", () => {
+  // The demo store and the benchmark portfolio on days that give both
+  // overdue rows and awaited statements: each item's rows, worked out from it
+  // alone, are the summary's.
+  const cases = [
+    ['the demo store', visibleState({ portfolio: samplePortfolio(), labels: sampleLabels }).portfolio, sampleToday],
+    ['the benchmark portfolio', benchState(1).portfolio, '2026-05-20'],
+    ['the benchmark portfolio a month on', benchState(1).portfolio, '2026-06-20'],
+  ] as const;
+  it.each(cases)('%s: the latest awaited statement of each card and the first overdue row of every other item', (_, portfolio, today) => {
+    const app = { today, rules: defaultRules };
+    const summary = upcomingSummaryOf(portfolio, app);
+    let found = 0;
+    const items = ITEM_LISTS.flatMap((list) => (itemList(portfolio, list) ?? []).map((entry) => ({ list, entry, id: itemKey(list, entry) })));
+    for (const { list, entry, id } of items) {
+      const own = list === 'cards' ? statementGapOf(portfolio, entry as CardEntry, app) : overdueRowOf(portfolio, entry, app);
+      const rows: readonly { ref: string }[] = list === 'cards' ? summary.statement_gaps : summary.overdue;
+      expect(own, id).toEqual(rows.find((row) => row.ref === id) ?? null);
+      if (own) found += 1;
+    }
+    expect(found).toBeGreaterThan(1);
   });
 });

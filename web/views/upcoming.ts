@@ -6,14 +6,19 @@ import {
   accruedOverdraftInterest,
   addDays,
   aggregateTotals,
+  cardMonthDue,
   compareText,
   dueAndGaps,
+  isSupplementaryCard,
   monthOf,
   overdraftBalanceOn,
+  partsDue,
   type AppContext,
+  type CardEntry,
   type ChargeFrequency,
   type DueItem,
   type IsoDate,
+  type IsoMonth,
   type Money,
   type OverdraftAccount,
   type Portfolio,
@@ -43,18 +48,27 @@ export function upcomingSummary(portfolio: Portfolio, app: AppContext): Upcoming
   };
 }
 
+/** The months the summary reads: two back, to the end of the coming week. */
+function summaryMonths(today: IsoDate): IsoMonth[] {
+  return monthsBetween(monthFrom(today, -2), monthOf(addDays(today, 6)));
+}
+
+// An unentered statement is a gap, not a debt; the bank takes overdraft
+// interest on its own.
+function isOverdue(row: DueItem, today: IsoDate): boolean {
+  return row.due_date < today && !(row.kind === 'card' && row.amount === null) && row.kind !== 'overdraft';
+}
+
 /** The summary worked out once per portfolio and day, for the view models that read it; never changed. */
 export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummary => {
   const { today } = context;
   const end = addDays(today, 6);
-  const months = monthsBetween(monthFrom(today, -2), monthOf(end));
+  const months = summaryMonths(today);
   const { due: found, gaps } = dueAndGaps({ portfolio, rules: context.rules }, context, months, months);
   const due = byDueDate(found);
   const items = due.filter((row) => row.due_date >= today && row.due_date <= end);
   const inactive = new Set((portfolio.cards ?? []).filter((entry) => entry.account.inactive === true).map((entry) => entry.account.source_id));
-  // An unentered statement is a gap, not a debt; the bank takes overdraft
-  // interest on its own.
-  const overdue = due.filter((row) => row.due_date < today && !(row.kind === 'card' && row.amount === null) && row.kind !== 'overdraft');
+  const overdue = due.filter((row) => isOverdue(row, today));
   const latestGap = new Map<string, StatementGap>();
   for (const gap of gaps.filter((row) => row.cut < today && !inactive.has(row.ref)).sort((a, b) => compareText(a.cut, b.cut))) {
     latestGap.set(gap.ref, gap);
@@ -76,6 +90,44 @@ export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummar
   };
   return summary;
 });
+
+// What the summary holds for one item, worked out from that item's figures
+// alone: the drawer of an item asks for nothing else, and a whole summary of
+// a state no screen shows would cost a pass over every item.
+
+/** The card's latest awaited statement, as `statement_gaps` holds it; null for none. */
+export function statementGapOf(portfolio: Portfolio, entry: CardEntry, app: AppContext): StatementGap | null {
+  const { today } = app;
+  if (entry.account.inactive === true || isSupplementaryCard(entry.account)) return null;
+  const months = summaryMonths(today);
+  const run = recomputeOf(portfolio, app);
+  run.cover(months.at(-1)!);
+  let latest: StatementGap | null = null;
+  for (const month of months) {
+    const { gap } = cardMonthDue(run, entry, month);
+    // Of equal cut dates the later period's, as in the summary.
+    if (gap && gap.cut < today && (latest === null || gap.cut >= latest.cut)) latest = gap;
+  }
+  return latest;
+}
+
+/** The item's first overdue row, as `overdue` holds it (cards are asked with `statementGapOf`); null for none. */
+export function overdueRowOf(portfolio: Portfolio, entry: object, app: AppContext): DueItem | null {
+  const { today } = app;
+  const months = summaryMonths(today);
+  const run = recomputeOf(portfolio, app);
+  run.cover(months.at(-1)!);
+  const item = run.itemOf(entry);
+  if (!item) return null;
+  let first: DueItem | null = null;
+  for (const month of months) {
+    for (const row of partsDue(run, item, month)) {
+      if (!isOverdue(row, today)) continue;
+      if (first === null || row.due_date < first.due_date || (row.due_date === first.due_date && compareText(row.item_ref, first.item_ref) < 0)) first = row;
+    }
+  }
+  return first;
+}
 
 // By due date, then item reference: gathered day by day, so only the days
 // and each day's few items are sorted.

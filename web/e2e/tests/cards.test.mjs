@@ -1,6 +1,6 @@
-// The Cards screen's table in Chromium: the statement-day groups, cut days
-// and network marks of the sample, and the drawer opened from a row or from
-// its own button.
+// The Cards screen in Chromium: the table's statement-day groups, cut days
+// and network marks of the sample, the drawer opened from a row or from its
+// own button, and a long deck and due finder list drawn in steps.
 
 import { same, waitFor } from '../harness/checks.mjs';
 
@@ -14,7 +14,54 @@ async function openTable(page) {
   await page.locator('.kt-table').waitFor();
 }
 
+// Thirty cards of one owner, each with a limit and last month's statement
+// (in the past whatever the time zone).
+const CARD_COUNT = 30;
+const now = new Date();
+const lastMonthsCut = new Date(Date.UTC(now.getUTCFullYear(), now.getUTCMonth() - 1, 1)).toISOString().slice(0, 10);
+const manyCards = {
+  portfolio: {
+    owners: [{ id: 'ev', name: 'Ev', color: '#19b5a8' }],
+    cards: Array.from({ length: CARD_COUNT }, (_, k) => ({
+      owner_id: 'ev',
+      account: {
+        source_id: `k${k}`,
+        limit: 5_000_000,
+        terms: [{ statement_day: 1, due_rule: 'offset_days', due_value: 10, valid_from: null }],
+        statements: [
+          { id: `e${k}`, period_start: null, period_end: lastMonthsCut, statement_amount: 100_000, minimum_amount: null, due_date: null, entered_by: 'user' },
+        ],
+      },
+    })),
+  },
+  labels: new Map(Array.from({ length: CARD_COUNT }, (_, k) => [`k${k}`, { name: `Kart ${k}`, bank_id: 'garanti', bank: 'Garanti BBVA' }])),
+};
+
 export default [
+  {
+    name: 'a long deck and the due finder list are drawn in steps: the first rows at once, every row once the view nears it',
+    store: 'vault',
+    seed: () => manyCards,
+    async run({ page }) {
+      // A first visit loads the screen's part; the counted one draws at once.
+      await page.locator('.sidebar .nav[aria-label="Kartlar"]').click();
+      await page.locator('.screen.kt').waitFor();
+      await page.locator('.sidebar .nav[aria-label="Bugün"]').click();
+      await page.locator('main .screen .row-hero').waitFor();
+      // Counted in the task of the click, before any step after the first.
+      const first = await page.evaluate(async () => {
+        document.querySelector('.sidebar .nav[aria-label="Kartlar"]').click();
+        await Promise.resolve();
+        return [document.querySelectorAll('.sd-strip').length, document.querySelectorAll('.hc-list li[data-step-row]').length];
+      });
+      same(first, [20, 20], 'strips and list rows drawn first');
+      // The rest of the stack is near the view: it follows without a scroll.
+      await waitFor(async () => (await page.locator('.sd-strip').count()) === CARD_COUNT - 1, 'every strip drawn');
+      same(await page.locator('.sd-front').count(), 1, 'the front card after the strips');
+      await page.locator('#hesaplayici .hc-note').scrollIntoViewIfNeeded();
+      await waitFor(async () => (await page.locator('.hc-list li[data-step-row]').count()) === CARD_COUNT - 3, 'every other card in the list');
+    },
+  },
   {
     name: "the table groups the sample's cards by cut day with their cut texts and network marks",
     store: 'demo',

@@ -1,10 +1,12 @@
 // One owner's cards as a stack: the chosen card in front, the others as
-// strips above it, and what the front card owes and has left beside it.
+// strips above it, and what the front card owes and has left beside it. A
+// long stack is drawn in steps, its first strips at once.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { bankChip } from '../../engine';
 import { useEsitleme } from '../../sync/sync-provider';
 import { cardBackground } from '../../ui/css-values';
+import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { renderEstimated } from '../../ui/render-estimated';
 import type { CardRow } from '../../views/overview';
 import { CardRowFace } from '../payments/card-row-face';
@@ -33,6 +35,7 @@ function Strip({ card, onFront }: { card: CardRow; onFront(): void }) {
     <button
       type="button"
       class={card.inactive ? 'sd-strip pasif' : 'sd-strip'}
+      data-step-row
       style={{ background: cardBackground(card.gradient) }}
       aria-label={label}
       onClick={onFront}
@@ -122,6 +125,8 @@ export function OwnerDeck({ owner, cards, baslik, onOpen, onStatement }: OwnerDe
   }, [chosen]);
   // A chosen card that has gone (filtered out, archived) leaves the first card in front.
   const front = cards.find((card) => card.ref === chosen) ?? cards[0];
+  const strips = cards.filter((card) => card !== front);
+  const steps = useDrawnInSteps(strips.length, 'div', null, DRAW_STEP, FIRST_STEP);
   if (!front) return null;
   const bringToFront = (ref: string) => {
     moveFocus.current = true;
@@ -136,12 +141,11 @@ export function OwnerDeck({ owner, cards, baslik, onOpen, onStatement }: OwnerDe
         </header>
       )}
       <div class="sd-govde">
-        <div class="sd-stack">
-          {cards
-            .filter((card) => card !== front)
-            .map((card) => (
-              <Strip key={card.ref} card={card} onFront={() => bringToFront(card.ref)} />
-            ))}
+        <div class="sd-stack" onFocusIn={steps.onFocusIn}>
+          {strips.slice(0, steps.shown).map((card) => (
+            <Strip key={card.ref} card={card} onFront={() => bringToFront(card.ref)} />
+          ))}
+          {steps.tail}
           <button type="button" class="sd-front" ref={frontButton} title={`${front.name} ayrıntısı`} onClick={() => onOpen(front.ref)}>
             <CardRowFace card={front} />
           </button>

@@ -1,12 +1,14 @@
 // "Vade bul": with which card a spend of this amount on this day is paid
 // latest, the other cards that can take it, and why the rest cannot. The
 // panel sits at the end of the Cards screen; the sidebar's "Vade bul" scrolls
-// to it by its id and focuses its first input.
+// to it by its id and focuses its first input. The list of other cards is
+// drawn in steps, its first rows at once.
 
 import { bankChip } from '../../engine';
 import { useAppNavigation } from '../../storage/app-context';
 import { CardFace } from '../../ui/card-face';
 import { cardBackground } from '../../ui/css-values';
+import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { DueTimeline } from './due-timeline';
 import { SpendForm, useSpendPanel } from './spend-form';
 import type { SpendOption } from './spend-options';
@@ -60,7 +62,7 @@ function OtherOption({ option, max }: { option: SpendOption; max: number }) {
   const card = `${option.name} · son ödeme ${option.due}`;
   const background = cardBackground(option.gradient);
   return (
-    <li>
+    <li data-step-row>
       <i style={{ background }} />
       <span class="hc-name">
         <b title={bank}>{bank}</b>
@@ -78,6 +80,8 @@ export function DueFinderPanel() {
   const { options, excluded, cardCount } = panel.model;
   const max = Math.max(SCALE_DAYS, ...options.map((option) => option.days));
   const showAfter = (panel.amount ?? 0) > 0;
+  const others = options.slice(TOP);
+  const steps = useDrawnInSteps(others.length, 'li', null, DRAW_STEP, FIRST_STEP);
   return (
     <section class="panel hc" id="hesaplayici" aria-labelledby="hc-baslik">
       <h2 id="hc-baslik" class="hc-title">
@@ -94,13 +98,14 @@ export function DueFinderPanel() {
           ))}
         </ol>
       )}
-      {options.length > TOP && (
+      {others.length > 0 && (
         <section class="hc-section">
           <h3>Diğer uygun kartlar</h3>
           <ul class="hc-list">
-            {options.slice(TOP).map((option) => (
+            {others.slice(0, steps.shown).map((option) => (
               <OtherOption key={option.ref} option={option} max={max} />
             ))}
+            {steps.tail}
           </ul>
         </section>
       )}
