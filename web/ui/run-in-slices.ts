@@ -1,0 +1,40 @@
+// Long work the page needs soon but not in this frame (the search box's
+// index of a large portfolio, say) run in slices of a few milliseconds, each a
+// task of its own: a key pressed meanwhile is handled, and its frame drawn,
+// after the slice that is running, not after the whole work.
+
+import type { Steps } from '../views/kept-per-state';
+
+// Work in one slice, in milliseconds: well inside a frame.
+const SLICE_MS = 4;
+
+/**
+ * Runs `steps` slice by slice, then hands the result to `done`. Returns a
+ * function that stops the work; `done` is then never called.
+ */
+export function runInSlices<T>(steps: Steps<T>, done: (value: T) => void): () => void {
+  // A message to itself starts the next slice as a task of its own, without
+  // the minimum delay a chain of timers is given.
+  const channel = new MessageChannel();
+  let stopped = false;
+  const stop = () => {
+    stopped = true;
+    channel.port1.close();
+  };
+  channel.port1.onmessage = () => {
+    if (stopped) return;
+    const end = performance.now() + SLICE_MS;
+    for (;;) {
+      const step = steps.next();
+      if (step.done) {
+        stop();
+        done(step.value);
+        return;
+      }
+      if (performance.now() >= end) break;
+    }
+    channel.port2.postMessage(null);
+  };
+  channel.port2.postMessage(null);
+  return stop;
+}
