@@ -8,6 +8,16 @@ import type { Steps } from '../views/kept-per-state';
 // Work in one slice, in milliseconds: well inside a frame.
 const SLICE_MS = 4;
 
+/** Runs pieces of `steps` for about `ms` milliseconds: the result if they ended, else undefined. */
+export function runFor<T>(steps: Steps<T>, ms: number): { value: T } | undefined {
+  const end = performance.now() + ms;
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return { value: step.value };
+    if (performance.now() >= end) return undefined;
+  }
+}
+
 /**
  * Runs `steps` slice by slice, then hands the result to `done`. Returns a
  * function that stops the work; `done` is then never called.
@@ -23,17 +33,11 @@ export function runInSlices<T>(steps: Steps<T>, done: (value: T) => void): () =>
   };
   channel.port1.onmessage = () => {
     if (stopped) return;
-    const end = performance.now() + SLICE_MS;
-    for (;;) {
-      const step = steps.next();
-      if (step.done) {
-        stop();
-        done(step.value);
-        return;
-      }
-      if (performance.now() >= end) break;
-    }
-    channel.port2.postMessage(null);
+    const result = runFor(steps, SLICE_MS);
+    if (result) {
+      stop();
+      done(result.value);
+    } else channel.port2.postMessage(null);
   };
   channel.port2.postMessage(null);
   return stop;

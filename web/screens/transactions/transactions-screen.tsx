@@ -13,7 +13,7 @@ import { weekdayShort } from '../../text/display-texts';
 import { FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
-import { runInSlices } from '../../ui/run-in-slices';
+import { runFor, runInSlices } from '../../ui/run-in-slices';
 import { Segmented, type SegmentOption } from '../../ui/segmented';
 import { keptTransactions, profileState, transactionTypes, type Transaction, type TransactionType } from '../../views/transactions';
 import { monthsOf, recordChoices, shownRows } from './transaction-filters';
@@ -69,6 +69,8 @@ function Row({ row, onOpen }: { row: Transaction; onOpen(ref: string): void }) {
 }
 
 const NO_ROWS: readonly Transaction[] = Object.freeze([]);
+// Time the rows may take in the screen's first frame.
+const IN_FIRST_FRAME_MS = 8;
 
 /** Rows drawn in each further step, as the end of the drawn rows comes near. */
 export const ROWS_PER_PART = 60;
@@ -80,12 +82,15 @@ export function TransactionsScreen() {
   const [type, setType] = useState<TransactionType | ''>('');
 
   const source = profileState(data, sahip);
-  const listed = keptTransactions.kept(source, ctx);
+  // A small log is worked out within the first frame; a longer one goes on
+  // after it, in slices.
+  const work = useMemo(() => keptTransactions.steps(source, ctx), [source, ctx]);
+  const listed = keptTransactions.kept(source, ctx) ?? runFor(work, IN_FIRST_FRAME_MS)?.value;
   const [, setListed] = useState<Transaction[] | null>(null);
   useEffect(() => {
     if (keptTransactions.kept(source, ctx)) return;
-    return runInSlices(keptTransactions.steps(source, ctx), setListed);
-  }, [source, ctx]);
+    return runInSlices(work, setListed);
+  }, [work]);
   const rows = listed ?? NO_ROWS;
   const choices = useMemo(() => recordChoices(rows), [rows]);
   const shown = useMemo(() => shownRows(rows, ref, type), [rows, ref, type]);
