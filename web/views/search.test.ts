@@ -104,6 +104,16 @@ describe('search', () => {
     const sorted = scored.sort((a, b) => b.score - a.score || a.index - b.index).map((s) => s.e.baslik);
     expect(best).toEqual(sorted.slice(0, 4));
     expect(best).toEqual(['Su', 'Su faturası', 'Su kesintisi', 'Susam']);
+
+    // Once the best few all score the most there is, the later transactions
+    // are passed over, but not the entries of the other groups.
+    const bill: SearchEntry = { ...transaction('bill', 'Su'), grup: 'duzenli' };
+    const full = searchResults([...list, transaction('late', 'Su'), bill], 'su', 2);
+    expect(full.map((group) => [group.grup, group.sonuclar.map((e) => e.key)])).toEqual([
+      ['duzenli', ['bill']],
+      ['hareket', ['t1', 't3']],
+    ]);
+    expect(searchResults(list, 'su', 0)).toEqual([]);
   });
 
   it('gives nothing for a blank query and at most six transactions', () => {

@@ -27,7 +27,8 @@ export function queryWords(query: string): string[] {
 
 /** Whether the folded text holds every word. */
 export function holdsEvery(text: string, words: readonly string[]): boolean {
-  return words.every((word) => text.includes(word));
+  for (const word of words) if (!text.includes(word)) return false;
+  return true;
 }
 
 export type SearchGroupId = 'kart' | 'hesap' | 'kredi' | 'taksit' | 'cek' | 'kisi' | 'duzenli' | 'hareket';
@@ -211,16 +212,24 @@ export function searchResults(entries: readonly SearchEntry[], query: string, li
   const words = queryWords(query);
   if (words.length === 0) return [];
   // One pass over the entries; only the matches are scored, each in its
-  // group. The transactions keep only their best few as they come.
+  // group. The transactions keep only their best few as they come, and once
+  // those all have the highest score there is, no later one can take a place.
+  const highest = 100 + 20 * words.length;
   const matches = new Map<SearchGroupId, Match[]>();
-  entries.forEach((e, index) => {
-    if (!holdsEvery(e.metin, words)) return;
+  let transactionsFull = false;
+  for (let index = 0; index < entries.length; index++) {
+    const e = entries[index]!;
+    const transaction = e.grup === 'hareket';
+    if ((transaction && transactionsFull) || !holdsEvery(e.metin, words)) continue;
     const match = { e, index, score: searchScore(e, folded, words) };
     let group = matches.get(e.grup);
     if (!group) matches.set(e.grup, (group = []));
-    if (e.grup === 'hareket') keepBest(group, match, limit);
-    else group.push(match);
-  });
+    if (!transaction) group.push(match);
+    else {
+      keepBest(group, match, limit);
+      transactionsFull = limit > 0 && group.length === limit && group[limit - 1]!.score === highest;
+    }
+  }
   return searchGroups.flatMap((group) => {
     const scored = matches.get(group.id);
     if (!scored || scored.length === 0) return [];
