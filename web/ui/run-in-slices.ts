@@ -1,7 +1,7 @@
 // Long work the page needs soon but not in this frame (the search box's
-// index of a large portfolio, say) run in slices of a few milliseconds, each a
-// task of its own: a key pressed meanwhile is handled, and its frame drawn,
-// after the slice that is running, not after the whole work.
+// index of a large portfolio, say) run in slices of a few milliseconds, each
+// in an idle moment of its own: a key pressed meanwhile is handled, and its
+// frame drawn, after the slice that is running, not after the whole work.
 
 import type { Steps } from '../views/kept-per-state';
 
@@ -18,27 +18,29 @@ export function runFor<T>(steps: Steps<T>, ms: number): { value: T } | undefined
   }
 }
 
+// The next slice when the page is idle: after the frame a key or a click
+// asked for, never before it. A page that is never idle still gets a slice
+// now and then.
+function whenIdle(run: () => void): () => void {
+  if (typeof requestIdleCallback === 'function') {
+    const id = requestIdleCallback(run, { timeout: 100 });
+    return () => cancelIdleCallback(id);
+  }
+  const id = setTimeout(run, 0);
+  return () => clearTimeout(id);
+}
+
 /**
  * Runs `steps` slice by slice, then hands the result to `done`. Returns a
  * function that stops the work; `done` is then never called.
  */
 export function runInSlices<T>(steps: Steps<T>, done: (value: T) => void): () => void {
-  // A message to itself starts the next slice as a task of its own, without
-  // the minimum delay a chain of timers is given.
-  const channel = new MessageChannel();
-  let stopped = false;
-  const stop = () => {
-    stopped = true;
-    channel.port1.close();
-  };
-  channel.port1.onmessage = () => {
-    if (stopped) return;
+  let cancel = () => {};
+  const slice = () => {
     const result = runFor(steps, SLICE_MS);
-    if (result) {
-      stop();
-      done(result.value);
-    } else channel.port2.postMessage(null);
+    if (result) done(result.value);
+    else cancel = whenIdle(slice);
   };
-  channel.port2.postMessage(null);
-  return stop;
+  cancel = whenIdle(slice);
+  return () => cancel();
 }
