@@ -1,7 +1,7 @@
 // Long work the page needs soon but not in this frame (the search box's
 // index of a large portfolio, say) run in slices of a few milliseconds, each
-// in an idle moment of its own: a key pressed meanwhile is handled, and its
-// frame drawn, after the slice that is running, not after the whole work.
+// a task of its own: a key pressed meanwhile is handled, and its frame
+// drawn, after the slice that is running, not after the whole work.
 
 import type { Steps } from '../views/kept-per-state';
 
@@ -18,16 +18,27 @@ export function runFor<T>(steps: Steps<T>, ms: number): { value: T } | undefined
   }
 }
 
-// The next slice when the page is idle: after the frame a key or a click
-// asked for, never before it. A page that is never idle still gets a slice
-// now and then.
-function whenIdle(run: () => void): () => void {
-  if (typeof requestIdleCallback === 'function') {
-    const id = requestIdleCallback(run, { timeout: 100 });
-    return () => cancelIdleCallback(id);
+interface TaskScheduler {
+  postTask(run: () => void, options: { priority: 'background'; signal: AbortSignal }): Promise<unknown>;
+}
+
+// The next slice as a task behind every frame and input the page has to
+// handle (a background task where the browser has them), without the
+// minimum delay a chain of timers is given.
+function nextSlice(run: () => void): () => void {
+  const scheduler = (globalThis as { scheduler?: TaskScheduler }).scheduler;
+  if (typeof scheduler?.postTask === 'function') {
+    const stop = new AbortController();
+    scheduler.postTask(run, { priority: 'background', signal: stop.signal }).catch(() => {});
+    return () => stop.abort();
   }
-  const id = setTimeout(run, 0);
-  return () => clearTimeout(id);
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    run();
+  };
+  channel.port2.postMessage(null);
+  return () => channel.port1.close();
 }
 
 /**
@@ -39,8 +50,8 @@ export function runInSlices<T>(steps: Steps<T>, done: (value: T) => void): () =>
   const slice = () => {
     const result = runFor(steps, SLICE_MS);
     if (result) done(result.value);
-    else cancel = whenIdle(slice);
+    else cancel = nextSlice(slice);
   };
-  cancel = whenIdle(slice);
+  cancel = nextSlice(slice);
   return () => cancel();
 }
