@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { SearchBox } from './search-box';
 
@@ -43,9 +43,9 @@ describe('SearchBox', () => {
     expect(root.querySelector('.arama kbd')?.textContent).toBe('Ctrl K');
   });
 
-  it('says when nothing is found', async () => {
+  it('says when nothing is found, once the whole index is searched', async () => {
     await type('  zzqx ');
-    expect(root.querySelector('.arama-bos')?.textContent).toBe('“zzqx” için sonuç yok');
+    await vi.waitFor(() => expect(root.querySelector('.arama-bos')?.textContent).toBe('“zzqx” için sonuç yok'));
   });
 
   it('moves the selection with the arrows within the rows and opens the chosen item', async () => {
@@ -86,8 +86,10 @@ describe('SearchBox', () => {
   });
   it('shows the transactions as their own group, and finds what a change brings while it is open', async () => {
     await type('elektrik');
-    const groups = [...root.querySelectorAll('.arama-sonuc [role="group"]')].map((g) => g.getAttribute('aria-label'));
-    expect(groups).toEqual(['Düzenli ödemeler', 'Hareketler']);
+    // The items' groups at once, the transactions' group when they are indexed.
+    const groups = () => [...root.querySelectorAll('.arama-sonuc [role="group"]')].map((g) => g.getAttribute('aria-label'));
+    expect(groups()[0]).toBe('Düzenli ödemeler');
+    await vi.waitFor(() => expect(groups()).toEqual(['Düzenli ödemeler', 'Hareketler']));
     expect(rowTitles()).toContain('Elektrik: Ödeme');
     const ref = [...rendered.state().aktif.labels].find(([, label]) => label.name === 'Elektrik')![0];
     await act(async () => {
@@ -96,7 +98,7 @@ describe('SearchBox', () => {
         labels: new Map(state.labels).set(ref, { ...state.labels.get(ref)!, name: 'Elektrik faturası' }),
       }));
     });
-    expect(rowTitles()).toEqual(expect.arrayContaining(['Elektrik faturası', 'Elektrik faturası: Ödeme']));
+    await vi.waitFor(() => expect(rowTitles()).toEqual(expect.arrayContaining(['Elektrik faturası', 'Elektrik faturası: Ödeme'])));
     expect(rowTitles()).not.toContain('Elektrik');
   });
 });

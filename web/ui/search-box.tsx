@@ -7,6 +7,7 @@ import { useAppNavigation, useAppState } from '../storage/app-context';
 import { isMac } from '../storage/platform';
 import { useDrawnInSteps } from './drawn-in-steps';
 import { renderEstimated } from './render-estimated';
+import { runInSlices } from './run-in-slices';
 import type { SearchEntry } from '../views/search';
 import { searchIndex, searchItemIndex, searchResults } from '../views/search';
 
@@ -27,19 +28,19 @@ export function SearchBox() {
   const text = query.trim();
   const shown = active && text !== '';
   // Focusing the box draws it at once; the index of the state is built after
-  // that frame. Until the transactions' entries are in, a search shows the
-  // other groups, and the transactions' group (the last) joins when they are.
-  const [built, setBuilt] = useState<{ aktif: typeof aktif; ctx: typeof ctx } | null>(null);
-  const whole = built?.aktif === aktif && built.ctx === ctx;
+  // that frame, a slice at a time, so that a key typed meanwhile is answered
+  // at once. Until the index is whole, a search shows the cards' and items'
+  // groups, and the transactions' group (the last) joins when it is.
+  const whole = searchIndex.kept(aktif, ctx);
+  const [, setIndexed] = useState<SearchEntry[] | null>(null);
   const groups = useMemo(
-    () => (shown ? searchResults(whole ? searchIndex(aktif, ctx) : searchItemIndex(aktif, ctx), query) : []),
+    () => (shown ? searchResults(whole ?? searchItemIndex(aktif, ctx), query) : []),
     [shown, whole, aktif, ctx, query],
   );
   const rows = useMemo(() => groups.flatMap((g) => g.sonuclar), [groups]);
   useEffect(() => {
-    if (!active) return;
-    searchIndex(aktif, ctx);
-    setBuilt({ aktif, ctx });
+    if (!active || searchIndex.kept(aktif, ctx)) return;
+    return runInSlices(searchIndex.steps(aktif, ctx), setIndexed);
   }, [active, aktif, ctx]);
   const rowId = (i: number) => `${listId}-${i}`;
 

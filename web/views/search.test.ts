@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Portfolio } from '../engine';
-import { foldText, searchIndex, searchResults, searchScore, type SearchEntry } from './search';
+import { finished } from './kept-per-state';
+import { foldedJoin, foldText, searchIndex, searchResults, searchScore, type SearchEntry } from './search';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 import { activeOf } from '../test-support/shown-states';
 
@@ -12,6 +13,19 @@ describe('foldText', () => {
     ['Crème brûlée', 'creme brulee'],
     ['•••• 1234', '•••• 1234'],
   ])('%s → %s', (text, folded) => expect(foldText(text)).toBe(folded));
+});
+
+describe('foldedJoin', () => {
+  // Entries fold their texts one by one; the words must be those of the joined text.
+  it.each([
+    [['Kira', 'Ödeme'], 'kira odeme'],
+    [['  Şahsi Kart ', '\t', 'IŞIK  ', ''], 'sahsi kart isik'],
+    [['ΟΔΟΣ', 'Σ'], 'οδος σ'],
+    [['İ', '\u0301a', 'e\u0301'], 'i a e'],
+  ])('%j', (texts, words) => {
+    expect(foldedJoin(texts)).toBe(foldText(texts.join(' ')));
+    expect(foldedJoin(texts)).toBe(words);
+  });
 });
 
 const portfolio: Portfolio = {
@@ -27,7 +41,8 @@ const state = stateOf(portfolio, {
   K: { name: 'Şahsi Kart', bank_id: 'yapikredi', bank: 'Yapı Kredi', last4: '9064', program: 'World' },
   R: { name: 'Kira' },
 });
-const entries = searchIndex(activeOf(state, ctx), ctx);
+const shown = activeOf(state, ctx);
+const entries = searchIndex.whole(shown, ctx);
 const titles = (query: string) => searchResults(entries, query).map((group) => [group.grup, group.sonuclar.map((e) => e.baslik)]);
 
 describe('search', () => {
@@ -57,6 +72,48 @@ describe('search', () => {
     });
     const list = [entry('else', 'Aidat', 'su faturasi'), entry('inside', 'Ev suyu', ''), entry('start', 'Su', ''), entry('part', 'Tasuma', '')];
     expect(searchResults(list, 'su')[0]!.sonuclar.map((e) => e.key)).toEqual(['start', 'inside', 'part', 'else']);
+  });
+
+  it('is built in steps to the same entries, and ends at once for a state already indexed', () => {
+    const fresh = activeOf(structuredClone(state), ctx);
+    const steps = searchIndex.steps(fresh, ctx);
+    let pieces = 0;
+    while (!steps.next().done) pieces++;
+    expect(pieces).toBeGreaterThan(1);
+    expect(searchIndex.whole(fresh, ctx)).toEqual(entries);
+    expect(searchIndex.steps(fresh, ctx).next()).toEqual({ done: true, value: searchIndex.whole(fresh, ctx) });
+    expect(finished(searchIndex.steps(shown, ctx))).toBe(entries);
+  });
+
+  it('keeps the best transactions wherever they stand in the list', () => {
+    const transaction = (key: string, baslik: string): SearchEntry => ({
+      key,
+      ref: key,
+      grup: 'hareket',
+      baslik,
+      alt: '',
+      tutar: null,
+      baslikMetni: foldText(baslik),
+      metin: foldText(baslik),
+    });
+    // Scores 5, 20, 100+20 and 10, in an order that makes each new one take a different place.
+    const titles = ['Aidat su', 'Su', 'Ev suyu', 'Su faturası', 'Tasuma', 'Ev su', 'Su kesintisi', 'Ev suyu 2', 'Susam'];
+    const list = titles.map((title, k) => transaction(`t${k}`, title));
+    const best = searchResults(list, 'su', 4)[0]!.sonuclar.map((e) => e.baslik);
+    const scored = list.map((e, index) => ({ e, index, score: searchScore(e, 'su', ['su']) }));
+    const sorted = scored.sort((a, b) => b.score - a.score || a.index - b.index).map((s) => s.e.baslik);
+    expect(best).toEqual(sorted.slice(0, 4));
+    expect(best).toEqual(['Su', 'Su faturası', 'Su kesintisi', 'Susam']);
+
+    // Once the best few all score the most there is, the later transactions
+    // are passed over, but not the entries of the other groups.
+    const bill: SearchEntry = { ...transaction('bill', 'Su'), grup: 'duzenli' };
+    const full = searchResults([...list, transaction('late', 'Su'), bill], 'su', 2);
+    expect(full.map((group) => [group.grup, group.sonuclar.map((e) => e.key)])).toEqual([
+      ['duzenli', ['bill']],
+      ['hareket', ['t1', 't3']],
+    ]);
+    expect(searchResults(list, 'su', 0)).toEqual([]);
   });
 
   it('gives nothing for a blank query and at most six transactions', () => {

@@ -4,9 +4,9 @@
 import type { ActiveState } from '../state/shown-state';
 import { bankChip, turkishLower, type AppContext } from '../engine';
 import { ownerNameOf } from '../state/profiles';
-import { keptPerState } from './kept-per-state';
+import { keptPerState, keptPerStateInSteps, type Steps } from './kept-per-state';
 import { overviewModel } from './overview';
-import { transactionsList } from './transactions';
+import { transactionsInSteps } from './transactions';
 
 const FOLDED: Record<string, string> = { ı: 'i', ş: 's', ğ: 'g', ü: 'u', ö: 'o', ç: 'c' };
 
@@ -27,7 +27,8 @@ export function queryWords(query: string): string[] {
 
 /** Whether the folded text holds every word. */
 export function holdsEvery(text: string, words: readonly string[]): boolean {
-  return words.every((word) => text.includes(word));
+  for (const word of words) if (!text.includes(word)) return false;
+  return true;
 }
 
 export type SearchGroupId = 'kart' | 'hesap' | 'kredi' | 'taksit' | 'cek' | 'kisi' | 'duzenli' | 'hareket';
@@ -55,7 +56,34 @@ export interface SearchEntry {
   metin: string;
 }
 
+/** `foldText`, keeping what it gave: a build folds the same names, kinds and days again and again. */
+function folder(): (text: string) => string {
+  const folded = new Map<string, string>();
+  return (text) => {
+    let result = folded.get(text);
+    if (result === undefined) {
+      result = foldText(text);
+      folded.set(text, result);
+    }
+    return result;
+  };
+}
+
+/**
+ * The texts joined by blanks and folded: the same as folding the joined text,
+ * since folding works letter by letter and only blanks join the words.
+ */
+export function foldedJoin(texts: readonly string[], fold: (text: string) => string = foldText): string {
+  let joined = '';
+  for (const text of texts) {
+    const folded = fold(text);
+    if (folded !== '') joined = joined === '' ? folded : `${joined} ${folded}`;
+  }
+  return joined;
+}
+
 function entry(
+  fold: (text: string) => string,
   key: string,
   ref: string,
   grup: SearchGroupId,
@@ -65,7 +93,7 @@ function entry(
   extra: readonly (string | null | undefined)[],
 ): SearchEntry {
   const words = [baslik, alt, ...extra].filter((word): word is string => !!word);
-  return { key, ref, grup, baslik, alt, tutar, baslikMetni: foldText(baslik), metin: foldText(words.join(' ')) };
+  return { key, ref, grup, baslik, alt, tutar, baslikMetni: fold(baslik), metin: foldedJoin(words, fold) };
 }
 
 const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) => !!part).join(' · ');
@@ -73,15 +101,16 @@ const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) 
 function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[] {
   const { portfolio, labels } = state;
   const model = overviewModel(state, context);
+  const fold = folder();
   const entries: SearchEntry[] = [];
   for (const row of model.cards) {
     const label = row.label;
     const program = label?.program;
-    const title = program && !foldText(row.name).includes(foldText(program)) ? `${row.name} · ${program}` : row.name;
+    const title = program && !fold(row.name).includes(fold(program)) ? `${row.name} · ${program}` : row.name;
     const chip = bankChip(label, '');
     const alt = joined(chip !== row.name ? chip : null, label?.last4 ? `•••• ${label.last4}` : null, row.owner);
     entries.push(
-      entry(`kart:${row.ref}`, row.ref, 'kart', title, alt, /[0-9]/.test(row.amount) ? row.amount : null, [
+      entry(fold, `kart:${row.ref}`, row.ref, 'kart', title, alt, /[0-9]/.test(row.amount) ? row.amount : null, [
         'kart',
         label?.bank,
         label?.bank_id,
@@ -96,7 +125,7 @@ function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[
     for (const row of group.rows) {
       const label = labels.get(row.ref);
       entries.push(
-        entry(`${group.id}:${row.ref}`, row.ref, group.id, row.name, joined(row.sub, ownerNameOf(portfolio, row.ref)), row.amount, [
+        entry(fold, `${group.id}:${row.ref}`, row.ref, group.id, row.name, joined(row.sub, ownerNameOf(portfolio, row.ref)), row.amount, [
           label?.category,
           label?.bank,
           label?.last4,
@@ -109,22 +138,33 @@ function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[
   return entries;
 }
 
-function buildTransactionEntries(state: ActiveState, context: AppContext): SearchEntry[] {
-  return transactionsList(state, context).map((t) =>
-    entry(`hareket:${t.id}`, t.ref, 'hareket', `${t.name}: ${t.label}`, t.dateText, t.amount, [t.date]),
-  );
+// Entries folded between two steps.
+const ENTRIES_PER_STEP = 250;
+
+function* transactionEntriesInSteps(state: ActiveState, context: AppContext): Steps<SearchEntry[]> {
+  const rows = yield* transactionsInSteps(state, context);
+  const fold = folder();
+  const entries: SearchEntry[] = [];
+  for (const t of rows) {
+    entries.push(entry(fold, `hareket:${t.id}`, t.ref, 'hareket', `${t.name}: ${t.label}`, t.dateText, t.amount, [t.date]));
+    if (entries.length % ENTRIES_PER_STEP === 0) yield;
+  }
+  return entries;
 }
 
 // Each built once per state and day and shared by every search of it.
 /** The entries of the cards and items. */
 export const searchItemIndex = keptPerState(buildItemEntries);
-/** The entries of the transactions: by far the most, and the slowest to build. */
-const searchTransactionIndex = keptPerState(buildTransactionEntries);
-/** Every entry of the state: the cards and items, then the transactions. */
-export const searchIndex = keptPerState((state: ActiveState, context: AppContext) => [
-  ...searchItemIndex(state, context),
-  ...searchTransactionIndex(state, context),
-]);
+/**
+ * Every entry of the state: the cards and items, then the transactions. The
+ * transactions are by far the most, and the slowest to index, so the search
+ * box builds the whole index a piece at a time (`searchIndex.steps`).
+ */
+export const searchIndex = keptPerStateInSteps(function* (state: ActiveState, context: AppContext): Steps<SearchEntry[]> {
+  const items = searchItemIndex(state, context);
+  yield;
+  return [...items, ...(yield* transactionEntriesInSteps(state, context))];
+});
 
 export interface SearchResultGroup {
   grup: SearchGroupId;
@@ -148,24 +188,51 @@ export function searchScore(entry: SearchEntry, query: string, words: readonly s
   return score;
 }
 
+interface Match {
+  e: SearchEntry;
+  index: number;
+  score: number;
+}
+
+// Best first; of equal scores the one met first.
+const byScore = (a: Match, b: Match) => b.score - a.score || a.index - b.index;
+
+/** Puts the match among the list's best `limit`, kept in order. */
+function keepBest(best: Match[], match: Match, limit: number): void {
+  if (limit <= 0 || (best.length === limit && byScore(match, best[limit - 1]!) >= 0)) return;
+  let at = best.length;
+  while (at > 0 && byScore(match, best[at - 1]!) < 0) at--;
+  best.splice(at, 0, match);
+  if (best.length > limit) best.pop();
+}
+
 /** The transactions group shows at most `limit` entries; a blank query finds nothing. */
 export function searchResults(entries: readonly SearchEntry[], query: string, limit = 6): SearchResultGroup[] {
   const folded = foldText(query);
   const words = queryWords(query);
   if (words.length === 0) return [];
-  // One pass over the entries; only the matches are scored, each in its group.
-  const matches = new Map<SearchGroupId, { e: SearchEntry; index: number; score: number }[]>();
-  entries.forEach((e, index) => {
-    if (!holdsEvery(e.metin, words)) return;
+  // One pass over the entries; only the matches are scored, each in its
+  // group. The transactions keep only their best few as they come, and once
+  // those all have the highest score there is, no later one can take a place.
+  const highest = 100 + 20 * words.length;
+  const matches = new Map<SearchGroupId, Match[]>();
+  let transactionsFull = false;
+  for (let index = 0; index < entries.length; index++) {
+    const e = entries[index]!;
+    const transaction = e.grup === 'hareket';
+    if ((transaction && transactionsFull) || !holdsEvery(e.metin, words)) continue;
     const match = { e, index, score: searchScore(e, folded, words) };
-    const group = matches.get(e.grup);
-    if (group) group.push(match);
-    else matches.set(e.grup, [match]);
-  });
+    let group = matches.get(e.grup);
+    if (!group) matches.set(e.grup, (group = []));
+    if (!transaction) group.push(match);
+    else {
+      keepBest(group, match, limit);
+      transactionsFull = limit > 0 && group.length === limit && group[limit - 1]!.score === highest;
+    }
+  }
   return searchGroups.flatMap((group) => {
     const scored = matches.get(group.id);
-    if (!scored) return [];
-    const found = scored.sort((a, b) => b.score - a.score || a.index - b.index).map((s) => s.e);
-    return [{ grup: group.id, title: group.title, sonuclar: group.id === 'hareket' ? found.slice(0, limit) : found }];
+    if (!scored || scored.length === 0) return [];
+    return [{ grup: group.id, title: group.title, sonuclar: scored.sort(byScore).map((s) => s.e) }];
   });
 }

@@ -7,7 +7,10 @@ import { paymentKindText, reversedIds } from './detail';
 import { ratePercentText, shortDateText } from '../text/display-texts';
 import { debtUnitText, foundItemOf, fullMoneyText, itemTargetIds } from './item-info';
 import { ITEM_LISTS, itemKey, itemList, type ItemEntry, type ItemListName } from '../state/item-lists';
+import { allOwners, profilePortfolio } from '../state/active-state';
+import type { VisibleState } from '../state/shown-state';
 import type { AppState } from '../state/store';
+import { finished, keptPerStateInSteps, type Steps } from './kept-per-state';
 import { labelName } from './view-context';
 
 export type TransactionType = 'odeme' | 'geri' | 'ekstre' | 'bakiye' | 'oran' | 'arsiv';
@@ -43,6 +46,17 @@ function nameOf(state: AppState, list: ItemListName, entry: ItemEntry, id: strin
 }
 
 export function transactionsList(state: AppState, context: AppContext): Transaction[] {
+  return finished(transactionsInSteps(state, context));
+}
+
+// Payments listed between two steps.
+const PAYMENTS_PER_STEP = 500;
+
+/**
+ * `transactionsList` a piece at a time: a step ends after each item's payment
+ * targets (the slowest part) and after every few hundred payments.
+ */
+export function* transactionsInSteps(state: AppState, context: AppContext): Steps<Transaction[]> {
   const { portfolio } = state;
   const events: Transaction[] = [];
   const names = new Map<string, string>();
@@ -67,11 +81,14 @@ export function transactionsList(state: AppState, context: AppContext): Transact
     for (const entry of itemList(portfolio, list) ?? []) {
       const id = itemKey(list, entry);
       for (const target of itemTargetIds(foundItemOf(list, entry), portfolio, context)) owners.set(target, id);
+      yield;
     }
   }
   const payments = dedupePayments(portfolio.payments ?? []);
   const reversed = reversedIds(payments);
-  for (const p of payments) {
+  for (let index = 0; index < payments.length; index++) {
+    if (index % PAYMENTS_PER_STEP === PAYMENTS_PER_STEP - 1) yield;
+    const p = payments[index]!;
     const ref = owners.get(p.target_id);
     if (ref === undefined) continue;
     const amount = p.amount === null ? null : fullMoneyText(p.amount);
@@ -126,3 +143,24 @@ export function transactionsList(state: AppState, context: AppContext): Transact
     .filter((t) => t.date <= context.today)
     .sort((a, b) => (a.date !== b.date ? (a.date < b.date ? 1 : -1) : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
 }
+
+// The state of one profile, the same object for the same state and profile,
+// so that its rows are kept with it.
+const profileStates = new WeakMap<VisibleState, Map<string, AppState>>();
+
+/** The state the transactions of the profile `sahip` are listed from: all of `data` for every profile. */
+export function profileState(data: VisibleState, sahip: string): AppState {
+  if (sahip === allOwners) return data;
+  let states = profileStates.get(data);
+  if (!states) profileStates.set(data, (states = new Map()));
+  let state = states.get(sahip);
+  if (!state) states.set(sahip, (state = { ...data, portfolio: profilePortfolio(data.portfolio, sahip) }));
+  return state;
+}
+
+/**
+ * The transactions screen's rows, kept per state, day and profile: a screen
+ * opened again over the same state shows them at once; `steps` works them
+ * out a piece at a time.
+ */
+export const keptTransactions = keptPerStateInSteps(transactionsInSteps);

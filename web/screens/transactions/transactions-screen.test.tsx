@@ -1,20 +1,31 @@
 // @vitest-environment happy-dom
+import { useState } from 'preact/hooks';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { addDays, type Payment, type Portfolio } from '../../engine';
+import { addPayment } from '../../state/mutations';
+import type { AppState } from '../../state/store';
 import { renderWithState, type RenderedApp } from '../../test-support/render-in-app';
 import { card, obligation, paid, stateOf } from '../../test-support/view-fixtures';
-import { transactionsList } from '../../views/transactions';
 import { FIRST_STEP } from '../../ui/drawn-in-steps';
 import { ROWS_PER_PART, TransactionsScreen } from './transactions-screen';
 
-vi.mock('../../views/transactions', async (importOriginal) => {
-  const actual = await importOriginal<typeof import('../../views/transactions')>();
-  return { ...actual, transactionsList: vi.fn(actual.transactionsList) };
-});
-
 let rendered: RenderedApp;
 afterEach(() => rendered.unmount());
+
+const busy = (root: HTMLElement) => root.querySelector('.hr-yukleniyor[aria-busy="true"]');
+
+/** Waits until the rows are worked out: the list is busy until then. */
+async function listed(root: HTMLElement) {
+  await vi.waitFor(() => expect(busy(root)).toBeNull());
+}
+
+/** The screen over `state`, its rows worked out. */
+async function mount(state: AppState): Promise<RenderedApp> {
+  const app = await renderWithState(<TransactionsScreen />, state);
+  await listed(app.root);
+  return app;
+}
 
 // The demo store's day is Saturday 14 November 2026. Card K's November
 // statement was paid twice on the 10th, and the first payment was reversed;
@@ -56,7 +67,7 @@ async function choose(root: HTMLElement, { record, type }: { record?: string; ty
 
 describe('TransactionsScreen', () => {
   it('lists what happened up to today, newest first, a day in id order, by month', async () => {
-    rendered = await renderWithState(<TransactionsScreen />, state);
+    rendered = await mount(state);
     const { root } = rendered;
     expect(names(root)).toEqual([
       '12 Per, Şahsi kart, Ödeme geri alındı, 12 Kas',
@@ -71,7 +82,7 @@ describe('TransactionsScreen', () => {
   });
 
   it('mutes a reversed payment and its reversal, and only those', async () => {
-    rendered = await renderWithState(<TransactionsScreen />, state);
+    rendered = await mount(state);
     expect(rows(rendered.root).map((row) => row.className)).toEqual([
       'hr-row t-geri muted',
       'hr-row t-odeme muted',
@@ -82,7 +93,7 @@ describe('TransactionsScreen', () => {
   });
 
   it('offers the records in Turkish order and filters by record and type', async () => {
-    rendered = await renderWithState(<TransactionsScreen />, state);
+    rendered = await mount(state);
     const { root } = rendered;
     expect([...root.querySelectorAll('select option')].map((o) => o.textContent)).toEqual(['Bütün kayıtlar', 'Çiçekçi', 'Şahsi kart']);
     await choose(root, { type: 'Ekstreler' });
@@ -95,17 +106,18 @@ describe('TransactionsScreen', () => {
   });
 
   it("keeps the filters and recomputes the rows for the sidebar's profile", async () => {
-    rendered = await renderWithState(<TransactionsScreen />, state);
+    rendered = await mount(state);
     const { root, navigation } = rendered;
     await choose(root, { type: 'Ödemeler' });
     await act(() => navigation().setSahip('dukkan'));
+    await listed(root);
     expect(names(root)).toEqual(['10 Cmt, Çiçekçi, Ödeme, ₺500,00, 10 Eki']);
     expect(root.querySelector('[aria-checked="true"]')!.textContent).toBe('Ödemeler');
     expect([...root.querySelectorAll('select option')].map((o) => o.textContent)).toEqual(['Bütün kayıtlar', 'Çiçekçi']);
   });
 
   it('opens the detail drawer of the row\'s record', async () => {
-    rendered = await renderWithState(<TransactionsScreen />, state);
+    rendered = await mount(state);
     await act(() => rows(rendered.root)[4]!.click());
     expect(rendered.navigation().katman).toEqual({ type: 'detail', ref: 'R' });
   });
@@ -136,9 +148,11 @@ describe('TransactionsScreen with a long log', { timeout: 30_000 }, () => {
 
   it('draws a first step, more as the end comes near or the focus reaches it, and starts again for a new filter', async () => {
     stubObserver();
-    rendered = await renderWithState(<TransactionsScreen />, long);
+    rendered = await mount(long);
     const { root } = rendered;
     expect(rows(root)).toHaveLength(FIRST_STEP);
+    // The rows came after the first frame: so does the watch on their end.
+    await vi.waitFor(() => expect(observed).not.toHaveLength(0));
     expect(root.querySelector('.hr-count')!.textContent).toBe(`${days} hareket`);
     await act(() => observed.at(-1)!([{ isIntersecting: false }]));
     expect(rows(root)).toHaveLength(FIRST_STEP);
@@ -152,13 +166,43 @@ describe('TransactionsScreen with a long log', { timeout: 30_000 }, () => {
     expect(rows(root)).toHaveLength(FIRST_STEP);
   });
 
-  it('picks among the rows it has for a filter change, without listing them again', async () => {
-    rendered = await renderWithState(<TransactionsScreen />, long);
-    vi.mocked(transactionsList).mockClear();
-    await choose(rendered.root, { type: 'Ödemeler' });
-    await choose(rendered.root, { record: 'K', type: 'Tümü' });
-    expect(transactionsList).not.toHaveBeenCalled();
+  it('picks among the rows it has for a filter change, and lists them again for a profile', async () => {
+    rendered = await mount(long);
+    const { root } = rendered;
+    // Kept rows are drawn in the same frame: the list is never busy again.
+    await choose(root, { type: 'Ödemeler' });
+    expect(busy(root)).toBeNull();
+    expect(root.querySelector('.hr-count')!.textContent).toBe('0 hareket');
+    await choose(root, { record: 'K', type: 'Tümü' });
+    expect(busy(root)).toBeNull();
+    expect(rows(root)).toHaveLength(FIRST_STEP);
     await act(() => rendered.navigation().setSahip('kisisel'));
-    expect(transactionsList).toHaveBeenCalledTimes(1);
+    await listed(root);
+    expect(root.querySelector('.hr-count')!.textContent).toBe(`${days} hareket`);
+  });
+});
+
+describe('TransactionsScreen over a kept list', () => {
+  it('shows the rows kept for the state at once when opened again, and the rows of a changed state', async () => {
+    let open: (on: boolean) => void = () => {};
+    function Tab() {
+      const [on, setOn] = useState(true);
+      open = setOn;
+      return on ? <TransactionsScreen /> : null;
+    }
+    rendered = await renderWithState(<Tab />, state);
+    await listed(rendered.root);
+    await act(() => open(false));
+    expect(rows(rendered.root)).toHaveLength(0);
+    await act(() => open(true));
+    expect(busy(rendered.root)).toBeNull();
+    expect(rows(rendered.root)).toHaveLength(5);
+
+    await act(async () => {
+      await rendered.actions().update((s) => addPayment(s, { ...paid(period, 20_000, '2026-11-13'), id: 'e' }));
+    });
+    await listed(rendered.root);
+    expect(names(rendered.root)[0]).toBe('13 Cum, Şahsi kart, Ödeme, ₺200,00, 13 Kas');
+    expect(rendered.root.querySelector('.hr-count')!.textContent).toBe('6 hareket');
   });
 });

@@ -1,19 +1,21 @@
 // "Hareketler": the dated log of what was recorded, newest first, by month,
 // filtered by record and by type. The rows are worked out once per state,
-// day and profile; the filters only pick among them. A long log is drawn in
+// day and profile and kept with the state; the filters only pick among them.
+// Rows not yet kept are worked out after the screen's first frame, a slice
+// at a time, the list showing as busy meanwhile. A long log is drawn in
 // steps, each further step as the end of the drawn rows scrolls near or the
 // keyboard reaches it, so that a filter change never waits for thousands of rows.
 
-import { useMemo, useState } from 'preact/hooks';
-import { allOwners, profilePortfolio } from '../../state/active-state';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { monthTitle } from '../../text/date-labels';
 import { weekdayShort } from '../../text/display-texts';
 import { FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
+import { runFor, runInSlices } from '../../ui/run-in-slices';
 import { Segmented, type SegmentOption } from '../../ui/segmented';
-import { transactionsList, transactionTypes, type Transaction, type TransactionType } from '../../views/transactions';
+import { keptTransactions, profileState, transactionTypes, type Transaction, type TransactionType } from '../../views/transactions';
 import { monthsOf, recordChoices, shownRows } from './transaction-filters';
 import './transactions.css';
 
@@ -66,6 +68,10 @@ function Row({ row, onOpen }: { row: Transaction; onOpen(ref: string): void }) {
   );
 }
 
+const NO_ROWS: readonly Transaction[] = Object.freeze([]);
+// Time the rows may take in the screen's first frame.
+const IN_FIRST_FRAME_MS = 8;
+
 /** Rows drawn in each further step, as the end of the drawn rows comes near. */
 export const ROWS_PER_PART = 60;
 
@@ -75,10 +81,17 @@ export function TransactionsScreen() {
   const [ref, setRef] = useState('');
   const [type, setType] = useState<TransactionType | ''>('');
 
-  const rows = useMemo(
-    () => transactionsList(sahip === allOwners ? data : { ...data, portfolio: profilePortfolio(data.portfolio, sahip) }, ctx),
-    [data, ctx, sahip],
-  );
+  const source = profileState(data, sahip);
+  // A small log is worked out within the first frame; a longer one goes on
+  // after it, in slices.
+  const work = useMemo(() => keptTransactions.steps(source, ctx), [source, ctx]);
+  const listed = keptTransactions.kept(source, ctx) ?? runFor(work, IN_FIRST_FRAME_MS)?.value;
+  const [, setListed] = useState<Transaction[] | null>(null);
+  useEffect(() => {
+    if (keptTransactions.kept(source, ctx)) return;
+    return runInSlices(work, setListed);
+  }, [work]);
+  const rows = listed ?? NO_ROWS;
   const choices = useMemo(() => recordChoices(rows), [rows]);
   const shown = useMemo(() => shownRows(rows, ref, type), [rows, ref, type]);
   // The months' rows are drawn in steps as one list; a new list starts again with the first step.
@@ -107,9 +120,10 @@ export function TransactionsScreen() {
           ))}
         </select>
         <Segmented<TransactionType | ''> label="Tür" class="hr-seg" options={TYPE_OPTIONS} value={type} onChange={setType} />
-        <span class="hr-count">{shown.length} hareket</span>
+        {listed && <span class="hr-count">{shown.length} hareket</span>}
       </section>
-      {shown.length === 0 && <p class="hr-empty">Bu süzgeçte hareket yok.</p>}
+      {!listed && <div class="hr-yukleniyor" aria-busy="true" />}
+      {listed && shown.length === 0 && <p class="hr-empty">Bu süzgeçte hareket yok.</p>}
       {months.map(({ month, rows: monthRows }) => (
         <section class="panel hr-month" key={month}>
           <h2>{monthTitle(month)}</h2>
