@@ -98,7 +98,14 @@ async function tab(page, label) {
   const time = await page.evaluate((name) => {
     const start = window.__now();
     document.querySelector(`.sidebar .nav[aria-label="${name}"]`).click();
-    return window.__afterFrame(start, () => document.querySelector('main .screen-head h1')?.textContent === name);
+    // The screen is shown once its heading is there and no part of it is
+    // still marked busy (a chunk not yet in, rows not yet worked out).
+    return window.__afterFrame(
+      start,
+      () =>
+        document.querySelector('main .screen-head h1')?.textContent === name &&
+        document.querySelector('main [aria-busy="true"]') === null,
+    );
   }, label);
   return time;
 }
@@ -112,7 +119,7 @@ async function drawer(page) {
   const time = await page.evaluate(() => {
     const start = window.__now();
     document.querySelector('.deck-card').click();
-    return window.__afterFrame(start, () => document.querySelector('section.modal.drawer') !== null);
+    return window.__afterFrame(start, () => document.querySelector('section.modal.drawer:not(:has([aria-busy="true"]))') !== null);
   });
   await page.keyboard.press('Escape');
   await page.locator('section.modal.drawer').waitFor({ state: 'detached' });
