@@ -40,6 +40,20 @@ std::string own_executable() {
   return ec ? std::string() : p.string();
 }
 
+// The view draws on the CPU (web_window.cpp), so nothing in this process
+// needs OpenGL. Left alone, GDK probes GLX when it opens the display, and
+// WebKit starts an EGL display and a GTK GL context when the web context is
+// made, only to choose how frames of accelerated compositing would reach the
+// window: Mesa started twice on the way to the first frame, drawing nothing
+// (gtk_init 0.3–0.45 s against 0.03 s, the web context 0.18 s against 0.02 s
+// under Xvfb on a loaded machine). A value the user set stays. Set before
+// any thread runs (the environment is not thread-safe) and before GTK and
+// WebKit read it.
+void skip_gl_probes() {
+  g_setenv("GDK_GL", "disable", FALSE);
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
 struct App {
   std::string executable;
   std::vector<std::string> args;
@@ -104,6 +118,7 @@ gboolean on_ready(gpointer) {
 }  // namespace
 
 void run(int argc, char** argv) {
+  skip_gl_probes();
   static App app;
   g_app = &app;
   app.executable = own_executable();

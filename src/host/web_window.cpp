@@ -71,9 +71,6 @@ WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& as
 
   reply_context_ = jsc_context_new();
   g_window_alive = std::make_shared<bool>(true);
-
-  gtk_widget_show_all(window_);
-  gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 WebWindow::~WebWindow() {
@@ -85,7 +82,16 @@ WebWindow::~WebWindow() {
   if (context_) g_object_unref(context_);
 }
 
-void WebWindow::load_start_page() { webkit_web_view_load_uri(view_, start_url().c_str()); }
+void WebWindow::load_start_page() {
+  // The first load starts WebKit's web process, which takes longer than
+  // anything else before the page runs: it goes first, and the window is
+  // mapped while that process starts.
+  webkit_web_view_load_uri(view_, start_url().c_str());
+  if (window_ && !gtk_widget_get_visible(window_)) {
+    gtk_widget_show_all(window_);
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+  }
+}
 
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* w = static_cast<WebWindow*>(self);

@@ -26,7 +26,8 @@ class WebWindow {
 
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
 
-  // Loads the window's start page, "index.html" of the app's origin.
+  // Loads the window's start page, "index.html" of the app's origin, and
+  // shows the window (built hidden, so that the load can start first).
   void load_start_page();
 
  private:
