@@ -14,7 +14,7 @@ import { TodayScreen } from '../screens/today/today-screen';
 import { addingAllowed } from './adding-allowed';
 import { LazyView } from './lazy-part';
 import { LAYER_HOSTS, LAYER_PARTS } from './layers';
-import { afterNextFrame, preloadWhenIdle } from './preload-parts';
+import { runAfterNextFrame, preloadWhenIdle } from './preload-parts';
 import { SCREEN_PARTS } from './screen-parts';
 import { Sidebar } from './sidebar';
 import { useSidebarCollapse } from './sidebar-collapse';
@@ -77,7 +77,7 @@ export function AppShell() {
   // those rows are drawn finds it made; then, at idle moments, the other
   // parts' chunks.
   useEffect(() => {
-    const stopOverview = afterNextFrame(() => overviewModel(aktif, ctx));
+    const stopOverview = runAfterNextFrame(() => overviewModel(aktif, ctx));
     const stopParts = preloadWhenIdle(LAZY_PARTS);
     return () => {
       stopOverview();

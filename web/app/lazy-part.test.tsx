@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { deferred } from '../test-support/test-deferred';
 import { LazyView, lazyPart, type LazyPart, type PartPlace } from './lazy-part';
-import { afterNextFrame, preloadWhenIdle } from './preload-parts';
+import { runAfterNextFrame, preloadWhenIdle } from './preload-parts';
 
 function Greeting({ name }: { name: string }) {
   return <p class="greeting">Merhaba {name}</p>;
@@ -137,7 +137,7 @@ describe('loading parts ahead of use', () => {
       },
     );
     const work = vi.fn();
-    const stop = afterNextFrame(work);
+    const stop = runAfterNextFrame(work);
     if (callOff) stop();
     frames.splice(0).forEach((frame) => frame());
     expect(work).not.toHaveBeenCalled();

@@ -8,11 +8,8 @@
 // opened soonest. A chunk that fails here is asked for again when its part is
 // drawn, which shows the failure.
 
+import { inBackgroundTask } from '../ui/run-in-slices';
 import type { LazyPart } from './lazy-part';
-
-interface TaskScheduler {
-  postTask(run: () => void, options: { priority: 'background' }): Promise<void>;
-}
 
 /** Runs `run` once the page is idle, or after a second at the latest. */
 function whenIdle(run: () => void): void {
@@ -20,24 +17,14 @@ function whenIdle(run: () => void): void {
   else setTimeout(run, 0);
 }
 
-/**
- * Runs `run` in a task after what is waiting: where the browser ranks tasks,
- * a background one, which input and drawing go before; else a plain task.
- */
-function afterWaitingWork(run: () => void): void {
-  const scheduler = (globalThis as { scheduler?: TaskScheduler }).scheduler;
-  if (scheduler) void scheduler.postTask(run, { priority: 'background' });
-  else setTimeout(run, 0);
-}
-
 const nextIdleMoment = () => new Promise<void>((resolve) => whenIdle(resolve));
-const nextTask = () => new Promise<void>((resolve) => afterWaitingWork(resolve));
+const nextTask = () => new Promise<void>((resolve) => inBackgroundTask(resolve));
 
 /**
  * Runs `run` in a task of its own once the next frame is drawn; the returned
  * function calls that off if it has not happened yet.
  */
-export function afterNextFrame(run: () => void): () => void {
+export function runAfterNextFrame(run: () => void): () => void {
   let stopped = false;
   requestAnimationFrame(() => {
     // A message posted while a frame is made is handled once it is drawn.

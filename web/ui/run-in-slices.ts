@@ -22,10 +22,12 @@ interface TaskScheduler {
   postTask(run: () => void, options: { priority: 'background'; signal: AbortSignal }): Promise<unknown>;
 }
 
-// The next slice as a task behind every frame and input the page has to
-// handle (a background task where the browser has them), without the
-// minimum delay a chain of timers is given.
-function nextSlice(run: () => void): () => void {
+/**
+ * Runs `run` in a task behind every frame and input the page has to handle
+ * (a background task where the browser has them), without the minimum delay
+ * a chain of timers is given. The returned function calls it off.
+ */
+export function inBackgroundTask(run: () => void): () => void {
   const scheduler = (globalThis as { scheduler?: TaskScheduler }).scheduler;
   if (typeof scheduler?.postTask === 'function') {
     const stop = new AbortController();
@@ -50,8 +52,8 @@ export function runInSlices<T>(steps: Steps<T>, done: (value: T) => void): () =>
   const slice = () => {
     const result = runFor(steps, SLICE_MS);
     if (result) done(result.value);
-    else cancel = nextSlice(slice);
+    else cancel = inBackgroundTask(slice);
   };
-  cancel = nextSlice(slice);
+  cancel = inBackgroundTask(slice);
   return () => cancel();
 }
