@@ -29,7 +29,6 @@ import {
   type CardAccount,
   type CardEntry,
   type CardPeriodItem,
-  type CurrentDebt,
   type DebtPart,
   type DueItem,
   type IsoDate,
@@ -235,19 +234,13 @@ function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<string, 
   return byRef;
 }
 
-function debtPartsOf(debt: CurrentDebt, refs: ReadonlySet<string>): DebtPart[] {
-  return debt.parts.filter((part) => part.counted && refs.has(part.ref));
-}
-
 function partsTotal(parts: readonly DebtPart[]): Totals {
   return aggregateTotals(parts.map((part) => ({ amount: part.amount, status: part.amount === null ? 'unknown' : part.status })));
 }
 
-/** The summary text of the counted debt of the items, null when nothing is counted. */
-function debtTotalText(debt: CurrentDebt, refs: ReadonlySet<string>): string | null {
-  const parts = debtPartsOf(debt, refs);
-  if (parts.length === 0) return null;
-  return knownTotalText(partsTotal(parts));
+/** The summary text of a group's counted debt parts, null when nothing is counted. */
+function debtTotalText(parts: readonly DebtPart[]): string | null {
+  return parts.length === 0 ? null : knownTotalText(partsTotal(parts));
 }
 
 /**
@@ -636,8 +629,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
       const bills = (portfolio.obligations ?? []).filter((o) => o.kind === 'recurring');
       groups.push({ id, title, rows, total: recurringTotal(f, bills), totalNote: 'aylık' });
     } else {
-      const parts = partsOf.get(id)!;
-      groups.push({ id, title, rows, total: parts.length === 0 ? null : knownTotalText(partsTotal(parts)) });
+      groups.push({ id, title, rows, total: debtTotalText(partsOf.get(id)!) });
     }
   }
 

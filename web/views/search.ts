@@ -172,6 +172,12 @@ export interface SearchResultGroup {
   sonuclar: SearchEntry[];
 }
 
+const QUERY_STARTS_TITLE = 100;
+const WORD_STARTS_TITLE_WORD = 20;
+
+/** The highest score `searchScore` gives for these words. */
+const highestScore = (words: readonly string[]) => QUERY_STARTS_TITLE + WORD_STARTS_TITLE_WORD * words.length;
+
 /**
  * A title that starts with the whole query comes first; then each word
  * scores by where it is found: at the start of a word of the title, inside
@@ -179,9 +185,9 @@ export interface SearchResultGroup {
  */
 export function searchScore(entry: SearchEntry, query: string, words: readonly string[]): number {
   const title = entry.baslikMetni;
-  let score = title.startsWith(query) ? 100 : 0;
+  let score = title.startsWith(query) ? QUERY_STARTS_TITLE : 0;
   for (const word of words) {
-    if (title.startsWith(word) || title.includes(` ${word}`)) score += 20;
+    if (title.startsWith(word) || title.includes(` ${word}`)) score += WORD_STARTS_TITLE_WORD;
     else if (title.includes(word)) score += 10;
     else if (entry.metin.startsWith(word) || entry.metin.includes(` ${word}`)) score += 5;
   }
@@ -214,7 +220,7 @@ export function searchResults(entries: readonly SearchEntry[], query: string, li
   // One pass over the entries; only the matches are scored, each in its
   // group. The transactions keep only their best few as they come, and once
   // those all have the highest score there is, no later one can take a place.
-  const highest = 100 + 20 * words.length;
+  const highest = highestScore(words);
   const matches = new Map<SearchGroupId, Match[]>();
   let transactionsFull = false;
   for (let index = 0; index < entries.length; index++) {
