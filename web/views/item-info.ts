@@ -32,7 +32,7 @@ import { frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountTe
 import type { ItemEntry, ItemListName } from '../state/item-lists';
 import type { Labels } from '../state/item-label';
 import { overdraftFrequencyTexts, overdraftSummary } from './upcoming';
-import { labelName, recomputeOf } from './view-context';
+import { labelName, recomputeOf, viewContext } from './view-context';
 
 export type FoundItem =
   | { kind: 'card'; entry: CardEntry }
@@ -139,7 +139,8 @@ export function dueRuleText(rule: { due_rule: string | null; due_value: number |
  * The ids payments aimed at the item carry: its card periods three years back
  * and two months ahead and its statements; its overdraft charges; its
  * installments; its occurrences up to 400 days ahead. A personal debt keeps
- * its payments in its own entry.
+ * its payments in its own entry. Only the item, the day, the rules and the
+ * portfolio's holidays are read (the transactions list keeps the ids on that).
  */
 export function itemTargetIds(found: FoundItem, portfolio: Portfolio, context: AppContext): Set<string> {
   const ids = new Set<string>();
@@ -149,8 +150,10 @@ export function itemTargetIds(found: FoundItem, portfolio: Portfolio, context: A
       const id = found.entry.account.source_id;
       const month = monthOf(today);
       for (let k = -36; k <= 2; k++) ids.add(cardPeriodItemId(id, addMonths(month, k)));
-      const card = recomputeOf(portfolio, context).effectiveCard(found.entry);
-      for (const statement of card.statements) ids.add(statementTargetId(card, statement));
+      // The card as the engine reckons it takes its terms and plans from
+      // elsewhere but keeps its own statements, so their ids need no pass.
+      const { account } = found.entry;
+      for (const statement of account.statements) ids.add(statementTargetId(account, statement));
       break;
     }
     case 'overdraft': {
@@ -165,8 +168,8 @@ export function itemTargetIds(found: FoundItem, portfolio: Portfolio, context: A
       break;
     case 'obligation': {
       if (found.o.first_date == null) break;
-      const run = recomputeOf(portfolio, context);
-      for (const occurrence of obligationOccurrences(found.o, addDays(today, 400), run.context, run.context.custom_holidays)) {
+      const calc = viewContext(portfolio, context);
+      for (const occurrence of obligationOccurrences(found.o, addDays(today, 400), calc, calc.custom_holidays)) {
         if (occurrence.key !== null) ids.add(itemIdOfPassing(occurrence.key));
       }
       break;

@@ -2,7 +2,7 @@
 // reversals, statements, debts and balances entered, rate changes and
 // archivings.
 
-import { dedupePayments, type AppContext, type IsoDate, type PersonalDebtEntry, type RateRow } from '../engine';
+import { dedupePayments, type AppContext, type CalcContext, type IsoDate, type PersonalDebtEntry, type Portfolio, type RateRow } from '../engine';
 import { paymentKindText, reversedIds } from './detail';
 import { ratePercentText, shortDateText } from '../text/display-texts';
 import { debtUnitText, foundItemOf, fullMoneyText, itemTargetIds } from './item-info';
@@ -11,7 +11,7 @@ import { allOwners, profilePortfolio } from '../state/active-state';
 import type { VisibleState } from '../state/shown-state';
 import type { AppState } from '../state/store';
 import { finished, keptPerStateInSteps, type Steps } from './kept-per-state';
-import { labelName } from './view-context';
+import { labelName, viewContext } from './view-context';
 
 export type TransactionType = 'odeme' | 'geri' | 'ekstre' | 'bakiye' | 'oran' | 'arsiv';
 
@@ -45,6 +45,27 @@ function nameOf(state: AppState, list: ItemListName, entry: ItemEntry, id: strin
   return labelName(state.labels, id, person || id);
 }
 
+// What the targets were worked out on; the context itself is not kept, as it
+// would keep the portfolio it was made for.
+interface HeldTargets extends Pick<CalcContext, 'today' | 'rules' | 'custom_holidays'> {
+  ids: ReadonlySet<string>;
+}
+
+// Each item's payment targets, kept with the item's own object: a change
+// makes new objects only for the items it changes, so the list worked out
+// again after a payment or an edit asks only those items for their targets.
+const heldTargets = new WeakMap<ItemEntry, HeldTargets>();
+
+/** `itemTargetIds` of one entry, which reads only the entry and the day, rules and holidays. */
+function targetsOf(list: ItemListName, entry: ItemEntry, portfolio: Portfolio, context: AppContext): ReadonlySet<string> {
+  const calc = viewContext(portfolio, context);
+  const held = heldTargets.get(entry);
+  if (held && held.today === calc.today && held.rules === calc.rules && held.custom_holidays === calc.custom_holidays) return held.ids;
+  const ids = itemTargetIds(foundItemOf(list, entry), portfolio, context);
+  heldTargets.set(entry, { today: calc.today, rules: calc.rules, custom_holidays: calc.custom_holidays, ids });
+  return ids;
+}
+
 export function transactionsList(state: AppState, context: AppContext): Transaction[] {
   return finished(transactionsInSteps(state, context));
 }
@@ -66,8 +87,10 @@ export function* transactionsInSteps(state: AppState, context: AppContext): Step
       names.set(id, nameOf(state, list, entry, id));
     }
   }
-  const add = (ref: string, id: string, date: IsoDate, type: TransactionType, label: string, amount: string | null, muted = false) =>
-    events.push({ id, date, dateText: shortDateText(date, context.today), ref, name: names.get(ref) ?? ref, type, label, amount, muted });
+  // Events after today are not listed: they are left out before their texts are made.
+  const add = (ref: string, id: string, date: IsoDate, type: TransactionType, label: string, amount: string | null, muted = false) => {
+    if (date <= context.today) events.push({ id, date, dateText: shortDateText(date, context.today), ref, name: names.get(ref) ?? ref, type, label, amount, muted });
+  };
   const rates = (ref: string, prefix: string, rows: readonly RateRow[]) => {
     for (const row of rows) {
       if (row.valid_from) add(ref, `${prefix}-${ref}-${row.valid_from}`, row.valid_from, 'oran', rateText(row.rate_monthly_bp), null);
@@ -80,7 +103,7 @@ export function* transactionsInSteps(state: AppState, context: AppContext): Step
     if (list === 'personal_debts') continue;
     for (const entry of itemList(portfolio, list) ?? []) {
       const id = itemKey(list, entry);
-      for (const target of itemTargetIds(foundItemOf(list, entry), portfolio, context)) owners.set(target, id);
+      for (const target of targetsOf(list, entry, portfolio, context)) owners.set(target, id);
       yield;
     }
   }
@@ -139,9 +162,7 @@ export function* transactionsInSteps(state: AppState, context: AppContext): Step
     if (label?.archived === true && label.updated_at) add(id, `ar-${id}`, label.updated_at, 'arsiv', 'Arşivlendi', null, true);
   }
 
-  return events
-    .filter((t) => t.date <= context.today)
-    .sort((a, b) => (a.date !== b.date ? (a.date < b.date ? 1 : -1) : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+  return events.sort((a, b) => (a.date !== b.date ? (a.date < b.date ? 1 : -1) : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
 }
 
 // The state of one profile, the same object for the same state and profile,
