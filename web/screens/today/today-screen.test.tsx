@@ -1,8 +1,9 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Portfolio } from '../../engine';
 import type { Label } from '../../state/item-label';
+import { addPayment } from '../../state/mutations';
 import { createMemoryStore } from '../../storage/memory-store';
 import { permissionsOf, type Permissions } from '../../sync/permissions';
 import type { Role } from '../../sync/roles';
@@ -10,7 +11,7 @@ import { EsitlemeContext } from '../../sync/sync-provider';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
 import { syncOff } from '../../test-support/sync-off';
 import { TodayHost } from '../../test-support/today-host';
-import { card, obligation, stateOf } from '../../test-support/view-fixtures';
+import { card, obligation, paid, stateOf } from '../../test-support/view-fixtures';
 
 // The demo store's day: Saturday 14 November 2026. Its week runs to Friday the 20th.
 
@@ -137,6 +138,29 @@ describe('Today', () => {
     expect(shown!.navigation().katman).toEqual({ type: 'detail', ref: 'B' });
     await press(first!, 'Enter');
     expect(shown!.navigation().katman).toEqual({ type: 'detail', ref: 'A' });
+  });
+});
+
+describe('Today after a change', () => {
+  it('shows the change above at once, and the rows below as a fresh Today over the changed state does', async () => {
+    const portfolio = { obligations: [bill('su', 300, '2026-11-18'), bill('kira', 900, '2026-11-16')] };
+    const root = await showToday(portfolio);
+    const below = () => texts(root, '.row-mid, .row-bottom');
+    const hero = () => root.querySelector('.bg-deger b')!.textContent;
+    expect(hero()).toBe('₺1.200');
+    const before = below();
+
+    const payment = paid({ kind: 'recurring', obligation_id: 'su', original_date: '2026-11-18' }, 30_000, '2026-11-14');
+    await act(async () => {
+      await shown!.actions().update((state) => addPayment(state, payment));
+    });
+    expect(hero()).toBe('₺900');
+    await vi.waitFor(() => expect(below()).not.toEqual(before));
+    const changed = below();
+
+    shown!.unmount();
+    const fresh = await showToday({ ...portfolio, payments: [payment] });
+    expect(texts(fresh, '.row-mid, .row-bottom')).toEqual(changed);
   });
 });
 

@@ -1,8 +1,10 @@
 // "Bugün": what is to be paid now and what needs attention. The screen only
 // reads; every action opens a layer, switches the tab or opens the calendar.
 
-import { useLayoutEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
+import { AppStateContext, useAppState, type AppStateValue } from '../../storage/app-context';
 import { longDateText } from '../../text/display-texts';
+import { runAfterNextFrame } from '../../ui/run-in-slices';
 import { CutsPanel, MonthsChart } from './bottom-panels';
 import { SpendWithCardPanel } from '../due-finder/spend-with-card-panel';
 import { CardDeck } from './card-deck';
@@ -34,8 +36,25 @@ function useAfterFirstFrame(): boolean {
   return after;
 }
 
+/**
+ * The state the rows below are drawn from. After a change (a payment marked,
+ * say) they keep the last one until the frame that shows the change above
+ * them is drawn, and follow in a task of their own: the figure the user just
+ * changed is not held back by the suggestions and the chart.
+ */
+function useStateBelow(): AppStateValue {
+  const state = useAppState();
+  const [below, setBelow] = useState(state);
+  useEffect(() => {
+    if (below === state) return;
+    return runAfterNextFrame(() => setBelow(state));
+  }, [state]);
+  return below;
+}
+
 export function TodayScreen({ m }: { m: TodayModel }) {
   const rowsBelow = useAfterFirstFrame();
+  const stateBelow = useStateBelow();
   return (
     <div class="screen">
       <header class="screen-head">
@@ -52,7 +71,7 @@ export function TodayScreen({ m }: { m: TodayModel }) {
         <SummaryPanel m={m} />
       </section>
       {rowsBelow && (
-        <>
+        <AppStateContext.Provider value={stateBelow}>
           <section class="row-mid">
             <UpcomingPanel />
             <ForYouPanel />
@@ -61,7 +80,7 @@ export function TodayScreen({ m }: { m: TodayModel }) {
             <CutsPanel />
             <MonthsChart />
           </section>
-        </>
+        </AppStateContext.Provider>
       )}
     </div>
   );
