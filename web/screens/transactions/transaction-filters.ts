@@ -16,6 +16,22 @@ export function recordChoices(rows: readonly Transaction[]): RecordChoice[] {
   return [...names].map(([ref, name]) => ({ ref, name })).sort((a, b) => turkishCollator.compare(a.name, b.name));
 }
 
+// The rows are kept per state, and their choices with them: a screen opened
+// again over the same rows does not sort the names again.
+const keptChoices = new WeakMap<readonly Transaction[], readonly RecordChoice[]>();
+
+/** `recordChoices` of the rows, worked out once per list of rows. */
+export function keptRecordChoices(rows: readonly Transaction[]): readonly RecordChoice[] {
+  let choices = keptChoices.get(rows);
+  if (!choices) keptChoices.set(rows, (choices = recordChoices(rows)));
+  return choices;
+}
+
+/** The choices of the rows if they were worked out already. */
+export function recordChoicesIfKept(rows: readonly Transaction[]): readonly RecordChoice[] | undefined {
+  return keptChoices.get(rows);
+}
+
 /** The rows of the chosen record and type; an empty choice keeps every row. */
 export function shownRows(rows: readonly Transaction[], ref: string, type: TransactionType | ''): Transaction[] {
   return rows.filter((row) => (ref === '' || row.ref === ref) && (type === '' || row.type === type));

@@ -49,6 +49,7 @@ const portfolio: Portfolio = {
 const state = stateOf(portfolio, { K: { name: 'Şahsi kart' }, R: { name: 'Çiçekçi' } });
 
 const rows = (root: HTMLElement) => [...root.querySelectorAll<HTMLButtonElement>('.hr-row')];
+const options = (root: HTMLElement) => [...root.querySelectorAll('select option')].map((o) => o.textContent);
 const names = (root: HTMLElement) => rows(root).map((row) => row.getAttribute('aria-label'));
 
 async function choose(root: HTMLElement, { record, type }: { record?: string; type?: string }) {
@@ -95,7 +96,8 @@ describe('TransactionsScreen', () => {
   it('offers the records in Turkish order and filters by record and type', async () => {
     rendered = await mount(state);
     const { root } = rendered;
-    expect([...root.querySelectorAll('select option')].map((o) => o.textContent)).toEqual(['Bütün kayıtlar', 'Çiçekçi', 'Şahsi kart']);
+    // The choices come a frame after the rows.
+    await vi.waitFor(() => expect(options(root)).toEqual(['Bütün kayıtlar', 'Çiçekçi', 'Şahsi kart']));
     await choose(root, { type: 'Ekstreler' });
     expect(names(root)).toEqual(['4 Çar, Şahsi kart, Ekstre girildi, ₺5.000,00, 4 Kas']);
     expect(root.querySelector('[aria-checked="true"]')!.textContent).toBe('Ekstreler');
@@ -113,7 +115,21 @@ describe('TransactionsScreen', () => {
     await listed(root);
     expect(names(root)).toEqual(['10 Cmt, Çiçekçi, Ödeme, ₺500,00, 10 Eki']);
     expect(root.querySelector('[aria-checked="true"]')!.textContent).toBe('Ödemeler');
-    expect([...root.querySelectorAll('select option')].map((o) => o.textContent)).toEqual(['Bütün kayıtlar', 'Çiçekçi']);
+    await vi.waitFor(() => expect(options(root)).toEqual(['Bütün kayıtlar', 'Çiçekçi']));
+  });
+
+  it('keeps offering the chosen record while the choices of new rows are sorted', async () => {
+    rendered = await mount(state);
+    const { root } = rendered;
+    await vi.waitFor(() => expect(options(root)).toHaveLength(3));
+    await choose(root, { record: 'R' });
+    await act(() => rendered.navigation().setSahip('dukkan'));
+    await listed(root);
+    const select = root.querySelector<HTMLSelectElement>('select[aria-label="Kayıt"]')!;
+    expect(select.value).toBe('R');
+    expect(names(root)).toEqual(['10 Cmt, Çiçekçi, Ödeme, ₺500,00, 10 Eki']);
+    await vi.waitFor(() => expect(options(root)).toEqual(['Bütün kayıtlar', 'Çiçekçi']));
+    expect(select.value).toBe('R');
   });
 
   it('opens the detail drawer of the row\'s record', async () => {
@@ -192,11 +208,13 @@ describe('TransactionsScreen over a kept list', () => {
     }
     rendered = await renderWithState(<Tab />, state);
     await listed(rendered.root);
+    await vi.waitFor(() => expect(options(rendered.root)).toHaveLength(3));
     await act(() => open(false));
     expect(rows(rendered.root)).toHaveLength(0);
     await act(() => open(true));
     expect(busy(rendered.root)).toBeNull();
     expect(rows(rendered.root)).toHaveLength(5);
+    expect(options(rendered.root)).toHaveLength(3);
 
     await act(async () => {
       await rendered.actions().update((s) => addPayment(s, { ...paid(period, 20_000, '2026-11-13'), id: 'e' }));

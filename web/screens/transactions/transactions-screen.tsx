@@ -5,6 +5,8 @@
 // at a time, the list showing as busy meanwhile. A long log is drawn in
 // steps, each further step as the end of the drawn rows scrolls near or the
 // keyboard reaches it, so that a filter change never waits for thousands of rows.
+// The record filter's choices, every record sorted by name, come a frame after
+// the rows they are read from.
 
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { useAppNavigation, useAppState } from '../../storage/app-context';
@@ -13,10 +15,10 @@ import { weekdayShort } from '../../text/display-texts';
 import { FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
-import { runFor, runInSlices } from '../../ui/run-in-slices';
+import { runAfterNextFrame, runFor, runInSlices } from '../../ui/run-in-slices';
 import { Segmented, type SegmentOption } from '../../ui/segmented';
 import { keptTransactions, profileState, transactionTypes, type Transaction, type TransactionType } from '../../views/transactions';
-import { monthsOf, recordChoices, shownRows } from './transaction-filters';
+import { keptRecordChoices, monthsOf, recordChoicesIfKept, shownRows, type RecordChoice } from './transaction-filters';
 import './transactions.css';
 
 /** The picture of each type of row. */
@@ -69,6 +71,23 @@ function Row({ row, onOpen }: { row: Transaction; onOpen(ref: string): void }) {
 }
 
 const NO_ROWS: readonly Transaction[] = Object.freeze([]);
+
+/**
+ * The records to choose from. Rows not seen before have their choices sorted
+ * in a task after the frame that draws them; until then only the chosen
+ * record is offered beside "Bütün kayıtlar".
+ */
+function useRecordChoices(rows: readonly Transaction[], ref: string): readonly RecordChoice[] {
+  const [, setMade] = useState<readonly RecordChoice[] | null>(null);
+  useEffect(() => {
+    if (rows === NO_ROWS || recordChoicesIfKept(rows)) return;
+    return runAfterNextFrame(() => setMade(keptRecordChoices(rows)));
+  }, [rows]);
+  const kept = recordChoicesIfKept(rows);
+  if (kept) return kept;
+  const chosen = ref === '' ? undefined : rows.find((row) => row.ref === ref);
+  return chosen ? [{ ref, name: chosen.name }] : [];
+}
 // Time the rows may take in the screen's first frame.
 const IN_FIRST_FRAME_MS = 8;
 
@@ -92,7 +111,7 @@ export function TransactionsScreen() {
     return runInSlices(work, setListed);
   }, [work]);
   const rows = listed ?? NO_ROWS;
-  const choices = useMemo(() => recordChoices(rows), [rows]);
+  const choices = useRecordChoices(rows, ref);
   const shown = useMemo(() => shownRows(rows, ref, type), [rows, ref, type]);
   // The months' rows are drawn in steps as one list; a new list starts again with the first step.
   const steps = useDrawnInSteps(shown.length, 'div', shown, ROWS_PER_PART, FIRST_STEP);
