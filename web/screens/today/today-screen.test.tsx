@@ -144,23 +144,21 @@ describe('Today', () => {
 describe('Today after a change', () => {
   it('shows the change above at once, and the rows below as a fresh Today over the changed state does', async () => {
     const portfolio = { obligations: [bill('su', 300, '2026-11-18'), bill('kira', 900, '2026-11-16')] };
+    const payment = paid({ kind: 'recurring', obligation_id: 'su', original_date: '2026-11-18' }, 30_000, '2026-11-14');
+    const below = (root: HTMLElement) => texts(root, '.row-mid, .row-bottom');
+    const fresh = below(await showToday({ ...portfolio, payments: [payment] }));
+    shown!.unmount();
+
     const root = await showToday(portfolio);
-    const below = () => texts(root, '.row-mid, .row-bottom');
     const hero = () => root.querySelector('.bg-deger b')!.textContent;
     expect(hero()).toBe('₺1.200');
-    const before = below();
-
-    const payment = paid({ kind: 'recurring', obligation_id: 'su', original_date: '2026-11-18' }, 30_000, '2026-11-14');
+    expect(below(root)).not.toEqual(fresh);
     await act(async () => {
       await shown!.actions().update((state) => addPayment(state, payment));
     });
     expect(hero()).toBe('₺900');
-    await vi.waitFor(() => expect(below()).not.toEqual(before));
-    const changed = below();
-
-    shown!.unmount();
-    const fresh = await showToday({ ...portfolio, payments: [payment] });
-    expect(texts(fresh, '.row-mid, .row-bottom')).toEqual(changed);
+    // The rows below follow a frame later.
+    await vi.waitFor(() => expect(below(root)).toEqual(fresh), { timeout: 5000 });
   });
 });
 
