@@ -13,10 +13,12 @@ import {
   type Money,
   type MonthPart,
   type Obligation,
+  type PaymentIndex,
   type Totals,
 } from '../engine';
 import { billMonths, monthsBack, roundedMean } from './bill-months';
 import type { Labels } from './item-label';
+import { labelIdSets } from './label-id-sets';
 import { paymentIndex } from './payment-index';
 import type { AppState } from './store';
 
@@ -56,6 +58,7 @@ export function variableAmountOf(state: AppState, context: AppContext, bill: Obl
 
 interface Mean {
   inputs: readonly unknown[];
+  index: PaymentIndex;
   bill: Obligation;
 }
 
@@ -87,14 +90,88 @@ const means = new WeakMap<Obligation, Mean>();
 function atMean(bill: Obligation, context: AppContext, paymentsState: AppState): Obligation {
   const portfolio = paymentsState.portfolio;
   const index = paymentIndex(portfolio.payments ?? []);
+  const held = means.get(bill);
+  const sameDay = (inputs: readonly unknown[]) =>
+    inputs[0] === context.today && inputs[1] === context.rules && inputs[2] === portfolio.custom_holidays;
+  if (held && held.index === index && sameDay(held.inputs)) return held.bill;
   const inputs: unknown[] = [context.today, context.rules, portfolio.custom_holidays];
   for (const target of targetsOfMean(bill, context, portfolio.custom_holidays)) inputs.push(index.get(target));
-  const held = means.get(bill);
-  if (held && held.inputs.length === inputs.length && held.inputs.every((value, i) => value === inputs[i])) return held.bill;
+  if (held && held.inputs.length === inputs.length && held.inputs.every((value, i) => value === inputs[i])) {
+    held.index = index;
+    return held.bill;
+  }
   const mean = variableAmountOf(paymentsState, context, bill);
   const atMean: Obligation = { ...bill, variable_amount: true, amount: mean ?? bill.amount };
-  means.set(bill, { inputs, bill: atMean });
+  means.set(bill, { inputs, index, bill: atMean });
   return atMean;
+}
+
+// What a list of obligations became at the means, and what it was worked out
+// for: the variable bills, the day, the holidays and the payments. New
+// payments redo only the bills whose means read them: each variable bill's
+// position under the payment targets its mean reads, listed when a payment
+// first comes after the list was made.
+interface ListAtMeans {
+  variable: ReadonlySet<string>;
+  context: readonly unknown[];
+  index: PaymentIndex;
+  byTarget: ReadonlyMap<string, readonly number[]> | null;
+  list: readonly Obligation[];
+}
+
+const listsAtMeans = new WeakMap<readonly Obligation[], ListAtMeans>();
+
+const isVariableBill = (o: Obligation, variable: ReadonlySet<string>) => o.kind === 'recurring' && variable.has(o.id);
+
+function billsByTarget(obligations: readonly Obligation[], variable: ReadonlySet<string>, context: AppContext, holidays: readonly CustomHoliday[] | undefined) {
+  const byTarget = new Map<string, number[]>();
+  obligations.forEach((o, k) => {
+    if (!isVariableBill(o, variable)) return;
+    for (const target of targetsOfMean(o, context, holidays)) {
+      const positions = byTarget.get(target);
+      if (positions) positions.push(k);
+      else byTarget.set(target, [k]);
+    }
+  });
+  return byTarget;
+}
+
+function meanList(
+  obligations: readonly Obligation[],
+  variable: ReadonlySet<string>,
+  context: AppContext,
+  paymentsState: AppState,
+): readonly Obligation[] {
+  const portfolio = paymentsState.portfolio;
+  const index = paymentIndex(portfolio.payments ?? []);
+  const inputs = [context.today, context.rules, portfolio.custom_holidays];
+  const held = listsAtMeans.get(obligations);
+  if (held && held.variable === variable && held.context.every((value, i) => value === inputs[i])) {
+    if (held.index === index) return held.list;
+    const changed = index.changedSince(held.index);
+    if (changed !== null) {
+      held.byTarget ??= billsByTarget(obligations, variable, context, portfolio.custom_holidays);
+      let list = held.list;
+      for (const target of changed) {
+        for (const k of held.byTarget.get(target) ?? []) {
+          const bill = atMean(obligations[k]!, context, paymentsState);
+          if (bill === list[k]) continue;
+          if (list === held.list) list = [...list];
+          (list as Obligation[])[k] = bill;
+        }
+      }
+      held.index = index;
+      held.list = list;
+      return list;
+    }
+  }
+  let list: readonly Obligation[] = obligations.map((o) => (isVariableBill(o, variable) ? atMean(o, context, paymentsState) : o));
+  // The same list as last time when every bill is: what was worked out from
+  // it stands. The list itself when no bill is variable.
+  const last = held?.list ?? obligations;
+  if (last.length === list.length && last.every((o, k) => o === list[k])) list = last;
+  listsAtMeans.set(obligations, { variable, context: inputs, index, byTarget: null, list });
+  return list;
 }
 
 /**
@@ -105,16 +182,8 @@ function atMean(bill: Obligation, context: AppContext, paymentsState: AppState):
  */
 export function withVariableAmounts(state: AppState, context: AppContext, paymentsState: AppState): AppState {
   const obligations = state.portfolio.obligations ?? [];
-  const variable = (o: Obligation) => o.kind === 'recurring' && isVariableAmount(state.labels, o.id);
-  if (!obligations.some(variable)) return state;
-  let next = obligations.map((o) => (variable(o) ? atMean(o, context, paymentsState) : o));
-  // The same list as last time when every bill is: a payment elsewhere leaves
-  // the portfolio's lists as they were, and what is worked out from them stands.
-  const last = meanLists.get(obligations);
-  if (last && last.length === next.length && last.every((o, k) => o === next[k])) next = last;
-  else meanLists.set(obligations, next);
-  return { ...state, portfolio: { ...state.portfolio, obligations: next } };
+  const { variable } = labelIdSets(state.labels);
+  if (variable.size === 0) return state;
+  const list = meanList(obligations, variable, context, paymentsState);
+  return list === obligations ? state : { ...state, portfolio: { ...state.portfolio, obligations: list } };
 }
-
-// The list last made from each list of obligations.
-const meanLists = new WeakMap<readonly Obligation[], Obligation[]>();
