@@ -13,6 +13,7 @@ import {
   type Money,
   type MonthPart,
   type Obligation,
+  type Occurrence,
   type PaymentIndex,
   type Totals,
 } from '../engine';
@@ -42,12 +43,29 @@ export function remainingTotal(labels: Labels, parts: readonly MonthPart[]): Tot
   );
 }
 
+const occurrencesKept = new WeakMap<Obligation, { inputs: readonly unknown[]; occurrences: readonly Occurrence[] }>();
+
+/**
+ * The bill's occurrences up to the end of this month, which its mean looks
+ * back over; kept per bill for the day, the rules and the holidays.
+ */
+function occurrencesOfMean(bill: Obligation, context: AppContext, holidays: readonly CustomHoliday[] | undefined): readonly Occurrence[] {
+  const inputs = [context.today, context.rules, holidays];
+  const held = occurrencesKept.get(bill);
+  if (held && held.inputs.every((value, i) => value === inputs[i])) return held.occurrences;
+  const occurrences =
+    bill.first_date == null ? [] : obligationOccurrences(bill, occurrenceHorizon(monthsBack(context, 1)[0]!), context, holidays ?? []);
+  occurrencesKept.set(bill, { inputs, occurrences });
+  return occurrences;
+}
+
 /**
  * The mean of the latest three months paid in full amounts (marked-only
  * months say nothing of the amount), looking back twelve months at most.
  */
 export function variableAmountOf(state: AppState, context: AppContext, bill: Obligation): Money | null {
-  const months = billMonths(bill, monthsBack(context, 12), context, state.portfolio);
+  const holidays = state.portfolio.custom_holidays;
+  const months = billMonths(bill, monthsBack(context, 12), context, state.portfolio, undefined, occurrencesOfMean(bill, context, holidays));
   const amounts: Money[] = [];
   for (let k = months.length - 1; k >= 0 && amounts.length < 3; k--) {
     const month = months[k]!;
@@ -62,21 +80,18 @@ interface Mean {
   bill: Obligation;
 }
 
-const occurrenceTargets = new WeakMap<Obligation, { inputs: readonly unknown[]; targets: readonly string[] }>();
+const occurrenceTargets = new WeakMap<Obligation, { occurrences: readonly Occurrence[]; targets: readonly string[] }>();
 
 /** The payment targets of the bill's occurrences in the months its mean looks at. */
 function targetsOfMean(bill: Obligation, context: AppContext, holidays: readonly CustomHoliday[] | undefined): readonly string[] {
-  const inputs = [context.today, context.rules, holidays];
+  const occurrences = occurrencesOfMean(bill, context, holidays);
   const held = occurrenceTargets.get(bill);
-  if (held && held.inputs.every((value, i) => value === inputs[i])) return held.targets;
+  if (held && held.occurrences === occurrences) return held.targets;
   const months = new Set(monthsBack(context, 12));
-  const targets =
-    bill.first_date == null
-      ? []
-      : obligationOccurrences(bill, occurrenceHorizon(monthsBack(context, 1)[0]!), context, holidays ?? [])
-          .filter((occurrence) => occurrence.key !== null && months.has(occurrence.month))
-          .map((occurrence) => itemIdOf(occurrence.key!));
-  occurrenceTargets.set(bill, { inputs, targets });
+  const targets = occurrences
+    .filter((occurrence) => occurrence.key !== null && months.has(occurrence.month))
+    .map((occurrence) => itemIdOf(occurrence.key!));
+  occurrenceTargets.set(bill, { occurrences, targets });
   return targets;
 }
 
