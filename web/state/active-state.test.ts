@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Payment } from '../engine';
+import { addDays, type AppContext, type Payment } from '../engine';
 import { activeState, allOwners } from './active-state';
 import { visibleState } from './visible-state';
 import type { Label } from './item-label';
@@ -91,15 +91,25 @@ describe('the shown states after a change', () => {
   ];
 
   it('reads every change: the same as worked out afresh after each one', () => {
-    const states = [start];
-    for (const [, change] of changes) states.push(change(states.at(-1)!));
-    const shown = (s: AppState) => {
-      const data = visibleState(s);
-      return { data, aktif: activeState(data, allOwners, ctx) };
+    type Step = { state: AppState; context: AppContext };
+    const steps: Step[] = [{ state: start, context: ctx }];
+    const later = (days: number, step: Step): Step => ({ ...step, context: { ...step.context, today: addDays(step.context.today, days) } });
+    const onState = changes.map(([name, change]): [string, (step: Step) => Step] => [name, (step) => ({ ...step, state: change(step.state) })]);
+    // The days move while the variable bill's payments are still in its window.
+    const all: [string, (step: Step) => Step][] = [
+      ...onState.slice(0, 3),
+      ['a day later', (step) => later(1, step)],
+      ['ten months later', (step) => later(300, step)],
+      ...onState.slice(3),
+    ];
+    for (const [, change] of all) steps.push(change(steps.at(-1)!));
+    const shown = ({ state, context }: Step) => {
+      const data = visibleState(state);
+      return { data, aktif: activeState(data, allOwners, context) };
     };
     // Worked out first from copies no kept value knows, so that the run
     // below goes from each state to the next as the page does.
-    const fresh = states.map((s) => shown(structuredClone(s)));
-    states.forEach((s, k) => expect(shown(s), k === 0 ? 'the first state' : changes[k - 1]![0]).toEqual(fresh[k]));
+    const fresh = steps.map((step) => shown(structuredClone(step)));
+    steps.forEach((step, k) => expect(shown(step), k === 0 ? 'the first state' : all[k - 1]![0]).toEqual(fresh[k]));
   });
 });
