@@ -76,7 +76,9 @@ export function variableAmountOf(state: AppState, context: AppContext, bill: Obl
 
 interface Mean {
   inputs: readonly unknown[];
-  index: PaymentIndex;
+  // The index the inputs were last found the same in; held weakly, so that a
+  // bill no payment touches keeps no old payment list alive.
+  index: WeakRef<PaymentIndex>;
   bill: Obligation;
 }
 
@@ -108,16 +110,16 @@ function atMean(bill: Obligation, context: AppContext, paymentsState: AppState):
   const held = means.get(bill);
   const sameDay = (inputs: readonly unknown[]) =>
     inputs[0] === context.today && inputs[1] === context.rules && inputs[2] === portfolio.custom_holidays;
-  if (held && held.index === index && sameDay(held.inputs)) return held.bill;
+  if (held && held.index.deref() === index && sameDay(held.inputs)) return held.bill;
   const inputs: unknown[] = [context.today, context.rules, portfolio.custom_holidays];
   for (const target of targetsOfMean(bill, context, portfolio.custom_holidays)) inputs.push(index.get(target));
   if (held && held.inputs.length === inputs.length && held.inputs.every((value, i) => value === inputs[i])) {
-    held.index = index;
+    held.index = new WeakRef(index);
     return held.bill;
   }
   const mean = variableAmountOf(paymentsState, context, bill);
   const atMean: Obligation = { ...bill, variable_amount: true, amount: mean ?? bill.amount };
-  means.set(bill, { inputs, index, bill: atMean });
+  means.set(bill, { inputs, index: new WeakRef(index), bill: atMean });
   return atMean;
 }
 
