@@ -22,7 +22,8 @@ import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
 import { overviewCards } from './overview';
-import { ownerIdOf, ownerNameOf } from '../state/profiles';
+import { ownerById, ownerIdOf, ownerNameOf } from '../state/profiles';
+import { PiecesByDay } from './pieces-by-day';
 import { kindGroupOf } from './row-groups';
 import { foldText, holdsEvery, queryWords } from './search';
 import { labelName, recomputeOf } from './view-context';
@@ -110,7 +111,7 @@ function itemScheduled(
   const run = recomputeOf(portfolio, context);
   const id = portfolioItemId(item);
   const sahip = ownerIdOf(portfolio, id);
-  const owner = ownerNameOf(portfolio, id);
+  const owner = ownerById(portfolio, sahip)?.name ?? '';
   // The rows are the item's own and its label's: kept with the item's figures, the label is enough.
   return run.keep(item.entry, keptKey('payables', end), [state.labels.get(id), sahip, owner], () => {
     const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, item, month));
@@ -127,6 +128,11 @@ function itemScheduled(
   });
 }
 
+// Overdue entries sort before the others, each by day.
+const scheduledDay = (entry: PayableItem) => `${entry.gecikti ? 0 : 1}${entry.iso}`;
+// The last entries by day, which the next state's are made from.
+let lastScheduled: PiecesByDay<PayableItem> | null = null;
+
 export function payableItems(state: ActiveState, context: AppContext, days = 185): PayableItem[] {
   const { portfolio, labels } = state;
   const { today } = context;
@@ -136,20 +142,11 @@ export function payableItems(state: ActiveState, context: AppContext, days = 185
   // The month two back gives its overdue rows, the months from last month on all of theirs.
   const months = monthsBetween(monthFrom(today, -2), monthOf(end));
   // The overdue entries first, then by day; entries of one day keep the items' order.
-  const overdue = new Map<IsoDate, PayableItem[]>();
-  const ahead = new Map<IsoDate, PayableItem[]>();
-  const entries = run.joinedPerItem(keptKey('payables|all', end), (item) => itemScheduled(state, context, item, months, end), (item) => {
-    const id = portfolioItemId(item);
-    return [labels.get(id), ownerIdOf(portfolio, id), ownerNameOf(portfolio, id)];
-  });
-  for (const entry of entries) {
-    const byDay = entry.gecikti ? overdue : ahead;
-    const list = byDay.get(entry.iso);
-    if (list) list.push(entry);
-    else byDay.set(entry.iso, [entry]);
-  }
-  const inOrder = (byDay: Map<IsoDate, PayableItem[]>) => [...byDay.keys()].sort().flatMap((day) => byDay.get(day)!);
-  const scheduled = [...inOrder(overdue), ...inOrder(ahead)];
+  const pieces = run.items.map((item) => itemScheduled(state, context, item, months, end));
+  const index = lastScheduled?.next(pieces) ?? PiecesByDay.of(pieces, scheduledDay);
+  lastScheduled = index;
+  const scheduled: PayableItem[] = [];
+  for (const day of index.keys) scheduled.push(...index.on(day));
 
   const balance = (tur: 'kmh' | 'kisi', ref: string, ad: string, amount: number, alt: string, metin: (string | undefined)[]): PayableItem => {
     const owner = ownerNameOf(portfolio, ref);
