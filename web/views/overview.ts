@@ -45,6 +45,7 @@ import {
   type Recompute,
   type StatementGap,
   type Totals,
+  type TotalsItem,
 } from '../engine';
 import { analysisModel, type Analysis } from './analysis';
 import { partPaidIn } from './day-rows';
@@ -234,13 +235,14 @@ function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<string, 
   return byRef;
 }
 
-function partsTotal(parts: readonly DebtPart[]): Totals {
-  return aggregateTotals(parts.map((part) => ({ amount: part.amount, status: part.amount === null ? 'unknown' : part.status })));
+/** A debt part as its totals count it: without an amount, unknown. */
+function totalsItemOf(part: DebtPart): TotalsItem {
+  return { amount: part.amount, status: part.amount === null ? 'unknown' : part.status };
 }
 
 /** The summary text of a group's counted debt parts, null when nothing is counted. */
-function debtTotalText(parts: readonly DebtPart[]): string | null {
-  return parts.length === 0 ? null : knownTotalText(partsTotal(parts));
+function debtTotalText(parts: readonly TotalsItem[]): string | null {
+  return parts.length === 0 ? null : knownTotalText(aggregateTotals(parts));
 }
 
 /**
@@ -606,20 +608,25 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
   }
 
   // Each group's debt and the cards' debt, in one pass over the debt's parts.
-  const groupOfRef = new Map<string, GroupId[]>();
+  // An id is in one group but for the odd id two items share.
+  const groupOfRef = new Map<string, GroupId | GroupId[]>();
   for (const [id, rows] of rowsOf) {
     for (const { ref } of rows) {
       const held = groupOfRef.get(ref);
-      if (!held) groupOfRef.set(ref, [id]);
-      else if (!held.includes(id)) held.push(id);
+      if (held === undefined) groupOfRef.set(ref, id);
+      else if (held !== id && !(Array.isArray(held) && held.includes(id))) groupOfRef.set(ref, Array.isArray(held) ? [...held, id] : [held, id]);
     }
   }
-  const partsOf = new Map<GroupId, DebtPart[]>(GROUPS.map(([id]) => [id, []]));
-  const cardParts: DebtPart[] = [];
+  const partsOf = new Map<GroupId, TotalsItem[]>(GROUPS.map(([id]) => [id, []]));
+  const cardParts: TotalsItem[] = [];
   for (const part of debt.parts) {
     if (!part.counted) continue;
-    if (part.kind === 'card') cardParts.push(part);
-    for (const id of groupOfRef.get(part.ref) ?? []) partsOf.get(id)!.push(part);
+    const item = totalsItemOf(part);
+    if (part.kind === 'card') cardParts.push(item);
+    const groups = groupOfRef.get(part.ref);
+    if (groups === undefined) continue;
+    if (Array.isArray(groups)) for (const id of groups) partsOf.get(id)!.push(item);
+    else partsOf.get(groups)!.push(item);
   }
   const groups: OverviewGroup[] = [];
   for (const [id, title] of GROUPS) {
@@ -633,7 +640,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     }
   }
 
-  const cardTotals = partsTotal(cardParts);
+  const cardTotals = aggregateTotals(cardParts);
   let analysis: Analysis | undefined;
   return {
     kartlar:
@@ -642,7 +649,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
         : {
             total: knownTotalText(cardTotals),
             count: cards.filter((row) => !row.supplementary).length,
-            unknown: cardParts.filter((part) => part.amount === null).length,
+            unknown: cardTotals.unknown_count,
           },
     total: debt.total,
     minimum: remainingTotal(labels, thisMonth.parts),
