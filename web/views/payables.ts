@@ -22,6 +22,7 @@ import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
 import { overviewCards } from './overview';
+import type { Label } from '../state/item-label';
 import { ownerById, ownerIdOf, ownerNameOf } from '../state/profiles';
 import { PiecesByDay } from './pieces-by-day';
 import { kindGroupOf } from './row-groups';
@@ -105,15 +106,12 @@ function itemScheduled(
   item: PortfolioItem,
   months: readonly IsoMonth[],
   end: IsoDate,
+  { label, sahip, owner }: ItemExtras,
 ): readonly PayableItem[] {
-  const { portfolio } = state;
   const { today } = context;
-  const run = recomputeOf(portfolio, context);
-  const id = portfolioItemId(item);
-  const sahip = ownerIdOf(portfolio, id);
-  const owner = ownerById(portfolio, sahip)?.name ?? '';
+  const run = recomputeOf(state.portfolio, context);
   // The rows are the item's own and its label's: kept with the item's figures, the label is enough.
-  return run.keep(item.entry, keptKey('payables', end), [state.labels.get(id), sahip, owner], () => {
+  return run.keep(item.entry, keptKey('payables', end), [label, sahip, owner], () => {
     const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, item, month));
     const candidates = [...overdueMonth!.filter(isOverdueIn(months[0]!)), ...later.flat()];
     const taken = new Set<string>();
@@ -126,6 +124,49 @@ function itemScheduled(
     }
     return scheduled;
   });
+}
+
+/** What an item's entries show besides its own figures: its label and profile. */
+interface ItemExtras {
+  label: Label | undefined;
+  sahip: string;
+  owner: string;
+}
+
+function extrasOf(state: ActiveState, item: PortfolioItem): ItemExtras {
+  const id = portfolioItemId(item);
+  const sahip = ownerIdOf(state.portfolio, id);
+  return { label: state.labels.get(id), sahip, owner: ownerById(state.portfolio, sahip)?.name ?? '' };
+}
+
+const sameExtras = (a: ItemExtras, b: ItemExtras) => a.label === b.label && a.sahip === b.sahip && a.owner === b.owner;
+
+interface ScheduledPieces {
+  end: IsoDate;
+  figures: readonly object[];
+  extras: readonly ItemExtras[];
+  pieces: readonly (readonly PayableItem[])[];
+}
+
+let lastPieces: ScheduledPieces | null = null;
+
+/**
+ * Each item's entries, in item order: an item whose figures, label and
+ * profile are those of the last list keeps its entries, the others are
+ * asked again.
+ */
+function scheduledPieces(state: ActiveState, context: AppContext, months: readonly IsoMonth[], end: IsoDate): ScheduledPieces {
+  const run = recomputeOf(state.portfolio, context);
+  const figures = run.allFigures();
+  const last = lastPieces !== null && lastPieces.end === end && lastPieces.figures.length === figures.length ? lastPieces : null;
+  const extras = run.items.map((item) => extrasOf(state, item));
+  const pieces = run.items.map((item, k) =>
+    last !== null && figures[k] === last.figures[k] && sameExtras(extras[k]!, last.extras[k]!)
+      ? last.pieces[k]!
+      : itemScheduled(state, context, item, months, end, extras[k]!),
+  );
+  lastPieces = { end, figures, extras, pieces };
+  return lastPieces;
 }
 
 // Overdue entries sort before the others, each by day.
@@ -142,7 +183,7 @@ export function payableItems(state: ActiveState, context: AppContext, days = 185
   // The month two back gives its overdue rows, the months from last month on all of theirs.
   const months = monthsBetween(monthFrom(today, -2), monthOf(end));
   // The overdue entries first, then by day; entries of one day keep the items' order.
-  const pieces = run.items.map((item) => itemScheduled(state, context, item, months, end));
+  const { pieces } = scheduledPieces(state, context, months, end);
   const index = lastScheduled?.next(pieces) ?? PiecesByDay.of(pieces, scheduledDay);
   lastScheduled = index;
   const scheduled: PayableItem[] = [];
