@@ -537,16 +537,18 @@ function placedRow(f: Figures, item: PortfolioItem): readonly Placed[] {
 
 /**
  * Besides the item's own figures, what its row shows of other items and of
- * the portfolio: the label, a card's profile and limit (a supplementary
- * card's is its main card's), and for a plan charged to a card that card's
+ * the portfolio: the label, a card's profile, a supplementary card's limit
+ * (its main card's), and for a plan charged to a card that card's
  * figures. An overdue row, a statement gap, a debt part and the next payment
  * of an item follow from its own figures.
  */
 function rowExtra(f: Figures, item: PortfolioItem): unknown {
   const label = f.labels.get(portfolioItemId(item));
   if (item.kind === 'card') {
-    const id = item.entry.account.source_id;
-    return [label, ownerNameOf(f.portfolio, id), limitUsageIn(f.run, item.entry)];
+    const { account } = item.entry;
+    const owner = ownerNameOf(f.portfolio, account.source_id);
+    // A main card's limit usage is kept with its own figures; a supplementary card shows its main card's.
+    return isSupplementaryCard(account) ? [label, owner, limitUsageIn(f.run, item.entry)] : [label, owner];
   }
   if (item.kind === 'obligation' && f.run.isCardSource(item.entry.source_id)) {
     const card = cardOf(f.portfolio, item.entry.source_id)!;
