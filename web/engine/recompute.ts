@@ -98,7 +98,7 @@ export class Recompute {
 
   /** The item of an entry of this portfolio's lists. */
   itemOf(entry: object): PortfolioItem | undefined {
-    return this.links.itemOf.get(entry);
+    return this.links.itemOf(entry);
   }
 
   /**
@@ -139,15 +139,15 @@ export class Recompute {
    * they hold here: that pass read the same items in the same context, so
    * each item's inputs are the same, and only the payments its figures read
    * are left to check. A payment added thus costs a look per item, not its
-   * inputs gathered and compared. After an edit of an overdraft, a loan or a
-   * personal debt, whose figures no other item reads, the others' are taken
-   * the same way.
+   * inputs gathered and compared. After an edit that leaves how the items
+   * hang together as it was (a bill renamed, a loan's rate edited), the
+   * other items' figures are taken the same way.
    */
   private carried(position: number): ItemFigures | undefined {
     if (this.from === undefined) this.from = this.carriedFrom();
     if (this.from === null) return undefined;
     const { entry } = this.items[position]!;
-    if (this.figures.has(entry)) return undefined;
+    if (this.figures.has(entry) || this.readersOfSwapped.has(position)) return undefined;
     const figures = this.from[position];
     // Another entry at this place (the edited one) has its figures made anew.
     if (figures === undefined || figures.item.entry !== entry || !figures.reads.rebind(this.index)) return undefined;
@@ -155,17 +155,25 @@ export class Recompute {
     return figures;
   }
 
+  // The figures by position of the last pass over these links, or over the
+  // links these were made from by swapping a few entries, when that pass
+  // read them in the same context; null when there is none. The cards that
+  // read a swapped entry (a plan charged to them, a supplementary card) are
+  // left out: their inputs changed with it.
   private carriedFrom(): readonly (ItemFigures | undefined)[] | null {
-    const key = this.portfolio.cards ?? NO_CARDS;
-    const from = lastPassOver.get(this.links) ?? lastPassBeside.get(key);
-    lastPassOver.set(this.links, this);
-    lastPassBeside.set(key, this);
-    return from !== undefined && sameSetting(from, this) && itemsLineUp(from, this) ? from.byPosition : null;
+    let links: PortfolioLinks | undefined = this.links;
+    let from = lastPassOver.get(links);
+    lastPassOver.set(links, this);
+    for (let step = 0; from === undefined && links !== undefined && step < LINKS_FOLLOWED; step++) {
+      for (const position of links.swapped) for (const reader of links.readersOf(position)) this.readersOfSwapped.add(reader);
+      links = links.madeFrom;
+      from = links && lastPassOver.get(links);
+    }
+    return from !== undefined && sameSetting(from, this) ? from.byPosition : null;
   }
 
-  // The figures by position of the last pass over the same items (see
-  // carried); null when there is none that read them in the same context.
   private from: readonly (ItemFigures | undefined)[] | null | undefined = undefined;
+  private readonly readersOfSwapped = new Set<number>();
 
   /**
    * One piece per item, `piece(item)`, joined in item order. The list starts
@@ -231,7 +239,7 @@ export class Recompute {
   }
 
   private itemFor<K extends PortfolioItem['kind']>(kind: K, entry: Extract<PortfolioItem, { kind: K }>['entry']): PortfolioItem {
-    return this.links.itemOf.get(entry) ?? ({ kind, entry } as PortfolioItem);
+    return this.links.itemOf(entry) ?? ({ kind, entry } as PortfolioItem);
   }
 
   cardFigures(entry: CardEntry): CardFigures {
@@ -315,7 +323,7 @@ export class Recompute {
   keep<T>(entry: object, key: unknown, inputs: unknown, make: () => T): T {
     let figures = this.figures.get(entry);
     if (!figures || !figures.reads.rebind(this.index)) {
-      const item = this.links.itemOf.get(entry);
+      const item = this.links.itemOf(entry);
       if (!item) return make();
       figures = this.figuresOf(item);
     }
@@ -334,27 +342,11 @@ export class Recompute {
   }
 }
 
-// The last pass over each set of links, and over each card list: the pass a
-// later one over the same items may take its figures from.
+// The last pass over each set of links: the pass a later one over the same
+// items may take its figures from.
 const lastPassOver = new WeakMap<PortfolioLinks, Recompute>();
-const lastPassBeside = new WeakMap<object, Recompute>();
-const NO_CARDS: readonly CardEntry[] = Object.freeze([]);
-
-// Whether the items of two passes stand at the same places, each read with
-// the same other items: the same links, or the same cards and obligations
-// (what cards and obligations read of each other) and as many overdrafts,
-// loans and personal debts, which no other item reads.
-function itemsLineUp(a: Recompute, b: Recompute): boolean {
-  if (a.links === b.links) return true;
-  const [p, q] = [a.portfolio, b.portfolio];
-  return (
-    p.cards === q.cards &&
-    p.obligations === q.obligations &&
-    (p.overdrafts?.length ?? 0) === (q.overdrafts?.length ?? 0) &&
-    (p.loans?.length ?? 0) === (q.loans?.length ?? 0) &&
-    (p.personal_debts?.length ?? 0) === (q.personal_debts?.length ?? 0)
-  );
-}
+// How many swaps back a pass looks for one over earlier links.
+const LINKS_FOLLOWED = 8;
 
 // Whether two passes over the same items read them in the same context and
 // with the same exchange rates: every other input of an item is in its links.
