@@ -183,31 +183,40 @@ export class Recompute {
    * this pass, and what `extra` gives for it. Callers never change the list.
    */
   joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): readonly T[] {
+    return this.piecesPerItem(key, piece, extra).list.joined;
+  }
+
+  /**
+   * The pieces of `joinedPerItem`, with the pieces they were made from when
+   * they start from the last ones under `key`: `swapped` then holds the
+   * position of each piece that is not the very same, with the new piece.
+   */
+  piecesPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): SwappedPieces<T> {
     const items = this.items;
     const figures = this.allFigures();
     const extras = extra ? items.map(extra) : null;
-    const last = lastJoined.get(key);
+    const last = lastJoined.get(key) as Joined<T> | undefined;
     const changed =
       last && last.figures === figures && extras === null
         ? []
         : last && last.figures.length === figures.length
         ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (extras === null || sameKeptInputs(extras[k], last.extras?.[k])))
         : null;
-    let list: JoinedPieces<unknown>;
+    let made: SwappedPieces<T>;
     if (last && changed) {
       const swapped = new Map<number, readonly T[]>();
       for (const k of changed) {
         const own = piece(items[k]!);
-        if (own !== last.list.pieces[k]) swapped.set(k, own);
+        if (own !== last.made.list.pieces[k]) swapped.set(k, own);
       }
-      list = last.list.with(swapped);
+      made = { list: last.made.list.with(swapped), from: last.made.list, swapped };
     } else {
-      list = JoinedPieces.of(items.map(piece));
+      made = { list: JoinedPieces.of(items.map(piece)), from: null, swapped: null };
     }
     lastJoined.delete(key);
-    lastJoined.set(key, { figures, extras, list });
+    lastJoined.set(key, { figures, extras, made });
     if (lastJoined.size > LISTS_KEPT) lastJoined.delete(lastJoined.keys().next().value!);
-    return list.joined as readonly T[];
+    return made;
   }
 
   /**
@@ -359,8 +368,21 @@ function sameSetting(a: Recompute, b: Recompute): boolean {
   );
 }
 
-// The last list joined under each key (see joinedPerItem), the latest used last.
-const lastJoined = new Map<string, { figures: readonly ItemFigures[]; extras: readonly unknown[] | null; list: JoinedPieces<unknown> }>();
+/** Pieces joined per item (see piecesPerItem); `from` and `swapped` are null for pieces made anew. */
+export interface SwappedPieces<T> {
+  list: JoinedPieces<T>;
+  from: JoinedPieces<T> | null;
+  swapped: ReadonlyMap<number, readonly T[]> | null;
+}
+
+interface Joined<T> {
+  figures: readonly ItemFigures[];
+  extras: readonly unknown[] | null;
+  made: SwappedPieces<T>;
+}
+
+// The last pieces joined under each key (see piecesPerItem), the latest used last.
+const lastJoined = new Map<string, Joined<unknown>>();
 // Keys kept at most: one per list and month a screen asks for, over a few months.
 const LISTS_KEPT = 64;
 
