@@ -18,8 +18,8 @@ import type { Recompute } from './recompute';
 import { recomputeFor } from './recompute';
 import type { AmountStatus, EnteredBy } from './status';
 import type { Tally, Totals, TotalsPart } from './totals';
-import { addTally, aggregateTotals, copyTally, emptyTally, tallyWithParts, totalsOfTally } from './totals';
-import { JoinedPieces } from './joined-pieces';
+import { addTally, aggregateTotals, copyTally, emptyTally, swapInTally, tallyWithParts, totalsOfTally } from './totals';
+import { JoinedPieces, madeForSwapped } from './joined-pieces';
 import { occurrenceRemaining } from './variable-bills';
 import { latestStatement } from './card-statements';
 import { cardDebt, remainingInstallments } from './card-debt';
@@ -206,18 +206,13 @@ function builtAnew(list: JoinedPieces<DebtPart>): Built {
 // The debt from the one built over `from`, with the pieces at `swapped`
 // changed; undefined when a new piece cannot be counted.
 function rebuilt(last: Built, from: JoinedPieces<DebtPart>, swapped: ReadonlyMap<number, readonly DebtPart[]>): Built | undefined {
+  const pieces = madeForSwapped(swapped, pieceOf);
+  if (!pieces) return undefined;
   const tally = copyTally(last.tally);
   const counted = new Map<number, readonly DebtPart[]>();
   const parts = new Map<number, readonly TotalsPart[]>();
-  for (const [k, own] of swapped) {
-    let piece: Piece;
-    try {
-      piece = pieceOf(own);
-    } catch {
-      return undefined;
-    }
-    addTally(tally, pieceOf(from.pieces[k]!).tally, -1);
-    addTally(tally, piece.tally, 1);
+  for (const [k, piece] of pieces) {
+    swapInTally(tally, pieceOf(from.pieces[k]!).tally, piece.tally);
     counted.set(k, piece.counted);
     parts.set(k, piece.parts);
   }

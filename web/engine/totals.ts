@@ -143,6 +143,12 @@ export function addTally(tally: Tally, piece: Tally, sign: 1 | -1): void {
   for (const source of [...SOURCES, 'none'] as const) tally.verification[source] += sign * piece.verification[source];
 }
 
+/** Takes `was` out of `tally` and puts `now` in. */
+export function swapInTally(tally: Tally, was: Tally, now: Tally): void {
+  addTally(tally, was, -1);
+  addTally(tally, now, 1);
+}
+
 export function copyTally(tally: Tally): Tally {
   return { ...tally, verification: { ...tally.verification } };
 }
