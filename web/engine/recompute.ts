@@ -209,7 +209,8 @@ export class Recompute {
         const own = piece(items[k]!);
         if (own !== last.made.list.pieces[k]) swapped.set(k, own);
       }
-      made = { list: last.made.list.with(swapped), from: last.made.list, swapped };
+      // The very same pieces: what they were made from still holds.
+      made = swapped.size === 0 ? last.made : { list: last.made.list.with(swapped), from: last.made.list, swapped };
     } else {
       made = { list: JoinedPieces.of(items.map(piece)), from: null, swapped: null };
     }
