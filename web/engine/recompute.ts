@@ -29,7 +29,7 @@ import type { MonthPart, PaymentsFor } from './month-parts';
 import { occurrenceHorizon, partSettled } from './month-parts';
 import type { Occurrence } from './obligations';
 import type { PaymentIndex } from './payment-reads';
-import { NO_PAYMENTS, paymentsByTarget } from './payment-reads';
+import { NO_PAYMENTS, PaymentReads, paymentsByTarget } from './payment-reads';
 import type { Payment } from './payments';
 import type { PersonalDebtView } from './personal-debts';
 import type { CardAccount, CardEntry, Loan, Obligation, PersonalDebtEntry, Portfolio } from './portfolio';
@@ -53,6 +53,8 @@ export class Recompute {
   private readonly byPosition: (ItemFigures | undefined)[] = [];
   // Those of every position at once, until one of them changes.
   private allHeld: readonly ItemFigures[] | null = null;
+  // How many reads had been moved to another index when `allHeld` was last checked.
+  private allHeldAt = -1;
   // The item whose kept value is being made: payments read meanwhile are its.
   private scope: ItemFigures | null = null;
 
@@ -225,8 +227,11 @@ export class Recompute {
    * changes in this pass, so the lists and totals joined from them keep it.
    */
   allFigures(): readonly ItemFigures[] {
+    // Figures stay this pass's until reads are moved to another index.
+    if (this.allHeld !== null && this.allHeldAt === PaymentReads.moves) return this.allHeld;
     const count = this.items.length;
     for (let position = 0; position < count; position++) this.figuresAt(position);
+    this.allHeldAt = PaymentReads.moves;
     return (this.allHeld ??= Object.freeze(this.byPosition.slice(0, count)) as readonly ItemFigures[]);
   }
 
