@@ -191,13 +191,14 @@ export class PortfolioLinks {
   swappedFor(own: readonly unknown[], lists: readonly unknown[]): PortfolioLinks | undefined {
     const { shape } = this;
     if (!shape.distinct) return undefined;
+    const listAt = (from: readonly unknown[], k: number) => (from[k] ?? NONE) as readonly object[];
+    if (ITEM_LISTS.some((_, k) => listAt(own, k).length !== listAt(lists, k).length)) return undefined;
     const swapped: number[] = [];
     const entries: object[] = [];
     let start = 0;
     for (let k = 0; k < ITEM_LISTS.length; k++) {
-      const before = (own[k] ?? NONE) as readonly object[];
-      const after = (lists[k] ?? NONE) as readonly object[];
-      if (before.length !== after.length) return undefined;
+      const before = listAt(own, k);
+      const after = listAt(lists, k);
       if (before !== after) {
         for (let i = 0; i < after.length; i++) {
           if (before[i] === after[i]) continue;
@@ -206,12 +207,14 @@ export class PortfolioLinks {
           if ((held !== undefined && held !== position) || !sameLinkFields(ITEM_KINDS[k]!, before[i], after[i])) return undefined;
           swapped.push(position);
           entries.push(after[i]!);
+          // Most entries new: made anew.
+          if (swapped.length * 2 > this.items.length) return undefined;
         }
       }
       start += after.length;
     }
-    // Most entries new, or the shape grown with entries long gone: made anew.
-    if (swapped.length * 2 > this.items.length || shape.positionOf.size + swapped.length > 2 * this.items.length + 64) return undefined;
+    // The shape grown with entries long gone: made anew.
+    if (shape.positionOf.size + swapped.length > 2 * this.items.length + 64) return undefined;
     if (new Set(entries).size !== entries.length) return undefined;
     const items = this.items.slice();
     swapped.forEach((position, k) => {
