@@ -64,7 +64,8 @@ export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummar
   const { today } = context;
   const end = addDays(today, 6);
   const months = summaryMonths(today);
-  const { due: found, gaps } = dueAndGaps({ portfolio, rules: context.rules }, context, months, months);
+  // Past overdraft charges are never overdue.
+  const { due: found, gaps } = dueAndGaps({ portfolio, rules: context.rules }, context, months, months, { overdraftsFrom: monthOf(today) });
   const due = byDueDate(found);
   const items = due.filter((row) => row.due_date >= today && row.due_date <= end);
   const inactive = new Set((portfolio.cards ?? []).filter((entry) => entry.account.inactive === true).map((entry) => entry.account.source_id));
