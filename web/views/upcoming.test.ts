@@ -3,7 +3,7 @@ import { addDays, defaultRules, dueAndGaps, monthOf, type CardEntry, type DueIte
 import { activeState, allOwners } from '../state/active-state';
 import { visibleState } from '../state/visible-state';
 import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
-import { overdraftSummary, overdueRowOf, statementGapOf, upcomingSummary, upcomingSummaryOf } from './upcoming';
+import { overdraftSummary, overdueRowOf, statementGapOf, upcomingSummary, upcomingSummaryOf, weekSummaryOf } from './upcoming';
 import { card, ctx, obligation } from '../test-support/view-fixtures';
 import { benchState } from '../test-support/bench-portfolio';
 import { ITEM_LISTS, itemKey, itemList } from '../state/item-lists';
@@ -78,6 +78,17 @@ const cases = [
   ['the benchmark portfolio', benchState(1).portfolio, '2026-05-20'],
   ['the benchmark portfolio a month on', benchState(1).portfolio, '2026-06-20'],
 ] as const;
+
+describe("Today's part of the summary", () => {
+  it.each(cases)("%s: the whole summary's, with the cards' overdue rows alone", (_, portfolio, today) => {
+    const app = { today, rules: defaultRules };
+    // Worked out from a copy, which shares no kept figure with the whole summary.
+    const part = weekSummaryOf(structuredClone(portfolio), app);
+    const { overdue, attention_count: _count, ...whole } = upcomingSummaryOf(portfolio, app);
+    expect(overdue.some((row) => row.kind !== 'card')).toBe(true);
+    expect(part).toEqual({ ...whole, overdue_cards: overdue.filter((row) => row.kind === 'card') });
+  });
+});
 
 describe("the summary's due rows", () => {
   it.each(cases)('%s: those of the whole pass less the overdraft charges of earlier months, which are never shown', (_, portfolio, today) => {

@@ -90,7 +90,7 @@ describe("the cards' figures of a whole portfolio", () => {
     const m = todayModel(aktif, app);
     const month = monthOf(today);
     const rows = [...monthRows(aktif, app, month), ...monthRows(aktif, app, addMonths(month, 1))];
-    const listed = new Set([...m.view.overdue, ...m.view.week.items].map((row) => row.ref));
+    const listed = new Set([...m.view.overdue_cards, ...m.view.week.items].map((row) => row.ref));
     let compared = 0;
     for (const shown of m.cards) {
       if (shown.waitingStatement || listed.has(shown.id)) continue;

@@ -28,7 +28,7 @@ import type { Labels } from '../../state/item-label';
 import { remainingTotal, variableStatus } from '../../state/variable-amounts';
 import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
-import { upcomingSummaryOf, type UpcomingSummary } from '../../views/upcoming';
+import { weekSummaryOf, type WeekSummary } from '../../views/upcoming';
 import { labelName, monthTotalsIn, recomputeOf, viewProjection } from '../../views/view-context';
 import { keptPerState } from '../../views/kept-per-state';
 
@@ -63,7 +63,7 @@ export interface ChartMonth {
 }
 
 export interface TodayModel {
-  view: UpcomingSummary;
+  view: WeekSummary;
   week: RowLabel<DueItem>[];
   days: IsoDate[];
   waiting: { ref: string; name: string }[];
@@ -104,9 +104,9 @@ export function payRowLabel<R extends RowLike>(row: R, portfolio: Portfolio, lab
 }
 
 /** The summary with variable bills counted as estimates, and this month's least still to pay. */
-function todayView(state: ActiveState, ctx: AppContext): UpcomingSummary {
+function todayView(state: ActiveState, ctx: AppContext): WeekSummary {
   const { portfolio, labels } = state;
-  const held = upcomingSummaryOf(portfolio, ctx);
+  const held = weekSummaryOf(portfolio, ctx);
   const changed = (item: DueItem): DueItem => {
     const status = variableStatus(labels, item.kind, item.ref, item.status);
     return status === item.status ? item : { ...item, status };
@@ -120,7 +120,7 @@ function todayView(state: ActiveState, ctx: AppContext): UpcomingSummary {
       items,
       total: aggregateTotals(items.map((item) => ({ amount: item.amount, status: item.amount === null ? 'unknown' : item.status }))),
     },
-    overdue: held.overdue.map(changed),
+    overdue_cards: held.overdue_cards.map(changed),
     statement_gaps: [...held.statement_gaps],
     month_minimum: remainingTotal(labels, thisMonth.parts),
   };
@@ -151,9 +151,9 @@ interface CardsDue {
   gaps: Map<string, StatementGap>;
 }
 
-function cardsDue(view: UpcomingSummary): CardsDue {
+function cardsDue(view: WeekSummary): CardsDue {
   const rows = new Map<string, DueItem>();
-  for (const item of [...view.overdue, ...view.week.items]) if (!rows.has(item.ref)) rows.set(item.ref, item);
+  for (const item of [...view.overdue_cards, ...view.week.items]) if (item.kind === 'card' && !rows.has(item.ref)) rows.set(item.ref, item);
   const gaps = new Map<string, StatementGap>();
   for (const gap of view.statement_gaps) if (!gaps.has(gap.ref)) gaps.set(gap.ref, gap);
   return { rows, gaps };
