@@ -40,6 +40,28 @@ describe('cost entries', () => {
     expect(costRanking(portfolio, app).ranking.map((entry) => entry.ref)).toEqual(['c', 'a', 'b']);
   });
 
+  it('moves the entries a change touched to where a sort of all of them puts them', () => {
+    const rated = (p: Portfolio, at: number, rate: number | null, source_id?: string, amount = 100_000 * (at + 1)): Portfolio => ({
+      ...p,
+      cards: p.cards!.map((entry, k) => (k === at ? card(source_id ?? entry.account.source_id, amount, rate) : entry)),
+    });
+    const first: Portfolio = { cards: ['a', 'b', 'c', 'd', 'e'].map((id, k) => card(id, 100_000 * (k + 1), 300 + 10 * k)) };
+    const steps: [string, (p: Portfolio) => Portfolio][] = [
+      ['the last to the first place', (p) => rated(p, 0, 900)],
+      ['the first to the last place', (p) => rated(p, 0, 100)],
+      ['out of the ranking', (p) => rated(p, 2, null)],
+      ['back in, tied with nothing', (p) => rated(p, 2, 320)],
+      ['two entries at once', (p) => rated(rated(p, 1, 500), 3, 200)],
+      // The same ref and kind at the same rate and cost: only list order tells them apart.
+      ['tied with another', (p) => rated(p, 4, 500, 'b', 200_000)],
+      ['out of the tie', (p) => rated(p, 4, 340, 'e')],
+    ];
+    const portfolios = steps.reduce<Portfolio[]>((list, [, change]) => [...list, change(list.at(-1)!)], [first]);
+    // Each step's ranking starts from the last one's; the ones from nothing come after.
+    const stepped = portfolios.map((p) => costRanking(p, app));
+    portfolios.forEach((p, k) => expect(stepped[k], steps[k - 1]?.[0] ?? 'first').toStrictEqual(costRanking(structuredClone(p), app)));
+  });
+
   it.each<[string, Portfolio, object]>([
     ['a card without a rate', { cards: [card('k', 100_000, null)] }, { reason: 'rate_missing', status: 'unknown', cost: null, effective_rate: null }],
     [

@@ -20,6 +20,7 @@ import type { AmountStatus } from './status';
 import { isSupplementaryCard } from './card-statements';
 import { cardDebt } from './card-debt';
 import { keptByIdentity } from './kept-by-identity';
+import type { JoinedPieces } from './joined-pieces';
 
 export type CostKind = 'card' | 'overdraft' | 'loan' | 'personal_debt';
 export type CostReason = 'rate_missing' | 'amount_missing' | 'no_balance' | 'fx_rate_missing';
@@ -152,11 +153,13 @@ function itemCost(run: Recompute, item: PortfolioItem): CostEntry[] {
 
 const COST = Symbol('cost');
 
+const costPiece = (run: Recompute, item: PortfolioItem): readonly CostEntry[] =>
+  run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item)));
+
 /** Every cost entry of the pass, worked out once per pass; never changed. */
-export const costItemsOf: (run: Recompute) => readonly CostEntry[] = keptByIdentity((run: Recompute) => {
-  const gathered = run.joinedPerItem('cost', (item) => run.keep(item.entry, COST, null, () => Object.freeze(itemCost(run, item))));
-  return Object.freeze(gathered);
-});
+export const costItemsOf: (run: Recompute) => readonly CostEntry[] = keptByIdentity((run: Recompute) =>
+  Object.freeze(run.joinedPerItem('cost', (item) => costPiece(run, item))),
+);
 
 export function costItems(portfolio: Portfolio, app: AppContext): CostEntry[] {
   return [...costItemsOf(recomputeFor(portfolio, app))];
@@ -178,12 +181,77 @@ function compareEntries(a: CostEntry, b: CostEntry): number {
   );
 }
 
+// The ranked and the excluded entries of one list of cost entries.
+interface Ranked {
+  ranking: readonly CostEntry[];
+  excluded: readonly CostEntry[];
+}
+
+const rankedFor = new WeakMap<JoinedPieces<CostEntry>, Ranked>();
+
+// The pass's entries ranked, kept with their list: the next pass's ranking
+// starts from it, when only a few items' entries changed, and moves those
+// entries alone instead of sorting them all again.
+const rankedOf = keptByIdentity((run: Recompute): Ranked => {
+  const { list, from, swapped } = run.piecesPerItem('cost', (item) => costPiece(run, item));
+  let ranked = rankedFor.get(list);
+  if (!ranked) {
+    const last = from && rankedFor.get(from);
+    const ranking = last && swapped ? reranked(last.ranking, from!, swapped) : undefined;
+    const entries = list.joined;
+    ranked = {
+      ranking: ranking ?? entries.filter((entry) => entry.in_ranking).sort(compareEntries),
+      excluded: entries.filter((entry) => !entry.in_ranking),
+    };
+    rankedFor.set(list, ranked);
+  }
+  return ranked;
+});
+
+// The ranking with the entries of the swapped pieces taken out and the new
+// ones put in their places; undefined when an entry ties with another (two
+// items of one ref and kind), whose order only a sort of the whole list gives.
+function reranked(
+  ranking: readonly CostEntry[],
+  from: JoinedPieces<CostEntry>,
+  swapped: ReadonlyMap<number, readonly CostEntry[]>,
+): CostEntry[] | undefined {
+  const sorted = ranking.slice();
+  for (const position of swapped.keys()) {
+    for (const entry of from.pieces[position]!) {
+      if (!entry.in_ranking) continue;
+      const at = firstNotBefore(sorted, entry);
+      if (sorted[at] !== entry || (at + 1 < sorted.length && compareEntries(sorted[at + 1]!, entry) === 0)) return undefined;
+      sorted.splice(at, 1);
+    }
+  }
+  for (const piece of swapped.values()) {
+    for (const entry of piece) {
+      if (!entry.in_ranking) continue;
+      const at = firstNotBefore(sorted, entry);
+      if (at < sorted.length && compareEntries(sorted[at]!, entry) === 0) return undefined;
+      sorted.splice(at, 0, entry);
+    }
+  }
+  return sorted;
+}
+
+// The first place in the sorted list whose entry does not come before `entry`.
+function firstNotBefore(sorted: readonly CostEntry[], entry: CostEntry): number {
+  let [low, high] = [0, sorted.length];
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (compareEntries(sorted[middle]!, entry) < 0) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
 export function costRanking(portfolio: Portfolio, app: AppContext): CostRanking {
-  const entries = costItems(portfolio, app);
-  const ranking = entries.filter((entry) => entry.in_ranking).sort(compareEntries);
+  const { ranking, excluded } = rankedOf(recomputeFor(portfolio, app));
   return {
-    ranking,
-    excluded: entries.filter((entry) => !entry.in_ranking),
+    ranking: [...ranking],
+    excluded: [...excluded],
     status: ranking.some((entry) => entry.status !== 'exact') ? 'estimated' : 'exact',
   };
 }

@@ -17,8 +17,9 @@ import type { CardEntry, Obligation, Portfolio } from './portfolio';
 import type { Recompute } from './recompute';
 import { recomputeFor } from './recompute';
 import type { AmountStatus, EnteredBy } from './status';
-import type { Totals } from './totals';
-import { aggregateTotals } from './totals';
+import type { Tally, Totals, TotalsPart } from './totals';
+import { addTally, aggregateTotals, copyTally, emptyTally, swapInTally, tallyWithParts, totalsOfTally } from './totals';
+import { JoinedPieces, madeForSwapped } from './joined-pieces';
 import { occurrenceRemaining } from './variable-bills';
 import { latestStatement } from './card-statements';
 import { cardDebt, remainingInstallments } from './card-debt';
@@ -133,17 +134,89 @@ export function debtPartsOf(run: Recompute, item: PortfolioItem): readonly DebtP
 /** What is owed today, worked out once per pass; never changed. */
 export const currentDebtOf: (run: Recompute) => CurrentDebt = keptByIdentity((run: Recompute) => debtOf(run));
 
+// What one item's debt parts add to the debt, made once per list of parts.
+interface Piece {
+  counted: readonly DebtPart[];
+  tally: Tally;
+  parts: readonly TotalsPart[];
+}
+
+const piecesOf = new WeakMap<readonly DebtPart[], Piece>();
+
+function pieceOf(parts: readonly DebtPart[]): Piece {
+  let piece = piecesOf.get(parts);
+  if (!piece) {
+    const counted = parts.filter((part) => part.counted);
+    piece = { counted, ...tallyWithParts(counted.map((part) => totalsItem(part.amount, part))) };
+    piecesOf.set(parts, piece);
+  }
+  return piece;
+}
+
+// The debt's sums over every item's parts, kept with the parts they were
+// made of: the next pass's debt starts from them and swaps the pieces of the
+// items whose parts changed, so a change to one item costs that item.
+interface Built {
+  counted: JoinedPieces<DebtPart>;
+  tally: Tally;
+  parts: JoinedPieces<TotalsPart>;
+}
+
+const builtFor = new WeakMap<JoinedPieces<DebtPart>, Built>();
+
 function debtOf(run: Recompute): CurrentDebt {
-  const parts = [...run.joinedPerItem('debt', (item) => debtPartsOf(run, item))];
-  const counted = parts.filter((part) => part.counted);
+  const { list, from, swapped } = run.piecesPerItem('debt', (item) => debtPartsOf(run, item));
+  let built = builtFor.get(list);
+  if (!built) {
+    const last = from && builtFor.get(from);
+    built = (last && swapped && rebuilt(last, from!, swapped)) || builtAnew(list);
+    builtFor.set(list, built);
+  }
+  const counted = built.counted.joined;
+  let byRef: Map<string, Money | null> | undefined;
   return {
-    total: aggregateTotals(
-      counted.map((part) => totalsItem(part.amount, part)),
-      { withParts: true },
-    ),
-    parts,
-    by_ref: sumByRef(counted),
+    total: { ...totalsOfTally(built.tally), parts: [...built.parts.joined] },
+    parts: [...list.joined],
+    // Read by few callers: summed when first read, not for every pass.
+    get by_ref() {
+      return (byRef ??= sumByRef(counted));
+    },
   };
+}
+
+function builtAnew(list: JoinedPieces<DebtPart>): Built {
+  let pieces: Piece[];
+  try {
+    pieces = list.pieces.map(pieceOf);
+  } catch (failure) {
+    // A part that cannot be counted: the totals of every counted part say
+    // which one, by its place among them.
+    aggregateTotals(list.joined.filter((part) => part.counted).map((part) => totalsItem(part.amount, part)));
+    throw failure;
+  }
+  const tally = emptyTally();
+  for (const piece of pieces) addTally(tally, piece.tally, 1);
+  return {
+    counted: JoinedPieces.of(pieces.map((piece) => piece.counted)),
+    tally,
+    parts: JoinedPieces.of(pieces.map((piece) => piece.parts)),
+  };
+}
+
+// The debt from the one built over `from`, with the pieces at `swapped`
+// changed; undefined when a new piece cannot be counted.
+function rebuilt(last: Built, from: JoinedPieces<DebtPart>, swapped: ReadonlyMap<number, readonly DebtPart[]>): Built | undefined {
+  const pieces = madeForSwapped(swapped, pieceOf);
+  if (!pieces) return undefined;
+  const tally = copyTally(last.tally);
+  const counted = new Map<number, readonly DebtPart[]>();
+  const parts = new Map<number, readonly TotalsPart[]>();
+  for (const [k, piece] of pieces) {
+    swapInTally(tally, pieceOf(from.pieces[k]!).tally, piece.tally);
+    counted.set(k, piece.counted);
+    parts.set(k, piece.parts);
+  }
+  return { counted: last.counted.with(counted), tally, parts: last.parts.with(parts) };
 }
 
 export function currentDebtTotals(portfolio: Portfolio, app: AppContext): CurrentDebt {

@@ -67,6 +67,8 @@ export function cardMonthDue(run: Recompute, entry: CardEntry, month: IsoMonth):
 
 /** The item's unsettled parts of the month, cards left out. Kept with the item's figures. */
 export function partsDue(run: Recompute, item: PortfolioItem, month: IsoMonth): readonly DueItem[] {
+  // A card's parts are its periods, which `cardMonthDue` gives.
+  if (item.kind === 'card') return NONE;
   return run.keep(item.entry, keptKey('due', month), null, () =>
     Object.freeze(
       run
@@ -77,11 +79,22 @@ export function partsDue(run: Recompute, item: PortfolioItem, month: IsoMonth): 
   );
 }
 
+export interface DueOptions {
+  /**
+   * The first month whose overdraft charges are listed. A charge falls due in
+   * its own month, so those of earlier months are all past; a caller that
+   * never shows a past charge (the bank takes them on its own) saves working
+   * out their interest.
+   */
+  overdraftsFrom?: IsoMonth;
+}
+
 export function dueAndGaps(
   context: { portfolio: Portfolio; rules: RulesPackage },
   app: AppContext,
   cardMonths: readonly IsoMonth[],
   otherMonths: readonly IsoMonth[],
+  options: DueOptions = {},
 ): DueAndGaps {
   const { portfolio } = context;
   const lastMonth = [...otherMonths].sort().at(-1) ?? null;
@@ -98,8 +111,13 @@ export function dueAndGaps(
     if (found.gap) gaps.push(found.gap);
   }
 
+  const { overdraftsFrom } = options;
   for (const month of otherMonths) {
-    for (const found of run.joinedPerItem(keptKey('due|joined', month), (item) => partsDue(run, item, month))) due.push(found);
+    const list =
+      overdraftsFrom !== undefined && month < overdraftsFrom
+        ? run.joinedPerItem(keptKey('due|joined|no-overdraft', month), (item) => (item.kind === 'overdraft' ? NONE : partsDue(run, item, month)))
+        : run.joinedPerItem(keptKey('due|joined', month), (item) => partsDue(run, item, month));
+    for (const found of list) due.push(found);
   }
   return { due, gaps };
 }

@@ -11,6 +11,7 @@
 import type { CalcContext } from './context';
 import type { CardEntry, Loan, Obligation, OverdraftEntry, PersonalDebtEntry, Portfolio } from './portfolio';
 import { isSupplementaryCard } from './card-statements';
+import { keptForLists } from './kept-for-lists';
 
 export type PortfolioItem =
   | { kind: 'card'; entry: CardEntry }
@@ -34,27 +35,15 @@ export function portfolioItemId(item: PortfolioItem): string {
   }
 }
 
-/** How the items of one portfolio hang together, worked out once per portfolio. */
-export interface PortfolioLinks {
-  /** Every item in the order month parts list them: cards, overdrafts, loans, obligations, personal debts. */
-  readonly items: readonly PortfolioItem[];
-  readonly itemOf: ReadonlyMap<object, PortfolioItem>;
-  /** The first card of each id, main or supplementary. */
-  readonly cards: ReadonlyMap<string, CardEntry>;
-  /** The first main card of each id. */
-  readonly mainCards: ReadonlyMap<string, CardEntry>;
-  /** Supplementary cards by their main card's id, in list order. */
-  readonly supplementaries: ReadonlyMap<string, readonly CardEntry[]>;
-  /** Obligations by the source they are charged to, in list order. */
-  readonly chargedTo: ReadonlyMap<string, readonly Obligation[]>;
-  /** The obligations charged to a card of the portfolio, in list order. */
-  readonly onCards: readonly Obligation[];
-  readonly obligationOrder: ReadonlyMap<Obligation, number>;
+/** Entries of one kind by id. */
+export interface EntriesById<T> {
+  get(id: string): T | undefined;
+  has(id: string): boolean;
 }
 
 const NONE: readonly never[] = Object.freeze([]);
 
-function grouped<T>(list: readonly T[], keyOf: (value: T) => string | null | undefined): Map<string, T[]> {
+function grouped<T>(list: Iterable<T>, keyOf: (value: T) => string | null | undefined): Map<string, T[]> {
   const groups = new Map<string, T[]>();
   for (const value of list) {
     const key = keyOf(value);
@@ -65,8 +54,6 @@ function grouped<T>(list: readonly T[], keyOf: (value: T) => string | null | und
   }
   return groups;
 }
-
-const linksOf = new WeakMap<Portfolio, PortfolioLinks>();
 
 // One item object per entry, whatever portfolio holds the entry.
 const itemsOf = new WeakMap<object, PortfolioItem>();
@@ -80,79 +67,243 @@ function itemFor<K extends PortfolioItemKind>(kind: K, entry: Extract<PortfolioI
   return item;
 }
 
-// The links made from each set of item lists, found by the card list: a
-// payment added makes a new portfolio with the very same item lists.
+// The item lists, in the order of `items`.
 const ITEM_LISTS = ['cards', 'overdrafts', 'loans', 'obligations', 'personal_debts'] as const;
-const linkedLists = new WeakMap<object, { lists: readonly unknown[]; links: PortfolioLinks }[]>();
-// Sets of lists kept per card list: the states a screen shows side by side
-// (every profile's items, one profile's, the archive left in) share it.
-const SETS_KEPT = 4;
+const ITEM_KINDS: readonly PortfolioItemKind[] = ['card', 'overdraft', 'loan', 'obligation', 'personal_debt'];
 
-/** The portfolio's links: the very links of an earlier portfolio with the same item lists. */
-export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
-  let links = linksOf.get(portfolio);
-  if (links) return links;
-  const lists = ITEM_LISTS.map((list) => portfolio[list]);
-  const key = portfolio.cards ?? NONE;
-  let made = linkedLists.get(key);
-  if (!made) {
-    made = [];
-    linkedLists.set(key, made);
+/**
+ * How the items hang together, by position: shared by the links of every set
+ * of lists that differ only in entries with the same ids, card parents and
+ * sources (a bill renamed, a loan's rate edited, a statement entered), so
+ * such a change leaves it as it is.
+ */
+class LinkShape {
+  /** The position of every entry ever placed under this shape; each entry has one. */
+  readonly positionOf = new Map<object, number>();
+  readonly firstCard = new Map<string, number>();
+  readonly mainCard = new Map<string, number>();
+  /** Supplementary cards by their main card's id, in list order. */
+  readonly supplementaries: Map<string, number[]>;
+  /** Obligations by the source they are charged to, in list order. */
+  readonly chargedTo: Map<string, number[]>;
+  readonly onCards: readonly number[];
+  /** The cards whose figures read the entry at a position besides their own. */
+  readonly readers = new Map<number, number[]>();
+  /** Whether no entry stands at two positions: only then can one be swapped for another. */
+  readonly distinct: boolean;
+
+  constructor(items: readonly PortfolioItem[], cardCount: number, obligations: readonly number[]) {
+    items.forEach((item, position) => this.positionOf.set(item.entry, position));
+    this.distinct = this.positionOf.size === items.length;
+    const cards: number[] = [];
+    for (let position = 0; position < cardCount; position++) {
+      cards.push(position);
+      const { account } = items[position]!.entry as CardEntry;
+      if (!this.firstCard.has(account.source_id)) this.firstCard.set(account.source_id, position);
+      if (!isSupplementaryCard(account) && !this.mainCard.has(account.source_id)) this.mainCard.set(account.source_id, position);
+    }
+    const entryAt = <T>(position: number) => items[position]!.entry as T;
+    this.supplementaries = grouped(
+      cards.filter((position) => isSupplementaryCard(entryAt<CardEntry>(position).account)),
+      (position) => entryAt<CardEntry>(position).account.parent_card_id,
+    );
+    this.chargedTo = grouped(obligations, (position) => entryAt<Obligation>(position).source_id);
+    this.onCards = obligations.filter((position) => {
+      const source = entryAt<Obligation>(position).source_id;
+      return source != null && this.firstCard.has(source);
+    });
+    for (const card of cards) {
+      const id = entryAt<CardEntry>(card).account.source_id;
+      const read = [...(this.supplementaries.get(id) ?? NONE), ...this.chargedToPositions(id, items)];
+      for (const position of read) {
+        const readers = this.readers.get(position);
+        if (readers) readers.push(card);
+        else this.readers.set(position, [card]);
+      }
+    }
   }
-  links = made.find((held) => held.lists.every((list, k) => list === lists[k]))?.links;
-  if (!links) {
-    links = linkedItems(portfolio);
-    made.unshift({ lists, links });
-    if (made.length > SETS_KEPT) made.pop();
+
+  /** The positions of the plans charged to the card or to one of its supplementary cards. */
+  chargedToPositions(cardId: string, items: readonly PortfolioItem[]): readonly number[] {
+    const own = this.chargedTo.get(cardId) ?? NONE;
+    const supplementaries = this.supplementaries.get(cardId) ?? NONE;
+    if (supplementaries.length === 0) return own;
+    const ids = supplementaries.map((position) => (items[position]!.entry as CardEntry).account.source_id);
+    return [own, ...ids.map((id) => this.chargedTo.get(id) ?? NONE)].flat();
   }
-  linksOf.set(portfolio, links);
-  return links;
 }
 
-function linkedItems(portfolio: Portfolio): PortfolioLinks {
-  const cards = portfolio.cards ?? NONE;
-  const obligations = portfolio.obligations ?? NONE;
-  const items: PortfolioItem[] = [
-    ...cards.map((entry) => itemFor('card', entry)),
-    ...(portfolio.overdrafts ?? NONE).map((entry) => itemFor('overdraft', entry)),
-    ...(portfolio.loans ?? NONE).map((entry) => itemFor('loan', entry)),
-    ...obligations.map((entry) => itemFor('obligation', entry)),
-    ...(portfolio.personal_debts ?? NONE).map((entry) => itemFor('personal_debt', entry)),
-  ];
-  const mainCards = new Map<string, CardEntry>();
-  const firstCards = new Map<string, CardEntry>();
-  for (const entry of cards) {
-    const id = entry.account.source_id;
-    if (!firstCards.has(id)) firstCards.set(id, entry);
-    if (!isSupplementaryCard(entry.account) && !mainCards.has(id)) mainCards.set(id, entry);
+// Whether an entry may take another's place under the same shape: what the
+// shape reads of it is the same.
+function sameLinkFields(kind: PortfolioItemKind, before: unknown, after: unknown): boolean {
+  switch (kind) {
+    case 'card': {
+      const [a, b] = [(before as CardEntry).account, (after as CardEntry).account];
+      return a.source_id === b.source_id && a.parent_card_id === b.parent_card_id;
+    }
+    case 'obligation':
+      return (before as Obligation).source_id === (after as Obligation).source_id;
+    default:
+      return true;
   }
-  return {
-    items,
-    itemOf: new Map(items.map((item) => [item.entry, item])),
-    cards: firstCards,
-    mainCards,
-    supplementaries: grouped(
-      cards.filter((entry) => isSupplementaryCard(entry.account)),
-      (entry) => entry.account.parent_card_id,
-    ),
-    chargedTo: grouped(obligations, (obligation) => obligation.source_id),
-    onCards: obligations.filter((obligation) => obligation.source_id != null && firstCards.has(obligation.source_id)),
-    obligationOrder: new Map(obligations.map((obligation, index) => [obligation, index])),
-  };
 }
+
+/** How the items of one portfolio hang together, worked out once per set of item lists. */
+export class PortfolioLinks {
+  private chargedHeld: Map<string, readonly Obligation[]> | null = null;
+  private supplementariesHeld: Map<string, readonly CardEntry[]> | null = null;
+  private onCardsHeld: readonly Obligation[] | null = null;
+
+  /** The first card of each id, main or supplementary. */
+  readonly cards: EntriesById<CardEntry>;
+  /** The first main card of each id. */
+  readonly mainCards: EntriesById<CardEntry>;
+
+  private constructor(
+    /** Every item in the order month parts list them: cards, overdrafts, loans, obligations, personal debts. */
+    readonly items: readonly PortfolioItem[],
+    private readonly shape: LinkShape,
+    /** The links these were made from by swapping the entries at `swapped`; null when made anew. */
+    private readonly base: WeakRef<PortfolioLinks> | null,
+    readonly swapped: readonly number[],
+  ) {
+    this.cards = this.byId(shape.firstCard);
+    this.mainCards = this.byId(shape.mainCard);
+  }
+
+  static of(portfolio: Portfolio): PortfolioLinks {
+    const items: PortfolioItem[] = [];
+    const obligations: number[] = [];
+    ITEM_LISTS.forEach((name, k) => {
+      for (const entry of portfolio[name] ?? NONE) {
+        if (name === 'obligations') obligations.push(items.length);
+        items.push(itemFor(ITEM_KINDS[k]!, entry as never));
+      }
+    });
+    return new PortfolioLinks(items, new LinkShape(items, (portfolio.cards ?? NONE).length, obligations), null, NONE);
+  }
+
+  /**
+   * The links of `lists` made from these, the links of `own`, when the lists
+   * differ from those only in a few entries that hang together as the ones
+   * they replace; undefined otherwise.
+   */
+  swappedFor(own: readonly unknown[], lists: readonly unknown[]): PortfolioLinks | undefined {
+    const { shape } = this;
+    if (!shape.distinct) return undefined;
+    const listAt = (from: readonly unknown[], k: number) => (from[k] ?? NONE) as readonly object[];
+    if (ITEM_LISTS.some((_, k) => listAt(own, k).length !== listAt(lists, k).length)) return undefined;
+    const swapped: number[] = [];
+    const entries: object[] = [];
+    let start = 0;
+    for (let k = 0; k < ITEM_LISTS.length; k++) {
+      const before = listAt(own, k);
+      const after = listAt(lists, k);
+      if (before !== after) {
+        for (let i = 0; i < after.length; i++) {
+          if (before[i] === after[i]) continue;
+          const position = start + i;
+          const held = shape.positionOf.get(after[i]!);
+          if ((held !== undefined && held !== position) || !sameLinkFields(ITEM_KINDS[k]!, before[i], after[i])) return undefined;
+          swapped.push(position);
+          entries.push(after[i]!);
+          // Most entries new: made anew.
+          if (swapped.length * 2 > this.items.length) return undefined;
+        }
+      }
+      start += after.length;
+    }
+    // The shape grown with entries long gone: made anew.
+    if (shape.positionOf.size + swapped.length > 2 * this.items.length + 64) return undefined;
+    if (new Set(entries).size !== entries.length) return undefined;
+    const items = this.items.slice();
+    swapped.forEach((position, k) => {
+      items[position] = itemFor(this.items[position]!.kind, entries[k] as never);
+      shape.positionOf.set(entries[k]!, position);
+    });
+    return new PortfolioLinks(items, shape, new WeakRef(this), swapped);
+  }
+
+  /** The links these were made from, with the positions swapped since, when they are still held. */
+  get madeFrom(): PortfolioLinks | undefined {
+    return this.base?.deref();
+  }
+
+  /** The positions of the cards whose figures read the entry at `position` besides their own. */
+  readersOf(position: number): readonly number[] {
+    return this.shape.readers.get(position) ?? NONE;
+  }
+
+  /** The item of an entry of this portfolio's lists. */
+  itemOf(entry: object): PortfolioItem | undefined {
+    const position = this.shape.positionOf.get(entry);
+    const item = position === undefined ? undefined : this.items[position];
+    return item?.entry === entry ? item : undefined;
+  }
+
+  private byId(positions: ReadonlyMap<string, number>): EntriesById<CardEntry> {
+    return {
+      get: (id) => {
+        const position = positions.get(id);
+        return position === undefined ? undefined : (this.items[position]!.entry as CardEntry);
+      },
+      has: (id) => positions.has(id),
+    };
+  }
+
+  /** The obligations charged to a card of the portfolio, in list order. */
+  get onCards(): readonly Obligation[] {
+    return (this.onCardsHeld ??= Object.freeze(this.shape.onCards.map((position) => this.items[position]!.entry as Obligation)));
+  }
+
+  supplementariesOf(cardId: string): readonly CardEntry[] {
+    this.supplementariesHeld ??= new Map();
+    let list = this.supplementariesHeld.get(cardId);
+    if (!list) {
+      list = Object.freeze((this.shape.supplementaries.get(cardId) ?? NONE).map((position) => this.items[position]!.entry as CardEntry));
+      this.supplementariesHeld.set(cardId, list);
+    }
+    return list;
+  }
+
+  chargedToCard(cardId: string): readonly Obligation[] {
+    this.chargedHeld ??= new Map();
+    let list = this.chargedHeld.get(cardId);
+    if (!list) {
+      const { shape } = this;
+      const all = shape.chargedToPositions(cardId, this.items).map((position) => this.items[position]!.entry as Obligation);
+      // A supplementary card may share its main card's id; each plan counts once.
+      list = Object.freeze([...new Set(all)].sort((a, b) => shape.positionOf.get(a)! - shape.positionOf.get(b)!));
+      this.chargedHeld.set(cardId, list);
+    }
+    return list;
+  }
+}
+
+/**
+ * The portfolio's links: the very links of an earlier portfolio with the
+ * same item lists, or those of one whose lists differ in a few entries
+ * with the entries swapped.
+ */
+export const portfolioLinks: (portfolio: Portfolio) => PortfolioLinks = keptForLists(
+  ITEM_LISTS,
+  (portfolio, lists, recent) => {
+    for (const held of recent) {
+      const links = held.value.swappedFor(held.lists, lists);
+      if (links) return links;
+    }
+    return PortfolioLinks.of(portfolio);
+  },
+  8,
+);
 
 export function supplementariesOf(links: PortfolioLinks, cardId: string): readonly CardEntry[] {
-  return links.supplementaries.get(cardId) ?? NONE;
+  return links.supplementariesOf(cardId);
 }
 
 /** Plans and bills charged to the card or to one of its supplementary cards, in list order. */
 export function chargedToCard(links: PortfolioLinks, cardId: string): readonly Obligation[] {
-  const own = links.chargedTo.get(cardId) ?? NONE;
-  const supplementaries = supplementariesOf(links, cardId);
-  if (supplementaries.length === 0) return own;
-  const all = [own, ...supplementaries.map((entry) => links.chargedTo.get(entry.account.source_id) ?? NONE)].flat();
-  // A supplementary card may share its main card's id; each plan counts once.
-  return [...new Set(all)].sort((a, b) => links.obligationOrder.get(a)! - links.obligationOrder.get(b)!);
+  return links.chargedToCard(cardId);
 }
 
 /**

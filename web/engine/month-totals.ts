@@ -15,9 +15,9 @@ import type { Recompute } from './recompute';
 import { recomputeFor } from './recompute';
 import type { AmountStatus, EnteredBy } from './status';
 import type { ItemFigures } from './item-figures';
-import { changedPositions, JoinedPieces } from './joined-pieces';
+import { changedPositions, JoinedPieces, madeForSwapped } from './joined-pieces';
 import type { Tally, TotalsItem } from './totals';
-import { addTally, copyTally, emptyTally, tallyOf, totalsOfPieces, totalsOfTally } from './totals';
+import { addTally, copyTally, emptyTally, swapInTally, tallyOf, totalsOfPieces, totalsOfTally } from './totals';
 import type { Totals } from './totals';
 
 export interface MonthTotals {
@@ -170,20 +170,14 @@ function rebuilt(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[
     if (own !== last.parts.pieces[k]) swapped.set(k, own);
   }
   if (swapped.size === 0) return { ...last, figures };
+  const pieces = madeForSwapped(swapped, pieceOf);
+  if (!pieces) return undefined;
   const gross = copyTally(last.gross);
   const remaining = copyTally(last.remaining);
-  for (const [k, own] of swapped) {
-    let piece: Piece;
-    try {
-      piece = pieceOf(own);
-    } catch {
-      return undefined;
-    }
+  for (const [k, piece] of pieces) {
     const was = pieceOf(last.parts.pieces[k]!);
-    addTally(gross, was.gross, -1);
-    addTally(gross, piece.gross, 1);
-    addTally(remaining, was.remaining, -1);
-    addTally(remaining, piece.remaining, 1);
+    swapInTally(gross, was.gross, piece.gross);
+    swapInTally(remaining, was.remaining, piece.remaining);
   }
   const parts = last.parts.with(swapped);
   return { figures, parts, gross, remaining, totals: totalsOf(month, gross, remaining, parts.joined) };

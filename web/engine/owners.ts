@@ -4,6 +4,7 @@
 // whoever holds that card. Items without an owner of their own fall to the
 // first profile.
 
+import { keptForLists } from './kept-for-lists';
 import type { CardEntry, Portfolio } from './portfolio';
 
 function nonEmpty(text: string | null | undefined): text is string {
@@ -22,56 +23,37 @@ interface OwnerLookup {
   owners: Map<string, string | null>;
 }
 
-const lookups = new WeakMap<Portfolio, OwnerLookup>();
-
 // What an item's owner is read from; portfolios that share all of it (one
 // with a payment more than the other) share the lookup.
 const OWNER_LISTS = ['cards', 'overdrafts', 'loans', 'obligations', 'personal_debts', 'owners'] as const;
-const shared = new WeakMap<object, { lists: readonly unknown[]; lookup: OwnerLookup }>();
-const NO_CARDS: readonly CardEntry[] = Object.freeze([]);
 
-function lookupOf(portfolio: Portfolio): OwnerLookup {
-  let lookup = lookups.get(portfolio);
-  if (lookup) return lookup;
-  const lists = OWNER_LISTS.map((list) => portfolio[list]);
-  const held = shared.get(portfolio.cards ?? NO_CARDS);
-  if (held && held.lists.every((list, k) => list === lists[k])) lookup = held.lookup;
-  else {
-    lookup = ownerLookup(portfolio);
-    shared.set(portfolio.cards ?? NO_CARDS, { lists, lookup });
-  }
-  lookups.set(portfolio, lookup);
-  return lookup;
-}
+const lookupOf = keptForLists(OWNER_LISTS, (portfolio) => ownerLookup(portfolio), 4);
 
-// Each id keeps the first item of its kind. The cards are looked up while
-// the owners are worked out (a card's owner is its main card's), so the
-// lookup is the portfolio's before it is complete.
+// Each id keeps the first item of its kind.
 function ownerLookup(portfolio: Portfolio): OwnerLookup {
   const firstOf = <T>(list: readonly T[] | undefined, idOf: (value: T) => string): Map<string, T> => {
     const byId = new Map<string, T>();
     for (const value of list ?? []) if (!byId.has(idOf(value))) byId.set(idOf(value), value);
     return byId;
   };
-  const lookup: OwnerLookup = { cards: firstOf(portfolio.cards, (entry) => entry.account.source_id), owners: new Map() };
-  lookups.set(portfolio, lookup);
-  const own = (ownerId: string | undefined): string | null => (nonEmpty(ownerId) ? ownerId : defaultOwnerId(portfolio));
+  const cards = firstOf(portfolio.cards, (entry) => entry.account.source_id);
+  const fallback = defaultOwnerId(portfolio);
+  const own = (ownerId: string | undefined): string | null => (nonEmpty(ownerId) ? ownerId : fallback);
   const owners = new Map<string, string | null>();
   const take = (id: string, owner: () => string | null) => {
     if (!owners.has(id)) owners.set(id, owner());
   };
-  for (const entry of lookup.cards.values()) take(entry.account.source_id, () => cardOwner(portfolio, entry));
+  for (const entry of cards.values()) take(entry.account.source_id, () => ownerOfCard(cards, fallback, entry));
   for (const entry of portfolio.overdrafts ?? []) take(entry.account.source_id, () => own(entry.owner_id));
   for (const loan of portfolio.loans ?? []) take(loan.id, () => own(loan.owner_id));
   for (const obligation of portfolio.obligations ?? []) {
     take(obligation.id, () => {
-      const payingCard = nonEmpty(obligation.source_id) ? findCard(portfolio, obligation.source_id) : undefined;
-      return payingCard ? cardOwner(portfolio, payingCard) : own(obligation.owner_id);
+      const payingCard = nonEmpty(obligation.source_id) ? cards.get(obligation.source_id) : undefined;
+      return payingCard ? ownerOfCard(cards, fallback, payingCard) : own(obligation.owner_id);
     });
   }
   for (const entry of portfolio.personal_debts ?? []) take(entry.debt.id, () => own(entry.owner_id));
-  lookup.owners = owners;
-  return lookup;
+  return { cards, owners };
 }
 
 function findCard(portfolio: Portfolio, sourceId: string): CardEntry | undefined {
@@ -80,18 +62,22 @@ function findCard(portfolio: Portfolio, sourceId: string): CardEntry | undefined
 
 // Main cards are followed up through several levels; a loop of parents ends at
 // the first card met twice.
-export function cardOwner(portfolio: Portfolio, entry: CardEntry): string | null {
+function ownerOfCard(cards: ReadonlyMap<string, CardEntry>, fallback: string | null, entry: CardEntry): string | null {
   const visited = new Set<string>();
   let card = entry;
   for (;;) {
     const parentId = card.account.parent_card_id;
     if (!nonEmpty(parentId) || visited.has(parentId)) break;
     visited.add(parentId);
-    const parent = findCard(portfolio, parentId);
+    const parent = cards.get(parentId);
     if (!parent) break;
     card = parent;
   }
-  return nonEmpty(card.owner_id) ? card.owner_id : defaultOwnerId(portfolio);
+  return nonEmpty(card.owner_id) ? card.owner_id : fallback;
+}
+
+export function cardOwner(portfolio: Portfolio, entry: CardEntry): string | null {
+  return ownerOfCard(lookupOf(portfolio).cards, defaultOwnerId(portfolio), entry);
 }
 
 // True when the item's owner comes from another item; setting an owner on

@@ -157,6 +157,9 @@ export function samePayments(a: readonly Payment[], b: readonly Payment[]): bool
  * as that index gives the same lists for the same targets.
  */
 export class PaymentReads {
+  /** How many times reads have been moved to another index, by any pass. */
+  static moves = 0;
+
   private readonly seen = new Map<string, readonly Payment[]>();
 
   constructor(private bound: PaymentIndex) {}
@@ -184,6 +187,7 @@ export class PaymentReads {
       if (list !== undefined && !samePayments(index.get(target) ?? NO_PAYMENTS, list)) return false;
     }
     this.bound = index;
+    PaymentReads.moves += 1;
     return true;
   }
 }

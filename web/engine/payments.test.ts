@@ -129,6 +129,18 @@ describe('reconcilePayments', () => {
     expect(reconcilePayments(payments(), { target_id: T, due })).toMatchObject({ target_id: T, due, ...figures });
   });
 
+  it.each<[string, number | null, { minimum?: number | null }]>([
+    ['a due', 12_000, {}],
+    ['a zero due', 0, {}],
+    ['no due', null, {}],
+    ['a due and a minimum', 12_000, { minimum: 4_000 }],
+    ['no due and an unknown minimum', null, { minimum: null }],
+  ])('reads %s alike from no payments and from payments of other targets only', (_, due, minimum) => {
+    const request = { target_id: T, due, ...minimum };
+    const others = [pay(5_000, { target_id: 'target-2' }), markPaid({ target_id: 'target-3' })];
+    expect(reconcilePayments([], request)).toEqual(reconcilePayments(others, request));
+  });
+
   it('applies reversals once and counts the ones that cancel nothing', () => {
     const p1 = pay(5_000);
     const p2 = pay(3_000);

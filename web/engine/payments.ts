@@ -221,9 +221,36 @@ function atLeastZero(value: bigint): Money {
   return toSafeNumber(value > 0n ? value : 0n);
 }
 
+// What reconciling gives when there is nothing to reconcile: nothing paid, all
+// of the due amount and of the minimum left. Most items' targets have no
+// payment, and the figures ask for each of them.
+function nothingPaid(request: ReconcileRequest, due: Money | null): ReconcileResult {
+  const result: ReconcileResult = {
+    target_id: request.target_id,
+    due,
+    records_kept: 0,
+    unique_payments: 0,
+    effective_paid: 0,
+    remaining: due,
+    overpaid: due === null ? null : 0,
+    paid: due === 0,
+    reconcile_warning: false,
+    orphan_reversals: 0,
+    invalid_records: 0,
+  };
+  if ('minimum' in request) {
+    const minimum = request.minimum ?? null;
+    if (minimum !== null) checkMoney(minimum, 'minimum');
+    result.minimum_gross = minimum;
+    result.minimum_remaining = minimum;
+  }
+  return result;
+}
+
 export function reconcilePayments(payments: readonly Payment[], request: ReconcileRequest): ReconcileResult {
   const due = request.due ?? null;
   if (due !== null) checkMoney(due, 'due');
+  if (payments.length === 0) return nothingPaid(request, due);
   const records = paymentsForTarget(payments, request.target_id);
   const byId = new Map(records.map((payment) => [payment.id, payment]));
 

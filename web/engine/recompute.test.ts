@@ -6,7 +6,7 @@ import { dueAndGaps } from './due-gaps';
 import { portfolioItemId } from './item-inputs';
 import { monthTotalsOf } from './month-totals';
 import type { Payment } from './payments';
-import type { CardEntry, Portfolio } from './portfolio';
+import type { CardEntry, Obligation, Portfolio } from './portfolio';
 import { recomputeFor, type Recompute } from './recompute';
 import { app, handPortfolio, obligation, paid } from '../test-support/test-portfolio';
 
@@ -140,8 +140,15 @@ describe('a pass over the same items takes the figures of the last one, but neve
     return after.allFigures().flatMap((figures, k) => (figures === kept[k] ? [] : [portfolioItemId(after.items[k]!)]));
   };
 
+  const edited = (p: Portfolio, id: string, change: Partial<Obligation>): Portfolio => ({
+    ...p,
+    obligations: p.obligations!.map((o) => (o.id === id ? { ...o, ...change } : o)),
+  });
+
   it('step after step, and back to a state met before', () => {
     const base = structuredClone(handPortfolio);
+    const renamed = edited(pay(base, bill), 'R', { name: 'Ev kirası' });
+    const replanned = edited(renamed, 'P', { amount: 60_000 });
     const steps: [string, Portfolio, string[]][] = [
       ['a payment on a card period', pay(base, card), ['K']],
       ['a payment aimed at nothing', pay(pay(base, card), nowhere), []],
@@ -149,6 +156,11 @@ describe('a pass over the same items takes the figures of the last one, but neve
       ['back to the first state', base, ['K', 'R', 'L']],
       ['a rate row of the loan', { ...base, loans: base.loans!.map((l) => ({ ...l, rates: [...l.rates, { rate_monthly_bp: 90, valid_from: '2026-06-01', installment_amount: null }] })) }, ['L']],
       ['the loan as it was, with a payment on a bill', pay(base, bill), ['L', 'R']],
+      ['a bill renamed', renamed, ['R']],
+      // The card reads the plans charged to it.
+      ['a plan on the card for another amount', replanned, ['P', 'K']],
+      ['a bill moved onto the card', edited(replanned, 'R', { source_id: 'K' }), ['R', 'K']],
+      ['a card edited', withCard(replanned, { rates: [{ rate_monthly_bp: 300, valid_from: null }] }), ['R', 'K']],
     ];
     let last = workedOut(passOf(base));
     for (const [name, portfolio, expected] of steps) {

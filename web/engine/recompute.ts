@@ -29,7 +29,7 @@ import type { MonthPart, PaymentsFor } from './month-parts';
 import { occurrenceHorizon, partSettled } from './month-parts';
 import type { Occurrence } from './obligations';
 import type { PaymentIndex } from './payment-reads';
-import { NO_PAYMENTS, paymentsByTarget } from './payment-reads';
+import { NO_PAYMENTS, PaymentReads, paymentsByTarget } from './payment-reads';
 import type { Payment } from './payments';
 import type { PersonalDebtView } from './personal-debts';
 import type { CardAccount, CardEntry, Loan, Obligation, PersonalDebtEntry, Portfolio } from './portfolio';
@@ -53,6 +53,8 @@ export class Recompute {
   private readonly byPosition: (ItemFigures | undefined)[] = [];
   // Those of every position at once, until one of them changes.
   private allHeld: readonly ItemFigures[] | null = null;
+  // How many reads had been moved to another index when `allHeld` was last checked.
+  private allHeldAt = -1;
   // The item whose kept value is being made: payments read meanwhile are its.
   private scope: ItemFigures | null = null;
 
@@ -98,7 +100,7 @@ export class Recompute {
 
   /** The item of an entry of this portfolio's lists. */
   itemOf(entry: object): PortfolioItem | undefined {
-    return this.links.itemOf.get(entry);
+    return this.links.itemOf(entry);
   }
 
   /**
@@ -139,15 +141,15 @@ export class Recompute {
    * they hold here: that pass read the same items in the same context, so
    * each item's inputs are the same, and only the payments its figures read
    * are left to check. A payment added thus costs a look per item, not its
-   * inputs gathered and compared. After an edit of an overdraft, a loan or a
-   * personal debt, whose figures no other item reads, the others' are taken
-   * the same way.
+   * inputs gathered and compared. After an edit that leaves how the items
+   * hang together as it was (a bill renamed, a loan's rate edited), the
+   * other items' figures are taken the same way.
    */
   private carried(position: number): ItemFigures | undefined {
     if (this.from === undefined) this.from = this.carriedFrom();
     if (this.from === null) return undefined;
     const { entry } = this.items[position]!;
-    if (this.figures.has(entry)) return undefined;
+    if (this.figures.has(entry) || this.readersOfSwapped.has(position)) return undefined;
     const figures = this.from[position];
     // Another entry at this place (the edited one) has its figures made anew.
     if (figures === undefined || figures.item.entry !== entry || !figures.reads.rebind(this.index)) return undefined;
@@ -155,17 +157,25 @@ export class Recompute {
     return figures;
   }
 
+  // The figures by position of the last pass over these links, or over the
+  // links these were made from by swapping a few entries, when that pass
+  // read them in the same context; null when there is none. The cards that
+  // read a swapped entry (a plan charged to them, a supplementary card) are
+  // left out: their inputs changed with it.
   private carriedFrom(): readonly (ItemFigures | undefined)[] | null {
-    const key = this.portfolio.cards ?? NO_CARDS;
-    const from = lastPassOver.get(this.links) ?? lastPassBeside.get(key);
-    lastPassOver.set(this.links, this);
-    lastPassBeside.set(key, this);
-    return from !== undefined && sameSetting(from, this) && itemsLineUp(from, this) ? from.byPosition : null;
+    let links: PortfolioLinks | undefined = this.links;
+    let from = lastPassOver.get(links);
+    lastPassOver.set(links, this);
+    for (let step = 0; from === undefined && links !== undefined && step < LINKS_FOLLOWED; step++) {
+      for (const position of links.swapped) for (const reader of links.readersOf(position)) this.readersOfSwapped.add(reader);
+      links = links.madeFrom;
+      from = links && lastPassOver.get(links);
+    }
+    return from !== undefined && sameSetting(from, this) ? from.byPosition : null;
   }
 
-  // The figures by position of the last pass over the same items (see
-  // carried); null when there is none that read them in the same context.
   private from: readonly (ItemFigures | undefined)[] | null | undefined = undefined;
+  private readonly readersOfSwapped = new Set<number>();
 
   /**
    * One piece per item, `piece(item)`, joined in item order. The list starts
@@ -175,31 +185,41 @@ export class Recompute {
    * this pass, and what `extra` gives for it. Callers never change the list.
    */
   joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): readonly T[] {
+    return this.piecesPerItem(key, piece, extra).list.joined;
+  }
+
+  /**
+   * The pieces of `joinedPerItem`, with the pieces they were made from when
+   * they start from the last ones under `key`: `swapped` then holds the
+   * position of each piece that is not the very same, with the new piece.
+   */
+  piecesPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): SwappedPieces<T> {
     const items = this.items;
     const figures = this.allFigures();
     const extras = extra ? items.map(extra) : null;
-    const last = lastJoined.get(key);
+    const last = lastJoined.get(key) as Joined<T> | undefined;
     const changed =
       last && last.figures === figures && extras === null
         ? []
         : last && last.figures.length === figures.length
         ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (extras === null || sameKeptInputs(extras[k], last.extras?.[k])))
         : null;
-    let list: JoinedPieces<unknown>;
+    let made: SwappedPieces<T>;
     if (last && changed) {
       const swapped = new Map<number, readonly T[]>();
       for (const k of changed) {
         const own = piece(items[k]!);
-        if (own !== last.list.pieces[k]) swapped.set(k, own);
+        if (own !== last.made.list.pieces[k]) swapped.set(k, own);
       }
-      list = last.list.with(swapped);
+      // The very same pieces: what they were made from still holds.
+      made = swapped.size === 0 ? last.made : { list: last.made.list.with(swapped), from: last.made.list, swapped };
     } else {
-      list = JoinedPieces.of(items.map(piece));
+      made = { list: JoinedPieces.of(items.map(piece)), from: null, swapped: null };
     }
     lastJoined.delete(key);
-    lastJoined.set(key, { figures, extras, list });
+    lastJoined.set(key, { figures, extras, made });
     if (lastJoined.size > LISTS_KEPT) lastJoined.delete(lastJoined.keys().next().value!);
-    return list.joined as readonly T[];
+    return made;
   }
 
   /**
@@ -207,8 +227,11 @@ export class Recompute {
    * changes in this pass, so the lists and totals joined from them keep it.
    */
   allFigures(): readonly ItemFigures[] {
+    // Figures stay this pass's until reads are moved to another index.
+    if (this.allHeld !== null && this.allHeldAt === PaymentReads.moves) return this.allHeld;
     const count = this.items.length;
     for (let position = 0; position < count; position++) this.figuresAt(position);
+    this.allHeldAt = PaymentReads.moves;
     return (this.allHeld ??= Object.freeze(this.byPosition.slice(0, count)) as readonly ItemFigures[]);
   }
 
@@ -231,7 +254,7 @@ export class Recompute {
   }
 
   private itemFor<K extends PortfolioItem['kind']>(kind: K, entry: Extract<PortfolioItem, { kind: K }>['entry']): PortfolioItem {
-    return this.links.itemOf.get(entry) ?? ({ kind, entry } as PortfolioItem);
+    return this.links.itemOf(entry) ?? ({ kind, entry } as PortfolioItem);
   }
 
   cardFigures(entry: CardEntry): CardFigures {
@@ -315,7 +338,7 @@ export class Recompute {
   keep<T>(entry: object, key: unknown, inputs: unknown, make: () => T): T {
     let figures = this.figures.get(entry);
     if (!figures || !figures.reads.rebind(this.index)) {
-      const item = this.links.itemOf.get(entry);
+      const item = this.links.itemOf(entry);
       if (!item) return make();
       figures = this.figuresOf(item);
     }
@@ -334,27 +357,11 @@ export class Recompute {
   }
 }
 
-// The last pass over each set of links, and over each card list: the pass a
-// later one over the same items may take its figures from.
+// The last pass over each set of links: the pass a later one over the same
+// items may take its figures from.
 const lastPassOver = new WeakMap<PortfolioLinks, Recompute>();
-const lastPassBeside = new WeakMap<object, Recompute>();
-const NO_CARDS: readonly CardEntry[] = Object.freeze([]);
-
-// Whether the items of two passes stand at the same places, each read with
-// the same other items: the same links, or the same cards and obligations
-// (what cards and obligations read of each other) and as many overdrafts,
-// loans and personal debts, which no other item reads.
-function itemsLineUp(a: Recompute, b: Recompute): boolean {
-  if (a.links === b.links) return true;
-  const [p, q] = [a.portfolio, b.portfolio];
-  return (
-    p.cards === q.cards &&
-    p.obligations === q.obligations &&
-    (p.overdrafts?.length ?? 0) === (q.overdrafts?.length ?? 0) &&
-    (p.loans?.length ?? 0) === (q.loans?.length ?? 0) &&
-    (p.personal_debts?.length ?? 0) === (q.personal_debts?.length ?? 0)
-  );
-}
+// How many swaps back a pass looks for one over earlier links.
+const LINKS_FOLLOWED = 8;
 
 // Whether two passes over the same items read them in the same context and
 // with the same exchange rates: every other input of an item is in its links.
@@ -367,8 +374,21 @@ function sameSetting(a: Recompute, b: Recompute): boolean {
   );
 }
 
-// The last list joined under each key (see joinedPerItem), the latest used last.
-const lastJoined = new Map<string, { figures: readonly ItemFigures[]; extras: readonly unknown[] | null; list: JoinedPieces<unknown> }>();
+/** Pieces joined per item (see piecesPerItem); `from` and `swapped` are null for pieces made anew. */
+export interface SwappedPieces<T> {
+  list: JoinedPieces<T>;
+  from: JoinedPieces<T> | null;
+  swapped: ReadonlyMap<number, readonly T[]> | null;
+}
+
+interface Joined<T> {
+  figures: readonly ItemFigures[];
+  extras: readonly unknown[] | null;
+  made: SwappedPieces<T>;
+}
+
+// The last pieces joined under each key (see piecesPerItem), the latest used last.
+const lastJoined = new Map<string, Joined<unknown>>();
 // Keys kept at most: one per list and month a screen asks for, over a few months.
 const LISTS_KEPT = 64;
 

@@ -143,6 +143,12 @@ export function addTally(tally: Tally, piece: Tally, sign: 1 | -1): void {
   for (const source of [...SOURCES, 'none'] as const) tally.verification[source] += sign * piece.verification[source];
 }
 
+/** Takes `was` out of `tally` and puts `now` in. */
+export function swapInTally(tally: Tally, was: Tally, now: Tally): void {
+  addTally(tally, was, -1);
+  addTally(tally, now, 1);
+}
+
 export function copyTally(tally: Tally): Tally {
   return { ...tally, verification: { ...tally.verification } };
 }
@@ -176,17 +182,26 @@ export function totalsOfPieces(pieces: readonly (readonly TotalsItem[])[], optio
   for (const piece of pieces) {
     for (const item of piece) {
       const bucket = countItem(tally, item, tally.count);
-      if (options.withParts) {
-        const part: TotalsPart = { amount: item.amount, status: item.status, bucket };
-        if (item.ref != null) part.ref = item.ref;
-        if (item.verified_by != null) part.verified_by = item.verified_by;
-        parts.push(part);
-      }
+      if (options.withParts) parts.push(totalsPart(item, bucket));
     }
   }
   const totals = totalsOfTally(tally);
   if (options.withParts) totals.parts = parts;
   return totals;
+}
+
+function totalsPart(item: TotalsItem, bucket: TotalsBucket): TotalsPart {
+  const part: TotalsPart = { amount: item.amount, status: item.status, bucket };
+  if (item.ref != null) part.ref = item.ref;
+  if (item.verified_by != null) part.verified_by = item.verified_by;
+  return part;
+}
+
+/** The tally of one list of items with the parts its totals list; throws as `tallyOf`. */
+export function tallyWithParts(items: readonly TotalsItem[]): { tally: Tally; parts: TotalsPart[] } {
+  const tally = emptyTally();
+  const parts = items.map((item, index) => totalsPart(item, countItem(tally, item, index)));
+  return { tally, parts };
 }
 
 // ---- Heavy months ----

@@ -1,12 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { defaultRules, type CardEntry, type OverdraftEntry, type Portfolio } from '../engine';
+import { addDays, defaultRules, dueAndGaps, monthOf, type CardEntry, type DueItem, type OverdraftEntry, type Portfolio } from '../engine';
 import { activeState, allOwners } from '../state/active-state';
 import { visibleState } from '../state/visible-state';
 import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
-import { overdraftSummary, overdueRowOf, statementGapOf, upcomingSummary, upcomingSummaryOf } from './upcoming';
+import { overdraftSummary, overdueRowOf, statementGapOf, upcomingSummary, upcomingSummaryOf, weekSummaryOf } from './upcoming';
 import { card, ctx, obligation } from '../test-support/view-fixtures';
 import { benchState } from '../test-support/bench-portfolio';
 import { ITEM_LISTS, itemKey, itemList } from '../state/item-lists';
+import { monthFrom, monthsBetween } from './day-rows';
 
 const overdraft = (terms: OverdraftEntry['account']['terms']): OverdraftEntry => ({
   account: {
@@ -70,15 +71,39 @@ describe('the demo store on its day', () => {
   });
 });
 
+// The demo store and the benchmark portfolio on days that give overdue rows,
+// awaited statements and past overdraft charges.
+const cases = [
+  ['the demo store', visibleState({ portfolio: samplePortfolio(), labels: sampleLabels }).portfolio, sampleToday],
+  ['the benchmark portfolio', benchState(1).portfolio, '2026-05-20'],
+  ['the benchmark portfolio a month on', benchState(1).portfolio, '2026-06-20'],
+] as const;
+
+describe("Today's part of the summary", () => {
+  it.each(cases)("%s: the whole summary's, with the cards' overdue rows alone", (_, portfolio, today) => {
+    const app = { today, rules: defaultRules };
+    // Worked out from a copy, which shares no kept figure with the whole summary.
+    const part = weekSummaryOf(structuredClone(portfolio), app);
+    const { overdue, attention_count: _count, ...whole } = upcomingSummaryOf(portfolio, app);
+    expect(overdue.some((row) => row.kind !== 'card')).toBe(true);
+    expect(part).toEqual({ ...whole, overdue_cards: overdue.filter((row) => row.kind === 'card') });
+  });
+});
+
+describe("the summary's due rows", () => {
+  it.each(cases)('%s: those of the whole pass less the overdraft charges of earlier months, which are never shown', (_, portfolio, today) => {
+    const app = { today, rules: defaultRules };
+    const months = monthsBetween(monthFrom(today, -2), monthOf(addDays(today, 6)));
+    const whole = dueAndGaps({ portfolio, rules: app.rules }, app, months, months);
+    const lean = dueAndGaps({ portfolio, rules: app.rules }, app, months, months, { overdraftsFrom: monthOf(today) });
+    const pastCharge = (row: DueItem) => row.kind === 'overdraft' && monthOf(row.due_date) < monthOf(today);
+    expect(whole.due.some(pastCharge)).toBe(true);
+    expect(lean).toEqual({ due: whole.due.filter((row) => !pastCharge(row)), gaps: whole.gaps });
+  });
+});
+
 describe("one item's rows", () => {
-  // The demo store and the benchmark portfolio on days that give both
-  // overdue rows and awaited statements: each item's rows, worked out from it
-  // alone, are the summary's.
-  const cases = [
-    ['the demo store', visibleState({ portfolio: samplePortfolio(), labels: sampleLabels }).portfolio, sampleToday],
-    ['the benchmark portfolio', benchState(1).portfolio, '2026-05-20'],
-    ['the benchmark portfolio a month on', benchState(1).portfolio, '2026-06-20'],
-  ] as const;
+  // Each item's rows, worked out from it alone, are the summary's.
   it.each(cases)('%s: the latest awaited statement of each card and the first overdue row of every other item', (_, portfolio, today) => {
     const app = { today, rules: defaultRules };
     const summary = upcomingSummaryOf(portfolio, app);

@@ -14,6 +14,7 @@ import {
   overdraftBalanceOn,
   partsDue,
   type AppContext,
+  type CalcContext,
   type CardEntry,
   type ChargeFrequency,
   type DueItem,
@@ -59,22 +60,32 @@ function isOverdue(row: DueItem, today: IsoDate): boolean {
   return row.due_date < today && !(row.kind === 'card' && row.amount === null) && row.kind !== 'overdraft';
 }
 
-/** The summary worked out once per portfolio and day, for the view models that read it; never changed. */
-export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummary => {
+/**
+ * What Today's first screen reads of the summary: the week, the awaited
+ * statements and the totals, and of the overdue rows only the cards', which
+ * give the cards their figures.
+ */
+export type WeekSummary = Omit<UpcomingSummary, 'overdue' | 'attention_count'> & { overdue_cards: DueItem[] };
+
+// The summary of the rows found. The rows of items other than cards are read
+// from the month `othersFrom` on, all of them when null: an earlier month's
+// rows of those items all fell due before today (a card's fall due in the
+// month after its period).
+function summaryOf(portfolio: Portfolio, context: CalcContext, othersFrom: IsoMonth | null): Omit<UpcomingSummary, 'attention_count'> {
   const { today } = context;
   const end = addDays(today, 6);
   const months = summaryMonths(today);
-  const { due: found, gaps } = dueAndGaps({ portfolio, rules: context.rules }, context, months, months);
+  const otherMonths = othersFrom === null ? months : months.filter((month) => month >= othersFrom);
+  // Past overdraft charges are never overdue.
+  const { due: found, gaps } = dueAndGaps({ portfolio, rules: context.rules }, context, months, otherMonths, { overdraftsFrom: monthOf(today) });
   const due = byDueDate(found);
   const items = due.filter((row) => row.due_date >= today && row.due_date <= end);
   const inactive = new Set((portfolio.cards ?? []).filter((entry) => entry.account.inactive === true).map((entry) => entry.account.source_id));
-  const overdue = due.filter((row) => isOverdue(row, today));
   const latestGap = new Map<string, StatementGap>();
   for (const gap of gaps.filter((row) => row.cut < today && !inactive.has(row.ref)).sort((a, b) => compareText(a.cut, b.cut))) {
     latestGap.set(gap.ref, gap);
   }
-  const statementGaps = [...latestGap.values()].sort((a, b) => compareText(a.cut, b.cut));
-  const summary: UpcomingSummary = {
+  return {
     today,
     week: {
       from: today,
@@ -82,13 +93,23 @@ export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummar
       items,
       total: aggregateTotals(items.map((row) => ({ amount: row.amount, status: row.amount === null ? 'unknown' : row.status }))),
     },
-    overdue,
-    statement_gaps: statementGaps,
+    overdue: due.filter((row) => isOverdue(row, today)),
+    statement_gaps: [...latestGap.values()].sort((a, b) => compareText(a.cut, b.cut)),
     month_minimum: monthTotalsIn(recomputeOf(portfolio, context), monthOf(today)).remaining,
     total_debt: viewCurrentDebt(portfolio, context).total,
-    attention_count: overdue.length + statementGaps.length,
   };
-  return summary;
+}
+
+/** The summary worked out once per portfolio and day, for the view models that read it; never changed. */
+export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummary => {
+  const summary = summaryOf(portfolio, context, null);
+  return { ...summary, attention_count: summary.overdue.length + summary.statement_gaps.length };
+});
+
+/** Today's part of the summary, worked out once per portfolio and day without the other items' past months; never changed. */
+export const weekSummaryOf = keptPerDay((portfolio, context): WeekSummary => {
+  const { overdue, ...summary } = summaryOf(portfolio, context, monthOf(context.today));
+  return { ...summary, overdue_cards: overdue.filter((row) => row.kind === 'card') };
 });
 
 // What the summary holds for one item, worked out from that item's figures

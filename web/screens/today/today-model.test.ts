@@ -1,5 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { Loan, Portfolio } from '../../engine';
+import { addMonths, defaultRules, monthOf, type Loan, type Portfolio } from '../../engine';
+import { sampleLabels, samplePortfolio, sampleToday } from '../../state/sample-data';
+import type { AppState } from '../../state/store';
+import { benchState } from '../../test-support/bench-portfolio';
+import { isReflected, monthRows } from '../../views/day-rows';
 import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
 import { payRowLabel, setupChecklist, todayChart, todayModel } from './today-model';
 import { activeOf, visibleOf } from '../../test-support/shown-states';
@@ -70,6 +74,32 @@ describe('the Today model', () => {
       ['2026-10', 0, false],
     ]);
     expect(chart.normalMonth).toBe(10_000);
+  });
+});
+
+describe("the cards' figures of a whole portfolio", () => {
+  const cases: [string, AppState, string][] = [
+    ['the demo store', { portfolio: samplePortfolio(), labels: sampleLabels }, sampleToday],
+    // Early April no card waits for a statement; on the 10th one has a payment due in the week.
+    ['the benchmark portfolio on 1 April', benchState(1), '2026-04-01'],
+    ['the benchmark portfolio on 10 April', benchState(1), '2026-04-10'],
+  ];
+  it.each(cases)('%s: a card with nothing due this week nor awaited shows its next unpaid row of the payment lists', (_, state, today) => {
+    const app = { today, rules: defaultRules };
+    const aktif = activeOf(state, app);
+    const m = todayModel(aktif, app);
+    const month = monthOf(today);
+    const rows = [...monthRows(aktif, app, month), ...monthRows(aktif, app, addMonths(month, 1))];
+    const listed = new Set([...m.view.overdue_cards, ...m.view.week.items].map((row) => row.ref));
+    let compared = 0;
+    for (const shown of m.cards) {
+      if (shown.waitingStatement || listed.has(shown.id)) continue;
+      const row = rows.find((r) => r.ref === shown.id && r.kind === 'card' && !isReflected(r) && r.date !== null && r.date >= today && r.durum !== 'paid');
+      if (!row) continue;
+      expect({ amount: shown.amount, status: shown.status, due: shown.due }, shown.id).toEqual({ amount: row.amount, status: row.amountStatus, due: row.date });
+      compared += 1;
+    }
+    expect(compared).toBeGreaterThan(0);
   });
 });
 

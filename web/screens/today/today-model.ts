@@ -22,12 +22,13 @@ import {
   type IsoMonth,
   type Money,
   type Portfolio,
+  type StatementGap,
 } from '../../engine';
 import type { Labels } from '../../state/item-label';
 import { remainingTotal, variableStatus } from '../../state/variable-amounts';
 import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
-import { upcomingSummaryOf, type UpcomingSummary } from '../../views/upcoming';
+import { weekSummaryOf, type WeekSummary } from '../../views/upcoming';
 import { labelName, monthTotalsIn, recomputeOf, viewProjection } from '../../views/view-context';
 import { keptPerState } from '../../views/kept-per-state';
 
@@ -62,7 +63,7 @@ export interface ChartMonth {
 }
 
 export interface TodayModel {
-  view: UpcomingSummary;
+  view: WeekSummary;
   week: RowLabel<DueItem>[];
   days: IsoDate[];
   waiting: { ref: string; name: string }[];
@@ -103,9 +104,9 @@ export function payRowLabel<R extends RowLike>(row: R, portfolio: Portfolio, lab
 }
 
 /** The summary with variable bills counted as estimates, and this month's least still to pay. */
-function todayView(state: ActiveState, ctx: AppContext): UpcomingSummary {
+function todayView(state: ActiveState, ctx: AppContext): WeekSummary {
   const { portfolio, labels } = state;
-  const held = upcomingSummaryOf(portfolio, ctx);
+  const held = weekSummaryOf(portfolio, ctx);
   const changed = (item: DueItem): DueItem => {
     const status = variableStatus(labels, item.kind, item.ref, item.status);
     return status === item.status ? item : { ...item, status };
@@ -119,44 +120,54 @@ function todayView(state: ActiveState, ctx: AppContext): UpcomingSummary {
       items,
       total: aggregateTotals(items.map((item) => ({ amount: item.amount, status: item.amount === null ? 'unknown' : item.status }))),
     },
-    overdue: held.overdue.map(changed),
+    overdue_cards: held.overdue_cards.map(changed),
     statement_gaps: [...held.statement_gaps],
     month_minimum: remainingTotal(labels, thisMonth.parts),
   };
 }
 
-/** Each card's first unpaid own row dated today or later, over this month and the next. */
-function nextDueRows(state: ActiveState, ctx: AppContext): Map<string, DayRow> {
+/**
+ * The card's first unpaid own row dated today or later, over this month and
+ * the next. Card rows come from the card's own rows only: the other items'
+ * rows of next month are not worked out for the first screen.
+ */
+function nextDueRow(state: ActiveState, ctx: AppContext, entry: CardEntry): DayRow | undefined {
+  const item = recomputeOf(state.portfolio, ctx).itemOf(entry);
+  if (!item) return undefined;
   const month = monthOf(ctx.today);
-  const next = new Map<string, DayRow>();
-  // Card rows come from the cards' own rows only: the other items' rows of
-  // next month are not worked out for the first screen.
-  const cards = recomputeOf(state.portfolio, ctx).items.filter((item) => item.kind === 'card');
   for (const m of [month, addMonths(month, 1)]) {
-    for (const row of cards.flatMap((item) => itemRowsIn(state, ctx, item, m))) {
-      if (row.kind !== 'card' || next.has(row.ref) || isReflected(row)) continue;
+    for (const row of itemRowsIn(state, ctx, item, m)) {
+      if (row.kind !== 'card' || isReflected(row)) continue;
       if (row.date === null || row.date < ctx.today || row.durum === 'paid') continue;
-      next.set(row.ref, row);
+      return row;
     }
   }
-  return next;
+  return undefined;
 }
 
-function cardEntry(
-  state: ActiveState,
-  ctx: AppContext,
-  entry: CardEntry,
-  view: UpcomingSummary,
-  dueRows: Map<string, DayRow>,
-): TodayCard {
+/** What the cards read of the summary: each card's first overdue or coming row, and its awaited statement. */
+interface CardsDue {
+  rows: Map<string, DueItem>;
+  gaps: Map<string, StatementGap>;
+}
+
+function cardsDue(view: WeekSummary): CardsDue {
+  const rows = new Map<string, DueItem>();
+  for (const item of [...view.overdue_cards, ...view.week.items]) if (item.kind === 'card' && !rows.has(item.ref)) rows.set(item.ref, item);
+  const gaps = new Map<string, StatementGap>();
+  for (const gap of view.statement_gaps) if (!gaps.has(gap.ref)) gaps.set(gap.ref, gap);
+  return { rows, gaps };
+}
+
+function cardEntry(state: ActiveState, ctx: AppContext, entry: CardEntry, due: CardsDue): TodayCard {
   const id = entry.account.source_id;
   const label = state.labels.get(id);
   const name = labelName(state.labels, id);
-  const gap = view.statement_gaps.find((g) => g.ref === id);
+  const gap = due.gaps.get(id);
   const figures = (): Pick<TodayCard, 'amount' | 'status' | 'due'> => {
-    const item = [...view.overdue, ...view.week.items].find((i) => i.ref === id);
+    const item = due.rows.get(id);
     if (item) return { amount: item.amount, status: item.status, due: item.due_date };
-    const row = gap ? undefined : dueRows.get(id);
+    const row = gap ? undefined : nextDueRow(state, ctx, entry);
     if (row) return { amount: row.amount, status: row.amountStatus, due: row.date };
     const run = recomputeOf(state.portfolio, ctx);
     const card = run.effectiveCard(entry);
@@ -189,8 +200,8 @@ export const todayModel = keptPerState(buildTodayModel);
 function buildTodayModel(state: ActiveState, ctx: AppContext): TodayModel {
   const { portfolio, labels } = state;
   const view = todayView(state, ctx);
-  const dueRows = nextDueRows(state, ctx);
-  const cards = (portfolio.cards ?? []).map((entry) => cardEntry(state, ctx, entry, view, dueRows));
+  const due = cardsDue(view);
+  const cards = (portfolio.cards ?? []).map((entry) => cardEntry(state, ctx, entry, due));
   return {
     view,
     week: view.week.items.map((item) => payRowLabel(item, portfolio, labels)),
