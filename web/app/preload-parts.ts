@@ -12,7 +12,7 @@ import { inBackgroundTask } from '../ui/run-in-slices';
 import type { LazyPart } from './lazy-part';
 
 /** Runs `run` once the page is idle, or after a second at the latest. */
-function whenIdle(run: () => void): void {
+export function whenIdle(run: () => void): void {
   if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 1000 });
   else setTimeout(run, 0);
 }
