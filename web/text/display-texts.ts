@@ -117,13 +117,18 @@ export function unitAmountText(amount: number, unit: Unit): string {
   return formatMoney(amount, { unit, style: 'summary', symbol: 'suffix' });
 }
 
-// Made on first use, as the page's first screen shows no rate.
+// Made on first use or ahead of it, as the page's first screen shows no rate.
 let percentFormat: Intl.NumberFormat | undefined;
+const madePercentFormat = () => (percentFormat ??= new Intl.NumberFormat('tr-TR', { maximumFractionDigits: 2 }));
 
 /** "%4,25", "%10" */
 export function ratePercentText(bp: number): string {
-  percentFormat ??= new Intl.NumberFormat('tr-TR', { maximumFractionDigits: 2 });
-  return `%${percentFormat.format(bp / 100)}`;
+  return `%${madePercentFormat().format(bp / 100)}`;
+}
+
+/** Loads the number format's locale data now, so that the first rate shown does not wait for it. */
+export function prepareRateFormat(): void {
+  madePercentFormat();
 }
 
 const FX_PREFIXES = new Map<string, string>([
