@@ -19,7 +19,7 @@ import type { LazyPart } from './lazy-part';
 export { runAfterNextFrame } from '../ui/run-in-slices';
 
 /** Runs `run` once the page is idle, or after a second at the latest. */
-function whenIdle(run: () => void): void {
+export function whenIdle(run: () => void): void {
   if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 1000 });
   else setTimeout(run, 0);
 }

@@ -1,6 +1,7 @@
 // The page itself, loaded by the first script: in this order the stored theme
 // before anything is drawn, error reporting, the store (chosen once, its first
-// load asked for at once), then the component tree into #root.
+// load asked for at once), then the component tree into #root, and at the
+// first idle moment the browser's date fields set up.
 // The inner boundary keeps the loaded state and the sync provider alive when
 // a screen fails; the outer one catches failures of the providers.
 
@@ -13,6 +14,7 @@ import { AppProvider } from './app-provider';
 import { AppShell } from './app-shell';
 import { chooseStore, loadingAhead } from './choose-store';
 import { ErrorBoundary } from './error-boundary';
+import { whenIdle } from './preload-parts';
 
 applyTheme(storedTheme());
 installErrorReporting();
@@ -33,3 +35,11 @@ if (root) {
     root,
   );
 }
+
+// A browser sets up its date fields (the locale's formats) the first time a
+// page makes one: 60–150 ms in Chromium, which Today's first frame paid for
+// the spend panel's date field. Made once while the vault still answers, when
+// the page waits anyway, the field of that frame costs a millisecond.
+whenIdle(() => {
+  document.createElement('input').type = 'date';
+});
