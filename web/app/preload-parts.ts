@@ -11,6 +11,8 @@
 import { inBackgroundTask } from '../ui/run-in-slices';
 import type { LazyPart } from './lazy-part';
 
+export { runAfterNextFrame } from '../storage/next-frame';
+
 /** Runs `run` once the page is idle, or after a second at the latest. */
 function whenIdle(run: () => void): void {
   if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 1000 });
@@ -19,26 +21,6 @@ function whenIdle(run: () => void): void {
 
 const nextIdleMoment = () => new Promise<void>((resolve) => whenIdle(resolve));
 const nextTask = () => new Promise<void>((resolve) => inBackgroundTask(resolve));
-
-/**
- * Runs `run` in a task of its own once the next frame is drawn; the returned
- * function calls that off if it has not happened yet.
- */
-export function runAfterNextFrame(run: () => void): () => void {
-  let stopped = false;
-  requestAnimationFrame(() => {
-    // A message posted while a frame is made is handled once it is drawn.
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      if (!stopped) run();
-    };
-    channel.port2.postMessage(null);
-  });
-  return () => {
-    stopped = true;
-  };
-}
 
 /** Loads the parts one by one from the first idle moment on; the returned function stops before the next one. */
 export function preloadWhenIdle(parts: readonly LazyPart<object>[]): () => void {
