@@ -1,10 +1,11 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { gradientChoices } from '../../engine';
 import { deferred } from '../../test-support/test-deferred';
 import { detailModel } from '../../views/detail';
-import { MARKUP_NAME, RIGHTS, TODAY, drawerState, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
+import { MARKUP_NAME, RIGHTS, TODAY, drawerState, drawnToTheEnd, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
+import { card } from '../../test-support/view-fixtures';
 import { visibleOf } from '../../test-support/shown-states';
 
 let d: OpenDrawer;
@@ -202,5 +203,35 @@ describe('an unknown item', () => {
     expect(d.q('.modal.drawer .modal-head h2')?.textContent).toBe('Ayrıntı');
     expect(d.texts('.modal-body > *')).toEqual(['Bu kayıt bulunamadı.']);
     expect(d.q('.modal-foot')).toBeNull();
+  });
+});
+
+describe('the first frame', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  // A card with nine statements: more than the first frame's rows.
+  const manyStatements = () => {
+    const state = drawerState();
+    const cut = (month: number) => `2026-${String(month).padStart(2, '0')}-05`;
+    const statements = Object.fromEntries([3, 4, 5, 6, 7, 8, 9, 10, 11].map((month) => [cut(month), month * 10_000]));
+    const cards = state.portfolio.cards!.map((entry) => (entry.account.source_id === 'K' ? card('K', 5, statements) : entry));
+    return { ...state, portfolio: { ...state.portfolio, cards } };
+  };
+
+  it('holds the first rows of a history, and the rest follow in order with the facts once it is drawn', async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (run: FrameRequestCallback) => frames.push(run));
+    const state = manyStatements();
+    d = await openDrawer('K', { state, firstFrame: true });
+    const periods = () => d.texts('.ay-ekstreler .ay-e-donem');
+    const all = detailModel(visibleOf(state), 'K', d.state().ctx)!.ekstreGecmisi!.map((row) => `${row.donem} kesim`);
+    expect(all).toHaveLength(9);
+    expect(periods()).toEqual(all.slice(0, 6));
+    expect([d.q('.ay-info'), d.q('.ay-updated')]).toEqual([null, null]);
+
+    frames.splice(0).forEach((frame) => frame(0));
+    await drawnToTheEnd(d.root);
+    expect(periods()).toEqual(all);
+    expect(d.q('.ay-info')).not.toBeNull();
   });
 });

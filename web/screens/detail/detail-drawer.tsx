@@ -3,6 +3,9 @@
 // (recurring payments), its payments and facts; from here it is paid, given a
 // statement, a new rate or a limit, edited, archived or put in the trash.
 // Everything shown follows the state, so a save made elsewhere shows at once.
+// The first frame holds what the open drawer shows above its fold: the lists
+// start with their first rows, and the rest of them, the facts and the last
+// update come a frame later, below, so that the click is answered at once.
 
 import './detail.css';
 import { useMemo, useRef, useState } from 'preact/hooks';
@@ -12,6 +15,7 @@ import { setArchived } from '../../state/mutations';
 import { childItemsOf, moveToTrash } from '../../state/trash';
 import { useEsitleme } from '../../sync/sync-provider';
 import { LabelBankBadge } from '../../ui/badges';
+import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { Modal } from '../../ui/modal';
 import { detailModel, type DetailModel } from '../../views/detail';
 import { labelName } from '../../views/view-context';
@@ -29,6 +33,10 @@ import { RateChangeForm } from './rate-change-form';
 import { StatementHistoryPanel } from './statement-history-panel';
 
 type Confirming = 'arsiv' | 'sil' | null;
+
+// Rows of a history list in the drawer's first frame: more than the view
+// holds below the panels above them.
+const FIRST_ROWS = 6;
 
 function editLayer(m: DetailModel): Layer | null {
   if (m.editKind === null) return null;
@@ -48,6 +56,8 @@ export function DetailDrawer({ refId }: { refId: string }) {
   // While the trash move is saved the item has already left the state; the
   // drawer keeps showing it until it closes.
   const [removing, setRemoving] = useState(false);
+  const whole = useFirstFrameDrawn();
+  const firstRows = <T,>(rows: readonly T[]) => (whole ? rows : rows.slice(0, FIRST_ROWS));
   const lastFound = useRef<DetailModel | null>(null);
   if (found) lastFound.current = found;
   const m = found ?? (removing ? lastFound.current : null);
@@ -157,11 +167,11 @@ export function DetailDrawer({ refId }: { refId: string }) {
         )
       )}
       {m.limit && duzenle && <CardColors refId={refId} gradient={m.label?.gradient} />}
-      {m.ekstreGecmisi && <StatementHistoryPanel rows={m.ekstreGecmisi} />}
+      {m.ekstreGecmisi && <StatementHistoryPanel rows={firstRows(m.ekstreGecmisi)} />}
       <BillHistoryPanel refId={refId} />
-      <PaymentHistoryPanel rows={m.history} />
-      <FactsSection info={m.info} />
-      <p class="ay-updated">{`Son güncelleme: ${m.lastUpdate ?? 'bilinmiyor'}`}</p>
+      <PaymentHistoryPanel rows={firstRows(m.history)} />
+      {whole && <FactsSection info={m.info} />}
+      {whole && <p class="ay-updated">{`Son güncelleme: ${m.lastUpdate ?? 'bilinmiyor'}`}</p>}
     </Modal>
   );
 }
