@@ -3,9 +3,10 @@ import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { gradientChoices } from '../../engine';
 import { deferred } from '../../test-support/test-deferred';
-import { detailModel } from '../../views/detail';
+import { detailModel, type DetailModel } from '../../views/detail';
 import { MARKUP_NAME, RIGHTS, TODAY, drawerState, drawnToTheEnd, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
 import { card } from '../../test-support/view-fixtures';
+import { paid } from '../../test-support/test-portfolio';
 import { visibleOf } from '../../test-support/shown-states';
 
 let d: OpenDrawer;
@@ -209,29 +210,37 @@ describe('an unknown item', () => {
 describe('the first frame', () => {
   afterEach(() => vi.unstubAllGlobals());
 
-  // A card with nine statements: more than the first frame's rows.
-  const manyStatements = () => {
+  // K with nine statements; L with eight installments paid: either more than the first frame's rows.
+  const longHistories = () => {
     const state = drawerState();
-    const cut = (month: number) => `2026-${String(month).padStart(2, '0')}-05`;
-    const statements = Object.fromEntries([3, 4, 5, 6, 7, 8, 9, 10, 11].map((month) => [cut(month), month * 10_000]));
+    const month = (m: number) => String(m).padStart(2, '0');
+    const statements = Object.fromEntries([3, 4, 5, 6, 7, 8, 9, 10, 11].map((m) => [`2026-${month(m)}-05`, m * 10_000]));
     const cards = state.portfolio.cards!.map((entry) => (entry.account.source_id === 'K' ? card('K', 5, statements) : entry));
-    return { ...state, portfolio: { ...state.portfolio, cards } };
+    const payments = [1, 2, 3, 4, 5, 6, 7, 8].map((number) =>
+      paid({ kind: 'installment', obligation_id: 'L', number }, 110_000, `2026-${month(number + 2)}-10`),
+    );
+    return { ...state, portfolio: { ...state.portfolio, cards, payments } };
   };
 
-  it('holds the first rows of a history, and the rest follow in order with the facts once it is drawn', async () => {
+  it.each([
+    // The statements come first; the payments below them wait for the next frame.
+    ['K', '.ay-ekstreler .ay-e-donem', (m: DetailModel) => m.ekstreGecmisi!.map((row) => `${row.donem} kesim`), false],
+    ['L', '.ay-history .ay-h-date', (m: DetailModel) => m.history.map((row) => row.date), true],
+  ] as const)('of %s holds the first rows of its histories; the rest follow in order with the facts once it is drawn', async (ref, rows, texts, paymentsAtFirst) => {
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal('requestAnimationFrame', (run: FrameRequestCallback) => frames.push(run));
-    const state = manyStatements();
-    d = await openDrawer('K', { state, firstFrame: true });
-    const periods = () => d.texts('.ay-ekstreler .ay-e-donem');
-    const all = detailModel(visibleOf(state), 'K', d.state().ctx)!.ekstreGecmisi!.map((row) => `${row.donem} kesim`);
-    expect(all).toHaveLength(9);
-    expect(periods()).toEqual(all.slice(0, 6));
-    expect([d.q('.ay-info'), d.q('.ay-updated')]).toEqual([null, null]);
+    const state = longHistories();
+    d = await openDrawer(ref, { state, firstFrame: true });
+    const all = texts(detailModel(visibleOf(state), ref, d.state().ctx)!);
+    expect(all.length).toBeGreaterThan(6);
+    expect(d.texts(rows)).toEqual(all.slice(0, 6));
+    const headings = () => d.texts('.ay-section h3');
+    expect([headings().includes('Ödeme geçmişi'), d.q('.ay-info'), d.q('.ay-updated')]).toEqual([paymentsAtFirst, null, null]);
 
     frames.splice(0).forEach((frame) => frame(0));
     await drawnToTheEnd(d.root);
-    expect(periods()).toEqual(all);
+    expect(d.texts(rows)).toEqual(all);
+    expect(headings()).toContain('Ödeme geçmişi');
     expect(d.q('.ay-info')).not.toBeNull();
   });
 });
