@@ -40,7 +40,7 @@ export { bankGradient, bankGradients, cardGradient, gradientChoices, itemGradien
 export type { GradientPreset } from './gradients';
 export { cardPresets, legacyGradients } from './gradients';
 export { textColorOn } from './colors';
-export { initialOf, turkishCollator, turkishLower } from './turkish-text';
+export { initialOf, prepareTurkishCollator, turkishCollator, turkishLower } from './turkish-text';
 export { recurringCategories } from './categories';
 export {
   cardPeriodItemId,

@@ -52,14 +52,6 @@ describe('amount texts', () => {
     expect([unitAmountText(20_000, 'XAU_G'), unitAmountText(50_000, 'USD')]).toEqual(['20 gr', '500 USD']);
     expect([ratePercentText(425), ratePercentText(1000), ratePercentText(5)]).toEqual(['%4,25', '%10', '%0,05']);
   });
-
-  // Written without a locale format, so it must agree with one to the letter.
-  it('writes a rate as the Turkish number format would', () => {
-    const turkish = new Intl.NumberFormat('tr-TR', { maximumFractionDigits: 2 });
-    for (const bp of [0, -0, 1, 10, 99, 100, 101, 110, 425, 99_999, 100_000, 123_456_789, -5, -125_050, 42.5, 0.4, 1e21]) {
-      expect(ratePercentText(bp), String(bp)).toBe(`%${turkish.format(bp / 100)}`);
-    }
-  });
 });
 
 describe('fxRateText', () => {

@@ -117,25 +117,18 @@ export function unitAmountText(amount: number, unit: Unit): string {
   return formatMoney(amount, { unit, style: 'summary', symbol: 'suffix' });
 }
 
-/**
- * "%4,25", "%10", "%1.250": the percentage a rate in basis points is, with at
- * most two decimals, in the same marks as amounts. Written out by hand: the
- * first locale number format a page makes costs more than a frame, and the
- * drawer that shows the first rate should not wait for it.
- */
+// Made on first use or ahead of it, as the page's first screen shows no rate.
+let percentFormat: Intl.NumberFormat | undefined;
+const madePercentFormat = () => (percentFormat ??= new Intl.NumberFormat('tr-TR', { maximumFractionDigits: 2 }));
+
+/** "%4,25", "%10" */
 export function ratePercentText(bp: number): string {
-  if (!Number.isSafeInteger(bp)) return `%${fractionalPercentFormat().format(bp / 100)}`;
-  const sign = bp < 0 || Object.is(bp, -0) ? '-' : '';
-  const magnitude = Math.abs(bp);
-  const whole = String(Math.floor(magnitude / 100)).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
-  const fraction = String(magnitude % 100).padStart(2, '0').replace(/0+$/, '');
-  return `%${sign}${whole}${fraction ? `,${fraction}` : ''}`;
+  return `%${madePercentFormat().format(bp / 100)}`;
 }
 
-// Only a rate that is not a whole number of basis points (never stored) needs rounding.
-let percentFormat: Intl.NumberFormat | undefined;
-function fractionalPercentFormat(): Intl.NumberFormat {
-  return (percentFormat ??= new Intl.NumberFormat('tr-TR', { maximumFractionDigits: 2 }));
+/** Loads the number format's locale data now, so that the first rate shown does not wait for it. */
+export function prepareRateFormat(): void {
+  madePercentFormat();
 }
 
 const FX_PREFIXES = new Map<string, string>([
