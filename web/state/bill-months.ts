@@ -14,6 +14,7 @@ import {
   type IsoMonth,
   type Money,
   type Obligation,
+  type Occurrence,
   type Payment,
   type Portfolio,
 } from '../engine';
@@ -40,8 +41,9 @@ function hasOrdinaryPayment(records: readonly Payment[]): boolean {
 }
 
 /**
- * The bill's months, its occurrences generated once up to the last of them.
- * `paymentsFor` reads the payments of a target; by default the portfolio's.
+ * The bill's months, its occurrences generated once up to the last of them
+ * (or given, when the caller has them already). `paymentsFor` reads the
+ * payments of a target; by default the portfolio's.
  */
 export function billMonths(
   bill: Obligation,
@@ -49,11 +51,12 @@ export function billMonths(
   context: AppContext,
   portfolio: Portfolio,
   paymentsFor?: (target: string) => readonly Payment[] | undefined,
+  occurrencesToLast?: readonly Occurrence[],
 ): BillMonth[] {
   if (bill.first_date == null || months.length === 0) return months.map(() => NOTHING);
   const last = months.reduce((a, b) => (a > b ? a : b));
   const holidays = portfolio.custom_holidays ?? [];
-  const occurrences = obligationOccurrences(bill, occurrenceHorizon(last), context, holidays);
+  const occurrences = occurrencesToLast ?? obligationOccurrences(bill, occurrenceHorizon(last), context, holidays);
   const read = paymentsFor ?? indexOf(portfolio);
   return months.map((month) => {
     const own = occurrences.filter((occurrence) => occurrence.month === month && occurrence.key !== null);

@@ -154,11 +154,6 @@ export function emptyTrash(state: AppState): AppState {
   return next;
 }
 
-/** The portfolio without the items in the trash; payments, owners, rates and holidays unchanged. */
-export function withoutTrashed(state: AppState): Portfolio {
-  return filterItems(state.portfolio, (id) => !isTrashed(state.labels, id));
-}
-
 function dropEmptyDeletedOwners(state: AppState): AppState {
   const owners = state.portfolio.owners;
   if (!owners?.some((o) => o.silindi)) return state;

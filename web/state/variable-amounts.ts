@@ -13,10 +13,13 @@ import {
   type Money,
   type MonthPart,
   type Obligation,
+  type Occurrence,
+  type PaymentIndex,
   type Totals,
 } from '../engine';
 import { billMonths, monthsBack, roundedMean } from './bill-months';
 import type { Labels } from './item-label';
+import { labelIdSets } from './label-id-sets';
 import { paymentIndex } from './payment-index';
 import type { AppState } from './store';
 
@@ -40,12 +43,29 @@ export function remainingTotal(labels: Labels, parts: readonly MonthPart[]): Tot
   );
 }
 
+const occurrencesKept = new WeakMap<Obligation, { inputs: readonly unknown[]; occurrences: readonly Occurrence[] }>();
+
+/**
+ * The bill's occurrences up to the end of this month, which its mean looks
+ * back over; kept per bill for the day, the rules and the holidays.
+ */
+function occurrencesOfMean(bill: Obligation, context: AppContext, holidays: readonly CustomHoliday[] | undefined): readonly Occurrence[] {
+  const inputs = [context.today, context.rules, holidays];
+  const held = occurrencesKept.get(bill);
+  if (held && held.inputs.every((value, i) => value === inputs[i])) return held.occurrences;
+  const occurrences =
+    bill.first_date == null ? [] : obligationOccurrences(bill, occurrenceHorizon(monthsBack(context, 1)[0]!), context, holidays ?? []);
+  occurrencesKept.set(bill, { inputs, occurrences });
+  return occurrences;
+}
+
 /**
  * The mean of the latest three months paid in full amounts (marked-only
  * months say nothing of the amount), looking back twelve months at most.
  */
 export function variableAmountOf(state: AppState, context: AppContext, bill: Obligation): Money | null {
-  const months = billMonths(bill, monthsBack(context, 12), context, state.portfolio);
+  const holidays = state.portfolio.custom_holidays;
+  const months = billMonths(bill, monthsBack(context, 12), context, state.portfolio, undefined, occurrencesOfMean(bill, context, holidays));
   const amounts: Money[] = [];
   for (let k = months.length - 1; k >= 0 && amounts.length < 3; k--) {
     const month = months[k]!;
@@ -56,24 +76,24 @@ export function variableAmountOf(state: AppState, context: AppContext, bill: Obl
 
 interface Mean {
   inputs: readonly unknown[];
+  // The index the inputs were last found the same in; held weakly, so that a
+  // bill no payment touches keeps no old payment list alive.
+  index: WeakRef<PaymentIndex>;
   bill: Obligation;
 }
 
-const occurrenceTargets = new WeakMap<Obligation, { inputs: readonly unknown[]; targets: readonly string[] }>();
+const occurrenceTargets = new WeakMap<Obligation, { occurrences: readonly Occurrence[]; targets: readonly string[] }>();
 
 /** The payment targets of the bill's occurrences in the months its mean looks at. */
 function targetsOfMean(bill: Obligation, context: AppContext, holidays: readonly CustomHoliday[] | undefined): readonly string[] {
-  const inputs = [context.today, context.rules, holidays];
+  const occurrences = occurrencesOfMean(bill, context, holidays);
   const held = occurrenceTargets.get(bill);
-  if (held && held.inputs.every((value, i) => value === inputs[i])) return held.targets;
+  if (held && held.occurrences === occurrences) return held.targets;
   const months = new Set(monthsBack(context, 12));
-  const targets =
-    bill.first_date == null
-      ? []
-      : obligationOccurrences(bill, occurrenceHorizon(monthsBack(context, 1)[0]!), context, holidays ?? [])
-          .filter((occurrence) => occurrence.key !== null && months.has(occurrence.month))
-          .map((occurrence) => itemIdOf(occurrence.key!));
-  occurrenceTargets.set(bill, { inputs, targets });
+  const targets = occurrences
+    .filter((occurrence) => occurrence.key !== null && months.has(occurrence.month))
+    .map((occurrence) => itemIdOf(occurrence.key!));
+  occurrenceTargets.set(bill, { occurrences, targets });
   return targets;
 }
 
@@ -87,14 +107,88 @@ const means = new WeakMap<Obligation, Mean>();
 function atMean(bill: Obligation, context: AppContext, paymentsState: AppState): Obligation {
   const portfolio = paymentsState.portfolio;
   const index = paymentIndex(portfolio.payments ?? []);
+  const held = means.get(bill);
+  const sameDay = (inputs: readonly unknown[]) =>
+    inputs[0] === context.today && inputs[1] === context.rules && inputs[2] === portfolio.custom_holidays;
+  if (held && held.index.deref() === index && sameDay(held.inputs)) return held.bill;
   const inputs: unknown[] = [context.today, context.rules, portfolio.custom_holidays];
   for (const target of targetsOfMean(bill, context, portfolio.custom_holidays)) inputs.push(index.get(target));
-  const held = means.get(bill);
-  if (held && held.inputs.length === inputs.length && held.inputs.every((value, i) => value === inputs[i])) return held.bill;
+  if (held && held.inputs.length === inputs.length && held.inputs.every((value, i) => value === inputs[i])) {
+    held.index = new WeakRef(index);
+    return held.bill;
+  }
   const mean = variableAmountOf(paymentsState, context, bill);
   const atMean: Obligation = { ...bill, variable_amount: true, amount: mean ?? bill.amount };
-  means.set(bill, { inputs, bill: atMean });
+  means.set(bill, { inputs, index: new WeakRef(index), bill: atMean });
   return atMean;
+}
+
+// What a list of obligations became at the means, and what it was worked out
+// for: the variable bills, the day, the holidays and the payments. New
+// payments redo only the bills whose means read them: each variable bill's
+// position under the payment targets its mean reads, listed when a payment
+// first comes after the list was made.
+interface ListAtMeans {
+  variable: ReadonlySet<string>;
+  context: readonly unknown[];
+  index: PaymentIndex;
+  byTarget: ReadonlyMap<string, readonly number[]> | null;
+  list: readonly Obligation[];
+}
+
+const listsAtMeans = new WeakMap<readonly Obligation[], ListAtMeans>();
+
+const isVariableBill = (o: Obligation, variable: ReadonlySet<string>) => o.kind === 'recurring' && variable.has(o.id);
+
+function billsByTarget(obligations: readonly Obligation[], variable: ReadonlySet<string>, context: AppContext, holidays: readonly CustomHoliday[] | undefined) {
+  const byTarget = new Map<string, number[]>();
+  obligations.forEach((o, k) => {
+    if (!isVariableBill(o, variable)) return;
+    for (const target of targetsOfMean(o, context, holidays)) {
+      const positions = byTarget.get(target);
+      if (positions) positions.push(k);
+      else byTarget.set(target, [k]);
+    }
+  });
+  return byTarget;
+}
+
+function meanList(
+  obligations: readonly Obligation[],
+  variable: ReadonlySet<string>,
+  context: AppContext,
+  paymentsState: AppState,
+): readonly Obligation[] {
+  const portfolio = paymentsState.portfolio;
+  const index = paymentIndex(portfolio.payments ?? []);
+  const inputs = [context.today, context.rules, portfolio.custom_holidays];
+  const held = listsAtMeans.get(obligations);
+  if (held && held.variable === variable && held.context.every((value, i) => value === inputs[i])) {
+    if (held.index === index) return held.list;
+    const changed = index.changedSince(held.index);
+    if (changed !== null) {
+      held.byTarget ??= billsByTarget(obligations, variable, context, portfolio.custom_holidays);
+      let list = held.list;
+      for (const target of changed) {
+        for (const k of held.byTarget.get(target) ?? []) {
+          const bill = atMean(obligations[k]!, context, paymentsState);
+          if (bill === list[k]) continue;
+          if (list === held.list) list = [...list];
+          (list as Obligation[])[k] = bill;
+        }
+      }
+      held.index = index;
+      held.list = list;
+      return list;
+    }
+  }
+  let list: readonly Obligation[] = obligations.map((o) => (isVariableBill(o, variable) ? atMean(o, context, paymentsState) : o));
+  // The same list as last time when every bill is: what was worked out from
+  // it stands. The list itself when no bill is variable.
+  const last = held?.list ?? obligations;
+  if (last.length === list.length && last.every((o, k) => o === list[k])) list = last;
+  listsAtMeans.set(obligations, { variable, context: inputs, index, byTarget: null, list });
+  return list;
 }
 
 /**
@@ -105,16 +199,8 @@ function atMean(bill: Obligation, context: AppContext, paymentsState: AppState):
  */
 export function withVariableAmounts(state: AppState, context: AppContext, paymentsState: AppState): AppState {
   const obligations = state.portfolio.obligations ?? [];
-  const variable = (o: Obligation) => o.kind === 'recurring' && isVariableAmount(state.labels, o.id);
-  if (!obligations.some(variable)) return state;
-  let next = obligations.map((o) => (variable(o) ? atMean(o, context, paymentsState) : o));
-  // The same list as last time when every bill is: a payment elsewhere leaves
-  // the portfolio's lists as they were, and what is worked out from them stands.
-  const last = meanLists.get(obligations);
-  if (last && last.length === next.length && last.every((o, k) => o === next[k])) next = last;
-  else meanLists.set(obligations, next);
-  return { ...state, portfolio: { ...state.portfolio, obligations: next } };
+  const { variable } = labelIdSets(state.labels);
+  if (variable.size === 0) return state;
+  const list = meanList(obligations, variable, context, paymentsState);
+  return list === obligations ? state : { ...state, portfolio: { ...state.portfolio, obligations: list } };
 }
-
-// The list last made from each list of obligations.
-const meanLists = new WeakMap<readonly Obligation[], Obligation[]>();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { canonicalJson, canonicalText, sameCanonical } from './canonical-json';
+import { canonicalForm, canonicalJson, canonicalText, sameCanonical } from './canonical-json';
 
 describe('canonicalJson', () => {
   it.each([
@@ -22,6 +22,30 @@ describe('canonicalJson', () => {
     const canonical = canonicalJson(value) as Record<string, unknown>;
     expect(Object.getPrototypeOf(canonical)).toBe(Object.prototype);
     expect(JSON.stringify(canonical)).toBe('{"__proto__":{"x":1},"a":2}');
+  });
+});
+
+describe('canonicalForm', () => {
+  it.each<[string, unknown]>([
+    ['data parsed from canonical JSON', JSON.parse('{"a":[1,{"b":null,"c":"x"}],"d":{"__proto__":{"x":1}}}')],
+    ['a scalar', 'metin'],
+    ['an empty list', []],
+  ])('keeps %s as it is', (_name, value) => {
+    expect(canonicalForm(value)).toBe(value);
+  });
+
+  it.each<[string, unknown]>([
+    ['keys out of order deep inside', { a: [{ c: 1, b: 2 }] }],
+    ['an absent member', { a: 1, b: undefined }],
+    ['an absent list item', { a: [1, undefined] }],
+    ['a hole in a list', { a: [1, , 2] }],
+    ['an object that is not plain', { a: new (class Row { x = 1; })() }],
+  ])('copies a value with %s, leaving it unchanged', (_name, value) => {
+    const before = structuredClone(value);
+    const form = canonicalForm(value);
+    expect(form).not.toBe(value);
+    expect(JSON.stringify(form)).toBe(canonicalText(value));
+    expect(value).toEqual(before);
   });
 });
 

@@ -30,6 +30,39 @@ export function canonicalJson(value: unknown): unknown {
   return out;
 }
 
+/**
+ * Whether the value is already in the fixed form: plain objects and lists
+ * only, members in order, nothing absent. Data parsed from the vault's JSON
+ * nearly always is, and is then kept as it came instead of being copied.
+ */
+function isCanonical(value: unknown): boolean {
+  if (typeof value !== 'object' || value === null) return true;
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i++) {
+      const item: unknown = value[i];
+      if (item === undefined || !isCanonical(item)) return false;
+    }
+    return true;
+  }
+  const prototype: unknown = Object.getPrototypeOf(value);
+  if (prototype !== Object.prototype && prototype !== null) return false;
+  const keys = Object.keys(value);
+  for (let i = 0; i < keys.length; i++) {
+    if (i > 0 && keys[i - 1]! > keys[i]!) return false;
+    const member = (value as Record<string, unknown>)[keys[i]!];
+    if (member === undefined || !isCanonical(member)) return false;
+  }
+  return true;
+}
+
+/**
+ * The canonical form of a value nobody will change in place: the value
+ * itself when it is already canonical, else its canonical copy.
+ */
+export function canonicalForm(value: unknown): unknown {
+  return isCanonical(value) ? value : canonicalJson(value);
+}
+
 /** The compact JSON text of the canonical form: equal texts mean equal data. */
 export function canonicalText(value: unknown): string {
   return JSON.stringify(canonicalJson(value));

@@ -3,7 +3,7 @@
 // (append-only) and local values.
 
 import { keptByIdentity, type RecordData } from '../engine';
-import { canonicalJson, canonicalText, sameCanonical } from './canonical-json';
+import { canonicalForm, canonicalText, sameCanonical } from './canonical-json';
 import { localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 
 export interface RecordKey {
@@ -63,9 +63,13 @@ export function diffRecords(
   return { upserts, deletes };
 }
 
-/** The record reduced to entity, id and canonical data; any other field is dropped. */
+/**
+ * The record reduced to entity, id and canonical data; any other field is
+ * dropped. Data already canonical is kept, not copied: record data is never
+ * changed in place.
+ */
 function canonicalRecord({ entity, id, data }: StoredRecord): StoredRecord {
-  return { entity, id, data: canonicalJson(data) as RecordData };
+  return { entity, id, data: canonicalForm(data) as RecordData };
 }
 
 export function canonicalRecords(records: readonly StoredRecord[]): StoredRecord[] {

@@ -155,8 +155,19 @@ describe('vault bridge: an opening started before the store', () => {
 });
 
 describe('vault bridge: saving', () => {
-  it('sends nothing when the state is saved as it was loaded', async () => {
-    const host = fakeHost(storedState(state));
+  // Members in reverse order at every depth: data as another writer may lay it out.
+  const reversed = (value: unknown): unknown =>
+    Array.isArray(value)
+      ? value.map(reversed)
+      : value !== null && typeof value === 'object'
+        ? Object.fromEntries(Object.entries(value).reverse().map(([key, member]) => [key, reversed(member)]))
+        : value;
+
+  it.each<[string, (records: StoredRecord[]) => StoredRecord[]]>([
+    ['as stored', (records) => records],
+    ['with their members in another order', (records) => records.map((r) => ({ ...r, data: reversed(r.data) as RecordData }))],
+  ])('sends nothing when the state is saved as it was loaded, records %s', async (_name, stored) => {
+    const host = fakeHost(stored(storedState(state)));
     const vault = createVault(host.call);
     await vault.store.save(await vault.store.load());
     expect(host.writes()).toEqual([]);

@@ -5,6 +5,8 @@ import type { ActiveState } from '../state/shown-state';
 import { addDays, monthOf, type AppContext, type IsoDate, type IsoMonth, type Totals } from '../engine';
 import { isReflected, monthFrom, monthRowsOf, monthsBetween, type DayRow, type RowStatus } from './day-rows';
 import { groupTotals, kindGroupOf, rowMatchesFilter, rowsByDay, rowsTotal, type DayGroup, type GroupTotal } from './row-groups';
+import { daysBetween, keptDayGroup, monthRowsByDay, rowsOnDay } from './month-days';
+import { keptPerList } from './pieces-by-day';
 import { recomputeOf } from './view-context';
 
 /**
@@ -48,13 +50,33 @@ export type Agenda = UpcomingDays;
 export function upcomingDays(state: ActiveState, context: AppContext, days = 60): UpcomingDays {
   const { today } = context;
   const to = addDays(today, days);
-  const rows = rowsThrough(state, context, monthFrom(today, -1), monthOf(to), true);
+  const last = monthOf(to);
+  recomputeOf(state.portfolio, context).cover(last);
+  // The month two back gives its overdue rows, the months from last month on all of theirs.
+  const back = monthFrom(today, -2);
+  const months = monthsBetween(monthFrom(today, -1), last).map((month) => monthRowsByDay(state, context, month));
+  const overdue: DayRow[] = [];
+  const backDays = monthRowsByDay(state, context, back);
+  for (const day of daysBetween([backDays, ...months], '', addDays(today, -1))) {
+    overdue.push(...overdueIn(back, backDays.on(day)));
+    for (const index of months) overdue.push(...overdueOf(index.on(day)));
+  }
   return {
     from: today,
     to,
-    overdue: byDate(rows.filter((row) => row.durum === 'overdue')),
-    days: rowsByDay(rows.filter(dated(today, to))),
+    overdue,
+    days: daysBetween(months, today, to).map((day) => keptDayGroup(day, rowsOnDay(months, day))),
   };
+}
+
+// An overdue row is one of a day before today.
+const overdueOf = keptPerList((rows: readonly DayRow[]) => rows.filter((row) => row.durum === 'overdue'));
+// A day's list is of one month's index only, so it is kept with the list alone.
+const overdueInOf = new WeakMap<readonly DayRow[], readonly DayRow[]>();
+function overdueIn(month: IsoMonth, rows: readonly DayRow[]): readonly DayRow[] {
+  let held = overdueInOf.get(rows);
+  if (!held) overdueInOf.set(rows, (held = rows.filter(isOverdueIn(month))));
+  return held;
 }
 
 export interface AgendaFilter {
@@ -107,6 +129,10 @@ export function periodSummary(state: ActiveState, context: AppContext, period: P
   if (period === 'ay') return monthSummary(state, context);
   const { today } = context;
   const end = period === 'bugun' ? today : addDays(today, 6);
-  const rows = monthsBetween(monthOf(today), monthOf(end)).flatMap((month) => monthRowsOf(state, context, month));
-  return summaryOf(period, rows.filter((row) => toPay(row) && dated(today, end)(row)));
+  const months = monthsBetween(monthOf(today), monthOf(end)).map((month) => monthRowsByDay(state, context, month));
+  const rows: DayRow[] = [];
+  for (const day of daysBetween(months, today, end)) for (const index of months) rows.push(...toPayOf(index.on(day)));
+  return summaryOf(period, rows);
 }
+
+const toPayOf = keptPerList((rows: readonly DayRow[]) => rows.filter(toPay));

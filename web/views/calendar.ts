@@ -15,8 +15,10 @@ import {
   type Projection,
   type Totals,
 } from '../engine';
-import { isReflected, monthRowsOf, monthsBetween, type DayRow } from './day-rows';
-import { rowsByDay, type DayGroup } from './row-groups';
+import { isReflected, monthsBetween, type DayRow } from './day-rows';
+import { keptDayGroup, monthRowsByDay } from './month-days';
+import { keptPerList } from './pieces-by-day';
+import type { DayGroup } from './row-groups';
 import { labelName, unarchivedPortfolio } from './view-context';
 
 export interface CalendarMonth {
@@ -31,16 +33,25 @@ export interface CalendarMonth {
 
 /** `projection` is the twelve months from next month of the same portfolio. */
 export function calendarMonth(state: ActiveState, context: AppContext, month: IsoMonth, projection: Projection): CalendarMonth {
-  const rows = monthRowsOf(state, context, month);
-  const index = projection.months.findIndex((totals) => totals.month === month);
+  const index = monthRowsByDay(state, context, month);
+  const at = projection.months.findIndex((totals) => totals.month === month);
+  let count = unreflectedCount(index.on(null));
+  const days = new Map<IsoDate, DayGroup>();
+  for (const day of index.keys) {
+    const rows = index.on(day);
+    days.set(day, keptDayGroup(day, rows));
+    count += unreflectedCount(rows);
+  }
   return {
     month,
-    days: new Map(rowsByDay(rows).map((day) => [day.date, day])),
-    undated: rows.filter((row) => row.date === null),
-    count: rows.filter((row) => !isReflected(row)).length,
-    heavy: index >= 0 && projection.heavy.heavy_indices.includes(index) ? projection.months[index]!.gross : null,
+    days,
+    undated: [...index.on(null)],
+    count,
+    heavy: at >= 0 && projection.heavy.heavy_indices.includes(at) ? projection.months[at]!.gross : null,
   };
 }
+
+const unreflectedCount = keptPerList((rows: readonly DayRow[]) => rows.filter((row) => !isReflected(row)).length);
 
 export interface StatementCut {
   key: string;

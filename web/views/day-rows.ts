@@ -159,6 +159,11 @@ export function itemRowsIn(state: ActiveState, context: AppContext, item: Portfo
   return itemRows(recomputeOf(state.portfolio, context), state.labels, item, month);
 }
 
+/** The rows of `monthRowsOf` in their pieces: those of each reflected plan or bill, then each item's, in that order. */
+export function monthRowPieces(state: ActiveState, context: AppContext, month: IsoMonth): readonly (readonly DayRow[])[] {
+  return piecesOf.get(monthRowsOf(state, context, month))!;
+}
+
 export function monthRows(state: ActiveState, context: AppContext, month: IsoMonth): DayRow[] {
   return [...monthRowsOf(state, context, month)];
 }
@@ -175,6 +180,7 @@ interface BuiltRows {
 }
 
 const lastRows = new Map<IsoMonth, BuiltRows>();
+const piecesOf = new WeakMap<readonly DayRow[], readonly (readonly DayRow[])[]>();
 // Months kept at most: a calendar paged far away does not hold every month it passed.
 const MONTHS_KEPT = 48;
 
@@ -209,7 +215,9 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): reado
   lastRows.delete(month);
   lastRows.set(month, { labels, figures, rows });
   if (lastRows.size > MONTHS_KEPT) lastRows.delete(lastRows.keys().next().value!);
-  return Object.freeze(rows.joined);
+  const joined = Object.freeze(rows.joined);
+  piecesOf.set(joined, rows.pieces);
+  return joined;
 }
 
 function withLabel(labels: Labels, id: string): { label?: Label } {

@@ -45,6 +45,7 @@ import {
   type Recompute,
   type StatementGap,
   type Totals,
+  type TotalsItem,
 } from '../engine';
 import { analysisModel, type Analysis } from './analysis';
 import { partPaidIn } from './day-rows';
@@ -234,13 +235,14 @@ function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<string, 
   return byRef;
 }
 
-function partsTotal(parts: readonly DebtPart[]): Totals {
-  return aggregateTotals(parts.map((part) => ({ amount: part.amount, status: part.amount === null ? 'unknown' : part.status })));
+/** A debt part as its totals count it: without an amount, unknown. */
+function totalsItemOf(part: DebtPart): TotalsItem {
+  return { amount: part.amount, status: part.amount === null ? 'unknown' : part.status };
 }
 
 /** The summary text of a group's counted debt parts, null when nothing is counted. */
-function debtTotalText(parts: readonly DebtPart[]): string | null {
-  return parts.length === 0 ? null : knownTotalText(partsTotal(parts));
+function debtTotalText(parts: readonly TotalsItem[]): string | null {
+  return parts.length === 0 ? null : knownTotalText(aggregateTotals(parts));
 }
 
 /**
@@ -535,16 +537,18 @@ function placedRow(f: Figures, item: PortfolioItem): readonly Placed[] {
 
 /**
  * Besides the item's own figures, what its row shows of other items and of
- * the portfolio: the label, a card's profile and limit (a supplementary
- * card's is its main card's), and for a plan charged to a card that card's
+ * the portfolio: the label, a card's profile, a supplementary card's limit
+ * (its main card's), and for a plan charged to a card that card's
  * figures. An overdue row, a statement gap, a debt part and the next payment
  * of an item follow from its own figures.
  */
 function rowExtra(f: Figures, item: PortfolioItem): unknown {
   const label = f.labels.get(portfolioItemId(item));
   if (item.kind === 'card') {
-    const id = item.entry.account.source_id;
-    return [label, ownerNameOf(f.portfolio, id), limitUsageIn(f.run, item.entry)];
+    const { account } = item.entry;
+    const owner = ownerNameOf(f.portfolio, account.source_id);
+    // A main card's limit usage is kept with its own figures; a supplementary card shows its main card's.
+    return isSupplementaryCard(account) ? [label, owner, limitUsageIn(f.run, item.entry)] : [label, owner];
   }
   if (item.kind === 'obligation' && f.run.isCardSource(item.entry.source_id)) {
     const card = cardOf(f.portfolio, item.entry.source_id)!;
@@ -606,20 +610,25 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
   }
 
   // Each group's debt and the cards' debt, in one pass over the debt's parts.
-  const groupOfRef = new Map<string, GroupId[]>();
+  // An id is in one group but for the odd id two items share.
+  const groupOfRef = new Map<string, GroupId | GroupId[]>();
   for (const [id, rows] of rowsOf) {
     for (const { ref } of rows) {
       const held = groupOfRef.get(ref);
-      if (!held) groupOfRef.set(ref, [id]);
-      else if (!held.includes(id)) held.push(id);
+      if (held === undefined) groupOfRef.set(ref, id);
+      else if (held !== id && !(Array.isArray(held) && held.includes(id))) groupOfRef.set(ref, Array.isArray(held) ? [...held, id] : [held, id]);
     }
   }
-  const partsOf = new Map<GroupId, DebtPart[]>(GROUPS.map(([id]) => [id, []]));
-  const cardParts: DebtPart[] = [];
+  const partsOf = new Map<GroupId, TotalsItem[]>(GROUPS.map(([id]) => [id, []]));
+  const cardParts: TotalsItem[] = [];
   for (const part of debt.parts) {
     if (!part.counted) continue;
-    if (part.kind === 'card') cardParts.push(part);
-    for (const id of groupOfRef.get(part.ref) ?? []) partsOf.get(id)!.push(part);
+    const item = totalsItemOf(part);
+    if (part.kind === 'card') cardParts.push(item);
+    const groups = groupOfRef.get(part.ref);
+    if (groups === undefined) continue;
+    if (Array.isArray(groups)) for (const id of groups) partsOf.get(id)!.push(item);
+    else partsOf.get(groups)!.push(item);
   }
   const groups: OverviewGroup[] = [];
   for (const [id, title] of GROUPS) {
@@ -633,7 +642,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     }
   }
 
-  const cardTotals = partsTotal(cardParts);
+  const cardTotals = aggregateTotals(cardParts);
   let analysis: Analysis | undefined;
   return {
     kartlar:
@@ -642,7 +651,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
         : {
             total: knownTotalText(cardTotals),
             count: cards.filter((row) => !row.supplementary).length,
-            unknown: cardParts.filter((part) => part.amount === null).length,
+            unknown: cardTotals.unknown_count,
           },
     total: debt.total,
     minimum: remainingTotal(labels, thisMonth.parts),

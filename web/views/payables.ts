@@ -22,7 +22,9 @@ import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
 import { overviewCards } from './overview';
-import { ownerIdOf, ownerNameOf } from '../state/profiles';
+import type { Label } from '../state/item-label';
+import { ownerById, ownerIdOf, ownerNameOf } from '../state/profiles';
+import { PiecesByDay } from './pieces-by-day';
 import { kindGroupOf } from './row-groups';
 import { foldText, holdsEvery, queryWords } from './search';
 import { labelName, recomputeOf } from './view-context';
@@ -104,15 +106,12 @@ function itemScheduled(
   item: PortfolioItem,
   months: readonly IsoMonth[],
   end: IsoDate,
+  { label, sahip, owner }: ItemExtras,
 ): readonly PayableItem[] {
-  const { portfolio } = state;
   const { today } = context;
-  const run = recomputeOf(portfolio, context);
-  const id = portfolioItemId(item);
-  const sahip = ownerIdOf(portfolio, id);
-  const owner = ownerNameOf(portfolio, id);
+  const run = recomputeOf(state.portfolio, context);
   // The rows are the item's own and its label's: kept with the item's figures, the label is enough.
-  return run.keep(item.entry, keptKey('payables', end), [state.labels.get(id), sahip, owner], () => {
+  return run.keep(item.entry, keptKey('payables', end), [label, sahip, owner], () => {
     const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, item, month));
     const candidates = [...overdueMonth!.filter(isOverdueIn(months[0]!)), ...later.flat()];
     const taken = new Set<string>();
@@ -127,6 +126,54 @@ function itemScheduled(
   });
 }
 
+/** What an item's entries show besides its own figures: its label and profile. */
+interface ItemExtras {
+  label: Label | undefined;
+  sahip: string;
+  owner: string;
+}
+
+function extrasOf(state: ActiveState, item: PortfolioItem): ItemExtras {
+  const id = portfolioItemId(item);
+  const sahip = ownerIdOf(state.portfolio, id);
+  return { label: state.labels.get(id), sahip, owner: ownerById(state.portfolio, sahip)?.name ?? '' };
+}
+
+const sameExtras = (a: ItemExtras, b: ItemExtras) => a.label === b.label && a.sahip === b.sahip && a.owner === b.owner;
+
+interface ScheduledPieces {
+  end: IsoDate;
+  figures: readonly object[];
+  extras: readonly ItemExtras[];
+  pieces: readonly (readonly PayableItem[])[];
+}
+
+let lastPieces: ScheduledPieces | null = null;
+
+/**
+ * Each item's entries, in item order: an item whose figures, label and
+ * profile are those of the last list keeps its entries, the others are
+ * asked again.
+ */
+function scheduledPieces(state: ActiveState, context: AppContext, months: readonly IsoMonth[], end: IsoDate): ScheduledPieces {
+  const run = recomputeOf(state.portfolio, context);
+  const figures = run.allFigures();
+  const last = lastPieces !== null && lastPieces.end === end && lastPieces.figures.length === figures.length ? lastPieces : null;
+  const extras = run.items.map((item) => extrasOf(state, item));
+  const pieces = run.items.map((item, k) =>
+    last !== null && figures[k] === last.figures[k] && sameExtras(extras[k]!, last.extras[k]!)
+      ? last.pieces[k]!
+      : itemScheduled(state, context, item, months, end, extras[k]!),
+  );
+  lastPieces = { end, figures, extras, pieces };
+  return lastPieces;
+}
+
+// Overdue entries sort before the others, each by day.
+const scheduledDay = (entry: PayableItem) => `${entry.gecikti ? 0 : 1}${entry.iso}`;
+// The last entries by day, which the next state's are made from.
+let lastScheduled: PiecesByDay<PayableItem> | null = null;
+
 export function payableItems(state: ActiveState, context: AppContext, days = 185): PayableItem[] {
   const { portfolio, labels } = state;
   const { today } = context;
@@ -136,20 +183,11 @@ export function payableItems(state: ActiveState, context: AppContext, days = 185
   // The month two back gives its overdue rows, the months from last month on all of theirs.
   const months = monthsBetween(monthFrom(today, -2), monthOf(end));
   // The overdue entries first, then by day; entries of one day keep the items' order.
-  const overdue = new Map<IsoDate, PayableItem[]>();
-  const ahead = new Map<IsoDate, PayableItem[]>();
-  const entries = run.joinedPerItem(keptKey('payables|all', end), (item) => itemScheduled(state, context, item, months, end), (item) => {
-    const id = portfolioItemId(item);
-    return [labels.get(id), ownerIdOf(portfolio, id), ownerNameOf(portfolio, id)];
-  });
-  for (const entry of entries) {
-    const byDay = entry.gecikti ? overdue : ahead;
-    const list = byDay.get(entry.iso);
-    if (list) list.push(entry);
-    else byDay.set(entry.iso, [entry]);
-  }
-  const inOrder = (byDay: Map<IsoDate, PayableItem[]>) => [...byDay.keys()].sort().flatMap((day) => byDay.get(day)!);
-  const scheduled = [...inOrder(overdue), ...inOrder(ahead)];
+  const { pieces } = scheduledPieces(state, context, months, end);
+  const index = lastScheduled?.next(pieces) ?? PiecesByDay.of(pieces, scheduledDay);
+  lastScheduled = index;
+  const scheduled: PayableItem[] = [];
+  for (const day of index.keys) scheduled.push(...index.on(day));
 
   const balance = (tur: 'kmh' | 'kisi', ref: string, ad: string, amount: number, alt: string, metin: (string | undefined)[]): PayableItem => {
     const owner = ownerNameOf(portfolio, ref);

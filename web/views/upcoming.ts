@@ -130,7 +130,10 @@ export function overdueRowOf(portfolio: Portfolio, entry: object, app: AppContex
 }
 
 // By due date, then item reference: gathered day by day, so only the days
-// and each day's few items are sorted.
+// and each day's few items are sorted; a day whose items are those of the
+// last list, in the same order, keeps its sorted list.
+let lastDays = new Map<IsoDate, { items: DueItem[]; sorted: readonly DueItem[] }>();
+
 function byDueDate(items: readonly DueItem[]): DueItem[] {
   const byDay = new Map<IsoDate, DueItem[]>();
   for (const item of items) {
@@ -138,7 +141,20 @@ function byDueDate(items: readonly DueItem[]): DueItem[] {
     if (list) list.push(item);
     else byDay.set(item.due_date, [item]);
   }
-  return [...byDay.keys()].sort(compareText).flatMap((day) => byDay.get(day)!.sort((a, b) => compareText(a.item_ref, b.item_ref)));
+  const days = new Map<IsoDate, { items: DueItem[]; sorted: readonly DueItem[] }>();
+  const due: DueItem[] = [];
+  for (const day of [...byDay.keys()].sort(compareText)) {
+    const list = byDay.get(day)!;
+    const last = lastDays.get(day);
+    const sorted =
+      last && last.items.length === list.length && last.items.every((item, k) => item === list[k])
+        ? last.sorted
+        : [...list].sort((a, b) => compareText(a.item_ref, b.item_ref));
+    days.set(day, { items: list, sorted });
+    for (const item of sorted) due.push(item);
+  }
+  lastDays = days;
+  return due;
 }
 
 export interface OverdraftSummary {
