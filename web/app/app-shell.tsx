@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useMemo, useRef } from 'preact/hooks';
 import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
 import { useAppNavigation, useAppState } from '../storage/app-context';
+import { runAfterNextFrame } from '../storage/next-frame';
 import { useEsitleme } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
 import { overviewModel } from '../views/overview';
@@ -14,7 +15,7 @@ import { TodayScreen } from '../screens/today/today-screen';
 import { addingAllowed } from './adding-allowed';
 import { LazyView } from './lazy-part';
 import { LAYER_HOSTS, LAYER_PARTS } from './layers';
-import { runAfterNextFrame, preloadWhenIdle } from './preload-parts';
+import { preloadWhenIdle } from './preload-parts';
 import { SCREEN_PARTS } from './screen-parts';
 import { Sidebar } from './sidebar';
 import { useSidebarCollapse } from './sidebar-collapse';

@@ -7,16 +7,14 @@
 // The parts go in the order given: the screens first, as a tab is what is
 // opened soonest. Before them, the locale's collation tables and number format
 // are loaded (tens of milliseconds the first time in a fresh page), which a
-// list sorted by name or a rate would otherwise wait for in its click. A chunk that fails here is asked for again when its part is
-// drawn, which shows the failure.
+// list sorted by name or a rate would otherwise wait for in its click. A
+// chunk that fails here is asked for again when its part is drawn, which
+// shows the failure.
 
 import { prepareTurkishCollator } from '../engine';
 import { prepareRateFormat } from '../text/display-texts';
 import { inBackgroundTask } from '../ui/run-in-slices';
 import type { LazyPart } from './lazy-part';
-
-// The shell's own use of it (the overview made after Today's first frame) is named here too.
-export { runAfterNextFrame } from '../ui/run-in-slices';
 
 /** Runs `run` once the page is idle, or after a second at the latest. */
 export function whenIdle(run: () => void): void {

@@ -19,3 +19,23 @@ export function afterNextFrame(): Promise<void> {
     );
   });
 }
+
+/**
+ * Runs `run` in a task of its own once the next frame is drawn; the returned
+ * function calls that off if it has not happened yet.
+ */
+export function runAfterNextFrame(run: () => void): () => void {
+  let stopped = false;
+  requestAnimationFrame(() => {
+    // A message posted while a frame is made is handled once it is drawn.
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      if (!stopped) run();
+    };
+    channel.port2.postMessage(null);
+  });
+  return () => {
+    stopped = true;
+  };
+}

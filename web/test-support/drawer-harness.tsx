@@ -98,9 +98,18 @@ export interface OpenDrawer extends RenderedApp {
   last(): AppState;
 }
 
+/**
+ * Waits for the drawer's lower part, drawn in the task after its first frame:
+ * its last line, or none where the item was not found.
+ */
+export async function drawnToTheEnd(root: ParentNode): Promise<void> {
+  const pending = () => root.querySelector('.modal.drawer .ay-sub') !== null && root.querySelector('.modal.drawer .ay-updated') === null;
+  while (pending()) await act(() => new Promise<void>((resolve) => setTimeout(resolve, 1)));
+}
+
 export async function openDrawer(
   layer: Layer | string,
-  options: { rights?: Permissions; state?: AppState; store?: RecordingStore } = {},
+  options: { rights?: Permissions; state?: AppState; store?: RecordingStore; firstFrame?: boolean } = {},
 ): Promise<OpenDrawer> {
   const store = options.store ?? recordingStore(options.state ?? drawerState());
   const rights = options.rights ?? RIGHTS.editor;
@@ -112,6 +121,7 @@ export async function openDrawer(
     store,
   );
   await act(async () => view.navigation().open(typeof layer === 'string' ? { type: 'detail', ref: layer } : layer));
+  if (!options.firstFrame) await drawnToTheEnd(view.root);
   const all = (selector: string) => [...view.root.querySelectorAll<HTMLElement>(selector)];
   const find = (selector: string, text?: string) => {
     const found = all(selector).find((el) => text === undefined || el.textContent === text);

@@ -4,7 +4,8 @@
 // The rows keep their order and keys; only the tail is not drawn yet.
 
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { runAfterNextFrame } from '../storage/next-frame';
 
 /** Rows drawn in one step. */
 export const DRAW_STEP = 60;
@@ -87,4 +88,15 @@ export function useDrawnInSteps(
   const Tag = tag;
   const tail = more ? <Tag ref={sentinel} class="adim-sonu" aria-hidden="true" /> : null;
   return { shown, reach, tail, onFocusIn };
+}
+
+/**
+ * False while the component's first frame is made, true from the task after
+ * it is drawn: a panel that opens over the page draws what the view holds
+ * first, and what lies below it one frame later.
+ */
+export function useFirstFrameDrawn(): boolean {
+  const [drawn, setDrawn] = useState(false);
+  useLayoutEffect(() => runAfterNextFrame(() => setDrawn(true)), []);
+  return drawn;
 }

@@ -4,10 +4,17 @@
 // focus goes back to where it was before the first one opened. Modals that
 // replace one another in one update (one layer opening the next) count as
 // one unbroken stretch: the page is never un-inerted in between.
+//
+// The page parts turn inert in the task after the modal's first frame: the
+// change restyles every element of the page, and the frame that shows the
+// modal need not wait for that. Until then nothing behind can be reached
+// either: the backdrop takes every press, Tab is kept inside by the key
+// handler below, and `aria-modal` keeps assistive technology to the modal.
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useAppNavigation } from '../storage/app-context';
+import { runAfterNextFrame } from '../storage/next-frame';
 
 export const FOCUSABLE_SELECTOR =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), summary, [tabindex]:not([tabindex="-1"])';
@@ -90,9 +97,7 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
     mounted.push(own);
 
     // The header's close button and the footer are never the first stop; a
-    // control that is not displayed cannot take the focus. This is read before
-    // the page parts turn inert: that change restyles the whole page, and a
-    // read after it would have to wait for that work instead of the frame.
+    // control that is not displayed cannot take the focus.
     if (!own.contains(document.activeElement)) {
       const body = own.querySelector('.modal-body');
       const firstField = body ? [...body.querySelectorAll<HTMLElement>(FOCUSABLE_SELECTOR)].find(displayed) : undefined;
@@ -100,7 +105,10 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
     }
 
     const madeInert = [...document.querySelectorAll<HTMLElement>(PAGE_PARTS)];
-    for (const part of madeInert) part.setAttribute('inert', '');
+    const stopInert = runAfterNextFrame(() => {
+      // Still inert where this modal took another's place in one update.
+      for (const part of madeInert) if (!part.hasAttribute('inert')) part.setAttribute('inert', '');
+    });
 
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape') closeRef.current();
@@ -109,6 +117,7 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
     window.addEventListener('keydown', onKey);
 
     return () => {
+      stopInert();
       window.removeEventListener('keydown', onKey);
       mounted.splice(mounted.indexOf(own), 1);
       openModalCount -= 1;

@@ -44,26 +44,6 @@ export function inBackgroundTask(run: () => void): () => void {
 }
 
 /**
- * Runs `run` in a task of its own once the next frame is drawn; the returned
- * function calls that off if it has not happened yet.
- */
-export function runAfterNextFrame(run: () => void): () => void {
-  let stopped = false;
-  requestAnimationFrame(() => {
-    // A message posted while a frame is made is handled once it is drawn.
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      if (!stopped) run();
-    };
-    channel.port2.postMessage(null);
-  });
-  return () => {
-    stopped = true;
-  };
-}
-
-/**
  * Runs `steps` slice by slice, then hands the result to `done`. Returns a
  * function that stops the work; `done` is then never called.
  */

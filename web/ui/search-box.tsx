@@ -12,7 +12,10 @@ import type { SearchEntry } from '../views/search';
 import { searchIndex, searchItemIndex, searchResults } from '../views/search';
 
 let boxes = 0;
-// Rows drawn in one step: a little more than the list's height holds.
+// Rows drawn as a query's results first show: a few more than the list's
+// height holds, so that each typed character lays out no more than that.
+const SEARCH_FIRST = 12;
+// Rows drawn in each later step, as the list scrolls or the arrows go on.
 const SEARCH_STEP = 20;
 
 export function SearchBox() {
@@ -65,7 +68,7 @@ export function SearchBox() {
   }, []);
 
   // A long result list is drawn in steps; the arrow keys draw ahead of the selection.
-  const steps = useDrawnInSteps(rows.length, 'div', groups, SEARCH_STEP);
+  const steps = useDrawnInSteps(rows.length, 'div', groups, SEARCH_STEP, SEARCH_FIRST);
   const { reach } = steps;
   useEffect(() => {
     reach(selected);

@@ -64,6 +64,11 @@ describe('detail model', () => {
     ]);
     expect(model.next).toMatchObject({ item_ref: 'installment|L|2', overdue: true });
     expect(model.info.find((row) => row.label === 'Taksitler')!.value).toBe('1 / 3 ödendi');
+
+    // A payment saved later is in the history of the state that holds it.
+    const third = paid({ kind: 'installment', obligation_id: 'L', number: 3 }, 100_000, '2026-06-14');
+    const later = stateOf({ ...portfolio, payments: [...portfolio.payments!, third] }, labels);
+    expect(detailModel(visibleOf(later), 'L', ctx)!.history.map((row) => row.id)).toEqual([third.id, 'geri-1', second.id, first.id]);
   });
 });
 

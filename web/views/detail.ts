@@ -41,6 +41,7 @@ import {
 } from './item-info';
 import type { Label, StatementEntry } from '../state/item-label';
 import { currentCardItem } from './overview';
+import { paymentIndex } from '../state/payment-index';
 import { ownerNameOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { overdueRowOf, statementGapOf } from './upcoming';
@@ -230,8 +231,11 @@ function debtHistory(payments: readonly DebtPayment[], unit: Unit, today: IsoDat
 
 function paymentHistory(state: AppState, found: FoundItem, context: AppContext): HistoryRow[] {
   if (found.kind === 'personal_debt') return debtHistory(found.pd.payments, found.pd.debt.unit, context.today);
-  const targets = itemTargetIds(found, state.portfolio, context);
-  const payments = dedupePayments((state.portfolio.payments ?? []).filter((p) => targets.has(p.target_id))).reverse();
+  // The payments of each target from the list's index: the order they are
+  // read in does not matter, as one copy of each id is kept, sorted by day and id.
+  const byTarget = paymentIndex(state.portfolio.payments ?? []);
+  const mine = [...itemTargetIds(found, state.portfolio, context)].flatMap((target) => byTarget.get(target) ?? []);
+  const payments = dedupePayments(mine).reverse();
   const reversed = reversedIds(payments);
   return payments.map((p) => ({
     id: p.id,

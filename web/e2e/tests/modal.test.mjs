@@ -13,7 +13,8 @@ export default [
       await fixture('modal');
       await page.locator('#ac-cekmece').click();
       await page.locator('.modal.drawer').waitFor();
-      same(await inert(page), [true, true], 'inert with the drawer open');
+      // The page turns inert in the task after the drawer's first frame.
+      await waitFor(async () => (await inert(page)).every(Boolean), 'the page to turn inert under the drawer');
       same(await focusedId(page), 'odendi', 'first focus in the drawer');
 
       // Every time the inert attribute is taken away from here on. (A removal

@@ -1,10 +1,12 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { gradientChoices } from '../../engine';
 import { deferred } from '../../test-support/test-deferred';
-import { detailModel } from '../../views/detail';
-import { MARKUP_NAME, RIGHTS, TODAY, drawerState, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
+import { detailModel, type DetailModel } from '../../views/detail';
+import { MARKUP_NAME, RIGHTS, TODAY, drawerState, drawnToTheEnd, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
+import { card } from '../../test-support/view-fixtures';
+import { paid } from '../../test-support/test-portfolio';
 import { visibleOf } from '../../test-support/shown-states';
 
 let d: OpenDrawer;
@@ -202,5 +204,43 @@ describe('an unknown item', () => {
     expect(d.q('.modal.drawer .modal-head h2')?.textContent).toBe('Ayrıntı');
     expect(d.texts('.modal-body > *')).toEqual(['Bu kayıt bulunamadı.']);
     expect(d.q('.modal-foot')).toBeNull();
+  });
+});
+
+describe('the first frame', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  // K with nine statements; L with eight installments paid: either more than the first frame's rows.
+  const longHistories = () => {
+    const state = drawerState();
+    const month = (m: number) => String(m).padStart(2, '0');
+    const statements = Object.fromEntries([3, 4, 5, 6, 7, 8, 9, 10, 11].map((m) => [`2026-${month(m)}-05`, m * 10_000]));
+    const cards = state.portfolio.cards!.map((entry) => (entry.account.source_id === 'K' ? card('K', 5, statements) : entry));
+    const payments = [1, 2, 3, 4, 5, 6, 7, 8].map((number) =>
+      paid({ kind: 'installment', obligation_id: 'L', number }, 110_000, `2026-${month(number + 2)}-10`),
+    );
+    return { ...state, portfolio: { ...state.portfolio, cards, payments } };
+  };
+
+  it.each([
+    // The statements come first; the payments below them wait for the next frame.
+    ['K', '.ay-ekstreler .ay-e-donem', (m: DetailModel) => m.ekstreGecmisi!.map((row) => `${row.donem} kesim`), false],
+    ['L', '.ay-history .ay-h-date', (m: DetailModel) => m.history.map((row) => row.date), true],
+  ] as const)('of %s holds the first rows of its histories; the rest follow in order with the facts once it is drawn', async (ref, rows, texts, paymentsAtFirst) => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (run: FrameRequestCallback) => frames.push(run));
+    const state = longHistories();
+    d = await openDrawer(ref, { state, firstFrame: true });
+    const all = texts(detailModel(visibleOf(state), ref, d.state().ctx)!);
+    expect(all.length).toBeGreaterThan(6);
+    expect(d.texts(rows)).toEqual(all.slice(0, 6));
+    const headings = () => d.texts('.ay-section h3');
+    expect([headings().includes('Ödeme geçmişi'), d.q('.ay-info'), d.q('.ay-updated')]).toEqual([paymentsAtFirst, null, null]);
+
+    frames.splice(0).forEach((frame) => frame(0));
+    await drawnToTheEnd(d.root);
+    expect(d.texts(rows)).toEqual(all);
+    expect(headings()).toContain('Ödeme geçmişi');
+    expect(d.q('.ay-info')).not.toBeNull();
   });
 });

@@ -3,6 +3,10 @@
 // (recurring payments), its payments and facts; from here it is paid, given a
 // statement, a new rate or a limit, edited, archived or put in the trash.
 // Everything shown follows the state, so a save made elsewhere shows at once.
+// The first frame holds what the open drawer shows above its fold: the
+// history lists start with a few rows between them, and the rest of them, the
+// facts and the last update come a frame later, below, so that the click is
+// answered at once.
 
 import './detail.css';
 import { useMemo, useRef, useState } from 'preact/hooks';
@@ -12,6 +16,7 @@ import { setArchived } from '../../state/mutations';
 import { childItemsOf, moveToTrash } from '../../state/trash';
 import { useEsitleme } from '../../sync/sync-provider';
 import { LabelBankBadge } from '../../ui/badges';
+import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { Modal } from '../../ui/modal';
 import { detailModel, type DetailModel } from '../../views/detail';
 import { labelName } from '../../views/view-context';
@@ -29,6 +34,10 @@ import { RateChangeForm } from './rate-change-form';
 import { StatementHistoryPanel } from './statement-history-panel';
 
 type Confirming = 'arsiv' | 'sil' | null;
+
+// Rows of the history lists in the drawer's first frame, the statements'
+// first: more than the view holds below the panels above them.
+const FIRST_ROWS = 6;
 
 function editLayer(m: DetailModel): Layer | null {
   if (m.editKind === null) return null;
@@ -48,6 +57,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
   // While the trash move is saved the item has already left the state; the
   // drawer keeps showing it until it closes.
   const [removing, setRemoving] = useState(false);
+  const whole = useFirstFrameDrawn();
   const lastFound = useRef<DetailModel | null>(null);
   if (found) lastFound.current = found;
   const m = found ?? (removing ? lastFound.current : null);
@@ -90,6 +100,8 @@ export function DetailDrawer({ refId }: { refId: string }) {
     }
   };
   const onSuggestion = duzenle ? suggestionAction() : null;
+  const statementRows = m.ekstreGecmisi && (whole ? m.ekstreGecmisi : m.ekstreGecmisi.slice(0, FIRST_ROWS));
+  const paymentRowsAtFirst = FIRST_ROWS - (statementRows?.length ?? 0);
   const bank = m.label?.bank;
   const last4 = m.label?.last4;
 
@@ -157,11 +169,11 @@ export function DetailDrawer({ refId }: { refId: string }) {
         )
       )}
       {m.limit && duzenle && <CardColors refId={refId} gradient={m.label?.gradient} />}
-      {m.ekstreGecmisi && <StatementHistoryPanel rows={m.ekstreGecmisi} />}
+      {statementRows && <StatementHistoryPanel rows={statementRows} />}
       <BillHistoryPanel refId={refId} />
-      <PaymentHistoryPanel rows={m.history} />
-      <FactsSection info={m.info} />
-      <p class="ay-updated">{`Son güncelleme: ${m.lastUpdate ?? 'bilinmiyor'}`}</p>
+      {(whole || paymentRowsAtFirst > 0) && <PaymentHistoryPanel rows={whole ? m.history : m.history.slice(0, paymentRowsAtFirst)} />}
+      {whole && <FactsSection info={m.info} />}
+      {whole && <p class="ay-updated">{`Son güncelleme: ${m.lastUpdate ?? 'bilinmiyor'}`}</p>}
     </Modal>
   );
 }

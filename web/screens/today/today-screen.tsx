@@ -4,7 +4,7 @@
 import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import { AppStateContext, useAppState, type AppStateValue } from '../../storage/app-context';
 import { longDateText } from '../../text/display-texts';
-import { runAfterNextFrame } from '../../ui/run-in-slices';
+import { runAfterNextFrame } from '../../storage/next-frame';
 import { CutsPanel, MonthsChart } from './bottom-panels';
 import { SpendWithCardPanel } from '../due-finder/spend-with-card-panel';
 import { CardDeck } from './card-deck';
