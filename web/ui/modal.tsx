@@ -126,7 +126,10 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
         for (const part of madeInert) part.removeAttribute('inert');
         const back = focusToRestore;
         focusToRestore = null;
-        if (back?.isConnected) back.focus();
+        // Only a focus that left with the modal goes back: one a key moved on
+        // meanwhile (Ctrl+K into the search box, say) stays where it went.
+        const focusLeft = document.activeElement === null || document.activeElement === document.body;
+        if (back?.isConnected && focusLeft) back.focus();
       }, 0);
     };
   }, []);

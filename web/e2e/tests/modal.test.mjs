@@ -46,6 +46,34 @@ export default [
     },
   },
   {
+    name: 'a focus moved on while a modal closes stays where it went; one that left with the modal goes back',
+    async run({ page, fixture }) {
+      await fixture('modal');
+      // Opened and closed before the page turns inert, the focus then moved
+      // on at once, as Ctrl+K into the search box does.
+      await page.evaluate(async () => {
+        const settled = async (done) => {
+          while (!done()) await Promise.resolve();
+        };
+        const opener = document.getElementById('ac-cekmece');
+        opener.focus();
+        opener.click();
+        await settled(() => document.querySelector('.modal.drawer') !== null);
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+        await settled(() => document.querySelector('.modal.drawer') === null);
+        document.getElementById('ac-diyalog').focus();
+      });
+      // The close's own task runs before this waits out a task of its own.
+      await effectsSettled(page);
+      same(await focusedId(page), 'ac-diyalog', 'the focus after the drawer closed');
+
+      await page.locator('#ac-cekmece').click();
+      await page.locator('.modal.drawer').waitFor();
+      await page.keyboard.press('Escape');
+      await waitFor(async () => (await focusedId(page)) === 'ac-cekmece', 'the focus back on the drawer button');
+    },
+  },
+  {
     name: 'only a press that starts on the backdrop closes the dialog',
     async run({ page, fixture }) {
       await fixture('modal');
