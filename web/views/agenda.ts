@@ -2,11 +2,10 @@
 // days (Today and Payments), the calendar's agenda and the period summary.
 
 import type { ActiveState } from '../state/shown-state';
-import { addDays, monthOf, type AppContext, type IsoDate, type IsoMonth, type Totals } from '../engine';
+import { addDays, keptByIdentity, monthOf, type AppContext, type IsoDate, type IsoMonth, type Totals } from '../engine';
 import { isReflected, monthFrom, monthRowsOf, monthsBetween, type DayRow, type RowStatus } from './day-rows';
 import { groupTotals, kindGroupOf, rowMatchesFilter, rowsByDay, rowsTotal, type DayGroup, type GroupTotal } from './row-groups';
 import { daysBetween, keptDayGroup, monthRowsByDay, rowsOnDay } from './month-days';
-import { keptPerList } from './pieces-by-day';
 import { recomputeOf } from './view-context';
 
 /**
@@ -70,7 +69,7 @@ export function upcomingDays(state: ActiveState, context: AppContext, days = 60)
 }
 
 // An overdue row is one of a day before today.
-const overdueOf = keptPerList((rows: readonly DayRow[]) => rows.filter((row) => row.durum === 'overdue'));
+const overdueOf = keptByIdentity((rows: readonly DayRow[]) => rows.filter((row) => row.durum === 'overdue'));
 // A day's list is of one month's index only, so it is kept with the list alone.
 const overdueInOf = new WeakMap<readonly DayRow[], readonly DayRow[]>();
 function overdueIn(month: IsoMonth, rows: readonly DayRow[]): readonly DayRow[] {
@@ -135,4 +134,4 @@ export function periodSummary(state: ActiveState, context: AppContext, period: P
   return summaryOf(period, rows);
 }
 
-const toPayOf = keptPerList((rows: readonly DayRow[]) => rows.filter(toPay));
+const toPayOf = keptByIdentity((rows: readonly DayRow[]) => rows.filter(toPay));

@@ -5,6 +5,7 @@ import type { ActiveState } from '../state/shown-state';
 import {
   cardGradient,
   isSupplementaryCard,
+  keptByIdentity,
   monthOf,
   statementDateInMonth,
   termsForMonth,
@@ -17,7 +18,6 @@ import {
 } from '../engine';
 import { isReflected, monthsBetween, type DayRow } from './day-rows';
 import { keptDayGroup, monthRowsByDay } from './month-days';
-import { keptPerList } from './pieces-by-day';
 import type { DayGroup } from './row-groups';
 import { labelName, unarchivedPortfolio } from './view-context';
 
@@ -51,7 +51,7 @@ export function calendarMonth(state: ActiveState, context: AppContext, month: Is
   };
 }
 
-const unreflectedCount = keptPerList((rows: readonly DayRow[]) => rows.filter((row) => !isReflected(row)).length);
+const unreflectedCount = keptByIdentity((rows: readonly DayRow[]) => rows.filter((row) => !isReflected(row)).length);
 
 export interface StatementCut {
   key: string;

@@ -3,9 +3,9 @@
 // of the rows it touched are gathered and summed again.
 
 import type { ActiveState } from '../state/shown-state';
-import type { AppContext, IsoDate, IsoMonth } from '../engine';
+import { keptByIdentity, type AppContext, type IsoDate, type IsoMonth } from '../engine';
 import { monthRowPieces, type DayRow } from './day-rows';
-import { keptPerList, PiecesByDay } from './pieces-by-day';
+import { PiecesByDay } from './pieces-by-day';
 import { dayGroup, type DayGroup } from './row-groups';
 
 type Pieces = readonly (readonly DayRow[])[];
@@ -52,7 +52,7 @@ export function rowsOnDay(months: readonly PiecesByDay<DayRow>[], day: IsoDate):
   return joined ?? found ?? [];
 }
 
-const groupByStatus = keptPerList((rows: readonly DayRow[]) => dayGroup(rows[0]!.date!, rows));
+const groupByStatus = keptByIdentity((rows: readonly DayRow[]) => dayGroup(rows[0]!.date!, rows));
 
 /** `dayGroup` of one day's rows, kept with the list. */
 export function keptDayGroup(day: IsoDate, rows: readonly DayRow[]): DayGroup {

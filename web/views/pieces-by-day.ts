@@ -106,17 +106,3 @@ function gathered<T>(pieces: Pieces<T>, positions: readonly number[], day: strin
   for (const position of positions) for (const member of pieces[position]!) if (dayOf(member) === day) members.push(member);
   return Object.freeze(members);
 }
-
-/**
- * What `make` works out of one list, kept with the list: a day's list of an
- * index stays the same object while the day is untouched.
- */
-export function keptPerList<T, V>(make: (list: readonly T[]) => V): (list: readonly T[]) => V {
-  const kept = new WeakMap<readonly T[], V>();
-  return (list) => {
-    if (kept.has(list)) return kept.get(list)!;
-    const value = make(list);
-    kept.set(list, value);
-    return value;
-  };
-}
