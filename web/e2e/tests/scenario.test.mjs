@@ -4,7 +4,7 @@
 // at what it came to. Every figure read here is worked out by hand from the
 // numbers typed.
 
-import { check, same } from '../harness/checks.mjs';
+import { check, same, waitFor } from '../harness/checks.mjs';
 import { closeLayer, openAddForm, submitToDrawer, typePersonalDebt } from '../harness/item-forms.mjs';
 
 // The page's clock stands still at noon in Istanbul on Monday 14 December 2026.
@@ -67,10 +67,18 @@ async function linesOf(locator) {
     .filter((line) => line !== '');
 }
 
-/** Checks that the lines follow one another in the element's text. */
+/**
+ * Waits until the lines follow one another in the element's text. Screens
+ * draw what is below their first screenful a frame or two later (Today's
+ * chart, the rest of a list), so the lines may not be there yet when the
+ * screen's title is.
+ */
 async function shows(locator, lines, what) {
-  const text = (await linesOf(locator)).join('\n');
-  check(text.includes(lines.join('\n')), `${what}: expected the lines ${JSON.stringify(lines)} in:\n${text}`);
+  const wanted = lines.join('\n');
+  let text = '';
+  const drawn = async () => (text = (await linesOf(locator)).join('\n')).includes(wanted);
+  await waitFor(drawn, what).catch(() => {});
+  check(text.includes(wanted), `${what}: expected the lines ${JSON.stringify(lines)} in:\n${text}`);
 }
 
 /** The drawer's facts, term to value. */
