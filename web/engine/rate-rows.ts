@@ -29,10 +29,15 @@ export function rateOnDate<T extends DatedRate>(rows: readonly T[], date: IsoDat
   return dated ?? undated;
 }
 
-export function checkRateRow(row: DatedRate): void {
-  if (!Number.isSafeInteger(row.rate_monthly_bp) || row.rate_monthly_bp < 0) {
-    throw new RangeError(`geçersiz oran: ${String(row.rate_monthly_bp)}`);
+/** A monthly rate in basis points: a whole number, zero or more. */
+export function checkMonthlyRate(rateMonthlyBp: number): void {
+  if (!Number.isSafeInteger(rateMonthlyBp) || rateMonthlyBp < 0) {
+    throw new RangeError(`geçersiz oran: ${String(rateMonthlyBp)}`);
   }
+}
+
+export function checkRateRow(row: DatedRate): void {
+  checkMonthlyRate(row.rate_monthly_bp);
   if (row.valid_from !== null && row.valid_from !== undefined) parseIsoDate(row.valid_from);
 }
 

@@ -8,7 +8,6 @@
 // Each check throws a RangeError whose message names the field and the value.
 
 import { checkBasisPoints } from './annuity';
-import { checkStatement } from './card-statements';
 import { parseIsoDate } from './dates';
 import { checkIntegerMoney, checkMoney } from './money';
 import { checkOverdraftTerms } from './overdraft-terms';
@@ -22,7 +21,7 @@ import type {
   PersonalDebtEntry,
   RateRow,
 } from './portfolio';
-import { checkRateRow } from './rate-rows';
+import { checkMonthlyRate } from './rate-rows';
 import { MAX_OPEN_SCHEDULE } from './schedule';
 import type { CustomHoliday } from './business-days';
 
@@ -84,7 +83,7 @@ function checkSnapshots(list: readonly BalanceSnapshot[] | undefined): void {
 function checkRates(list: readonly RateRow[] | undefined): void {
   for (const row of list ?? []) {
     date(row.valid_from, 'valid_from');
-    checkRateRow(row);
+    checkMonthlyRate(row.rate_monthly_bp);
   }
 }
 
@@ -104,7 +103,8 @@ export function checkStoredCard(entry: CardEntry): void {
     date(statement.period_start, 'period_start');
     date(statement.period_end, 'period_end');
     date(statement.due_date, 'due_date');
-    checkStatement(statement);
+    money(statement.statement_amount, 'statement_amount');
+    money(statement.minimum_amount, 'minimum_amount');
   }
   checkSnapshots(account.balance_snapshots);
   checkRates(entry.rates);
@@ -142,7 +142,7 @@ export function checkStoredLoan(loan: Loan): void {
   oneOf(loan.tax_profile, TAX_PROFILES, 'tax_profile');
   for (const row of loan.rates) {
     date(row.valid_from, 'valid_from');
-    checkRateRow(row);
+    checkMonthlyRate(row.rate_monthly_bp);
     positiveMoney(row.installment_amount, 'installment_amount');
   }
   if ((loan.frequency ?? 'monthly') !== 'monthly' && loan.rates.some((row) => row.rate_monthly_bp > 0)) {

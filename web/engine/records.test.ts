@@ -322,6 +322,23 @@ describe('reading', () => {
     expect(stored(portfolioToTables(read))).toEqual(stored(written));
   });
 
+  // Two copies of one id, one aimed at the debt, listed in either order: the
+  // copy every reader keeps decides, not the one aimed at the debt.
+  it.each<[string, number, number, string[]]>([
+    ['the kept copy is aimed at the debt', 100, 50, ['twice']],
+    ['the kept copy is aimed elsewhere', 50, 100, []],
+  ])("takes a payment listed twice with different targets into the debt's payments as read: %s", (_name, toDebt, elsewhere, ids) => {
+    const copy = (target_id: string, amount: number): Payment => ({ id: 'twice', target_type: 'obligation_item', target_id, paid_on: '2026-02-05', kind: 'other', amount });
+    for (const payments of [
+      [copy('usd', toDebt), copy('kira', elsewhere)],
+      [copy('kira', elsewhere), copy('usd', toDebt)],
+    ]) {
+      const read = tablesToPortfolio({ ...portfolioToTables({ ...everything, payments: [] }), payments });
+      const debt = read.personal_debts!.find((entry) => entry.debt.id === 'usd')!;
+      expect(debt.payments.map((payment) => payment.id).filter((id) => id === 'twice')).toEqual(ids);
+    }
+  });
+
   it("leaves a reversed debt payment out of the debt's payments, not out of the list", () => {
     const reversal: Payment = {
       id: 'rev-1',
@@ -408,6 +425,15 @@ describe('reading', () => {
     expect(() => tablesToPortfolio(tables(entries))).toThrow(new RangeError(message));
   });
 
+  it.each([
+    ['in id order', ['s-1', 's-2', 's-3']],
+    ['out of id order', ['s-3', 's-1', 's-2']],
+  ])('reads statements held %s in id order', (_name, held) => {
+    const statement = { source_id: 'k', statement_amount: 5, entered_by: 'user' };
+    const read = tablesToPortfolio(tables({ sources: { k: card }, statements: Object.fromEntries(held.map((id) => [id, statement])) }));
+    expect(read.cards![0]!.account.statements.map((s) => s.id)).toEqual(['s-1', 's-2', 's-3']);
+  });
+
   it('accepts a single owner without a position', () => {
     expect(tablesToPortfolio(tables({ owners: { a: { name: 'A' } } })).owners).toEqual([{ id: 'a', name: 'A', color: null }]);
   });
@@ -430,6 +456,11 @@ describe('reading what can be read', () => {
   it.each<[string, string, string, RecordData, string, number]>([
     ['a due day of 40', 'card_terms', 'k1|terms|start', { due_value: 40 }, 'due_value 1-31 olmalı: 40', 7],
     ['a negative statement', 'statements', 'st-mart', { statement_amount: -1 }, 'statement_amount negatif olamaz', 7],
+    ['a negative minimum payment', 'statements', 'st-mart', { minimum_amount: -5 }, 'minimum_amount negatif olamaz', 7],
+    ['a statement due on 2026-02-30', 'statements', 'st-mart', { due_date: '2026-02-30' }, 'due_date geçersiz tarih: 2026-02-30', 7],
+    ['a card rate of 2.5 basis points', 'rates', 'k1|rate|contract|start', { rate_monthly_bp: 2.5 }, 'geçersiz oran: 2.5', 7],
+    ['a negative loan rate', 'rates', 'L|rate|contract|2025-12-15', { rate_monthly_bp: -1 }, 'geçersiz oran: -1', 3],
+    ['a loan rate from 2025-13-01', 'rates', 'L|rate|contract|2025-12-15', { valid_from: '2025-13-01' }, 'valid_from geçersiz tarih: 2025-13-01', 3],
     ['an overdraft charged on day 0', 'overdraft_terms', 'kmh|terms|2025-01-01', { charge_day: 0 }, 'geçersiz tahsil günü: 0', 6],
     ['a loan of 1e9 installments', 'obligations', 'L', { count: 1e9 }, 'count 1-1200 olmalı: 1000000000', 3],
     ['a loan drawn on 2026-02-30', 'obligations', 'L', { drawn_on: '2026-02-30' }, 'drawn_on geçersiz tarih: 2026-02-30', 3],
@@ -449,6 +480,15 @@ describe('reading what can be read', () => {
       (p.cards?.length ?? 0) + (p.overdrafts?.length ?? 0) + (p.loans?.length ?? 0) + (p.obligations?.length ?? 0) +
       (p.personal_debts?.length ?? 0) + (p.fx_rates?.length ?? 0) + (p.custom_holidays?.length ?? 0);
     expect(count(read.portfolio)).toBe(count(sound) - 1);
+  });
+
+  it('sets aside a record whose data is no object and reads the rest, leaving the tables it was given as they were', () => {
+    const input = tables();
+    input.tables.get('fx_rates')!.set('x', [1, 2] as unknown as RecordData);
+    const read = readPortfolio(input);
+    expect(read.setAside).toEqual([{ entity: 'fx_rates', id: 'x', reason: 'kayıt verisi nesne değil' }]);
+    expect(read.portfolio).toEqual(tablesToPortfolio(tables()));
+    expect(input.tables.get('fx_rates')!.has('x')).toBe(true);
   });
 
   it('the strict reader still fails on the first bad field', () => {

@@ -25,7 +25,7 @@ import {
   checkStoredPersonalDebt,
 } from './record-checks';
 import { compareText } from './dates';
-import { itemIdOf } from './item-id';
+import { itemIdOf, itemIdOfPassing } from './item-id';
 import type { Payment } from './payments';
 import { makeMarkPaid, uniquePaymentsById } from './payments';
 import type {
@@ -416,16 +416,28 @@ export function optionalNumber(data: RecordData, field: string): number | null {
 
 type Row = [id: string, data: RecordData];
 
+const byRowId = (a: Row, b: Row): number => compareText(a[0], b[0]);
+
+// A table's rows in id order. The vault lists them in that order already, so
+// they are sorted only when some row is out of place.
 function rowsOf(tables: RecordTables['tables'], entity: RecordEntity): Row[] {
   const table = tables.get(entity);
-  return table ? [...table.entries()].sort(([a], [b]) => compareText(a, b)) : [];
+  if (!table) return [];
+  const rows = [...table.entries()];
+  for (let i = 1; i < rows.length; i++) {
+    if (rows[i - 1]![0] > rows[i]![0]) return rows.sort(byRowId);
+  }
+  return rows;
 }
 
 // The rows of items in `compareRecordIds` order, each id's form told once
 // rather than at every comparison.
 function itemRowsOf(tables: RecordTables['tables'], entity: RecordEntity): Row[] {
   const rows = rowsOf(tables, entity);
-  return [...rows.filter(([id]) => !TIME_ORDERED_ID.test(id)), ...rows.filter(([id]) => TIME_ORDERED_ID.test(id))];
+  const timeOrdered: Row[] = [];
+  const others: Row[] = [];
+  for (const row of rows) (TIME_ORDERED_ID.test(row[0]) ? timeOrdered : others).push(row);
+  return timeOrdered.length === 0 ? rows : others.concat(timeOrdered);
 }
 
 // A time-ordered (version 7) UUID: the page gives new items such ids, so that
@@ -476,8 +488,16 @@ interface DetailRows {
   periods: Map<unknown, Row[]>;
 }
 
+// Each row read from its data (and id) without unpacking the pair: a load
+// reads thousands of rows before the page's code has warmed up.
+function readRows<T>(rows: readonly Row[], read: (data: RecordData, id: string) => T): T[] {
+  const out: T[] = [];
+  for (let i = 0; i < rows.length; i++) out.push(read(rows[i]![1], rows[i]![0]));
+  return out;
+}
+
 function readSnapshots(rows: readonly Row[]): BalanceSnapshot[] {
-  return rows.map(([, data]) => ({
+  return readRows(rows, (data) => ({
     as_of: requireText(data, 'as_of'),
     amount: requireNumber(data, 'amount'),
     entered_by: requireText(data, 'entered_by') as BalanceSnapshot['entered_by'],
@@ -486,14 +506,14 @@ function readSnapshots(rows: readonly Row[]): BalanceSnapshot[] {
 
 // The rate's kind is not consulted: the target's own rates are all of one kind.
 function readRates(rows: readonly Row[]): RateRow[] {
-  return rows.map(([, data]) => ({
+  return readRows(rows, (data) => ({
     rate_monthly_bp: requireNumber(data, 'rate_monthly_bp'),
     valid_from: optionalText(data, 'valid_from'),
   }));
 }
 
 function readCardTerms(rows: readonly Row[]): CardTerms[] {
-  return rows.map(([, data]) => ({
+  return readRows(rows, (data) => ({
     statement_day: requireNumber(data, 'statement_day'),
     due_rule: optionalText(data, 'due_rule') as CardTerms['due_rule'],
     due_value: optionalNumber(data, 'due_value'),
@@ -502,7 +522,7 @@ function readCardTerms(rows: readonly Row[]): CardTerms[] {
 }
 
 function readStatements(rows: readonly Row[]): Statement[] {
-  return rows.map(([id, data]) => ({
+  return readRows(rows, (data, id) => ({
     id,
     period_start: optionalText(data, 'period_start'),
     period_end: optionalText(data, 'period_end'),
@@ -539,20 +559,20 @@ function readCard(id: string, data: RecordData, details: DetailRows): CardEntry 
 }
 
 function readOverdraft(id: string, data: RecordData, details: DetailRows): OverdraftEntry {
-  const terms: OverdraftTerms[] = (details.overdraftTerms.get(id) ?? []).map(([, row]) => ({
+  const terms: OverdraftTerms[] = readRows(details.overdraftTerms.get(id) ?? [], (row) => ({
     charge_frequency: requireText(row, 'charge_frequency') as OverdraftTerms['charge_frequency'],
     charge_day: requireNumber(row, 'charge_day'),
     anchor_month: optionalNumber(row, 'anchor_month'),
     valid_from: requireText(row, 'valid_from'),
   }));
-  const charges: OverdraftCharge[] = (details.charges.get(id) ?? []).map(([, row]) => ({
+  const charges: OverdraftCharge[] = readRows(details.charges.get(id) ?? [], (row) => ({
     charge_date: requireText(row, 'charge_date'),
     computed_amount: optionalNumber(row, 'computed_amount'),
     charged_amount: optionalNumber(row, 'charged_amount'),
     capitalized: member(row, 'capitalized') === true,
     paid_from: optionalText(row, 'paid_from'),
   }));
-  const periods: OverdraftPeriod[] = (details.periods.get(id) ?? []).map(([, row]) => ({
+  const periods: OverdraftPeriod[] = readRows(details.periods.get(id) ?? [], (row) => ({
     charge_date: requireText(row, 'charge_date'),
     period_start: optionalText(row, 'period_start'),
     days: optionalNumber(row, 'days'),
@@ -570,7 +590,7 @@ function readOverdraft(id: string, data: RecordData, details: DetailRows): Overd
 }
 
 function readLoan(id: string, data: RecordData, details: DetailRows): Loan {
-  const rates: LoanRateRow[] = (details.rates.get(targetKey('obligation', id)) ?? []).map(([, row]) => ({
+  const rates: LoanRateRow[] = readRows(details.rates.get(targetKey('obligation', id)) ?? [], (row) => ({
     rate_monthly_bp: requireNumber(row, 'rate_monthly_bp'),
     valid_from: requireText(row, 'valid_from'),
     installment_amount: optionalNumber(row, 'installment_amount'),
@@ -639,20 +659,26 @@ function attachDebtPayments(entries: readonly PersonalDebtEntry[], payments: rea
     const debtId = entry.debt.id;
     if (!targets.has(debtId)) targets.set(debtId, { list, item_number: null });
     for (let n = 1; n <= (entry.debt.count ?? 0); n++) {
-      const target = itemIdOf({ kind: 'installment', obligation_id: debtId, number: n });
+      const target = itemIdOfPassing({ kind: 'installment', obligation_id: debtId, number: n });
       if (!targets.has(target)) targets.set(target, { list, item_number: n });
     }
   }
   if (targets.size === 0) return;
+  // Only the ids some copy of which is aimed at a debt are read further; the
+  // copy kept of such an id is chosen among all its copies, wherever they aim.
   const reversed = new Set<string>();
+  const aimed = new Set<string>();
   for (const payment of payments) {
     if (payment.kind === 'reversal' && typeof payment.reverses === 'string') reversed.add(payment.reverses);
+    if (targets.has(payment.target_id)) aimed.add(payment.id);
   }
-  const copies = uniquePaymentsById(payments);
-  for (const listed of payments) {
-    const payment = copies.get(listed.id);
+  if (aimed.size === 0) return;
+  const listed = payments.filter((payment) => aimed.has(payment.id));
+  const copies = uniquePaymentsById(listed);
+  for (const { id } of listed) {
+    const payment = copies.get(id);
     if (payment === undefined) continue;
-    copies.delete(listed.id);
+    copies.delete(id);
     if (payment.amount === null || payment.amount === undefined || reversed.has(payment.id)) continue;
     const target = targets.get(payment.target_id);
     if (!target) continue;
@@ -668,7 +694,7 @@ function readOwners(rows: readonly Row[], guard: Guard): Owner[] {
   const positioned: { owner: Owner; position: number }[] = [];
   for (const row of rows) {
     const [id, data] = row;
-    guard([['owners', [row]]], () => {
+    guard(() => [['owners', [row]]], () => {
       const owner: Owner = { id, name: requireText(data, 'name'), color: optionalText(data, 'color') };
       if (member(data, 'archived') === true) owner.archived = true;
       const deleted = optionalText(data, 'silindi');
@@ -715,9 +741,11 @@ export interface PortfolioRead {
   setAside: SetAsideRecord[];
 }
 
-// Runs the reading of one item; the rows are everything stored for it. The
-// strict reader lets a failure through, the tolerant one sets the rows aside.
-type Guard = (rows: readonly (readonly [string, readonly Row[] | undefined])[], read: () => void) => void;
+// Runs the reading of one item; `rows` names everything stored for it, asked
+// for only when the reading fails. The strict reader lets a failure through,
+// the tolerant one sets the rows aside.
+type ItemRows = readonly (readonly [string, readonly Row[] | undefined])[];
+type Guard = (rows: () => ItemRows, read: () => void) => void;
 
 const strictGuard: Guard = (_rows, read) => read();
 
@@ -744,18 +772,21 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
   const cards: CardEntry[] = [];
   const overdrafts: OverdraftEntry[] = [];
   for (const row of itemRowsOf(tables, 'sources')) {
-    const [id, data] = row;
-    const source = targetKey('source', id);
-    const itemRows = [
-      ['sources', [row]],
-      ['card_terms', details.cardTerms.get(id)],
-      ['statements', details.statements.get(id)],
-      ['overdraft_terms', details.overdraftTerms.get(id)],
-      ['overdraft_charges', details.charges.get(id)],
-      ['overdraft_periods', details.periods.get(id)],
-      ['balance_snapshots', details.snapshots.get(source)],
-      ['rates', details.rates.get(source)],
-    ] as const;
+    const id = row[0];
+    const data = row[1];
+    const itemRows = (): ItemRows => {
+      const source = targetKey('source', id);
+      return [
+        ['sources', [row]],
+        ['card_terms', details.cardTerms.get(id)],
+        ['statements', details.statements.get(id)],
+        ['overdraft_terms', details.overdraftTerms.get(id)],
+        ['overdraft_charges', details.charges.get(id)],
+        ['overdraft_periods', details.periods.get(id)],
+        ['balance_snapshots', details.snapshots.get(source)],
+        ['rates', details.rates.get(source)],
+      ];
+    };
     guard(itemRows, () => {
       const type = requireText(data, 'type');
       if (type === 'card') cards.push(check(readCard(id, data, details), checkStoredCard));
@@ -768,13 +799,16 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
   const obligations: Obligation[] = [];
   const personalDebts: PersonalDebtEntry[] = [];
   for (const row of itemRowsOf(tables, 'obligations')) {
-    const [id, data] = row;
-    const target = targetKey('obligation', id);
-    const itemRows = [
-      ['obligations', [row]],
-      ['balance_snapshots', details.snapshots.get(target)],
-      ['rates', details.rates.get(target)],
-    ] as const;
+    const id = row[0];
+    const data = row[1];
+    const itemRows = (): ItemRows => {
+      const target = targetKey('obligation', id);
+      return [
+        ['obligations', [row]],
+        ['balance_snapshots', details.snapshots.get(target)],
+        ['rates', details.rates.get(target)],
+      ];
+    };
     guard(itemRows, () => {
       const kind = requireText(data, 'kind');
       if (kind === 'loan') loans.push(check(readLoan(id, data, details), checkStoredLoan));
@@ -788,12 +822,12 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
 
   const fxRates: FxRate[] = [];
   for (const row of rowsOf(tables, 'fx_rates')) {
-    guard([['fx_rates', [row]]], () => fxRates.push(check(readFxRate(row[1]), checkStoredFxRate)));
+    guard(() => [['fx_rates', [row]]], () => fxRates.push(check(readFxRate(row[1]), checkStoredFxRate)));
   }
   const holidays: CustomHoliday[] = [];
   for (const row of rowsOf(tables, 'holidays')) {
     if (member(row[1], 'kind') !== 'custom') continue;
-    guard([['holidays', [row]]], () => holidays.push(check(readHoliday(row[1]), checkStoredHoliday)));
+    guard(() => [['holidays', [row]]], () => holidays.push(check(readHoliday(row[1]), checkStoredHoliday)));
   }
   const ownerRows = rowsOf(tables, 'owners');
 
@@ -835,21 +869,25 @@ export function isRecordData(value: unknown): value is RecordData {
  */
 export function readPortfolio(records: RecordTables): PortfolioRead {
   const setAside: SetAsideRecord[] = [];
-  const tables = new Map<string, RecordTable>();
+  let tables = records.tables;
   for (const [entity, table] of records.tables) {
-    const kept: RecordTable = new Map();
-    for (const [id, data] of table) {
-      if (isRecordData(data)) kept.set(id, data);
-      else setAside.push({ entity, id, reason: 'kayıt verisi nesne değil' });
+    table.forEach((data, id) => {
+      if (!isRecordData(data)) setAside.push({ entity, id, reason: 'kayıt verisi nesne değil' });
+    });
+  }
+  // Tables without the records whose data is no object, copied only when there are any.
+  if (setAside.length > 0) {
+    tables = new Map();
+    for (const [entity, table] of records.tables) {
+      tables.set(entity, new Map([...table].filter((row) => isRecordData(row[1]))));
     }
-    tables.set(entity, kept);
   }
   const guard: Guard = (rows, read) => {
     try {
       read();
     } catch (failure) {
       const reason = reasonOf(failure);
-      for (const [entity, list] of rows) for (const [id] of list ?? []) setAside.push({ entity, id, reason });
+      for (const [entity, list] of rows()) for (const [id] of list ?? []) setAside.push({ entity, id, reason });
     }
   };
   const portfolio = readTables({ tables, payments: records.payments }, guard, true);

@@ -4,7 +4,7 @@
 
 import { keptByIdentity, type RecordData } from '../engine';
 import { canonicalForm, canonicalText, sameCanonical } from './canonical-json';
-import { localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
+import { labelsEntity, localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 
 export interface RecordKey {
   entity: string;
@@ -74,4 +74,17 @@ function canonicalRecord({ entity, id, data }: StoredRecord): StoredRecord {
 
 export function canonicalRecords(records: readonly StoredRecord[]): StoredRecord[] {
   return records.map(canonicalRecord);
+}
+
+// The entities whose data objects enter the state, or go out to a caller, as
+// they are.
+const handedOut = new Set([paymentsEntity, labelsEntity, localEntity]);
+
+/**
+ * A record the vault listed, as the cache keeps it: the data of a payment,
+ * label or local value in canonical form; any other record's data as listed,
+ * since it is only read member by member and compared by canonical text.
+ */
+export function listedRecord(record: StoredRecord): StoredRecord {
+  return handedOut.has(record.entity) ? canonicalRecord(record) : record;
 }

@@ -110,6 +110,20 @@ describe('vault bridge: loading', () => {
     expect([...loaded.labels.keys()]).toEqual(['k1', 'o1']);
   });
 
+  it('hands out payments, labels and local values with their members in order, however the vault lists them', async () => {
+    const reversedMembers = (data: RecordData) => Object.fromEntries(Object.entries(data).reverse()) as RecordData;
+    const local: StoredRecord = { entity: 'yerel', id: 'ayar', data: { v: { b: 1, a: 2 } } };
+    const stored = [...storedState({ ...state, labels: new Map([['k1', { name: 'Kart', archived: false }]]) }), local];
+    const load = async (records: StoredRecord[]) => {
+      const vault = createVault(fakeHost(records).call);
+      const loaded = await vault.store.load();
+      return JSON.stringify([loaded.portfolio, [...loaded.labels], await vault.store.yerel!.oku('ayar')]);
+    };
+    const inOrder = await load(stored);
+    expect(inOrder).toContain('{"a":2,"b":1}');
+    expect(await load(stored.map((r) => ({ ...r, data: reversedMembers(r.data) })))).toBe(inOrder);
+  });
+
   it('raises a failed command as a VaultError with the page text', async () => {
     const host = fakeHost();
     host.failNext.set('vault_open', { code: 'in_use', message: 'host text' });

@@ -10,7 +10,7 @@ import { afterNextFrame } from './next-frame';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState, Store } from '../state/store';
-import { canonicalRecords, diffRecords, recordKey } from './record-diff';
+import { diffRecords, listedRecord, recordKey } from './record-diff';
 import { toVaultError, type VaultError } from './vault-error';
 import { callVaultWith, openVault, takeOpeningAhead, type HostCall, type ListedRow } from './vault-opening';
 
@@ -74,10 +74,15 @@ export function createVault(
   }
 
   function readListing(listed: ListedRow[]): AppState {
-    const unreadable = listed.filter((row) => row.unreadable !== undefined || row.data === undefined);
-    cache = canonicalRecords(listed.filter((row) => !unreadable.includes(row)) as StoredRecord[]);
+    const unreadable: SetAsideRecord[] = [];
+    const records: StoredRecord[] = [];
+    for (const row of listed) {
+      if (row.unreadable !== undefined || row.data === undefined) unreadable.push(unreadableRow(row));
+      else records.push(listedRecord(row as StoredRecord));
+    }
+    cache = records;
     const read = readStoredRecords(cache);
-    setAside = [...unreadable.map(unreadableRow), ...read.setAside];
+    setAside = [...unreadable, ...read.setAside];
     kept = new Set(setAside.map(recordKey));
     return read.state;
   }
