@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { itemIdNamespace, itemIdOf, targetTypeOf, uuidV5 } from './item-id';
-import type { ItemRef } from './item-ref';
+import { itemIdNamespace, itemIdOf, itemIdOfPassing, targetTypeOf, uuidV5 } from './item-id';
+import { formatItemRef, type ItemRef } from './item-ref';
 import { sha1 } from './sha1';
 
 const hex = (bytes: Uint8Array) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
@@ -71,6 +71,41 @@ describe('item ids', () => {
   ])('%j', (ref, id, targetType) => {
     expect(itemIdOf(ref)).toBe(id);
     expect(targetTypeOf(ref)).toBe(targetType);
+  });
+
+  // Each reference differs from the one before it in one part: its id is
+  // that of its own text, however the ids asked for before it were found.
+  it('finds the id of every reference by its own parts, asked for in any order and by either lookup', () => {
+    const refs: ItemRef[] = [
+      { kind: 'card', source_id: 'k1', period: '2025-07' },
+      { kind: 'card', source_id: 'k1', period: '2025-08' },
+      { kind: 'card', source_id: 'k2', period: '2025-08' },
+      { kind: 'overdraft', source_id: 'k2', charge_date: '2025-08-31' },
+      { kind: 'overdraft', source_id: 'k2', charge_date: '2025-09-30' },
+      { kind: 'installment', obligation_id: 'o1', number: 1 },
+      { kind: 'installment', obligation_id: 'o1', number: 2 },
+      { kind: 'installment', obligation_id: 'o2', number: 2 },
+      { kind: 'recurring', obligation_id: 'o2', original_date: '2025-08-31' },
+      { kind: 'recurring', obligation_id: 'o2', original_date: '2025-09-30' },
+    ];
+    const expected = refs.map((ref) => uuidV5(formatItemRef(ref), itemIdNamespace));
+    expect(new Set(expected).size).toBe(refs.length);
+    for (const order of [refs, [...refs].reverse()]) {
+      for (const ref of order) {
+        const id = expected[refs.indexOf(ref)];
+        expect(itemIdOfPassing({ ...ref })).toBe(id);
+        expect(itemIdOf({ ...ref })).toBe(id);
+        expect(itemIdOf(ref)).toBe(id);
+      }
+    }
+  });
+
+  it('refuses a reference it cannot form every time it is asked', () => {
+    const bad = { kind: 'installment', obligation_id: 'o1', number: 0 } as ItemRef;
+    for (const lookup of [itemIdOf, itemIdOfPassing, itemIdOf]) {
+      expect(() => lookup(bad)).toThrow(new RangeError("taksit sırası 1'den başlar"));
+    }
+    expect(() => itemIdOfPassing({ kind: 'statement' } as unknown as ItemRef)).toThrow(new RangeError('geçersiz kalem girdisi: statement'));
   });
 
   it('uses the fixed namespace', () => {

@@ -71,39 +71,74 @@ export function uuidV5(name: string, namespace: string): string {
 
 // The same items are looked up on every recompute (each month of a
 // projection reconciles every installment and occurrence again), so ids are
-// kept by their reference text, and by the reference object itself, which
-// the engine's kept figures hand out again and again. The bound holds every
+// kept by the reference's parts (its kind, then the item's id, then the
+// period, date or number), and by the reference object itself, which the
+// engine's kept figures hand out again and again. A lookup by parts meets
+// strings the data and the engine already hold, where one by the reference's
+// text would build and hash a new text on every call. The bound holds every
 // reference a large portfolio uses (about 30,000 for 1,800 items), so a
 // change never meets an emptied cache; past it the cache starts over.
-const knownIds = new Map<string, ItemId>();
+const idsByParts = new Map<string, Map<unknown, Map<unknown, ItemId>>>();
+let partsKept = 0;
 const idsByRef = new WeakMap<ItemRef, ItemId>();
 const ID_CACHE_LIMIT = 100_000;
+
+function idsOf(kind: string, owner: unknown): Map<unknown, ItemId> {
+  let byOwner = idsByParts.get(kind);
+  if (byOwner === undefined) idsByParts.set(kind, (byOwner = new Map()));
+  let byKey = byOwner.get(owner);
+  if (byKey === undefined) byOwner.set(owner, (byKey = new Map()));
+  return byKey;
+}
+
+function idOfParts(ref: ItemRef, owner: unknown, key: unknown): ItemId {
+  let ids = idsOf(ref.kind, owner);
+  let id = ids.get(key);
+  if (id === undefined) {
+    // Formatting checks the reference: one it refuses is never kept.
+    id = uuidV5(formatItemRef(ref), itemIdNamespace);
+    if (partsKept >= ID_CACHE_LIMIT) {
+      idsByParts.clear();
+      partsKept = 0;
+      ids = idsOf(ref.kind, owner);
+    }
+    ids.set(key, id);
+    partsKept++;
+  }
+  return id;
+}
+
+function idOfRef(ref: ItemRef): ItemId {
+  switch (ref.kind) {
+    case 'card':
+      return idOfParts(ref, ref.source_id, ref.period);
+    case 'installment':
+      return idOfParts(ref, ref.obligation_id, ref.number);
+    case 'recurring':
+      return idOfParts(ref, ref.obligation_id, ref.original_date);
+    case 'overdraft':
+      return idOfParts(ref, ref.source_id, ref.charge_date);
+    default:
+      // Refused with the reason the text form gives.
+      return uuidV5(formatItemRef(ref), itemIdNamespace);
+  }
+}
 
 export function itemIdOf(ref: ItemRef): ItemId {
   let id = idsByRef.get(ref);
   if (id !== undefined) return id;
-  id = idOfText(formatItemRef(ref));
+  id = idOfRef(ref);
   idsByRef.set(ref, id);
   return id;
 }
 
 /**
- * The id of a reference built for this one lookup. It is found by its text
+ * The id of a reference built for this one lookup. It is found by its parts
  * only: keeping a weak entry for an object nobody asks about again costs
- * several times what the text does.
+ * several times what the parts do.
  */
 export function itemIdOfPassing(ref: ItemRef): ItemId {
-  return idOfText(formatItemRef(ref));
-}
-
-function idOfText(text: string): ItemId {
-  let id = knownIds.get(text);
-  if (id === undefined) {
-    id = uuidV5(text, itemIdNamespace);
-    if (knownIds.size >= ID_CACHE_LIMIT) knownIds.clear();
-    knownIds.set(text, id);
-  }
-  return id;
+  return idOfRef(ref);
 }
 
 export function targetTypeOf(ref: ItemRef): TargetType {

@@ -29,8 +29,16 @@ describe('item references', () => {
     'recurring|o|2025-05',
     'overdraft|o|20250531',
     '',
-  ])('refuses %j', (text) => {
-    expect(() => parseItemRef(text)).toThrow(new RangeError(`geçersiz kalem girdisi: ${text}`));
+  ])('refuses %j, each time it is asked', (text) => {
+    for (let ask = 0; ask < 2; ask++) expect(() => parseItemRef(text)).toThrow(new RangeError(`geçersiz kalem girdisi: ${text}`));
+  });
+
+  it('hands out the reference of a text again, unchangeable, and every other text its own', () => {
+    const first = parseItemRef('installment|o1|3');
+    expect(parseItemRef('installment|o1|3')).toBe(first);
+    expect(Object.isFrozen(first)).toBe(true);
+    expect(parseItemRef('installment|o1|4')).toEqual({ kind: 'installment', obligation_id: 'o1', number: 4 });
+    expect(parseItemRef('installment|o2|3')).toEqual({ kind: 'installment', obligation_id: 'o2', number: 3 });
   });
 
   it('refuses a kind it does not know', () => {

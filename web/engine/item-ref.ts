@@ -50,12 +50,21 @@ function readItemRef(kind: string, id: string, key: string): ItemRef | null {
   }
 }
 
+// The figures read the same reference texts back on every recompute: each
+// text is read once, and its reference handed out again, frozen, so that the
+// id kept for that object serves every later lookup. Bounded as the ids are.
+const readRefs = new Map<string, ItemRef>();
+const READ_REFS_LIMIT = 100_000;
+
 export function parseItemRef(text: string): ItemRef {
+  let ref = readRefs.get(text);
+  if (ref !== undefined) return ref;
   const parts = typeof text === 'string' ? text.split('|') : [];
   const [kind, id, key] = parts;
-  const ref =
-    parts.length === 3 && kind !== undefined && id && key ? readItemRef(kind, id, key) : null;
+  ref = (parts.length === 3 && kind !== undefined && id && key ? readItemRef(kind, id, key) : null) ?? undefined;
   if (!ref) throw new RangeError(`geçersiz kalem girdisi: ${String(text)}`);
   formatItemRef(ref);
+  if (readRefs.size >= READ_REFS_LIMIT) readRefs.clear();
+  readRefs.set(text, Object.freeze(ref));
   return ref;
 }
