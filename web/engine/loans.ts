@@ -272,25 +272,31 @@ function enteredInstallments(loan: Loan, count: number): (n: number) => Money | 
   };
 }
 
-// The leading run of installments the payments settle.
-export function paidCountFromPayments(loan: Loan, payments: readonly Payment[]): number {
+// The leading run of installments the payments settle; `paymentsFor` gives
+// the payments aimed at one installment. Installments are asked in order and
+// none after the first one left open, whose payments cannot change the run.
+export function leadingPaidCount(loan: Loan, paymentsFor: (target: string) => readonly Payment[]): number {
   const count = loan.count;
   const dueFor = enteredInstallments(loan, count);
+  let paid = 0;
+  while (paid < count) {
+    const number = paid + 1;
+    const target = itemIdOf({ kind: 'installment', obligation_id: loan.id, number });
+    const result = reconcilePayments(paymentsFor(target), { target_id: target, due: dueFor(number) });
+    if (!result.paid) break;
+    paid = number;
+  }
+  return paid;
+}
+
+export function paidCountFromPayments(loan: Loan, payments: readonly Payment[]): number {
   const byTarget = new Map<string, Payment[]>();
   for (const payment of payments) {
     const list = byTarget.get(payment.target_id);
     if (list) list.push(payment);
     else byTarget.set(payment.target_id, [payment]);
   }
-  let paid = 0;
-  while (paid < count) {
-    const number = paid + 1;
-    const target = itemIdOf({ kind: 'installment', obligation_id: loan.id, number });
-    const result = reconcilePayments(byTarget.get(target) ?? [], { target_id: target, due: dueFor(number) });
-    if (!result.paid) break;
-    paid = number;
-  }
-  return paid;
+  return leadingPaidCount(loan, (target) => byTarget.get(target) ?? []);
 }
 
 export function withPaidCount(loan: Loan, payments: readonly Payment[]): Loan {
