@@ -164,17 +164,26 @@ export function loanSchedule(loan: Loan, context: LoanContext, customHolidays?: 
   let balance: Fraction | null = start;
   // Both remainders are read where the paid installments end.
   let remainders = { computed: null as Money | null, bank: null as Money | null };
+  // A closing balance is the next installment's opening: rounded once.
+  let lastRounded: { of: Fraction; amount: Money } | null = null;
+  const rounded = (value: Fraction): Money => {
+    if (lastRounded?.of !== value) lastRounded = { of: value, amount: roundFraction(value) };
+    return lastRounded.amount;
+  };
   const noteRemaining = (): typeof remainders => ({
-    computed: loan.rates.length > 0 && computedBalance !== null ? roundFraction(computedBalance) : null,
-    bank: balance === null ? null : roundFraction(balance),
+    computed: loan.rates.length > 0 && computedBalance !== null ? rounded(computedBalance) : null,
+    bank: balance === null ? null : rounded(balance),
   });
+  // The governing segment's rate, reduced once, so the balances'
+  // denominators grow as slowly as they can.
+  const reducedRates = new Map<LoanSegment, Fraction>();
 
   const segments: LoanSegment[] = [];
   const amortization: AmortizationRow[] = [];
   for (let i = 0; i < count; i++) {
     if (bank !== undefined && i === bankIndex) balance = fraction(BigInt(bank.amount));
     if (i === paidCount) remainders = noteRemaining();
-    const opening = balance === null ? null : roundFraction(balance);
+    const opening = balance === null ? null : rounded(balance);
 
     const row = starts.get(i);
     if (i === 0 || row !== undefined) {
@@ -201,14 +210,21 @@ export function loanSchedule(loan: Loan, context: LoanContext, customHolidays?: 
       balance = null;
       continue;
     }
-    // Reduced, so the balances' denominators grow as slowly as they can.
-    const rate = reduce(segment.effective.rate);
+    let rate = reducedRates.get(segment);
+    if (rate === undefined) {
+      rate = reduce(segment.effective.rate);
+      reducedRates.set(segment, rate);
+    }
     const paid = BigInt(segment.installment);
-    if (computedBalance !== null) computedBalance = atLeastZero(minusInteger(grow(computedBalance, rate), paid));
+    // Until the bank's figure restarts one of them, both walks hold the very
+    // same balance: it is carried once.
+    const sameWalk = computedBalance === balance;
+    if (computedBalance !== null && !sameWalk) computedBalance = atLeastZero(minusInteger(grow(computedBalance, rate), paid));
     if (balance !== null && opening !== null) {
       const grown = grow(balance, rate);
       balance = atLeastZero(minusInteger(grown, paid));
-      const closing = roundFraction(balance);
+      if (sameWalk) computedBalance = balance;
+      const closing = rounded(balance);
       amortization.push({
         number: i + 1,
         opening,
