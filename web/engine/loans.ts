@@ -176,7 +176,8 @@ export function loanSchedule(loan: Loan, context: LoanContext, customHolidays?: 
   });
   // The governing segment's rate, reduced once, so the balances'
   // denominators grow as slowly as they can.
-  const reducedRates = new Map<LoanSegment, Fraction>();
+  let reducedOf: LoanSegment | null = null;
+  let reducedRate: Fraction = fraction(0n);
 
   const segments: LoanSegment[] = [];
   const amortization: AmortizationRow[] = [];
@@ -210,11 +211,11 @@ export function loanSchedule(loan: Loan, context: LoanContext, customHolidays?: 
       balance = null;
       continue;
     }
-    let rate = reducedRates.get(segment);
-    if (rate === undefined) {
-      rate = reduce(segment.effective.rate);
-      reducedRates.set(segment, rate);
+    if (reducedOf !== segment) {
+      reducedOf = segment;
+      reducedRate = reduce(segment.effective.rate);
     }
+    const rate = reducedRate;
     const paid = BigInt(segment.installment);
     // Until the bank's figure restarts one of them, both walks hold the very
     // same balance: it is carried once.
