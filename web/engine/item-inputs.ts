@@ -78,8 +78,11 @@ const ITEM_KINDS: readonly PortfolioItemKind[] = ['card', 'overdraft', 'loan', '
  * such a change leaves it as it is.
  */
 class LinkShape {
-  /** The position of every entry ever placed under this shape; each entry has one. */
-  readonly positionOf = new Map<object, number>();
+  /**
+   * The position of every entry ever placed under this shape; each entry has
+   * one. Held weakly: an entry replaced long ago goes, with what was kept for it.
+   */
+  readonly positionOf = new WeakMap<object, number>();
   readonly firstCard = new Map<string, number>();
   readonly mainCard = new Map<string, number>();
   /** Supplementary cards by their main card's id, in list order. */
@@ -94,7 +97,7 @@ class LinkShape {
 
   constructor(items: readonly PortfolioItem[], cardCount: number, obligations: readonly number[]) {
     items.forEach((item, position) => this.positionOf.set(item.entry, position));
-    this.distinct = this.positionOf.size === items.length;
+    this.distinct = items.every((item, position) => this.positionOf.get(item.entry) === position);
     const cards: number[] = [];
     for (let position = 0; position < cardCount; position++) {
       cards.push(position);
@@ -213,8 +216,6 @@ export class PortfolioLinks {
       }
       start += after.length;
     }
-    // The shape grown with entries long gone: made anew.
-    if (shape.positionOf.size + swapped.length > 2 * this.items.length + 64) return undefined;
     if (new Set(entries).size !== entries.length) return undefined;
     const items = this.items.slice();
     swapped.forEach((position, k) => {

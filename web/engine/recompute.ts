@@ -235,8 +235,21 @@ export class Recompute {
     return (this.allHeld ??= Object.freeze(this.byPosition.slice(0, count)) as readonly ItemFigures[]);
   }
 
+  // The context the items' figures are made with: the same day, rules and
+  // holidays as the pass's, in an object of their own. Figures outlive the
+  // pass that made them, and the pass's context keeps the whole pass (its
+  // portfolio, links and figures, and through the figures it carried, the
+  // pass before it): an item kept unchanged must not hold every earlier
+  // state of the portfolio with it.
+  private figuresContextHeld: CalcContext | null = null;
+
+  private get figuresContext(): CalcContext {
+    const { today, rules, custom_holidays } = this.context;
+    return (this.figuresContextHeld ??= { today, rules, custom_holidays });
+  }
+
   private makeFigures(item: PortfolioItem, inputs: readonly unknown[]): ItemFigures {
-    const { context, index } = this;
+    const { figuresContext: context, index } = this;
     switch (item.kind) {
       case 'card': {
         const id = item.entry.account.source_id;
