@@ -94,6 +94,8 @@ class LinkShape {
   readonly readers = new Map<number, number[]>();
   /** Whether no entry stands at two positions: only then can one be swapped for another. */
   readonly distinct: boolean;
+  /** See PortfolioLinks.drawingOnOthers. */
+  readonly drawingOnOthers: readonly number[];
 
   constructor(items: readonly PortfolioItem[], cardCount: number, obligations: readonly number[]) {
     items.forEach((item, position) => this.positionOf.set(item.entry, position));
@@ -115,6 +117,7 @@ class LinkShape {
       const source = entryAt<Obligation>(position).source_id;
       return source != null && this.firstCard.has(source);
     });
+    this.drawingOnOthers = Object.freeze([...[...this.supplementaries.values()].flat(), ...this.onCards].sort((a, b) => a - b));
     for (const card of cards) {
       const id = entryAt<CardEntry>(card).account.source_id;
       const read = [...(this.supplementaries.get(id) ?? NONE), ...this.chargedToPositions(id, items)];
@@ -228,6 +231,15 @@ export class PortfolioLinks {
   /** The links these were made from, with the positions swapped since, when they are still held. */
   get madeFrom(): PortfolioLinks | undefined {
     return this.base?.deref();
+  }
+
+  /**
+   * The positions of the items whose rows show another item's figures: the
+   * supplementary cards (their main card's limit) and the plans and bills
+   * charged to a card.
+   */
+  get drawingOnOthers(): readonly number[] {
+    return this.shape.drawingOnOthers;
   }
 
   /** The positions of the cards whose figures read the entry at `position` besides their own. */

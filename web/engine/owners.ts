@@ -98,6 +98,15 @@ function ownerLookup(portfolio: Portfolio): OwnerLookup {
   return { cards, owners };
 }
 
+/**
+ * What every item's owner is read from: the very same value for two
+ * portfolios whose items have the same owners, so a list kept from one
+ * state can tell that no owner changed since.
+ */
+export function ownersOf(portfolio: Portfolio): object {
+  return lookupOf(portfolio);
+}
+
 function findCard(portfolio: Portfolio, sourceId: string): CardEntry | undefined {
   return lookupOf(portfolio).cards.get(sourceId);
 }

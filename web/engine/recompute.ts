@@ -184,7 +184,7 @@ export class Recompute {
    * changed, so `piece` must read nothing else: the item's figures through
    * this pass, and what `extra` gives for it. Callers never change the list.
    */
-  joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): readonly T[] {
+  joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: Extra): readonly T[] {
     return this.piecesPerItem(key, piece, extra).list.joined;
   }
 
@@ -193,17 +193,21 @@ export class Recompute {
    * they start from the last ones under `key`: `swapped` then holds the
    * position of each piece that is not the very same, with the new piece.
    */
-  piecesPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): SwappedPieces<T> {
+  piecesPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: Extra): SwappedPieces<T> {
     const items = this.items;
     const figures = this.allFigures();
-    const extras = extra ? items.map(extra) : null;
+    const extras = typeof extra === 'function' ? items.map(extra) : null;
+    const reads = extra !== undefined && typeof extra !== 'function' ? extra.reads : null;
     const last = lastJoined.get(key) as Joined<T> | undefined;
+    // The positions to ask again whatever their figures; null: every one.
+    const again = last && reads !== null ? (extra as AskAgain).since(last.reads) : NO_POSITIONS;
     const changed =
-      last && last.figures === figures && extras === null
+      last && last.figures === figures && extras === null && again?.length === 0
         ? []
-        : last && last.figures.length === figures.length
+        : last && again && last.figures.length === figures.length
         ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (extras === null || sameKeptInputs(extras[k], last.extras?.[k])))
         : null;
+    if (changed && again) for (const k of again) if (figures[k] === last!.figures[k]) changed.push(k);
     let made: SwappedPieces<T>;
     if (last && changed) {
       const swapped = new Map<number, readonly T[]>();
@@ -217,7 +221,7 @@ export class Recompute {
       made = { list: JoinedPieces.of(items.map(piece)), from: null, swapped: null };
     }
     lastJoined.delete(key);
-    lastJoined.set(key, { figures, extras, made });
+    lastJoined.set(key, { figures, extras, reads, made });
     if (lastJoined.size > LISTS_KEPT) lastJoined.delete(lastJoined.keys().next().value!);
     return made;
   }
@@ -397,8 +401,30 @@ export interface SwappedPieces<T> {
 interface Joined<T> {
   figures: readonly ItemFigures[];
   extras: readonly unknown[] | null;
+  reads: unknown;
   made: SwappedPieces<T>;
 }
+
+/**
+ * What a list's pieces read besides the items' figures, told as a value per
+ * item (compared member by member with the last list's), or as the
+ * positions that may have changed since the last list (see AskAgain).
+ */
+export type Extra = ((item: PortfolioItem) => unknown) | AskAgain;
+
+/**
+ * What a list's pieces read besides the items' figures, and which items a
+ * change of it touches: a list of thousands of items then looks at the few a
+ * change touched, not at what each one reads.
+ */
+export interface AskAgain {
+  /** What the pieces are made from besides the figures; kept with the list. */
+  readonly reads: unknown;
+  /** The positions whose pieces may differ from those made from `before`, an earlier `reads`; null for every one. */
+  since(before: unknown): readonly number[] | null;
+}
+
+const NO_POSITIONS: readonly number[] = Object.freeze([]);
 
 // The last pieces joined under each key (see piecesPerItem), the latest used last.
 const lastJoined = new Map<string, Joined<unknown>>();

@@ -34,6 +34,7 @@ import type { Label, Labels } from '../state/item-label';
 import { payKindLabels } from './pay-target';
 import type { AppState } from '../state/store';
 import { variableStatus } from '../state/variable-amounts';
+import { positionsWithOtherLabels } from './label-changes';
 import { labelName, recomputeOf } from './view-context';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
@@ -191,12 +192,14 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): reado
   for (const item of run.allFigures()) figures.push(item);
   const rowsAt = (k: number) =>
     k < reflected.length ? reflectedRows(run, labels, reflected[k]!, month) : itemRows(run, labels, run.items[k - reflected.length]!, month);
+  const last = lastRows.get(month);
+  // An item's rows read its own label; a reflected plan's, its card's too.
+  const relabeled = last ? new Set(positionsWithOtherLabels(run.links, last.labels, labels)) : null;
   const sameLabels = (last: Labels, k: number) => {
-    if (k >= reflected.length) return last.get(portfolioItemId(run.items[k - reflected.length]!)) === labels.get(portfolioItemId(run.items[k - reflected.length]!));
+    if (k >= reflected.length) return !relabeled!.has(k - reflected.length);
     const { id, source_id } = reflected[k]!;
     return last.get(id) === labels.get(id) && last.get(source_id!) === labels.get(source_id!);
   };
-  const last = lastRows.get(month);
   const changed =
     last && last.figures.length === figures.length
       ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (labels === last.labels || sameLabels(last.labels, k)))

@@ -20,7 +20,6 @@ import {
   obligationOccurrences,
   parseItemRef,
   periodOnDate,
-  portfolioItemId,
   portfolioLinks,
   reconcilePayments,
   remainingInstallments,
@@ -46,6 +45,8 @@ import {
   type StatementGap,
   type Totals,
   type TotalsItem,
+  type AskAgain,
+  ownersOf,
 } from '../engine';
 import { analysisModel, type Analysis } from './analysis';
 import { partPaidIn } from './day-rows';
@@ -60,6 +61,7 @@ import {
 import type { Label, Labels } from '../state/item-label';
 import { ownerNameOf } from '../state/profiles';
 import { keptPerState } from './kept-per-state';
+import { positionsWithOtherLabels } from './label-changes';
 import { overdraftSummary, upcomingSummaryOf } from './upcoming';
 import { remainingTotal, variableStatus } from '../state/variable-amounts';
 import {
@@ -521,42 +523,58 @@ const OBLIGATION_GROUPS: Partial<Record<string, GroupId>> = { installment: 'taks
 function placedRow(f: Figures, item: PortfolioItem): readonly Placed[] {
   switch (item.kind) {
     case 'card':
-      return [{ group: 'kart', row: cardRow(f, item.entry) }];
+      return placed('kart', cardRow(f, item.entry));
     case 'overdraft':
-      return [{ group: 'hesap', row: overdraftRow(f, item.entry) }];
+      return placed('hesap', overdraftRow(f, item.entry));
     case 'loan':
-      return [{ group: 'kredi', row: loanRow(f, item.entry) }];
+      return placed('kredi', loanRow(f, item.entry));
     case 'obligation': {
       const group = OBLIGATION_GROUPS[item.entry.kind];
-      return group ? [{ group, row: obligationRow(f, item.entry) }] : [];
+      return group ? placed(group, obligationRow(f, item.entry)) : [];
     }
     case 'personal_debt':
-      return [{ group: 'kisi', row: personalDebtRow(f, item.entry) }];
+      return placed('kisi', personalDebtRow(f, item.entry));
   }
+}
+
+// One place per row object: a row kept with its item's figures keeps its
+// place too, so the joined list sees no change.
+const places = new WeakMap<CardRow | GroupRow, readonly Placed[]>();
+
+function placed(group: Placed['group'], row: CardRow | GroupRow): readonly Placed[] {
+  let place = places.get(row);
+  if (!place) {
+    place = [{ group, row } as Placed];
+    places.set(row, place);
+  }
+  return place;
 }
 
 /**
  * Besides the item's own figures, what its row shows of other items and of
  * the portfolio: the label, a card's profile, a supplementary card's limit
- * (its main card's), and for a plan charged to a card that card's
- * figures. An overdue row, a statement gap, a debt part and the next payment
- * of an item follow from its own figures.
+ * (its main card's), and for a plan charged to a card that card's figures.
+ * An overdue row, a statement gap, a debt part and the next payment of an
+ * item follow from its own figures. A change asks again the rows whose label
+ * it touched, every row when a profile changed, and the rows that show
+ * another item's figures.
  */
-function rowExtra(f: Figures, item: PortfolioItem): unknown {
-  const label = f.labels.get(portfolioItemId(item));
-  if (item.kind === 'card') {
-    const { account } = item.entry;
-    const owner = ownerNameOf(f.portfolio, account.source_id);
-    // A main card's limit usage is kept with its own figures; a supplementary card shows its main card's.
-    return isSupplementaryCard(account) ? [label, owner, limitUsageIn(f.run, item.entry)] : [label, owner];
-  }
-  if (item.kind === 'obligation' && f.run.isCardSource(item.entry.source_id)) {
-    const card = cardOf(f.portfolio, item.entry.source_id)!;
-    const main = mainCardOf(f.portfolio, card);
-    const figures = (account: CardAccount) => f.run.figuresOf(f.run.itemOf(f.run.links.cards.get(account.source_id)!)!);
-    return [label, card, main, figures(card), figures(main)];
-  }
-  return label;
+function rowsAskedAgain(f: Figures): AskAgain {
+  const reads: RowReads = { labels: f.labels, owners: ownersOf(f.portfolio) };
+  return {
+    reads,
+    since: (before) => {
+      const { labels, owners } = before as RowReads;
+      if (owners !== reads.owners) return null;
+      const { links } = f.run;
+      return [...positionsWithOtherLabels(links, labels, reads.labels), ...links.drawingOnOthers];
+    },
+  };
+}
+
+interface RowReads {
+  labels: Labels;
+  owners: object;
 }
 
 const GROUPS: readonly [GroupId, string][] = [
@@ -597,14 +615,10 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
 
   // The rows of the items whose figures and extras are those of the last
   // model are taken from it; only the others are asked again.
-  const placed = run.joinedPerItem(
-    'overview',
-    (item) => placedRow(f, item),
-    (item) => rowExtra(f, item),
-  );
+  const rows = run.joinedPerItem('overview', (item) => placedRow(f, item), rowsAskedAgain(f));
   const cards: CardRow[] = [];
   const rowsOf = new Map<GroupId, GroupRow[]>(GROUPS.map(([id]) => [id, []]));
-  for (const { group, row } of placed) {
+  for (const { group, row } of rows) {
     if (group === 'kart') cards.push(row);
     else rowsOf.get(group)!.push(row);
   }
