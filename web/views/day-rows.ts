@@ -132,10 +132,14 @@ export function unshiftedCardDueDate(card: CardAccount, period: IsoMonth, cut: I
   return rule === null || cut === null ? null : dueDateByRule(rule, { statement_date: cut });
 }
 
-const kept = new WeakMap<Recompute, WeakMap<AppState['labels'], Map<IsoMonth, readonly DayRow[]>>>();
+const kept = new WeakMap<Recompute, WeakMap<AppState['labels'], Map<IsoMonth, JoinedPieces<DayRow>>>>();
 
 /** The rows of a month, put together once per state, day and month from each item's kept rows. Callers never change them. */
 export function monthRowsOf(state: ActiveState, context: AppContext, month: IsoMonth): readonly DayRow[] {
+  return Object.freeze(monthRowList(state, context, month).joined);
+}
+
+function monthRowList(state: ActiveState, context: AppContext, month: IsoMonth): JoinedPieces<DayRow> {
   const run = recomputeOf(state.portfolio, context);
   let byLabels = kept.get(run);
   if (!byLabels) {
@@ -162,7 +166,7 @@ export function itemRowsIn(state: ActiveState, context: AppContext, item: Portfo
 
 /** The rows of `monthRowsOf` in their pieces: those of each reflected plan or bill, then each item's, in that order. */
 export function monthRowPieces(state: ActiveState, context: AppContext, month: IsoMonth): readonly (readonly DayRow[])[] {
-  return piecesOf.get(monthRowsOf(state, context, month))!;
+  return monthRowList(state, context, month).pieces;
 }
 
 export function monthRows(state: ActiveState, context: AppContext, month: IsoMonth): DayRow[] {
@@ -181,11 +185,10 @@ interface BuiltRows {
 }
 
 const lastRows = new Map<IsoMonth, BuiltRows>();
-const piecesOf = new WeakMap<readonly DayRow[], readonly (readonly DayRow[])[]>();
 // Months kept at most: a calendar paged far away does not hold every month it passed.
 const MONTHS_KEPT = 48;
 
-function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): readonly DayRow[] {
+function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): JoinedPieces<DayRow> {
   const { labels } = state;
   const reflected = run.links.onCards.filter((obligation) => obligation.first_date != null);
   const figures: object[] = reflected.map((obligation) => run.figuresOf(run.itemOf(obligation)!));
@@ -218,9 +221,7 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): reado
   lastRows.delete(month);
   lastRows.set(month, { labels, figures, rows });
   if (lastRows.size > MONTHS_KEPT) lastRows.delete(lastRows.keys().next().value!);
-  const joined = Object.freeze(rows.joined);
-  piecesOf.set(joined, rows.pieces);
-  return joined;
+  return rows;
 }
 
 function withLabel(labels: Labels, id: string): { label?: Label } {

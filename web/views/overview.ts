@@ -480,6 +480,28 @@ function nextPart(run: Recompute, item: PortfolioItem, months: readonly IsoMonth
   });
 }
 
+const recurringTotals = new WeakMap<readonly Obligation[], { cards: Portfolio['cards']; labels: Labels; total: string | null }>();
+
+/**
+ * `recurringTotal` of the portfolio's bills, kept with the list of
+ * obligations while the cards (which bills are charged to one) and the
+ * labels (which amounts vary) are the same: a payment leaves it standing.
+ */
+function keptRecurringTotal(f: Figures): string | null {
+  const obligations = f.portfolio.obligations ?? NO_OBLIGATIONS;
+  const { cards } = f.portfolio;
+  const held = recurringTotals.get(obligations);
+  if (held && held.cards === cards && held.labels === f.labels) return held.total;
+  const total = recurringTotal(
+    f,
+    obligations.filter((o) => o.kind === 'recurring'),
+  );
+  recurringTotals.set(obligations, { cards, labels: f.labels, total });
+  return total;
+}
+
+const NO_OBLIGATIONS: readonly Obligation[] = Object.freeze([]);
+
 /** The monthly bills not charged to a card, each at its amount. */
 function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null {
   const monthly = bills.filter((o) => (o.frequency ?? 'monthly') === 'monthly' && !f.run.isCardSource(o.source_id));
@@ -649,8 +671,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     const rows = rowsOf.get(id)!;
     if (rows.length === 0) continue;
     if (id === 'duzenli') {
-      const bills = (portfolio.obligations ?? []).filter((o) => o.kind === 'recurring');
-      groups.push({ id, title, rows, total: recurringTotal(f, bills), totalNote: 'aylık' });
+      groups.push({ id, title, rows, total: keptRecurringTotal(f), totalNote: 'aylık' });
     } else {
       groups.push({ id, title, rows, total: debtTotalText(partsOf.get(id)!) });
     }
