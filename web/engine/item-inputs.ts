@@ -94,8 +94,7 @@ class LinkShape {
   readonly readers = new Map<number, number[]>();
   /** Whether no entry stands at two positions: only then can one be swapped for another. */
   readonly distinct: boolean;
-  /** See PortfolioLinks.drawingOnOthers. */
-  readonly drawingOnOthers: readonly number[];
+  private drawingHeld: Map<number, number[]> | null = null;
 
   constructor(items: readonly PortfolioItem[], cardCount: number, obligations: readonly number[]) {
     items.forEach((item, position) => this.positionOf.set(item.entry, position));
@@ -117,7 +116,6 @@ class LinkShape {
       const source = entryAt<Obligation>(position).source_id;
       return source != null && this.firstCard.has(source);
     });
-    this.drawingOnOthers = Object.freeze([...[...this.supplementaries.values()].flat(), ...this.onCards].sort((a, b) => a - b));
     for (const card of cards) {
       const id = entryAt<CardEntry>(card).account.source_id;
       const read = [...(this.supplementaries.get(id) ?? NONE), ...this.chargedToPositions(id, items)];
@@ -127,6 +125,22 @@ class LinkShape {
         else this.readers.set(position, [card]);
       }
     }
+  }
+
+  /** See PortfolioLinks.drawingOn: the positions whose readers hold the card. */
+  drawingOn(card: number): readonly number[] {
+    if (!this.drawingHeld) {
+      const drawing = new Map<number, number[]>();
+      for (const [position, cards] of this.readers) {
+        for (const reader of cards) {
+          const list = drawing.get(reader);
+          if (list) list.push(position);
+          else drawing.set(reader, [position]);
+        }
+      }
+      this.drawingHeld = drawing;
+    }
+    return this.drawingHeld.get(card) ?? NONE;
   }
 
   /** The positions of the plans charged to the card or to one of its supplementary cards. */
@@ -234,12 +248,13 @@ export class PortfolioLinks {
   }
 
   /**
-   * The positions of the items whose rows show another item's figures: the
-   * supplementary cards (their main card's limit) and the plans and bills
-   * charged to a card.
+   * The positions of the items whose rows show the figures of the card at
+   * `position`: its supplementary cards (their main card's limit) and the
+   * plans and bills charged to it or to one of them; the very items the
+   * card's figures read besides its own.
    */
-  get drawingOnOthers(): readonly number[] {
-    return this.shape.drawingOnOthers;
+  drawingOn(position: number): readonly number[] {
+    return this.shape.drawingOn(position);
   }
 
   /** The positions of the cards whose figures read the entry at `position` besides their own. */

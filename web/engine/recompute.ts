@@ -199,15 +199,18 @@ export class Recompute {
     const extras = typeof extra === 'function' ? items.map(extra) : null;
     const reads = extra !== undefined && typeof extra !== 'function' ? extra.reads : null;
     const last = lastJoined.get(key) as Joined<T> | undefined;
-    // The positions to ask again whatever their figures; null: every one.
-    const again = last && reads !== null ? (extra as AskAgain).since(last.reads) : NO_POSITIONS;
-    const changed =
-      last && last.figures === figures && extras === null && again?.length === 0
+    let changed =
+      last && last.figures === figures && extras === null
         ? []
-        : last && again && last.figures.length === figures.length
+        : last && last.figures.length === figures.length
         ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (extras === null || sameKeptInputs(extras[k], last.extras?.[k])))
         : null;
-    if (changed && again) for (const k of again) if (figures[k] === last!.figures[k]) changed.push(k);
+    if (changed && reads !== null) {
+      // The positions to ask again whatever their figures; null: every one.
+      const again = (extra as AskAgain).since(last!.reads, changed);
+      if (again === null) changed = null;
+      else for (const k of again) if (figures[k] === last!.figures[k] && !changed.includes(k)) changed.push(k);
+    }
     let made: SwappedPieces<T>;
     if (last && changed) {
       const swapped = new Map<number, readonly T[]>();
@@ -420,11 +423,13 @@ export type Extra = ((item: PortfolioItem) => unknown) | AskAgain;
 export interface AskAgain {
   /** What the pieces are made from besides the figures; kept with the list. */
   readonly reads: unknown;
-  /** The positions whose pieces may differ from those made from `before`, an earlier `reads`; null for every one. */
-  since(before: unknown): readonly number[] | null;
+  /**
+   * The positions whose pieces may differ from those made from `before`, an
+   * earlier `reads`, besides `changed`, those of the items whose figures
+   * changed; null for every one.
+   */
+  since(before: unknown, changed: readonly number[]): readonly number[] | null;
 }
-
-const NO_POSITIONS: readonly number[] = Object.freeze([]);
 
 // The last pieces joined under each key (see piecesPerItem), the latest used last.
 const lastJoined = new Map<string, Joined<unknown>>();

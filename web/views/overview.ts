@@ -578,18 +578,18 @@ function placed(group: Placed['group'], row: CardRow | GroupRow): readonly Place
  * (its main card's), and for a plan charged to a card that card's figures.
  * An overdue row, a statement gap, a debt part and the next payment of an
  * item follow from its own figures. A change asks again the rows whose label
- * it touched, every row when a profile changed, and the rows that show
- * another item's figures.
+ * it touched, every row when a profile changed, and the rows that show the
+ * figures of a card whose figures changed.
  */
 function rowsAskedAgain(f: Figures): AskAgain {
   const reads: RowReads = { labels: f.labels, owners: ownersOf(f.portfolio) };
   return {
     reads,
-    since: (before) => {
+    since: (before, changed) => {
       const { labels, owners } = before as RowReads;
       if (owners !== reads.owners) return null;
       const { links } = f.run;
-      return [...positionsWithOtherLabels(links, labels, reads.labels), ...links.drawingOnOthers];
+      return [...positionsWithOtherLabels(links, labels, reads.labels), ...changed.flatMap((position) => links.drawingOn(position))];
     },
   };
 }
