@@ -1,7 +1,7 @@
 // The narrow sidebar: read once at start, written back on every change, and
 // toggled by its button or Ctrl/⌘+B while the focus is not in a field.
 
-import { useCallback, useEffect, useState } from 'preact/hooks';
+import { useCallback, useEffect, useLayoutEffect, useState } from 'preact/hooks';
 
 export const SIDEBAR_COLLAPSE_KEY = 'tesmaron.kenar-dar';
 
@@ -33,7 +33,8 @@ export function useSidebarCollapse(): [collapsed: boolean, toggle: () => void] {
 
   useEffect(() => writeSidebarCollapsed(collapsed), [collapsed]);
 
-  useEffect(() => {
+  // Listening from the moment the shell is drawn, not a frame later.
+  useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey || e.key.toLowerCase() !== 'b') return;
       if (isTypingTarget(e.target)) return;

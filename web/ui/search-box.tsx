@@ -1,7 +1,7 @@
 // The global search field of the top bar: Ctrl/⌘+K from anywhere, results
 // grouped by kind, arrows to move, Enter to open the item's detail.
 
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Icon } from './icon';
 import { useAppNavigation, useAppState } from '../storage/app-context';
 import { isMac } from '../storage/platform';
@@ -47,7 +47,8 @@ export function SearchBox() {
   }, [active, aktif, ctx]);
   const rowId = (i: number) => `${listId}-${i}`;
 
-  useEffect(() => {
+  // Listening from the moment the box is drawn, not a frame later.
+  useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if ((e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey && e.key.toLowerCase() === 'k') {
         e.preventDefault();

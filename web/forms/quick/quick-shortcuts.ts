@@ -1,7 +1,7 @@
 // Ctrl+D reports a payment and Ctrl+E enters a statement (⌘ on a Mac), from
 // anywhere unless another layer than the quick sheet is open.
 
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { useAppNavigation } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
 import { isMac } from '../../storage/platform';
@@ -23,7 +23,8 @@ export function useQuickShortcuts(): void {
   const { katman, open } = useAppNavigation();
   const latest = useRef({ katman, open });
   latest.current = { katman, open };
-  useEffect(() => {
+  // Listening from the moment the shell is drawn, not a frame later.
+  useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const mode = quickShortcutMode(e, latest.current.katman, isMac);
       if (mode === null) return;

@@ -2,7 +2,7 @@
 // lies over the screen (the screen is inert), both belong to the modal.
 
 import type { RefObject } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 
 /** `spared`: a press on such a target is not a press outside (the button that toggles the pop-up, the day cells). */
 export type DismissedBy = 'escape' | 'press';
@@ -16,7 +16,9 @@ export function useDismiss(
   const latest = useRef({ close, spared });
   latest.current = { close, spared };
 
-  useEffect(() => {
+  // Listening from the moment the pop-up is drawn: an Escape pressed before
+  // the next frame would otherwise go nowhere.
+  useLayoutEffect(() => {
     if (!active) return;
     const covered = () => box.current?.closest('[inert]') != null;
     const onPress = (event: MouseEvent) => {

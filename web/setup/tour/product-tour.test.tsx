@@ -82,6 +82,18 @@ describe('the product tour', () => {
     expect([heading(), document.activeElement]).toEqual([TOUR_PAGES[0]!.baslik, q('.sh-arka')]);
   });
 
+  it('takes a key pressed as soon as it is drawn, before the frame after it', async () => {
+    const t = await openTour({ type: 'tur', geri: { type: 'settings' } });
+    await key('Escape');
+    // Opened outside act: the update is drawn, and nothing that waits for a frame has run yet.
+    t.navigation().open({ type: 'tur' });
+    await Promise.resolve();
+    expect(heading()).toBe(TOUR_PAGES[0]!.baslik);
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight' }));
+    await act(async () => {});
+    expect(heading()).toBe(TOUR_PAGES[1]!.baslik);
+  });
+
   it('draws a scene for every page', async () => {
     await openTour();
     const scenes: string[] = [];

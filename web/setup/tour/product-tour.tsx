@@ -2,7 +2,7 @@
 // wizard's overlay rather than the modal kit (no focus trap, a press on the
 // backdrop does nothing). It keeps nothing: every showing starts on page 1.
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useAppNavigation } from '../../storage/app-context';
 import { Icon } from '../../ui/icon';
 import { TOUR_PAGES } from './tour-pages';
@@ -21,7 +21,9 @@ export function ProductTour() {
 
   const go = (to: number) => setIndex(Math.max(0, Math.min(LAST_PAGE, to)));
 
-  useEffect(() => {
+  // Listening from the moment it is drawn: a key pressed before the next
+  // frame would otherwise go nowhere.
+  useLayoutEffect(() => {
     overlay.current?.focus();
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape') closeRef.current();

@@ -121,6 +121,17 @@ describe('the wizard navigation', () => {
     expect(w.navigation().katman).toBe(null);
   });
 
+  it('takes an Escape pressed as soon as it is drawn, before the frame after it', async () => {
+    const w = await openWizard(stateOf({}), { type: 'sihirbaz', geri: { type: 'settings' } });
+    await key('Escape');
+    // Opened outside act: the update is drawn, and nothing that waits for a frame has run yet.
+    w.navigation().open({ type: 'sihirbaz', geri: { type: 'settings' } });
+    await Promise.resolve();
+    expect(q('.sh-kutu')).not.toBe(null);
+    await key('Escape');
+    expect(w.navigation().katman).toEqual({ type: 'settings' });
+  });
+
   it('Escape with the import dialog open closes the dialog only; a second Escape closes the wizard', async () => {
     localStorage.setItem(SETUP_PROGRESS_KEY, '{"adim":2}');
     const w = await openWizard(stateOf({}));

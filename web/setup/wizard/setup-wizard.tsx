@@ -5,7 +5,7 @@
 // step asks first. Each step change is remembered, so the wizard reopens where
 // the user left it.
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useAppNavigation } from '../../storage/app-context';
 import { readSetupProgress, writeSetupProgress } from '../../storage/setup-progress';
 import { CardsStep } from './cards-step';
@@ -46,7 +46,9 @@ export function SetupWizard() {
   const leaveAndClose = useRef(() => {});
   leaveAndClose.current = () => void leaveStep(close);
 
-  useEffect(() => {
+  // Listening from the moment it is drawn: a key pressed before the next
+  // frame would otherwise go nowhere.
+  useLayoutEffect(() => {
     overlay.current?.focus();
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape' || !overlay.current || innerDialogOpen(overlay.current)) return;
