@@ -74,6 +74,7 @@ describe('overview groups', () => {
       ['as it was', state, '₺500'],
       // R is charged to a card once a card holds its source.
       ["a card with the bill's source", withPortfolio({ cards: [...portfolio.cards!, card('bank', 5, {})] }), null],
+      ['another item renamed', { ...state, labels: new Map(state.labels).set('A', { name: 'Yeni ad' }) }, '₺500'],
       ['the bill of a varying amount', { ...state, labels: new Map(state.labels).set('R', { ...state.labels.get('R')!, degisken: true }) }, undefined],
       ['a payment more', withPortfolio({ payments: [...portfolio.payments!, paid({ kind: 'recurring', obligation_id: 'R', original_date: '2026-07-10' }, 50_000, '2026-07-10')] }), '₺500'],
     ];

@@ -485,13 +485,14 @@ const recurringTotals = new WeakMap<readonly Obligation[], { cards: Portfolio['c
 /**
  * `recurringTotal` of the portfolio's bills, kept with the list of
  * obligations while the cards (which bills are charged to one) and the
- * labels (which amounts vary) are the same: a payment leaves it standing.
+ * bills' labels (which amounts vary) are the same: a payment, or an edit of
+ * another item, leaves it standing.
  */
 function keptRecurringTotal(f: Figures): string | null {
   const obligations = f.portfolio.obligations ?? NO_OBLIGATIONS;
   const { cards } = f.portfolio;
   const held = recurringTotals.get(obligations);
-  if (held && held.cards === cards && held.labels === f.labels) return held.total;
+  if (held && held.cards === cards && sameBillLabels(f, held.labels)) return held.total;
   const total = recurringTotal(
     f,
     obligations.filter((o) => o.kind === 'recurring'),
@@ -501,6 +502,14 @@ function keptRecurringTotal(f: Figures): string | null {
 }
 
 const NO_OBLIGATIONS: readonly Obligation[] = Object.freeze([]);
+
+function sameBillLabels(f: Figures, before: Labels): boolean {
+  const { items } = f.run.links;
+  return positionsWithOtherLabels(f.run.links, before, f.labels).every((position) => {
+    const item = items[position]!;
+    return item.kind !== 'obligation' || item.entry.kind !== 'recurring';
+  });
+}
 
 /** The monthly bills not charged to a card, each at its amount. */
 function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null {
