@@ -264,9 +264,14 @@ export class PortfolioLinks {
 
   /** The item of an entry of this portfolio's lists. */
   itemOf(entry: object): PortfolioItem | undefined {
+    const position = this.positionOf(entry);
+    return position === undefined ? undefined : this.items[position];
+  }
+
+  /** The position of an entry of this portfolio's lists in `items`. */
+  positionOf(entry: object): number | undefined {
     const position = this.shape.positionOf.get(entry);
-    const item = position === undefined ? undefined : this.items[position];
-    return item?.entry === entry ? item : undefined;
+    return position !== undefined && this.items[position]?.entry === entry ? position : undefined;
   }
 
   private byId(positions: ReadonlyMap<string, number>): EntriesById<CardEntry> {

@@ -109,7 +109,7 @@ export class Recompute {
    * new ones.
    */
   figuresOf(item: PortfolioItem): ItemFigures {
-    const held = this.figures.get(item.entry);
+    const held = this.heldFor(item.entry);
     // Another pass may have used the figures meanwhile: they are ours again
     // only if what they read is still the same here.
     if (held && held.reads.rebind(this.index)) return held;
@@ -123,6 +123,17 @@ export class Recompute {
     }
     this.figures.set(item.entry, figures);
     return figures;
+  }
+
+  // The figures this pass handed out for the entry: made by `figuresOf`, or
+  // carried from the last pass to the entry's position (those are found by
+  // position, so carrying thousands of items fills no map).
+  private heldFor(entry: object): ItemFigures | undefined {
+    const made = this.figures.get(entry);
+    if (made) return made;
+    const position = this.links.positionOf(entry);
+    const carried = position === undefined ? undefined : this.byPosition[position];
+    return carried?.item.entry === entry ? carried : undefined;
   }
 
   /** The figures of the item at `position` of `items`: `figuresOf` of it, at the cost of a look. */
@@ -153,7 +164,6 @@ export class Recompute {
     const figures = this.from[position];
     // Another entry at this place (the edited one) has its figures made anew.
     if (figures === undefined || figures.item.entry !== entry || !figures.reads.rebind(this.index)) return undefined;
-    this.figures.set(entry, figures);
     return figures;
   }
 
@@ -285,7 +295,7 @@ export class Recompute {
   // here; undefined for any other card.
   private ownCard(card: CardAccount): CardFigures | undefined {
     const figures = figuresOfCard(card);
-    if (!figures || this.figures.get(figures.entry) !== figures || !figures.reads.rebind(this.index)) return undefined;
+    if (!figures || this.heldFor(figures.entry) !== figures || !figures.reads.rebind(this.index)) return undefined;
     return figures;
   }
 
@@ -329,7 +339,7 @@ export class Recompute {
   /** Whether nothing of the part is left to pay, read from its own item's payments. */
   isPartPaid(part: MonthPart): boolean {
     const owner = figuresOfPart(part);
-    if (owner && this.figures.get(owner.item.entry) === owner && owner.reads.rebind(this.index)) return owner.partPaid(part);
+    if (owner && this.heldFor(owner.item.entry) === owner && owner.reads.rebind(this.index)) return owner.partPaid(part);
     return partSettled(part, this.paymentsFor);
   }
 
@@ -356,7 +366,7 @@ export class Recompute {
    * item's. An object that is no item of this portfolio keeps nothing.
    */
   keep<T>(entry: object, key: unknown, inputs: unknown, make: () => T): T {
-    let figures = this.figures.get(entry);
+    let figures = this.heldFor(entry);
     if (!figures || !figures.reads.rebind(this.index)) {
       const item = this.links.itemOf(entry);
       if (!item) return make();
