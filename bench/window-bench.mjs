@@ -5,9 +5,12 @@
 // Today counts as drawn at the first frame with its content in it (the
 // screen is read straight from the Xvfb frame buffer file, every 10 ms);
 // the run goes on until the pixels stay still for QUIET_MS (fonts and
-// transitions done), and that moment is printed as "settled". Memory is
-// the resident set (RSS) of the program and every process it started
-// (WebKit's web and network processes), summed, and each one apart. The
+// transitions done), and that moment is printed as "settled". Beside the
+// time, the CPU time the program and every process it started (WebKit's web
+// and network processes) had used when Today was drawn, summed and per
+// process: it shows which process a change took work from, where a busy
+// machine's times hide it. Memory is the resident set (RSS) of those
+// processes, summed, and each one apart. The
 // memory the data costs is what a scale holds above the 1× run; from 20× to
 // 100× it may grow as the portfolio does (99/19 times), not faster.
 // The last frame of each scale is kept as a PNG beside the figures, to look at.
@@ -143,28 +146,40 @@ async function descendants(root) {
   return found;
 }
 
-// Resident MB of the program and of each kind of process it started (the
-// kernel keeps the first 15 characters of a process's name).
+// The program and each kind of process it started (the kernel keeps the
+// first 15 characters of a process's name), with a figure read per process.
 const KINDS = [
   ['WebKitWebProces', 'web'],
   ['WebKitNetworkPr', 'network'],
 ];
-async function residentMb(root) {
-  const mb = { total: 0, program: 0, web: 0, network: 0, other: 0 };
+async function perKind(root, figureOf) {
+  const sums = { total: 0, program: 0, web: 0, network: 0, other: 0 };
   for (const pid of await descendants(root)) {
     try {
       const status = await readFile(`/proc/${pid}/status`, 'utf8');
       const name = status.match(/^Name:\s+(.*)$/m)?.[1] ?? '';
       const kind = pid === root ? 'program' : (KINDS.find(([prefix]) => name.startsWith(prefix))?.[1] ?? 'other');
-      const rss = Number(status.match(/^VmRSS:\s+(\d+)/m)?.[1] ?? 0) / 1024;
-      mb[kind] += rss;
-      mb.total += rss;
+      const value = await figureOf(pid, status);
+      sums[kind] += value;
+      sums.total += value;
     } catch {
       // gone meanwhile
     }
   }
-  return mb;
+  return sums;
 }
+
+// Resident MB.
+const residentMb = (root) => perKind(root, (pid, status) => Number(status.match(/^VmRSS:\s+(\d+)/m)?.[1] ?? 0) / 1024);
+
+// CPU time used so far (user and system, all threads), in ms.
+const TICK_MS = 10; // the kernel's USER_HZ of 100
+const cpuMs = (root) =>
+  perKind(root, async (pid) => {
+    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) * TICK_MS;
+  });
 
 // Text and figures drawn: many sharp edges between neighbouring pixels
 // (the page's background is soft gradients only, a loading state a few
@@ -208,6 +223,7 @@ async function oneStart(program, home, display, screen, env) {
   });
   let lastChange = null;
   let firstDrawn = null;
+  let cpuWhenDrawn = null;
   try {
     for (;;) {
       await sleep(10);
@@ -217,7 +233,10 @@ async function oneStart(program, home, display, screen, env) {
         // The empty window and the page's blank background come first: only
         // a screen with content in it can be the end.
         lastChange = hasContent(current, offset, stride, height) ? now - start : null;
-        if (lastChange !== null) firstDrawn ??= lastChange;
+        if (lastChange !== null && firstDrawn === null) {
+          firstDrawn = lastChange;
+          cpuWhenDrawn = await cpuMs(child.pid);
+        }
         [previous, current] = [current, previous];
       } else if (lastChange !== null && now - start - lastChange > QUIET_MS) break;
       if (now - start > LIMIT_MS) {
@@ -228,7 +247,7 @@ async function oneStart(program, home, display, screen, env) {
       }
       if (child.exitCode !== null) throw new Error(`the program ended (${child.exitCode})`);
     }
-    return { drawn: firstDrawn, settled: lastChange, rss: await residentMb(child.pid), frame: previous };
+    return { drawn: firstDrawn, settled: lastChange, cpu: cpuWhenDrawn, rss: await residentMb(child.pid), frame: previous };
   } finally {
     await stopProcess(child);
   }
@@ -267,12 +286,13 @@ async function main() {
         vaults.set(build, home);
       }
       console.error(`${scale}× (load average ${load()})`);
-      const runs = variants.map(() => ({ drawn: [], settled: [], rss: [], frame: null }));
+      const runs = variants.map(() => ({ drawn: [], settled: [], cpu: [], rss: [], frame: null }));
       for (let run = 0; run < RUNS; run++) {
         for (const [k, variant] of variants.entries()) {
           const result = await oneStart(path.join(variant.build, 'bin', 'pelko'), vaults.get(variant.build), xvfb.display, xvfb.screen, variant.env);
           runs[k].drawn.push(result.drawn);
           runs[k].settled.push(result.settled);
+          runs[k].cpu.push(result.cpu);
           runs[k].rss.push(result.rss);
           runs[k].frame = result.frame;
         }
@@ -280,8 +300,8 @@ async function main() {
       for (const [k, variant] of variants.entries()) {
         const png = path.join(tmpdir(), `pelko-window-${scale}x-${k}.png`);
         await writeFile(png, screenPng(runs[k].frame));
-        const rss = Object.fromEntries(Object.keys(runs[k].rss[0]).map((kind) => [kind, figures(runs[k].rss.map((r) => r[kind])).median]));
-        rows.push({ scale, variant: variant.name, drawn: figures(runs[k].drawn), settled: figures(runs[k].settled), rss, png });
+        const medianPerKind = (list) => Object.fromEntries(Object.keys(list[0]).map((kind) => [kind, figures(list.map((r) => r[kind])).median]));
+        rows.push({ scale, variant: variant.name, drawn: figures(runs[k].drawn), settled: figures(runs[k].settled), cpu: medianPerKind(runs[k].cpu), rss: medianPerKind(runs[k].rss), png });
       }
     }
   } finally {
@@ -290,11 +310,12 @@ async function main() {
     for (const home of homes) await rm(home, { recursive: true, force: true });
   }
   const mb = (v) => `${Math.round(v)}`;
-  console.log(`The window under Xvfb: exec → Today drawn, medians; RSS of its processes once the screen is still for ${QUIET_MS / 1000} s; ${RUNS} runs each, variants taking turns`);
+  console.log(`The window under Xvfb: exec → Today drawn, medians; CPU time its processes used until then; RSS once the screen is still for ${QUIET_MS / 1000} s; ${RUNS} runs each, variants taking turns`);
   for (const row of rows) {
     const mark = row.scale === 20 ? `  target ≤ ${TARGET_MS} ${row.drawn.median <= TARGET_MS ? '✓' : '✗'}` : '';
+    const split = (of, unit) => `${mb(of.total).padStart(4)} ${unit} (program ${mb(of.program)}, web ${mb(of.web)}, network ${mb(of.network)})`;
     console.log(
-      `  ${`${row.scale}×`.padStart(5)}  ${row.variant.padEnd(48)} ${String(Math.round(row.drawn.median)).padStart(6)} ms (best ${Math.round(row.drawn.best)}), settled ${row.settled.median === undefined ? '—' : `${Math.round(row.settled.median)} ms`}  RSS ${mb(row.rss.total).padStart(4)} MB (program ${mb(row.rss.program)}, web ${mb(row.rss.web)}, network ${mb(row.rss.network)})${mark}`,
+      `  ${`${row.scale}×`.padStart(5)}  ${row.variant.padEnd(48)} ${String(Math.round(row.drawn.median)).padStart(6)} ms (best ${Math.round(row.drawn.best)}), settled ${row.settled.median === undefined ? '—' : `${Math.round(row.settled.median)} ms`}  CPU ${split(row.cpu, 'ms')}  RSS ${split(row.rss, 'MB')}${mark}`,
     );
   }
   for (const variant of new Set(rows.map((r) => r.variant))) {

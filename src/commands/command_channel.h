@@ -37,8 +37,15 @@ using ReplyFn = std::function<void(Reply)>;
 
 // The envelope both transports send to the page:
 // {"ok":true,"value":<value>} or {"ok":false,"error":<error>}.
+// Written into one buffer of its final size: a reply can be the whole vault.
 inline std::string envelope_json(const Reply& r) {
-  return r.ok ? "{\"ok\":true,\"value\":" + r.json + "}" : "{\"ok\":false,\"error\":" + r.json + "}";
+  constexpr std::string_view kValue = "{\"ok\":true,\"value\":";
+  constexpr std::string_view kError = "{\"ok\":false,\"error\":";
+  const std::string_view head = r.ok ? kValue : kError;
+  std::string out;
+  out.reserve(head.size() + r.json.size() + 1);
+  out.append(head).append(r.json).push_back('}');
+  return out;
 }
 
 // The host's own commands (vault, template) behind one interface, so that a

@@ -185,8 +185,11 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
   JSCContext* context = w->reply_context_;
   g_object_ref(context);
   w->channel_.handle(w->caller_for_current_page(), text, [reply, context](commands::Reply r) {
-    run_on_main([reply, context, r = std::move(r)] {
-      const std::string envelope = commands::envelope_json(r);
+    // The envelope is written where the reply was made (a command's worker
+    // thread, most of the time), so the window's thread, which also draws,
+    // only hands it over: the records of a 20× vault are 0.7 MB.
+    std::string envelope = commands::envelope_json(r);
+    run_on_main([reply, context, envelope = std::move(envelope)] {
       // The envelope goes as its JSON text, parsed by the page. Built as
       // script values here, its graph was copied value by value into the
       // page: the records of a 20× vault took 1.2–2.2 s to arrive that way

@@ -1,6 +1,7 @@
 // The real program under a display, with a home of its own: the window
 // opens, the embedded page loads and opens the vault through the command
-// channel, and the web view's own files stay out of the vault's folder.
+// channel, the web view's own files stay out of the vault's folder, and the
+// window's process, which draws on the CPU, never loads a GL driver.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -96,6 +97,17 @@ std::set<std::string> names_below(const fs::path& dir) {
   return names;
 }
 
+// The shared objects a process has mapped whose path contains one of `parts`.
+std::vector<std::string> mapped_matching(pid_t pid, const std::vector<std::string>& parts) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> found;
+  for (std::string line; std::getline(maps, line);) {
+    for (const std::string& part : parts)
+      if (line.find(part) != std::string::npos) found.insert(line.substr(line.find('/')));
+  }
+  return {found.begin(), found.end()};
+}
+
 TEST(Smoke, PageOpensTheVaultThroughTheWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   TempDir tmp("pelko-smoke");
@@ -116,6 +128,10 @@ TEST(Smoke, PageOpensTheVaultThroughTheWindow) {
   for (const auto& f : vault_files) EXPECT_TRUE(fs::exists(vault / f)) << f << "\n" << program.error_output();
   ASSERT_TRUE(fs::is_directory(webview));
   EXPECT_EQ(program.wait_exit(0s), -1) << "the program ended early\n" << program.error_output();
+  // The page has run, so the web process was started: that is when WebKit
+  // would have brought Mesa into this process.
+  for (const std::string& driver : mapped_matching(program.pid, {"libEGL_mesa", "libGLX_mesa", "_dri.so", "libgallium"}))
+    ADD_FAILURE() << "the window's process loaded " << driver;
 
   const std::set<std::string> web_names = names_below(webview);
   EXPECT_FALSE(web_names.empty());

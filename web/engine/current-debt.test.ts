@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { calcContext } from './calc-context';
 import { currentDebtTotals } from './current-debt';
+import type { Payment } from './payments';
 import type { Portfolio } from './portfolio';
 import { app, handPortfolio, obligation, paid } from '../test-support/test-portfolio';
 
@@ -78,5 +80,33 @@ describe('current debt', () => {
     [obligation('T', { kind: 'installment', amount: 1, first_date: '2026-01-01' }), 'taksitte sayı ya da bitiş gerekli: T'],
   ])('refuses a plan that has no end: %#', (plan, message) => {
     expect(() => currentDebtTotals({ obligations: [plan] }, app)).toThrow(new RangeError(message));
+  });
+});
+
+describe('the debt of each state follows its payments, though the items are the same objects', () => {
+  // Each step pays on the state the one before left, as the page does, so
+  // the figures kept for the loan and the plan meet every payment; the
+  // loan's paid count reads installments only up to the first one left open.
+  const plan = obligation('T', { kind: 'installment', source_id: 'bank', amount: 25_000, first_date: '2026-01-05', count: 6 });
+  const installment = (obligation_id: string, number: number, amount: number | null): Payment => paid({ kind: 'installment', obligation_id, number }, amount);
+  const steps: [string, Payment, Record<string, number>][] = [
+    ['an installment past the first one left open', installment('L', 7, 100_000), { L: 800_000, T: 150_000 }],
+    ['the first one left open', installment('L', 5, 100_000), { L: 700_000, T: 150_000 }],
+    ['the rest of a part-paid one, which closes the run up to the one paid ahead', installment('L', 6, 70_000), { L: 500_000, T: 150_000 }],
+    ['a plan installment', installment('T', 2, 25_000), { L: 500_000, T: 125_000 }],
+    ['a plan installment marked paid', installment('T', 6, null), { L: 500_000, T: 100_000 }],
+  ];
+
+  it('step after step', () => {
+    let portfolio: Portfolio = { ...handPortfolio, obligations: [...handPortfolio.obligations!, plan] };
+    const owed = (p: Portfolio) => {
+      const { by_ref } = currentDebtTotals(p, calcContext(p, app));
+      return { L: by_ref.get('L'), T: by_ref.get('T') };
+    };
+    expect(owed(portfolio)).toEqual({ L: 800_000, T: 150_000 });
+    for (const [name, payment, expected] of steps) {
+      portfolio = { ...portfolio, payments: [...portfolio.payments!, payment] };
+      expect(owed(portfolio), name).toEqual(expected);
+    }
   });
 });

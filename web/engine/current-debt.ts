@@ -5,12 +5,12 @@
 // card's debt.
 
 import type { AppContext } from './context';
-import type { IsoDate } from './dates';
 import { itemIdOf } from './item-id';
 import type { Money } from './money';
 import type { MonthPartKind } from './month-parts';
 import { sumByRef, totalsItem } from './month-totals';
-import { obligationOccurrences, occurrenceCount } from './obligations';
+import { occurrenceCount } from './obligations';
+import type { ObligationFigures } from './item-figures';
 import { overdraftBalanceOn } from './overdraft';
 import type { PortfolioItem } from './item-inputs';
 import type { CardEntry, Obligation, Portfolio } from './portfolio';
@@ -39,9 +39,6 @@ export interface CurrentDebt {
   parts: DebtPart[];
   by_ref: Map<string, Money | null>;
 }
-
-// Every occurrence there will ever be.
-const END_OF_TIME: IsoDate = '9999-12-31';
 
 const UNKNOWN = { amount: null, status: 'unknown', verified_by: null } as const;
 
@@ -76,12 +73,14 @@ function cardDebtParts(run: Recompute, entry: CardEntry): DebtPart[] {
 }
 
 // What is left of a plan, cheque or note: every occurrence's unpaid amount.
-function obligationDebtPart(run: Recompute, obligation: Obligation): DebtPart {
+// The occurrences are those its figures hand out for its months' parts.
+function obligationDebtPart(run: Recompute, item: PortfolioItem & { kind: 'obligation' }): DebtPart {
+  const obligation = item.entry;
   if (obligation.first_date == null) throw new RangeError(`ilk vade gerekli: ${obligation.id}`);
   if (occurrenceCount(obligation) === null && obligation.end_date == null) {
     throw new RangeError(`taksitte sayı ya da bitiş gerekli: ${obligation.id}`);
   }
-  const occurrences = obligationOccurrences(obligation, END_OF_TIME, run.context, run.context.custom_holidays);
+  const occurrences = (run.figuresOf(item) as ObligationFigures).allOccurrences();
   const totals = aggregateTotals(
     occurrences.map((occurrence) => ({
       amount: occurrenceRemaining(occurrence, occurrence.key === null ? [] : run.paymentsFor(itemIdOf(occurrence.key))),
@@ -115,7 +114,7 @@ function itemDebtParts(run: Recompute, item: PortfolioItem): DebtPart[] {
     case 'obligation': {
       const obligation = item.entry;
       if (obligation.kind === 'recurring' || run.isCardSource(obligation.source_id)) return [];
-      return [obligationDebtPart(run, obligation)];
+      return [obligationDebtPart(run, item)];
     }
     case 'personal_debt': {
       const view = run.debtView(item.entry);

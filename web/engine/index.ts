@@ -148,7 +148,7 @@ export {
   requireText,
   tablesToPortfolio,
 } from './records';
-export { cardOwner, defaultOwnerId, filterByOwner, ownerInherited, ownerOfItem } from './owners';
+export { cardOwner, defaultOwnerId, filterByOwner, ownerInherited, ownerOfItem, ownersOf } from './owners';
 export { calcContext, isCardSource, paymentsOf, portfolioOfContext } from './calc-context';
 export type { MonthPart, MonthPartKind, PartNote, PaymentsFor } from './month-parts';
 export {
@@ -160,7 +160,7 @@ export {
   partSettled,
   personalDebtMonthParts,
 } from './month-parts';
-export type { LoanFigures, Recompute } from './recompute';
+export type { AskAgain, LoanFigures, Recompute } from './recompute';
 export { keptKey, recomputeFor } from './recompute';
 export type { PortfolioItem, PortfolioItemKind, PortfolioLinks } from './item-inputs';
 export { portfolioItemId, portfolioLinks } from './item-inputs';

@@ -8,15 +8,14 @@
 import type { CalcContext } from './context';
 import type { IsoDate, IsoMonth } from './dates';
 import { addMonths, monthOf } from './dates';
-import { itemIdOf } from './item-id';
 import type { PortfolioItem } from './item-inputs';
 import { sameInputs } from './item-inputs';
 import type { LoanState } from './loans';
-import { loanSchedule, withPaidCount } from './loans';
+import { leadingPaidCount, loanSchedule } from './loans';
 import type { MonthPart } from './month-parts';
 import { cardParts, loanParts, occurrenceHorizon, occurrenceParts, overdraftPart, partSettled, personalDebtMonthParts, reflectedPart } from './month-parts';
 import type { Occurrence } from './obligations';
-import { obligationOccurrences } from './obligations';
+import { END_OF_TIME, obligationOccurrences, obligationOccurrencesFrom, occurrenceCount } from './obligations';
 import type { PaymentIndex } from './payment-reads';
 import { NO_PAYMENTS, PaymentReads } from './payment-reads';
 import type { Payment } from './payments';
@@ -216,18 +215,16 @@ export class LoanItemFigures extends ItemFigures {
     super({ kind: 'loan', entry }, inputs, context, index);
   }
 
-  /** The schedule, with the paid count derived from the payments aimed at the installments. */
+  /**
+   * The schedule, with the paid count derived from the payments aimed at the
+   * installments: those of the leading paid run and of the first one left
+   * open, all that the count depends on.
+   */
   figures(): LoanFigures {
     if (!this.held) {
       const loan = this.entry;
-      let counted = loan;
-      if (loan.paid_count === undefined || loan.paid_count === null) {
-        const aimed: Payment[] = [];
-        for (let n = 1; n <= loan.count; n++) {
-          aimed.push(...this.reads.read(itemIdOf({ kind: 'installment', obligation_id: loan.id, number: n })));
-        }
-        counted = withPaidCount(loan, aimed);
-      }
+      const counted =
+        loan.paid_count === undefined || loan.paid_count === null ? { ...loan, paid_count: leadingPaidCount(loan, this.reads.read) } : loan;
       this.held = { state: loanSchedule(counted, this.context), paid_count: counted.paid_count ?? 0 };
     }
     return this.held;
@@ -242,8 +239,12 @@ export class LoanItemFigures extends ItemFigures {
 // ---- Obligations ----
 
 export class ObligationFigures extends ItemFigures {
+  // The occurrences by the month they fall due in: every month from `from`
+  // on whose occurrences all have original dates up to `horizon`.
+  private from: IsoMonth | null = null;
   private horizon: IsoDate | null = null;
   private byMonth = new Map<IsoMonth, Occurrence[]>();
+  private all: readonly Occurrence[] | null = null;
 
   constructor(
     readonly entry: Obligation,
@@ -256,9 +257,17 @@ export class ObligationFigures extends ItemFigures {
     super({ kind: 'obligation', entry }, inputs, context, index);
   }
 
+  /** Every occurrence there will ever be (at most the count or 1200). */
+  allOccurrences(): readonly Occurrence[] {
+    this.all ??= Object.freeze(obligationOccurrences(this.entry, END_OF_TIME, this.context, this.context.custom_holidays));
+    return this.all;
+  }
+
   /**
-   * The occurrences that fall due in the month. They are generated once up to
-   * the furthest month asked for, or `horizon` when that is further.
+   * The occurrences that fall due in the month. A plan, cheque or note,
+   * whose occurrences end, has them all generated once, as what is left of
+   * it reads them all; a bill's are generated from the earliest month asked
+   * for up to the furthest, or `horizon` when that is further.
    */
   occurrencesIn(month: IsoMonth, horizon: IsoDate | null): readonly Occurrence[] {
     const obligation = this.entry;
@@ -269,10 +278,19 @@ export class ObligationFigures extends ItemFigures {
         (occurrence) => occurrence.month === month,
       );
     }
-    if (this.horizon === null || until > this.horizon) {
-      this.horizon = horizon !== null && horizon > until ? horizon : until;
+    if (this.from === null || month < this.from || until > this.horizon!) {
+      let occurrences: readonly Occurrence[];
+      if (this.all !== null || endsAtLast(obligation)) {
+        occurrences = this.allOccurrences();
+        this.from = FIRST_MONTH;
+        this.horizon = END_OF_TIME;
+      } else {
+        if (this.from === null || month < this.from) this.from = month;
+        for (const last of [until, horizon]) if (last !== null && (this.horizon === null || last > this.horizon)) this.horizon = last;
+        occurrences = obligationOccurrencesFrom(obligation, this.from, this.horizon!, this.context, this.context.custom_holidays);
+      }
       this.byMonth = new Map();
-      for (const occurrence of obligationOccurrences(obligation, this.horizon, this.context, this.context.custom_holidays)) {
+      for (const occurrence of occurrences) {
         const list = this.byMonth.get(occurrence.month);
         if (list) list.push(occurrence);
         else this.byMonth.set(occurrence.month, [occurrence]);
@@ -285,6 +303,14 @@ export class ObligationFigures extends ItemFigures {
     if (this.onCard) return [reflectedPart(this.entry)];
     return occurrenceParts(this.entry, this.occurrencesIn(month, horizon), this.reads.read);
   }
+}
+
+// Before any month a schedule can reach.
+const FIRST_MONTH: IsoMonth = '0000-01';
+
+// A plan, cheque or note with a count or an end date.
+function endsAtLast(obligation: Obligation): boolean {
+  return obligation.kind !== 'recurring' && (occurrenceCount(obligation) !== null || obligation.end_date != null);
 }
 
 // ---- Personal debts ----

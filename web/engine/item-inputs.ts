@@ -78,8 +78,11 @@ const ITEM_KINDS: readonly PortfolioItemKind[] = ['card', 'overdraft', 'loan', '
  * such a change leaves it as it is.
  */
 class LinkShape {
-  /** The position of every entry ever placed under this shape; each entry has one. */
-  readonly positionOf = new Map<object, number>();
+  /**
+   * The position of every entry ever placed under this shape; each entry has
+   * one. Held weakly: an entry replaced long ago goes, with what was kept for it.
+   */
+  readonly positionOf = new WeakMap<object, number>();
   readonly firstCard = new Map<string, number>();
   readonly mainCard = new Map<string, number>();
   /** Supplementary cards by their main card's id, in list order. */
@@ -91,10 +94,11 @@ class LinkShape {
   readonly readers = new Map<number, number[]>();
   /** Whether no entry stands at two positions: only then can one be swapped for another. */
   readonly distinct: boolean;
+  private drawingHeld: Map<number, number[]> | null = null;
 
   constructor(items: readonly PortfolioItem[], cardCount: number, obligations: readonly number[]) {
     items.forEach((item, position) => this.positionOf.set(item.entry, position));
-    this.distinct = this.positionOf.size === items.length;
+    this.distinct = items.every((item, position) => this.positionOf.get(item.entry) === position);
     const cards: number[] = [];
     for (let position = 0; position < cardCount; position++) {
       cards.push(position);
@@ -121,6 +125,22 @@ class LinkShape {
         else this.readers.set(position, [card]);
       }
     }
+  }
+
+  /** See PortfolioLinks.drawingOn: the positions whose readers hold the card. */
+  drawingOn(card: number): readonly number[] {
+    if (!this.drawingHeld) {
+      const drawing = new Map<number, number[]>();
+      for (const [position, cards] of this.readers) {
+        for (const reader of cards) {
+          const list = drawing.get(reader);
+          if (list) list.push(position);
+          else drawing.set(reader, [position]);
+        }
+      }
+      this.drawingHeld = drawing;
+    }
+    return this.drawingHeld.get(card) ?? NONE;
   }
 
   /** The positions of the plans charged to the card or to one of its supplementary cards. */
@@ -213,8 +233,6 @@ export class PortfolioLinks {
       }
       start += after.length;
     }
-    // The shape grown with entries long gone: made anew.
-    if (shape.positionOf.size + swapped.length > 2 * this.items.length + 64) return undefined;
     if (new Set(entries).size !== entries.length) return undefined;
     const items = this.items.slice();
     swapped.forEach((position, k) => {
@@ -229,6 +247,16 @@ export class PortfolioLinks {
     return this.base?.deref();
   }
 
+  /**
+   * The positions of the items whose rows show the figures of the card at
+   * `position`: its supplementary cards (their main card's limit) and the
+   * plans and bills charged to it or to one of them; the very items the
+   * card's figures read besides its own.
+   */
+  drawingOn(position: number): readonly number[] {
+    return this.shape.drawingOn(position);
+  }
+
   /** The positions of the cards whose figures read the entry at `position` besides their own. */
   readersOf(position: number): readonly number[] {
     return this.shape.readers.get(position) ?? NONE;
@@ -236,9 +264,14 @@ export class PortfolioLinks {
 
   /** The item of an entry of this portfolio's lists. */
   itemOf(entry: object): PortfolioItem | undefined {
+    const position = this.positionOf(entry);
+    return position === undefined ? undefined : this.items[position];
+  }
+
+  /** The position of an entry of this portfolio's lists in `items`. */
+  positionOf(entry: object): number | undefined {
     const position = this.shape.positionOf.get(entry);
-    const item = position === undefined ? undefined : this.items[position];
-    return item?.entry === entry ? item : undefined;
+    return position !== undefined && this.items[position]?.entry === entry ? position : undefined;
   }
 
   private byId(positions: ReadonlyMap<string, number>): EntriesById<CardEntry> {

@@ -4,22 +4,48 @@
 // pieces and one copy of the list, not a new piece for every item.
 
 export class JoinedPieces<T> {
+  private joinedHeld: readonly T[] | null = null;
+  // Where each piece starts in `joined`, once it is made.
+  private starts: Int32Array | null = null;
+
   private constructor(
     readonly pieces: readonly (readonly T[])[],
-    /** Every piece's members, in order; callers never change it. */
-    readonly joined: readonly T[],
-    // Where each piece starts in `joined`.
-    private readonly starts: Int32Array,
+    // The list this one was made from and the pieces swapped since, until
+    // `joined` is first read: a caller that reads only the pieces (the lists
+    // of days) never pays for the copy.
+    private made: { from: JoinedPieces<T>; swapped: ReadonlyMap<number, readonly T[]> } | null,
   ) {}
 
   static of<T>(pieces: readonly (readonly T[])[]): JoinedPieces<T> {
-    const starts = new Int32Array(pieces.length);
-    const joined: T[] = [];
-    pieces.forEach((piece, position) => {
-      starts[position] = joined.length;
-      for (const member of piece) joined.push(member);
-    });
-    return new JoinedPieces(pieces, joined, starts);
+    return new JoinedPieces(pieces, null);
+  }
+
+  /** Every piece's members, in order; callers never change it. */
+  get joined(): readonly T[] {
+    if (this.joinedHeld === null) {
+      const made = this.made;
+      this.made = null;
+      if (made !== null && made.from.joinedHeld !== null) {
+        const joined = made.from.joinedHeld.slice();
+        const starts = made.from.starts!;
+        for (const [position, piece] of made.swapped) {
+          const start = starts[position]!;
+          for (let k = 0; k < piece.length; k++) joined[start + k] = piece[k]!;
+        }
+        this.joinedHeld = joined;
+        this.starts = starts;
+      } else {
+        const starts = new Int32Array(this.pieces.length);
+        const joined: T[] = [];
+        this.pieces.forEach((piece, position) => {
+          starts[position] = joined.length;
+          for (const member of piece) joined.push(member);
+        });
+        this.joinedHeld = joined;
+        this.starts = starts;
+      }
+    }
+    return this.joinedHeld;
   }
 
   /** The list with the piece at each position of `swapped` replaced; this one stays as it is. */
@@ -31,13 +57,9 @@ export class JoinedPieces<T> {
       if (piece.length !== pieces[position]!.length) sameLengths = false;
       pieces[position] = piece;
     }
-    if (!sameLengths) return JoinedPieces.of(pieces);
-    const joined = this.joined.slice();
-    for (const [position, piece] of swapped) {
-      const start = this.starts[position]!;
-      for (let k = 0; k < piece.length; k++) joined[start + k] = piece[k]!;
-    }
-    return new JoinedPieces(pieces, joined, this.starts);
+    // The members are copied from this list's only when it was read: a list
+    // never read holds no earlier one.
+    return new JoinedPieces(pieces, sameLengths && this.joinedHeld !== null ? { from: this, swapped } : null);
   }
 }
 

@@ -164,17 +164,27 @@ export function loanSchedule(loan: Loan, context: LoanContext, customHolidays?: 
   let balance: Fraction | null = start;
   // Both remainders are read where the paid installments end.
   let remainders = { computed: null as Money | null, bank: null as Money | null };
+  // A closing balance is the next installment's opening: rounded once.
+  let lastRounded: { of: Fraction; amount: Money } | null = null;
+  const rounded = (value: Fraction): Money => {
+    if (lastRounded?.of !== value) lastRounded = { of: value, amount: roundFraction(value) };
+    return lastRounded.amount;
+  };
   const noteRemaining = (): typeof remainders => ({
-    computed: loan.rates.length > 0 && computedBalance !== null ? roundFraction(computedBalance) : null,
-    bank: balance === null ? null : roundFraction(balance),
+    computed: loan.rates.length > 0 && computedBalance !== null ? rounded(computedBalance) : null,
+    bank: balance === null ? null : rounded(balance),
   });
+  // The governing segment's rate, reduced once, so the balances'
+  // denominators grow as slowly as they can.
+  let reducedOf: LoanSegment | null = null;
+  let reducedRate: Fraction = fraction(0n);
 
   const segments: LoanSegment[] = [];
   const amortization: AmortizationRow[] = [];
   for (let i = 0; i < count; i++) {
     if (bank !== undefined && i === bankIndex) balance = fraction(BigInt(bank.amount));
     if (i === paidCount) remainders = noteRemaining();
-    const opening = balance === null ? null : roundFraction(balance);
+    const opening = balance === null ? null : rounded(balance);
 
     const row = starts.get(i);
     if (i === 0 || row !== undefined) {
@@ -201,14 +211,21 @@ export function loanSchedule(loan: Loan, context: LoanContext, customHolidays?: 
       balance = null;
       continue;
     }
-    // Reduced, so the balances' denominators grow as slowly as they can.
-    const rate = reduce(segment.effective.rate);
+    if (reducedOf !== segment) {
+      reducedOf = segment;
+      reducedRate = reduce(segment.effective.rate);
+    }
+    const rate = reducedRate;
     const paid = BigInt(segment.installment);
-    if (computedBalance !== null) computedBalance = atLeastZero(minusInteger(grow(computedBalance, rate), paid));
+    // Until the bank's figure restarts one of them, both walks hold the very
+    // same balance: it is carried once.
+    const sameWalk = computedBalance === balance;
+    if (computedBalance !== null && !sameWalk) computedBalance = atLeastZero(minusInteger(grow(computedBalance, rate), paid));
     if (balance !== null && opening !== null) {
       const grown = grow(balance, rate);
       balance = atLeastZero(minusInteger(grown, paid));
-      const closing = roundFraction(balance);
+      if (sameWalk) computedBalance = balance;
+      const closing = rounded(balance);
       amortization.push({
         number: i + 1,
         opening,
@@ -272,25 +289,31 @@ function enteredInstallments(loan: Loan, count: number): (n: number) => Money | 
   };
 }
 
-// The leading run of installments the payments settle.
-export function paidCountFromPayments(loan: Loan, payments: readonly Payment[]): number {
+// The leading run of installments the payments settle; `paymentsFor` gives
+// the payments aimed at one installment. Installments are asked in order and
+// none after the first one left open, whose payments cannot change the run.
+export function leadingPaidCount(loan: Loan, paymentsFor: (target: string) => readonly Payment[]): number {
   const count = loan.count;
   const dueFor = enteredInstallments(loan, count);
+  let paid = 0;
+  while (paid < count) {
+    const number = paid + 1;
+    const target = itemIdOf({ kind: 'installment', obligation_id: loan.id, number });
+    const result = reconcilePayments(paymentsFor(target), { target_id: target, due: dueFor(number) });
+    if (!result.paid) break;
+    paid = number;
+  }
+  return paid;
+}
+
+export function paidCountFromPayments(loan: Loan, payments: readonly Payment[]): number {
   const byTarget = new Map<string, Payment[]>();
   for (const payment of payments) {
     const list = byTarget.get(payment.target_id);
     if (list) list.push(payment);
     else byTarget.set(payment.target_id, [payment]);
   }
-  let paid = 0;
-  while (paid < count) {
-    const number = paid + 1;
-    const target = itemIdOf({ kind: 'installment', obligation_id: loan.id, number });
-    const result = reconcilePayments(byTarget.get(target) ?? [], { target_id: target, due: dueFor(number) });
-    if (!result.paid) break;
-    paid = number;
-  }
-  return paid;
+  return leadingPaidCount(loan, (target) => byTarget.get(target) ?? []);
 }
 
 export function withPaidCount(loan: Loan, payments: readonly Payment[]): Loan {

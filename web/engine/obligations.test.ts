@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { obligationOccurrences, occurrenceCount } from './obligations';
+import { obligationOccurrences, obligationOccurrencesFrom, occurrenceCount } from './obligations';
 import type { Obligation } from './portfolio';
 import { trRules } from './tr-rules';
 
@@ -103,5 +103,42 @@ describe('occurrences', () => {
 
   it('refuses a bad amount', () => {
     expect(() => obligationOccurrences({ ...bill, amount: -1 }, '2026-06-15', context)).toThrow('amount negatif olamaz');
+  });
+});
+
+describe('occurrences from a month on', () => {
+  // Whatever month the schedule is entered at, the occurrences are those of
+  // the whole schedule that fall due in it or later: those a closed day
+  // moved into it from the month before as well.
+  const schedules: [string, Partial<Obligation>][] = [
+    ['monthly on the 30th, moved across the festival', { first_date: '2025-03-30' }],
+    ['monthly on the 31st, shortened and moved past month ends', { first_date: '2025-01-31' }],
+    ['weekly', { first_date: '2025-12-27', frequency: 'weekly' }],
+    ['quarterly', { first_date: '2024-11-30', frequency: 'quarterly' }],
+    ['yearly', { first_date: '2020-05-31', frequency: 'yearly' }],
+    ['ending before the month', { first_date: '2025-01-31', end_date: '2026-01-31' }],
+    ['a plan of six', { kind: 'installment', first_date: '2025-12-31', count: 6 }],
+    ['a plan of none', { kind: 'installment', first_date: '2025-12-31', count: 0 }],
+    ['starting after the month', { first_date: '2027-02-28' }],
+  ];
+  const months = ['2025-04', '2025-06', '2026-02', '2026-03', '2026-06', '2027-03'];
+  const closed = [{ date: '2026-03-02', closes_banks: true }];
+
+  it.each(schedules)('%s', (_, change) => {
+    const obligation = { ...bill, ...change };
+    for (const until of ['2026-07-15', '2027-04-15']) {
+      const whole = obligationOccurrences(obligation, until, context, closed);
+      for (const from of months) {
+        expect(obligationOccurrencesFrom(obligation, from, until, context, closed), `${from} to ${until}`).toEqual(
+          whole.filter((occurrence) => occurrence.month >= from),
+        );
+      }
+    }
+  });
+
+  it('has none for a bill without a first date, and refuses what the schedule refuses', () => {
+    expect(obligationOccurrencesFrom({ ...bill, first_date: null }, '2026-05', '2026-06-15', context)).toEqual([]);
+    expect(() => obligationOccurrencesFrom({ ...bill, amount: -1 }, '2026-05', '2026-06-15', context)).toThrow('amount negatif olamaz');
+    expect(() => obligationOccurrencesFrom({ ...bill, frequency: 'daily' as never }, '2026-05', '2026-06-15', context)).toThrow('geçersiz sıklık');
   });
 });

@@ -7,7 +7,7 @@ import type { CustomHoliday } from './business-days';
 import { nextBusinessDay } from './business-days';
 import type { AppContext } from './context';
 import type { IsoDate, IsoMonth } from './dates';
-import { monthOf, parseIsoDate } from './dates';
+import { daysBetween, monthOf, parseIsoDate, parseIsoMonth } from './dates';
 import type { ItemRef } from './item-ref';
 import type { Money } from './money';
 import { checkMoney } from './money';
@@ -29,6 +29,9 @@ export interface Occurrence {
 
 export type OccurrenceContext = Pick<AppContext, 'rules'> & { custom_holidays?: readonly CustomHoliday[] };
 
+/** A date past every occurrence there will ever be. */
+export const END_OF_TIME: IsoDate = '9999-12-31';
+
 // A cheque or a note without a count is a single payment.
 export function occurrenceCount(obligation: Pick<Obligation, 'kind' | 'count'>): number | null {
   const count = obligation.count;
@@ -45,6 +48,56 @@ function keyOf(obligation: Obligation, number: number, original_date: IsoDate): 
     : { kind: 'installment', obligation_id: obligation.id, number };
 }
 
+// What makes an obligation's occurrences: the original date of the k-th
+// (from 0), its occurrence, and how many there can be.
+interface Schedule {
+  limit: number;
+  // The last original date an occurrence may have: the end date or `until`.
+  last: IsoDate;
+  original(k: number): IsoDate;
+  occurrence(k: number, original: IsoDate): Occurrence;
+}
+
+function scheduleOf(obligation: Obligation, first: IsoDate, until: IsoDate, context: OccurrenceContext, customHolidays?: readonly CustomHoliday[]): Schedule {
+  const amount = obligation.amount ?? null;
+  const status = amount === null ? 'unknown' : 'exact';
+  const variable = obligation.kind === 'recurring' && obligation.variable_amount === true ? { variable: true as const } : {};
+  const holidays = customHolidays ?? context.custom_holidays ?? [];
+  const end = obligation.end_date ?? null;
+  return {
+    limit: occurrenceCount(obligation) ?? MAX_OPEN_SCHEDULE,
+    last: end !== null && end < until ? end : until,
+    original: (k) => scheduleDate(first, obligation.frequency, k),
+    occurrence(k, original) {
+      const due = nextBusinessDay(original, context.rules, holidays);
+      return {
+        obligation_id: obligation.id,
+        number: k + 1,
+        original_date: original,
+        due_date: due,
+        month: monthOf(due),
+        key: keyOf(obligation, k + 1, original),
+        amount,
+        status,
+        ...variable,
+      };
+    },
+  };
+}
+
+// Checks what every occurrence carries; null for a bill without a first
+// date, which has no schedule.
+function checkedFirst(obligation: Obligation, until: IsoDate): IsoDate | null {
+  const amount = obligation.amount ?? null;
+  if (amount !== null) checkMoney(amount, 'amount');
+  parseIsoDate(until);
+  const first = obligation.first_date ?? null;
+  if (first === null && (obligation.kind !== 'recurring' || (obligation.frequency ?? 'monthly') !== 'monthly')) {
+    throw new RangeError(`ilk vade yalnız aylık düzenli ödemede boş olabilir: ${obligation.id}`);
+  }
+  return first;
+}
+
 // The occurrences whose original date is on or before `until` (and the end
 // date), at most the count or 1200. A monthly bill without a first date has
 // none, or a dateless placeholder when a month is asked.
@@ -55,38 +108,80 @@ export function obligationOccurrences(
   customHolidays?: readonly CustomHoliday[],
   month?: IsoMonth,
 ): Occurrence[] {
-  const amount = obligation.amount ?? null;
-  if (amount !== null) checkMoney(amount, 'amount');
-  parseIsoDate(until);
-  const status = amount === null ? 'unknown' : 'exact';
-  const variable = obligation.kind === 'recurring' && obligation.variable_amount === true ? { variable: true as const } : {};
-  const first = obligation.first_date ?? null;
+  const first = checkedFirst(obligation, until);
   if (first === null) {
-    if (obligation.kind !== 'recurring' || (obligation.frequency ?? 'monthly') !== 'monthly') {
-      throw new RangeError(`ilk vade yalnız aylık düzenli ödemede boş olabilir: ${obligation.id}`);
-    }
     if (month === undefined) return [];
-    return [{ obligation_id: obligation.id, number: 0, original_date: null, due_date: null, month, key: null, amount, status, ...variable }];
+    const amount = obligation.amount ?? null;
+    const variable = obligation.kind === 'recurring' && obligation.variable_amount === true ? { variable: true as const } : {};
+    return [
+      { obligation_id: obligation.id, number: 0, original_date: null, due_date: null, month, key: null, amount, status: amount === null ? 'unknown' : 'exact', ...variable },
+    ];
   }
-  const holidays = customHolidays ?? context.custom_holidays ?? [];
-  const limit = occurrenceCount(obligation) ?? MAX_OPEN_SCHEDULE;
-  const end = obligation.end_date ?? null;
+  const schedule = scheduleOf(obligation, first, until, context, customHolidays);
   const occurrences: Occurrence[] = [];
-  for (let k = 0; k < limit; k++) {
-    const original = scheduleDate(first, obligation.frequency, k);
-    if ((end !== null && original > end) || original > until) break;
-    const due = nextBusinessDay(original, context.rules, holidays);
-    occurrences.push({
-      obligation_id: obligation.id,
-      number: k + 1,
-      original_date: original,
-      due_date: due,
-      month: monthOf(due),
-      key: keyOf(obligation, k + 1, original),
-      amount,
-      status,
-      ...variable,
-    });
+  for (let k = 0; k < schedule.limit; k++) {
+    const original = schedule.original(k);
+    if (original > schedule.last) break;
+    occurrences.push(schedule.occurrence(k, original));
+  }
+  return occurrences;
+}
+
+// The number of the schedule's dates before the first day of `month`: the
+// dates grow with the number, a fixed step at a time.
+function datesBefore(first: IsoDate, frequency: Obligation['frequency'], month: IsoMonth): number {
+  const start = `${month}-01`;
+  if (first >= start) return 0;
+  const from = parseIsoMonth(monthOf(first));
+  const to = parseIsoMonth(month);
+  const months = (to.y - from.y) * 12 + (to.m - from.m);
+  switch (frequency ?? 'monthly') {
+    case 'weekly':
+      return Math.ceil(daysBetween(first, start) / 7);
+    case 'monthly':
+      return months;
+    case 'quarterly':
+      return Math.ceil(months / 3);
+    case 'yearly':
+      return Math.ceil(months / 12);
+    default:
+      // An unknown frequency fails as the schedule does.
+      return 0;
+  }
+}
+
+/**
+ * The occurrences of `obligationOccurrences` that fall due in `from` or a
+ * later month, in the same order. The schedule is entered at `from` rather
+ * than walked from its first date, so a bill of many years costs the months
+ * asked for; a bill without a first date has none.
+ */
+export function obligationOccurrencesFrom(
+  obligation: Obligation,
+  from: IsoMonth,
+  until: IsoDate,
+  context: OccurrenceContext,
+  customHolidays?: readonly CustomHoliday[],
+): Occurrence[] {
+  const first = checkedFirst(obligation, until);
+  if (first === null) return [];
+  const schedule = scheduleOf(obligation, first, until, context, customHolidays);
+  const entry = Math.min(datesBefore(first, obligation.frequency, from), schedule.limit);
+  // Dates before `from` moved into it by closed days: a due date never comes
+  // before the due date of an earlier original date.
+  const moved: Occurrence[] = [];
+  for (let k = entry - 1; k >= 0; k--) {
+    const original = schedule.original(k);
+    if (original > schedule.last) continue;
+    const occurrence = schedule.occurrence(k, original);
+    if (occurrence.month < from) break;
+    moved.push(occurrence);
+  }
+  const occurrences = moved.reverse();
+  for (let k = entry; k < schedule.limit; k++) {
+    const original = schedule.original(k);
+    if (original > schedule.last) break;
+    occurrences.push(schedule.occurrence(k, original));
   }
   return occurrences;
 }

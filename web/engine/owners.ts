@@ -5,7 +5,7 @@
 // first profile.
 
 import { keptForLists } from './kept-for-lists';
-import type { CardEntry, Portfolio } from './portfolio';
+import type { CardEntry, Loan, Obligation, OverdraftEntry, PersonalDebtEntry, Portfolio } from './portfolio';
 
 function nonEmpty(text: string | null | undefined): text is string {
   return typeof text === 'string' && text !== '';
@@ -27,7 +27,49 @@ interface OwnerLookup {
 // with a payment more than the other) share the lookup.
 const OWNER_LISTS = ['cards', 'overdrafts', 'loans', 'obligations', 'personal_debts', 'owners'] as const;
 
-const lookupOf = keptForLists(OWNER_LISTS, (portfolio) => ownerLookup(portfolio), 4);
+const lookupOf = keptForLists<OwnerLookup>(
+  OWNER_LISTS,
+  (portfolio, lists, recent) => recent.find((held) => sameOwnerFields(held.lists, lists))?.value ?? ownerLookup(portfolio),
+  4,
+);
+
+// What each list's entries give an item's owner: its id, its own owner, and
+// the card it follows (a supplementary card's main card, the card a plan is
+// charged to).
+const OWNER_FIELDS: readonly ((entry: never) => readonly unknown[])[] = [
+  (entry: CardEntry) => [entry.account.source_id, entry.account.parent_card_id, entry.owner_id],
+  (entry: OverdraftEntry) => [entry.account.source_id, entry.owner_id],
+  (entry: Loan) => [entry.id, entry.owner_id],
+  (entry: Obligation) => [entry.id, entry.source_id, entry.owner_id],
+  (entry: PersonalDebtEntry) => [entry.debt.id, entry.owner_id],
+];
+
+/**
+ * Whether lists tell every item's owner as earlier lists do: the same
+ * profiles, and item lists whose entries differ at most in what no owner is
+ * read from (a bill renamed, a loan's rate edited). The earlier lookup then
+ * holds; the card entries it holds may be earlier objects with the same
+ * owner fields.
+ */
+function sameOwnerFields(earlier: readonly unknown[], lists: readonly unknown[]): boolean {
+  if (earlier[OWNER_FIELDS.length] !== lists[OWNER_FIELDS.length]) return false;
+  return OWNER_FIELDS.every((fields, k) => {
+    const before = (earlier[k] ?? NONE) as readonly never[];
+    const after = (lists[k] ?? NONE) as readonly never[];
+    if (before === after) return true;
+    if (before.length !== after.length) return false;
+    for (let i = 0; i < after.length; i++) {
+      if (before[i] !== after[i] && !sameValues(fields(before[i]!), fields(after[i]!))) return false;
+    }
+    return true;
+  });
+}
+
+const NONE: readonly never[] = [];
+
+function sameValues(a: readonly unknown[], b: readonly unknown[]): boolean {
+  return a.every((value, k) => value === b[k]);
+}
 
 // Each id keeps the first item of its kind.
 function ownerLookup(portfolio: Portfolio): OwnerLookup {
@@ -54,6 +96,15 @@ function ownerLookup(portfolio: Portfolio): OwnerLookup {
   }
   for (const entry of portfolio.personal_debts ?? []) take(entry.debt.id, () => own(entry.owner_id));
   return { cards, owners };
+}
+
+/**
+ * What every item's owner is read from: the very same value for two
+ * portfolios whose items have the same owners, so a list kept from one
+ * state can tell that no owner changed since.
+ */
+export function ownersOf(portfolio: Portfolio): object {
+  return lookupOf(portfolio);
 }
 
 function findCard(portfolio: Portfolio, sourceId: string): CardEntry | undefined {

@@ -51,13 +51,15 @@ export class PaymentIndex {
    */
   changedSince(older: PaymentIndex): ReadonlySet<string> | null {
     // Every item of a pass asks the same question of the same older index.
-    if (this.lastAsked?.older === older) return this.lastAsked.changed;
+    if (this.lastAsked?.older.deref() === older) return this.lastAsked.changed;
     const changed = this.changesFrom(older);
-    this.lastAsked = { older, changed };
+    this.lastAsked = { older: new WeakRef(older), changed };
     return changed;
   }
 
-  private lastAsked: { older: PaymentIndex; changed: ReadonlySet<string> | null } | null = null;
+  // Held weakly: each index asked about the one before it would otherwise
+  // hold every index, and every payment list, since the first.
+  private lastAsked: { older: WeakRef<PaymentIndex>; changed: ReadonlySet<string> | null } | null = null;
 
   private changesFrom(older: PaymentIndex): ReadonlySet<string> | null {
     const changed = new Set<string>();

@@ -1,3 +1,5 @@
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { describe, expect, it } from 'vitest';
 import { calcContext } from './calc-context';
 import type { AppContext } from './context';
@@ -171,5 +173,42 @@ describe('a pass over the same items takes the figures of the last one, but neve
       for (const month of MONTHS) expect(monthTotalsOf(next, month), name).toStrictEqual(monthTotalsOf(fresh, month));
       last = next;
     }
+  });
+});
+
+describe('the figures kept from one state to the next let the earlier states go', () => {
+  // A full collection, as the page's engine would meet one after a while.
+  setFlagsFromString('--expose-gc');
+  const collect = runInNewContext('gc') as () => void;
+  const rated = (p: Portfolio, k: number): Portfolio => ({
+    ...p,
+    loans: p.loans!.map((l) => ({ ...l, rates: [{ ...l.rates[0]!, rate_monthly_bp: 100 + k }, ...l.rates.slice(1)] })),
+  });
+  const changes: [string, (p: Portfolio, k: number) => Portfolio][] = [
+    ['a payment added, state after state', (p, k) => pay(p, paid({ kind: 'card', source_id: 'K', period: '2026-06' }, 1_000 + k))],
+    ["the loan's rate edited, state after state", rated],
+  ];
+
+  // The first state, held weakly, and the last, after `count` changes each worked out.
+  function changedOften(change: (p: Portfolio, k: number) => Portfolio, count: number): [WeakRef<Portfolio>, Recompute] {
+    let portfolio = structuredClone(handPortfolio);
+    const first = new WeakRef(portfolio);
+    let run = workedOut(passOf(portfolio));
+    for (let k = 1; k <= count; k++) {
+      portfolio = change(portfolio, k);
+      run = workedOut(passOf(portfolio));
+    }
+    return [first, run];
+  }
+
+  it.each(changes)('%s', async (_, change) => {
+    const [first, last] = changedOften(change, 20);
+    // A weak reference holds its object until the current task ends.
+    await new Promise((resolve) => setImmediate(resolve));
+    collect();
+    expect(first.deref()).toBeUndefined();
+    // What was kept still gives the figures of the last state.
+    const fresh = workedOut(passOf(structuredClone(last.portfolio)));
+    for (const month of MONTHS) expect(monthTotalsOf(last, month)).toStrictEqual(monthTotalsOf(fresh, month));
   });
 });

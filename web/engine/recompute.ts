@@ -109,7 +109,7 @@ export class Recompute {
    * new ones.
    */
   figuresOf(item: PortfolioItem): ItemFigures {
-    const held = this.figures.get(item.entry);
+    const held = this.heldFor(item.entry);
     // Another pass may have used the figures meanwhile: they are ours again
     // only if what they read is still the same here.
     if (held && held.reads.rebind(this.index)) return held;
@@ -123,6 +123,17 @@ export class Recompute {
     }
     this.figures.set(item.entry, figures);
     return figures;
+  }
+
+  // The figures this pass handed out for the entry: made by `figuresOf`, or
+  // carried from the last pass to the entry's position (those are found by
+  // position, so carrying thousands of items fills no map).
+  private heldFor(entry: object): ItemFigures | undefined {
+    const made = this.figures.get(entry);
+    if (made) return made;
+    const position = this.links.positionOf(entry);
+    const carried = position === undefined ? undefined : this.byPosition[position];
+    return carried?.item.entry === entry ? carried : undefined;
   }
 
   /** The figures of the item at `position` of `items`: `figuresOf` of it, at the cost of a look. */
@@ -153,7 +164,6 @@ export class Recompute {
     const figures = this.from[position];
     // Another entry at this place (the edited one) has its figures made anew.
     if (figures === undefined || figures.item.entry !== entry || !figures.reads.rebind(this.index)) return undefined;
-    this.figures.set(entry, figures);
     return figures;
   }
 
@@ -184,7 +194,7 @@ export class Recompute {
    * changed, so `piece` must read nothing else: the item's figures through
    * this pass, and what `extra` gives for it. Callers never change the list.
    */
-  joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): readonly T[] {
+  joinedPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: Extra): readonly T[] {
     return this.piecesPerItem(key, piece, extra).list.joined;
   }
 
@@ -193,17 +203,24 @@ export class Recompute {
    * they start from the last ones under `key`: `swapped` then holds the
    * position of each piece that is not the very same, with the new piece.
    */
-  piecesPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: (item: PortfolioItem) => unknown): SwappedPieces<T> {
+  piecesPerItem<T>(key: string, piece: (item: PortfolioItem) => readonly T[], extra?: Extra): SwappedPieces<T> {
     const items = this.items;
     const figures = this.allFigures();
-    const extras = extra ? items.map(extra) : null;
+    const extras = typeof extra === 'function' ? items.map(extra) : null;
+    const reads = extra !== undefined && typeof extra !== 'function' ? extra.reads : null;
     const last = lastJoined.get(key) as Joined<T> | undefined;
-    const changed =
+    let changed =
       last && last.figures === figures && extras === null
         ? []
         : last && last.figures.length === figures.length
         ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (extras === null || sameKeptInputs(extras[k], last.extras?.[k])))
         : null;
+    if (changed && reads !== null) {
+      // The positions to ask again whatever their figures; null: every one.
+      const again = (extra as AskAgain).since(last!.reads, changed);
+      if (again === null) changed = null;
+      else for (const k of again) if (figures[k] === last!.figures[k] && !changed.includes(k)) changed.push(k);
+    }
     let made: SwappedPieces<T>;
     if (last && changed) {
       const swapped = new Map<number, readonly T[]>();
@@ -217,7 +234,7 @@ export class Recompute {
       made = { list: JoinedPieces.of(items.map(piece)), from: null, swapped: null };
     }
     lastJoined.delete(key);
-    lastJoined.set(key, { figures, extras, made });
+    lastJoined.set(key, { figures, extras, reads, made });
     if (lastJoined.size > LISTS_KEPT) lastJoined.delete(lastJoined.keys().next().value!);
     return made;
   }
@@ -235,8 +252,21 @@ export class Recompute {
     return (this.allHeld ??= Object.freeze(this.byPosition.slice(0, count)) as readonly ItemFigures[]);
   }
 
+  // The context the items' figures are made with: the same day, rules and
+  // holidays as the pass's, in an object of their own. Figures outlive the
+  // pass that made them, and the pass's context keeps the whole pass (its
+  // portfolio, links and figures, and through the figures it carried, the
+  // pass before it): an item kept unchanged must not hold every earlier
+  // state of the portfolio with it.
+  private figuresContextHeld: CalcContext | null = null;
+
+  private get figuresContext(): CalcContext {
+    const { today, rules, custom_holidays } = this.context;
+    return (this.figuresContextHeld ??= { today, rules, custom_holidays });
+  }
+
   private makeFigures(item: PortfolioItem, inputs: readonly unknown[]): ItemFigures {
-    const { context, index } = this;
+    const { figuresContext: context, index } = this;
     switch (item.kind) {
       case 'card': {
         const id = item.entry.account.source_id;
@@ -265,7 +295,7 @@ export class Recompute {
   // here; undefined for any other card.
   private ownCard(card: CardAccount): CardFigures | undefined {
     const figures = figuresOfCard(card);
-    if (!figures || this.figures.get(figures.entry) !== figures || !figures.reads.rebind(this.index)) return undefined;
+    if (!figures || this.heldFor(figures.entry) !== figures || !figures.reads.rebind(this.index)) return undefined;
     return figures;
   }
 
@@ -309,7 +339,7 @@ export class Recompute {
   /** Whether nothing of the part is left to pay, read from its own item's payments. */
   isPartPaid(part: MonthPart): boolean {
     const owner = figuresOfPart(part);
-    if (owner && this.figures.get(owner.item.entry) === owner && owner.reads.rebind(this.index)) return owner.partPaid(part);
+    if (owner && this.heldFor(owner.item.entry) === owner && owner.reads.rebind(this.index)) return owner.partPaid(part);
     return partSettled(part, this.paymentsFor);
   }
 
@@ -336,7 +366,7 @@ export class Recompute {
    * item's. An object that is no item of this portfolio keeps nothing.
    */
   keep<T>(entry: object, key: unknown, inputs: unknown, make: () => T): T {
-    let figures = this.figures.get(entry);
+    let figures = this.heldFor(entry);
     if (!figures || !figures.reads.rebind(this.index)) {
       const item = this.links.itemOf(entry);
       if (!item) return make();
@@ -384,7 +414,31 @@ export interface SwappedPieces<T> {
 interface Joined<T> {
   figures: readonly ItemFigures[];
   extras: readonly unknown[] | null;
+  reads: unknown;
   made: SwappedPieces<T>;
+}
+
+/**
+ * What a list's pieces read besides the items' figures, told as a value per
+ * item (compared member by member with the last list's), or as the
+ * positions that may have changed since the last list (see AskAgain).
+ */
+export type Extra = ((item: PortfolioItem) => unknown) | AskAgain;
+
+/**
+ * What a list's pieces read besides the items' figures, and which items a
+ * change of it touches: a list of thousands of items then looks at the few a
+ * change touched, not at what each one reads.
+ */
+export interface AskAgain {
+  /** What the pieces are made from besides the figures; kept with the list. */
+  readonly reads: unknown;
+  /**
+   * The positions whose pieces may differ from those made from `before`, an
+   * earlier `reads`, besides `changed`, those of the items whose figures
+   * changed; null for every one.
+   */
+  since(before: unknown, changed: readonly number[]): readonly number[] | null;
 }
 
 // The last pieces joined under each key (see piecesPerItem), the latest used last.

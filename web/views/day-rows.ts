@@ -34,6 +34,7 @@ import type { Label, Labels } from '../state/item-label';
 import { payKindLabels } from './pay-target';
 import type { AppState } from '../state/store';
 import { variableStatus } from '../state/variable-amounts';
+import { positionsWithOtherLabels } from './label-changes';
 import { labelName, recomputeOf } from './view-context';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
@@ -131,10 +132,14 @@ export function unshiftedCardDueDate(card: CardAccount, period: IsoMonth, cut: I
   return rule === null || cut === null ? null : dueDateByRule(rule, { statement_date: cut });
 }
 
-const kept = new WeakMap<Recompute, WeakMap<AppState['labels'], Map<IsoMonth, readonly DayRow[]>>>();
+const kept = new WeakMap<Recompute, WeakMap<AppState['labels'], Map<IsoMonth, JoinedPieces<DayRow>>>>();
 
 /** The rows of a month, put together once per state, day and month from each item's kept rows. Callers never change them. */
 export function monthRowsOf(state: ActiveState, context: AppContext, month: IsoMonth): readonly DayRow[] {
+  return Object.freeze(monthRowList(state, context, month).joined);
+}
+
+function monthRowList(state: ActiveState, context: AppContext, month: IsoMonth): JoinedPieces<DayRow> {
   const run = recomputeOf(state.portfolio, context);
   let byLabels = kept.get(run);
   if (!byLabels) {
@@ -161,7 +166,7 @@ export function itemRowsIn(state: ActiveState, context: AppContext, item: Portfo
 
 /** The rows of `monthRowsOf` in their pieces: those of each reflected plan or bill, then each item's, in that order. */
 export function monthRowPieces(state: ActiveState, context: AppContext, month: IsoMonth): readonly (readonly DayRow[])[] {
-  return piecesOf.get(monthRowsOf(state, context, month))!;
+  return monthRowList(state, context, month).pieces;
 }
 
 export function monthRows(state: ActiveState, context: AppContext, month: IsoMonth): DayRow[] {
@@ -180,23 +185,24 @@ interface BuiltRows {
 }
 
 const lastRows = new Map<IsoMonth, BuiltRows>();
-const piecesOf = new WeakMap<readonly DayRow[], readonly (readonly DayRow[])[]>();
 // Months kept at most: a calendar paged far away does not hold every month it passed.
 const MONTHS_KEPT = 48;
 
-function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): readonly DayRow[] {
+function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): JoinedPieces<DayRow> {
   const { labels } = state;
   const reflected = run.links.onCards.filter((obligation) => obligation.first_date != null);
   const figures: object[] = reflected.map((obligation) => run.figuresOf(run.itemOf(obligation)!));
   for (const item of run.allFigures()) figures.push(item);
   const rowsAt = (k: number) =>
     k < reflected.length ? reflectedRows(run, labels, reflected[k]!, month) : itemRows(run, labels, run.items[k - reflected.length]!, month);
+  const last = lastRows.get(month);
+  // An item's rows read its own label; a reflected plan's, its card's too.
+  const relabeled = last ? new Set(positionsWithOtherLabels(run.links, last.labels, labels)) : null;
   const sameLabels = (last: Labels, k: number) => {
-    if (k >= reflected.length) return last.get(portfolioItemId(run.items[k - reflected.length]!)) === labels.get(portfolioItemId(run.items[k - reflected.length]!));
+    if (k >= reflected.length) return !relabeled!.has(k - reflected.length);
     const { id, source_id } = reflected[k]!;
     return last.get(id) === labels.get(id) && last.get(source_id!) === labels.get(source_id!);
   };
-  const last = lastRows.get(month);
   const changed =
     last && last.figures.length === figures.length
       ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (labels === last.labels || sameLabels(last.labels, k)))
@@ -215,9 +221,7 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): reado
   lastRows.delete(month);
   lastRows.set(month, { labels, figures, rows });
   if (lastRows.size > MONTHS_KEPT) lastRows.delete(lastRows.keys().next().value!);
-  const joined = Object.freeze(rows.joined);
-  piecesOf.set(joined, rows.pieces);
-  return joined;
+  return rows;
 }
 
 function withLabel(labels: Labels, id: string): { label?: Label } {

@@ -66,6 +66,25 @@ describe('overview groups', () => {
     ]);
   });
 
+  it("follow the monthly bills' total from state to state, the bills' list staying the same", () => {
+    const totalOf = (s: typeof state) => overviewModel(activeOf(s, ctx), ctx).groups.find((group) => group.id === 'duzenli')?.total;
+    const withPortfolio = (change: Partial<Portfolio>) => ({ ...state, portfolio: { ...portfolio, ...change } });
+    // Each step changes one thing of the first state and shares the rest.
+    const steps: [string, typeof state, string | null | undefined][] = [
+      ['as it was', state, '₺500'],
+      // R is charged to a card once a card holds its source.
+      ["a card with the bill's source", withPortfolio({ cards: [...portfolio.cards!, card('bank', 5, {})] }), null],
+      ['another item renamed', { ...state, labels: new Map(state.labels).set('A', { name: 'Yeni ad' }) }, '₺500'],
+      ['the bill of a varying amount', { ...state, labels: new Map(state.labels).set('R', { ...state.labels.get('R')!, degisken: true }) }, undefined],
+      ['a payment more', withPortfolio({ payments: [...portfolio.payments!, paid({ kind: 'recurring', obligation_id: 'R', original_date: '2026-07-10' }, 50_000, '2026-07-10')] }), '₺500'],
+    ];
+    for (const [name, step, total] of steps) {
+      const fresh = totalOf(structuredClone(step));
+      expect(totalOf(step), name).toBe(fresh);
+      if (total !== undefined) expect(fresh, name).toBe(total);
+    }
+  });
+
   it('count the installments left of a plan and total its debt', () => {
     const plans = model.groups.find((group) => group.id === 'taksit')!;
     expect(plans.rows[0]).toMatchObject({ sub: '3 taksit kaldı · ₺100/ay', amount: '₺300', tag: 'Gecikti' });

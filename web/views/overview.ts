@@ -20,7 +20,6 @@ import {
   obligationOccurrences,
   parseItemRef,
   periodOnDate,
-  portfolioItemId,
   portfolioLinks,
   reconcilePayments,
   remainingInstallments,
@@ -46,6 +45,8 @@ import {
   type StatementGap,
   type Totals,
   type TotalsItem,
+  type AskAgain,
+  ownersOf,
 } from '../engine';
 import { analysisModel, type Analysis } from './analysis';
 import { partPaidIn } from './day-rows';
@@ -60,6 +61,7 @@ import {
 import type { Label, Labels } from '../state/item-label';
 import { ownerNameOf } from '../state/profiles';
 import { keptPerState } from './kept-per-state';
+import { positionsWithOtherLabels } from './label-changes';
 import { overdraftSummary, upcomingSummaryOf } from './upcoming';
 import { remainingTotal, variableStatus } from '../state/variable-amounts';
 import {
@@ -478,6 +480,37 @@ function nextPart(run: Recompute, item: PortfolioItem, months: readonly IsoMonth
   });
 }
 
+const recurringTotals = new WeakMap<readonly Obligation[], { cards: Portfolio['cards']; labels: Labels; total: string | null }>();
+
+/**
+ * `recurringTotal` of the portfolio's bills, kept with the list of
+ * obligations while the cards (which bills are charged to one) and the
+ * bills' labels (which amounts vary) are the same: a payment, or an edit of
+ * another item, leaves it standing.
+ */
+function keptRecurringTotal(f: Figures): string | null {
+  const obligations = f.portfolio.obligations ?? NO_OBLIGATIONS;
+  const { cards } = f.portfolio;
+  const held = recurringTotals.get(obligations);
+  if (held && held.cards === cards && sameBillLabels(f, held.labels)) return held.total;
+  const total = recurringTotal(
+    f,
+    obligations.filter((o) => o.kind === 'recurring'),
+  );
+  recurringTotals.set(obligations, { cards, labels: f.labels, total });
+  return total;
+}
+
+const NO_OBLIGATIONS: readonly Obligation[] = Object.freeze([]);
+
+function sameBillLabels(f: Figures, before: Labels): boolean {
+  const { items } = f.run.links;
+  return positionsWithOtherLabels(f.run.links, before, f.labels).every((position) => {
+    const item = items[position]!;
+    return item.kind !== 'obligation' || item.entry.kind !== 'recurring';
+  });
+}
+
 /** The monthly bills not charged to a card, each at its amount. */
 function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null {
   const monthly = bills.filter((o) => (o.frequency ?? 'monthly') === 'monthly' && !f.run.isCardSource(o.source_id));
@@ -521,42 +554,58 @@ const OBLIGATION_GROUPS: Partial<Record<string, GroupId>> = { installment: 'taks
 function placedRow(f: Figures, item: PortfolioItem): readonly Placed[] {
   switch (item.kind) {
     case 'card':
-      return [{ group: 'kart', row: cardRow(f, item.entry) }];
+      return placed('kart', cardRow(f, item.entry));
     case 'overdraft':
-      return [{ group: 'hesap', row: overdraftRow(f, item.entry) }];
+      return placed('hesap', overdraftRow(f, item.entry));
     case 'loan':
-      return [{ group: 'kredi', row: loanRow(f, item.entry) }];
+      return placed('kredi', loanRow(f, item.entry));
     case 'obligation': {
       const group = OBLIGATION_GROUPS[item.entry.kind];
-      return group ? [{ group, row: obligationRow(f, item.entry) }] : [];
+      return group ? placed(group, obligationRow(f, item.entry)) : [];
     }
     case 'personal_debt':
-      return [{ group: 'kisi', row: personalDebtRow(f, item.entry) }];
+      return placed('kisi', personalDebtRow(f, item.entry));
   }
+}
+
+// One place per row object: a row kept with its item's figures keeps its
+// place too, so the joined list sees no change.
+const places = new WeakMap<CardRow | GroupRow, readonly Placed[]>();
+
+function placed(group: Placed['group'], row: CardRow | GroupRow): readonly Placed[] {
+  let place = places.get(row);
+  if (!place) {
+    place = [{ group, row } as Placed];
+    places.set(row, place);
+  }
+  return place;
 }
 
 /**
  * Besides the item's own figures, what its row shows of other items and of
  * the portfolio: the label, a card's profile, a supplementary card's limit
- * (its main card's), and for a plan charged to a card that card's
- * figures. An overdue row, a statement gap, a debt part and the next payment
- * of an item follow from its own figures.
+ * (its main card's), and for a plan charged to a card that card's figures.
+ * An overdue row, a statement gap, a debt part and the next payment of an
+ * item follow from its own figures. A change asks again the rows whose label
+ * it touched, every row when a profile changed, and the rows that show the
+ * figures of a card whose figures changed.
  */
-function rowExtra(f: Figures, item: PortfolioItem): unknown {
-  const label = f.labels.get(portfolioItemId(item));
-  if (item.kind === 'card') {
-    const { account } = item.entry;
-    const owner = ownerNameOf(f.portfolio, account.source_id);
-    // A main card's limit usage is kept with its own figures; a supplementary card shows its main card's.
-    return isSupplementaryCard(account) ? [label, owner, limitUsageIn(f.run, item.entry)] : [label, owner];
-  }
-  if (item.kind === 'obligation' && f.run.isCardSource(item.entry.source_id)) {
-    const card = cardOf(f.portfolio, item.entry.source_id)!;
-    const main = mainCardOf(f.portfolio, card);
-    const figures = (account: CardAccount) => f.run.figuresOf(f.run.itemOf(f.run.links.cards.get(account.source_id)!)!);
-    return [label, card, main, figures(card), figures(main)];
-  }
-  return label;
+function rowsAskedAgain(f: Figures): AskAgain {
+  const reads: RowReads = { labels: f.labels, owners: ownersOf(f.portfolio) };
+  return {
+    reads,
+    since: (before, changed) => {
+      const { labels, owners } = before as RowReads;
+      if (owners !== reads.owners) return null;
+      const { links } = f.run;
+      return [...positionsWithOtherLabels(links, labels, reads.labels), ...changed.flatMap((position) => links.drawingOn(position))];
+    },
+  };
+}
+
+interface RowReads {
+  labels: Labels;
+  owners: object;
 }
 
 const GROUPS: readonly [GroupId, string][] = [
@@ -597,14 +646,10 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
 
   // The rows of the items whose figures and extras are those of the last
   // model are taken from it; only the others are asked again.
-  const placed = run.joinedPerItem(
-    'overview',
-    (item) => placedRow(f, item),
-    (item) => rowExtra(f, item),
-  );
+  const rows = run.joinedPerItem('overview', (item) => placedRow(f, item), rowsAskedAgain(f));
   const cards: CardRow[] = [];
   const rowsOf = new Map<GroupId, GroupRow[]>(GROUPS.map(([id]) => [id, []]));
-  for (const { group, row } of placed) {
+  for (const { group, row } of rows) {
     if (group === 'kart') cards.push(row);
     else rowsOf.get(group)!.push(row);
   }
@@ -635,8 +680,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     const rows = rowsOf.get(id)!;
     if (rows.length === 0) continue;
     if (id === 'duzenli') {
-      const bills = (portfolio.obligations ?? []).filter((o) => o.kind === 'recurring');
-      groups.push({ id, title, rows, total: recurringTotal(f, bills), totalNote: 'aylık' });
+      groups.push({ id, title, rows, total: keptRecurringTotal(f), totalNote: 'aylık' });
     } else {
       groups.push({ id, title, rows, total: debtTotalText(partsOf.get(id)!) });
     }

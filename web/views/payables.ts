@@ -7,11 +7,13 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   bankChip,
+  changedPositions,
   daysBetween,
   formatMoney,
   keptKey,
   monthOf,
   overdraftBalanceOn,
+  ownersOf,
   portfolioItemId,
   type AppContext,
   type IsoDate,
@@ -25,6 +27,7 @@ import { overviewCards } from './overview';
 import type { Label } from '../state/item-label';
 import { ownerById, ownerIdOf, ownerNameOf } from '../state/profiles';
 import { PiecesByDay } from './pieces-by-day';
+import { positionsWithOtherLabels } from './label-changes';
 import { kindGroupOf } from './row-groups';
 import { foldText, holdsEvery, queryWords } from './search';
 import { labelName, recomputeOf } from './view-context';
@@ -144,6 +147,8 @@ const sameExtras = (a: ItemExtras, b: ItemExtras) => a.label === b.label && a.sa
 interface ScheduledPieces {
   end: IsoDate;
   figures: readonly object[];
+  labels: ActiveState['labels'];
+  owners: object;
   extras: readonly ItemExtras[];
   pieces: readonly (readonly PayableItem[])[];
 }
@@ -153,19 +158,33 @@ let lastPieces: ScheduledPieces | null = null;
 /**
  * Each item's entries, in item order: an item whose figures, label and
  * profile are those of the last list keeps its entries, the others are
- * asked again.
+ * asked again. While no profile changed, only the items whose figures or
+ * label changed are looked at.
  */
 function scheduledPieces(state: ActiveState, context: AppContext, months: readonly IsoMonth[], end: IsoDate): ScheduledPieces {
   const run = recomputeOf(state.portfolio, context);
   const figures = run.allFigures();
+  const { labels } = state;
+  const owners = ownersOf(state.portfolio);
   const last = lastPieces !== null && lastPieces.end === end && lastPieces.figures.length === figures.length ? lastPieces : null;
-  const extras = run.items.map((item) => extrasOf(state, item));
-  const pieces = run.items.map((item, k) =>
-    last !== null && figures[k] === last.figures[k] && sameExtras(extras[k]!, last.extras[k]!)
+  const asked = (k: number, extras: ItemExtras) =>
+    last !== null && figures[k] === last.figures[k] && sameExtras(extras, last.extras[k]!)
       ? last.pieces[k]!
-      : itemScheduled(state, context, item, months, end, extras[k]!),
-  );
-  lastPieces = { end, figures, extras, pieces };
+      : itemScheduled(state, context, run.items[k]!, months, end, extras);
+  const relabeled = last !== null && last.owners === owners ? new Set(positionsWithOtherLabels(run.links, last.labels, labels)) : null;
+  const changed = relabeled && changedPositions(figures.length, (k) => figures[k] === last!.figures[k] && !relabeled.has(k));
+  if (last !== null && changed) {
+    const extras = [...last.extras];
+    const pieces = [...last.pieces];
+    for (const k of changed) {
+      extras[k] = extrasOf(state, run.items[k]!);
+      pieces[k] = asked(k, extras[k]!);
+    }
+    lastPieces = { end, figures, labels, owners, extras, pieces };
+  } else {
+    const extras = run.items.map((item) => extrasOf(state, item));
+    lastPieces = { end, figures, labels, owners, extras, pieces: extras.map((item, k) => asked(k, item)) };
+  }
   return lastPieces;
 }
 
