@@ -58,10 +58,15 @@ interface Schedule {
   occurrence(k: number, original: IsoDate): Occurrence;
 }
 
-function scheduleOf(obligation: Obligation, first: IsoDate, until: IsoDate, context: OccurrenceContext, customHolidays?: readonly CustomHoliday[]): Schedule {
+// The amount every occurrence carries, and whether it is a variable bill's.
+function occurrenceAmount(obligation: Obligation): Pick<Occurrence, 'amount' | 'status' | 'variable'> {
   const amount = obligation.amount ?? null;
-  const status = amount === null ? 'unknown' : 'exact';
   const variable = obligation.kind === 'recurring' && obligation.variable_amount === true ? { variable: true as const } : {};
+  return { amount, status: amount === null ? 'unknown' : 'exact', ...variable };
+}
+
+function scheduleOf(obligation: Obligation, first: IsoDate, until: IsoDate, context: OccurrenceContext, customHolidays?: readonly CustomHoliday[]): Schedule {
+  const values = occurrenceAmount(obligation);
   const holidays = customHolidays ?? context.custom_holidays ?? [];
   const end = obligation.end_date ?? null;
   return {
@@ -77,9 +82,7 @@ function scheduleOf(obligation: Obligation, first: IsoDate, until: IsoDate, cont
         due_date: due,
         month: monthOf(due),
         key: keyOf(obligation, k + 1, original),
-        amount,
-        status,
-        ...variable,
+        ...values,
       };
     },
   };
@@ -111,11 +114,7 @@ export function obligationOccurrences(
   const first = checkedFirst(obligation, until);
   if (first === null) {
     if (month === undefined) return [];
-    const amount = obligation.amount ?? null;
-    const variable = obligation.kind === 'recurring' && obligation.variable_amount === true ? { variable: true as const } : {};
-    return [
-      { obligation_id: obligation.id, number: 0, original_date: null, due_date: null, month, key: null, amount, status: amount === null ? 'unknown' : 'exact', ...variable },
-    ];
+    return [{ obligation_id: obligation.id, number: 0, original_date: null, due_date: null, month, key: null, ...occurrenceAmount(obligation) }];
   }
   const schedule = scheduleOf(obligation, first, until, context, customHolidays);
   const occurrences: Occurrence[] = [];
