@@ -93,6 +93,16 @@ describe('useTheme', () => {
     unmount();
   });
 
+  it('stores and applies a choice before the pickers draw again', async () => {
+    systemPreference(true);
+    const unmount = await drawPickers();
+    // Outside act: no render or effect runs before the reads below.
+    pickers[0]![1]('acik');
+    expect(localStorage.getItem('tesmaron.tema')).toBe('acik');
+    expect(shownTheme()).toBe('light');
+    unmount();
+  });
+
   it('follows the system preference while on "sistem", and stops once another is chosen', async () => {
     const system = systemPreference(true);
     const unmount = await drawPickers();

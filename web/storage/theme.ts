@@ -58,7 +58,6 @@ export function useTheme(): [Theme, (theme: Theme) => void] {
 
   useEffect(() => {
     applyTheme(theme);
-    writeLocal(localKeys.tema, theme);
     if (theme !== 'sistem') return;
     let query: MediaQueryList;
     try {
@@ -71,8 +70,12 @@ export function useTheme(): [Theme, (theme: Theme) => void] {
     return () => query.removeEventListener('change', reapply);
   }, [theme]);
 
+  // Stored and applied as the choice is made, not a frame later from the
+  // effect: a reload or a closed window right after the click keeps it.
   const choose = useCallback((next: Theme) => {
     chosen = next;
+    writeLocal(localKeys.tema, next);
+    applyTheme(next);
     window.dispatchEvent(new CustomEvent(THEME_EVENT, { detail: next }));
   }, []);
 
