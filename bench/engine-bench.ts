@@ -118,17 +118,25 @@ const MEASURE_MS = 4_000;
 const MIN_RUNS = 9;
 const MAX_RUNS = 400;
 
+// In the page each load and each change runs in a task of its own; between
+// two runs the benchmark lets the task end too (untimed). Within one task a
+// weak reference keeps what it points to alive, so runs chained in one task
+// would keep every state before them and time a collector the page never pays.
+const taskEnds = () => new Promise<void>((resolve) => setImmediate(resolve));
+
 // Each run works everything out from a fresh deep copy; copying is not timed.
-function firstLoad(subject: Subject): Figures {
+async function firstLoad(subject: Subject): Promise<Figures> {
   const fresh = () => structuredClone({ state: subject.state, app: subject.app });
   const once = fresh();
   const first = timed(() => screens(once.state, once.app));
   for (const until = performance.now() + WARM_MS; performance.now() < until; ) {
+    await taskEnds();
     const copy = fresh();
     screens(copy.state, copy.app);
   }
   const samples: number[] = [];
   for (const until = performance.now() + MEASURE_MS; samples.length < MIN_RUNS || (performance.now() < until && samples.length < MAX_RUNS); ) {
+    await taskEnds();
     const copy = fresh();
     samples.push(timed(() => screens(copy.state, copy.app)));
   }
@@ -139,11 +147,12 @@ type Change = (state: AppState, app: AppContext, k: number) => AppState;
 
 // Each run makes the change on the state the previous run left, so every
 // change meets figures kept from the state before it; making it is not timed.
-function oneChange(subject: Subject, change: Change): Figures & { stages: typeof stages } {
+async function oneChange(subject: Subject, change: Change): Promise<Figures & { stages: typeof stages }> {
   let state = subject.state;
   let k = 0;
   const split = { state: [] as number[], engine: [] as number[], views: [] as number[] };
-  const step = () => {
+  const step = async () => {
+    await taskEnds();
     k += 1;
     const next = change(state, subject.app, k);
     const time = timed(() => screens(next, subject.app));
@@ -154,11 +163,11 @@ function oneChange(subject: Subject, change: Change): Figures & { stages: typeof
     return time;
   };
   screens(state, subject.app);
-  const first = step();
-  for (const until = performance.now() + WARM_MS; performance.now() < until; ) step();
+  const first = await step();
+  for (const until = performance.now() + WARM_MS; performance.now() < until; ) await step();
   const samples: number[] = [];
   for (const until = performance.now() + MEASURE_MS; samples.length < MIN_RUNS || (performance.now() < until && samples.length < MAX_RUNS); ) {
-    samples.push(step());
+    samples.push(await step());
   }
   const median = (list: number[]) => [...list].sort((x, y) => x - y)[list.length >> 1]!;
   return { ...figuresOf(samples, first), stages: { state: median(split.state), engine: median(split.engine), views: median(split.views) } };
@@ -240,7 +249,7 @@ console.log(`(today ${scaledApp.today}; the demo sample on ${sampleToday})`);
 console.log('');
 console.log('first load: everything worked out from nothing');
 for (const subject of subjects) {
-  const figures = firstLoad(subject);
+  const figures = await firstLoad(subject);
   const target = subject.name === '20×' ? '  target ≤ 150' : '';
   console.log(
     `  ${subject.name.padEnd(12)} ${sizeOf(subject.state.portfolio)}  ${ms(figures.median)}  (best ${ms(figures.best)}, first ${ms(figures.first)})${target}`,
@@ -253,7 +262,8 @@ console.log(`  ${''.padEnd(30)}${subjects.map((subject) => subject.name.padStart
 const perChange: number[][] = subjects.map(() => []);
 const splits: string[] = [];
 for (const [name, change] of changes) {
-  const figures = subjects.map((subject) => oneChange(subject, change));
+  const figures: Awaited<ReturnType<typeof oneChange>>[] = [];
+  for (const subject of subjects) figures.push(await oneChange(subject, change));
   figures.forEach((f, k) => perChange[k]!.push(f.median));
   const cells = figures.map((f) => `${ms(f.median)} (${f.best.toFixed(1).padStart(5)})`.padStart(22)).join('');
   const ratio = figures[3]!.median / figures[2]!.median;
