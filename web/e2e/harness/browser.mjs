@@ -14,6 +14,10 @@ const chromiumArgs = [
   '--disable-sync',
   '--no-first-run',
   '--disable-quic',
+  // A headless Chromium still builds its own omnibox pop-up (a page of its
+  // own, ~260 requests in a second renderer) for every new window, in the
+  // middle of the page's load: it would compete with the page for the CPU.
+  '--disable-features=PreloadTopChromeWebUI',
 ];
 
 export function launchBrowser() {
