@@ -57,8 +57,13 @@ let transport: PostMessage | null | undefined;
 
 function currentTransport(): PostMessage | null {
   if (transport === undefined) {
-    const token = testHostToken();
-    transport = windowHandler() ?? (token ? testHostPost(token) : null);
+    // The window's page never reads the test host's token: its first use of
+    // session storage would set that storage up on the way to the vault.
+    transport = windowHandler();
+    if (transport === null) {
+      const token = testHostToken();
+      transport = token ? testHostPost(token) : null;
+    }
   }
   return transport;
 }
