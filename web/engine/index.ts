@@ -161,7 +161,7 @@ export {
   personalDebtMonthParts,
 } from './month-parts';
 export type { AskAgain, LoanFigures, Recompute } from './recompute';
-export { keptKey, recomputeFor } from './recompute';
+export { changedFigures, keptKey, recomputeFor } from './recompute';
 export type { PortfolioItem, PortfolioItemKind, PortfolioLinks } from './item-inputs';
 export { portfolioItemId, portfolioLinks } from './item-inputs';
 export { paymentsByTarget } from './payment-reads';

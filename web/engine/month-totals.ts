@@ -12,10 +12,10 @@ import { addExact, exactSumToMoney } from './money';
 import type { MonthPart } from './month-parts';
 import type { Portfolio } from './portfolio';
 import type { Recompute } from './recompute';
-import { recomputeFor } from './recompute';
+import { changedFigures, recomputeFor } from './recompute';
 import type { AmountStatus, EnteredBy } from './status';
 import type { ItemFigures } from './item-figures';
-import { changedPositions, JoinedPieces, madeForSwapped } from './joined-pieces';
+import { JoinedPieces, madeForSwapped } from './joined-pieces';
 import type { Tally, TotalsItem } from './totals';
 import { addTally, copyTally, emptyTally, swapInTally, tallyOf, totalsOfPieces, totalsOfTally } from './totals';
 import type { Totals } from './totals';
@@ -161,8 +161,7 @@ function builtAnew(run: Recompute, month: IsoMonth, figures: readonly ItemFigure
 // them anew.
 function rebuilt(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[], last: Built): Built | undefined {
   if (last.figures === figures) return last;
-  if (last.figures.length !== figures.length) return undefined;
-  const changed = changedPositions(figures.length, (k) => figures[k] === last.figures[k]);
+  const changed = changedFigures(last.figures, figures);
   if (changed === null) return undefined;
   const swapped = new Map<number, readonly MonthPart[]>();
   for (const k of changed) {
