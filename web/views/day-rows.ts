@@ -37,6 +37,7 @@ import { payKindLabels } from './pay-target';
 import type { AppState } from '../state/store';
 import { variableStatus } from '../state/variable-amounts';
 import { positionsWithOtherLabels } from './label-changes';
+import type { SwappedPieces } from './pieces-by-day';
 import { labelName, recomputeOf } from './view-context';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
@@ -183,8 +184,6 @@ export function monthRows(state: ActiveState, context: AppContext, month: IsoMon
 interface BuiltRows {
   labels: Labels;
   reflected: readonly Obligation[];
-  // The reflected plans' and bills' figures, then every item's.
-  reflectedFigures: readonly object[];
   figures: readonly object[];
   rows: JoinedPieces<DayRow>;
 }
@@ -193,17 +192,30 @@ const lastRows = new Map<IsoMonth, BuiltRows>();
 // Months kept at most: a calendar paged far away does not hold every month it passed.
 const MONTHS_KEPT = 48;
 
-const reflectedOf = keptByIdentity((onCards: readonly Obligation[]) => onCards.filter((obligation) => obligation.first_date != null));
+// How each month's pieces were made from the last ones, for the lists of days made from those.
+const swappedRows = new WeakMap<readonly (readonly DayRow[])[], SwappedPieces<DayRow>>();
+
+/** The pieces `pieces` were made from and the positions swapped, when they were made from the last ones. */
+export function swappedMonthRows(pieces: readonly (readonly DayRow[])[]): SwappedPieces<DayRow> | undefined {
+  return swappedRows.get(pieces);
+}
+
+// The plans and bills charged to a card that have dates, with their positions among the items.
+const reflectedOf = keptByIdentity((links: PortfolioLinks) => {
+  const obligations = links.onCards.filter((obligation) => obligation.first_date != null);
+  return { obligations, positions: obligations.map((obligation) => links.positionOf(obligation)!) };
+});
 
 function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): JoinedPieces<DayRow> {
   const { labels } = state;
-  const reflected = reflectedOf(run.links.onCards);
-  const reflectedFigures = reflected.map((obligation) => run.figuresOf(run.itemOf(obligation)!));
+  const reflected = reflectedOf(run.links);
   const figures = run.allFigures();
   const rowsAt = (k: number) =>
-    k < reflected.length ? reflectedRows(run, labels, reflected[k]!, month) : itemRows(run, labels, run.items[k - reflected.length]!, month);
+    k < reflected.obligations.length
+      ? reflectedRows(run, labels, reflected.obligations[k]!, month)
+      : itemRows(run, labels, run.items[k - reflected.obligations.length]!, month);
   const last = lastRows.get(month);
-  const changed = last ? changedRows(last, labels, reflected, reflectedFigures, figures, run.links) : null;
+  const changed = last ? changedRows(last, labels, reflected, figures, run.links) : null;
   let rows: JoinedPieces<DayRow>;
   if (last && changed) {
     const swapped = new Map<number, readonly DayRow[]>();
@@ -212,11 +224,12 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): Joine
       if (own !== last.rows.pieces[k]) swapped.set(k, own);
     }
     rows = last.rows.with(swapped);
+    if (rows !== last.rows) swappedRows.set(rows.pieces, { from: last.rows.pieces, positions: [...swapped.keys()] });
   } else {
-    rows = JoinedPieces.of(Array.from({ length: reflected.length + figures.length }, (_, k) => rowsAt(k)));
+    rows = JoinedPieces.of(Array.from({ length: reflected.obligations.length + figures.length }, (_, k) => rowsAt(k)));
   }
   lastRows.delete(month);
-  lastRows.set(month, { labels, reflected, reflectedFigures, figures, rows });
+  lastRows.set(month, { labels, reflected: reflected.obligations, figures, rows });
   if (lastRows.size > MONTHS_KEPT) lastRows.delete(lastRows.keys().next().value!);
   return rows;
 }
@@ -230,24 +243,29 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): Joine
 function changedRows(
   last: BuiltRows,
   labels: Labels,
-  reflected: readonly Obligation[],
-  reflectedFigures: readonly object[],
+  reflected: { obligations: readonly Obligation[]; positions: readonly number[] },
   figures: readonly object[],
   links: PortfolioLinks,
 ): number[] | null {
-  if (last.reflected.length !== reflected.length) return null;
+  const { obligations, positions } = reflected;
+  if (last.reflected.length !== obligations.length) return null;
   const ofItems = changedFigures(last.figures, figures);
   if (ofItems === null) return null;
-  const changed: number[] = [];
-  reflected.forEach(({ id, source_id }, k) => {
-    const same =
-      reflectedFigures[k] === last.reflectedFigures[k] &&
-      (labels === last.labels || (last.labels.get(id) === labels.get(id) && last.labels.get(source_id!) === labels.get(source_id!)));
-    if (!same) changed.push(k);
-  });
-  // An item's rows read its own label.
+  // An item's rows read its own label; a reflected plan's, its card's too.
   const relabeled = positionsWithOtherLabels(links, last.labels, labels);
-  const offset = reflected.length;
+  const changed: number[] = [];
+  if (last.reflected !== obligations || ofItems.length > 0 || relabeled.length > 0) {
+    const refigured = new Set(ofItems);
+    const ids = new Set(relabeled.map((position) => portfolioItemId(links.items[position]!)));
+    obligations.forEach((obligation, k) => {
+      const same =
+        obligation === last.reflected[k] &&
+        !refigured.has(positions[k]!) &&
+        (ids.size === 0 || (!ids.has(obligation.id) && !ids.has(obligation.source_id!)));
+      if (!same) changed.push(k);
+    });
+  }
+  const offset = obligations.length;
   let a = 0;
   let b = 0;
   while (a < ofItems.length || b < relabeled.length) {

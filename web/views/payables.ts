@@ -28,7 +28,7 @@ import { amountText, daysUntilText, shortDateText } from '../text/display-texts'
 import { overviewCards } from './overview';
 import type { Label } from '../state/item-label';
 import { ownerById, ownerIdOf, ownerNameOf } from '../state/profiles';
-import { PiecesByDay } from './pieces-by-day';
+import { PiecesByDay, type SwappedPieces } from './pieces-by-day';
 import { positionsWithOtherLabels } from './label-changes';
 import { kindGroupOf } from './row-groups';
 import { foldText, holdsEvery, queryWords } from './search';
@@ -155,6 +155,8 @@ interface ScheduledPieces {
   pieces: readonly (readonly PayableItem[])[];
   /** Each item's balance that can be paid at any time: none but an overdraft's or an open-ended debt's. */
   balances: JoinedPieces<PayableItem>;
+  /** The last pieces and the positions asked again, when these were made from them. */
+  swapped: SwappedPieces<PayableItem> | undefined;
 }
 
 let lastPieces: ScheduledPieces | null = null;
@@ -176,6 +178,8 @@ function scheduledPieces(state: ActiveState, context: AppContext, months: readon
       ? last.pieces[k]!
       : itemScheduled(state, context, run.items[k]!, months, end, extras);
   const changed = last !== null && last.owners === owners ? changedPieces(run.links, last, figures, labels) : null;
+  // Nothing the entries read changed: they are the last ones.
+  if (last !== null && changed?.length === 0) return last;
   if (last !== null && changed) {
     const extras = [...last.extras];
     const pieces = [...last.pieces];
@@ -186,12 +190,13 @@ function scheduledPieces(state: ActiveState, context: AppContext, months: readon
       const balance = balanceOf(state, context, run.items[k]!, extras[k]!);
       if (balance !== last.balances.pieces[k]) balances.set(k, balance);
     }
-    lastPieces = { end, figures, labels, owners, extras, pieces, balances: last.balances.with(balances) };
+    const swapped = { from: last.pieces, positions: changed };
+    lastPieces = { end, figures, labels, owners, extras, pieces, balances: last.balances.with(balances), swapped };
   } else {
     const extras = run.items.map((item) => extrasOf(state, item));
     const pieces = extras.map((item, k) => scheduled(k, item));
     const balances = JoinedPieces.of(run.items.map((item, k) => balanceOf(state, context, item, extras[k]!)));
-    lastPieces = { end, figures, labels, owners, extras, pieces, balances };
+    lastPieces = { end, figures, labels, owners, extras, pieces, balances, swapped: undefined };
   }
   return lastPieces;
 }
@@ -273,8 +278,8 @@ export function payableItems(state: ActiveState, context: AppContext, days = 185
   // The month two back gives its overdue rows, the months from last month on all of theirs.
   const months = monthsBetween(monthFrom(today, -2), monthOf(end));
   // The overdue entries first, then by day; entries of one day keep the items' order.
-  const { pieces, balances } = scheduledPieces(state, context, months, end);
-  const index = lastScheduled?.next(pieces) ?? PiecesByDay.of(pieces, scheduledDay);
+  const { pieces, balances, swapped } = scheduledPieces(state, context, months, end);
+  const index = lastScheduled?.next(pieces, swapped) ?? PiecesByDay.of(pieces, scheduledDay);
   lastScheduled = index;
   const items: PayableItem[] = [];
   for (const day of index.keys) for (const entry of index.on(day)) items.push(entry);

@@ -25,6 +25,12 @@ interface Gathering<T> {
 
 const NONE: readonly never[] = Object.freeze([]);
 
+/** Pieces made from `from` by swapping those at `positions`, every other piece the very same. */
+export interface SwappedPieces<T> {
+  from: Pieces<T>;
+  positions: readonly number[];
+}
+
 export class PiecesByDay<T> {
   private keysHeld: readonly string[] | undefined;
 
@@ -54,19 +60,25 @@ export class PiecesByDay<T> {
    * pieces that are not these ones are gathered again, the others kept. A
    * day gathered again takes the members of its unchanged pieces from its
    * last list, so the cost is the changed pieces and a copy of those lists.
+   * `swapped` tells which pieces a caller swapped, when it made `pieces`
+   * from this index's: the others are then not compared.
    */
-  next(pieces: Pieces<T>): PiecesByDay<T> {
+  next(pieces: Pieces<T>, swapped?: SwappedPieces<T>): PiecesByDay<T> {
     if (pieces === this.pieces) return this;
     const { dayOf } = this;
     const changed =
-      pieces.length === this.pieces.length ? changedPositions(pieces.length, (k) => pieces[k] === this.pieces[k]) : null;
+      swapped !== undefined && swapped.from === this.pieces
+        ? swapped.positions
+        : pieces.length === this.pieces.length
+          ? changedPositions(pieces.length, (k) => pieces[k] === this.pieces[k])
+          : null;
     if (changed === null) return PiecesByDay.of(pieces, dayOf);
     if (changed.length === 0) return new PiecesByDay(pieces, dayOf, this.days);
     const isChanged = new Set(changed);
     // The changed pieces' members on each day they have members on now, by position ascending.
     const added = new Map<string | null, { position: number; members: readonly T[] }[]>();
     const touched = new Set<string | null>();
-    for (const position of changed) {
+    for (const position of [...changed].sort((a, b) => a - b)) {
       for (const day of daysOf(this.pieces[position]!, dayOf)) touched.add(day);
       for (const [day, members] of byDay(pieces[position]!, dayOf)) {
         touched.add(day);
