@@ -200,20 +200,15 @@ export function swappedMonthRows(pieces: readonly (readonly DayRow[])[]): Swappe
   return swappedRows.get(pieces);
 }
 
-// The plans and bills charged to a card that have dates, with their positions among the items.
-const reflectedOf = keptByIdentity((links: PortfolioLinks) => {
-  const obligations = links.onCards.filter((obligation) => obligation.first_date != null);
-  return { obligations, positions: obligations.map((obligation) => links.positionOf(obligation)!) };
-});
+// The plans and bills charged to a card that have dates.
+const reflectedOf = keptByIdentity((onCards: readonly Obligation[]) => onCards.filter((obligation) => obligation.first_date != null));
 
 function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): JoinedPieces<DayRow> {
   const { labels } = state;
-  const reflected = reflectedOf(run.links);
+  const reflected = reflectedOf(run.links.onCards);
   const figures = run.allFigures();
   const rowsAt = (k: number) =>
-    k < reflected.obligations.length
-      ? reflectedRows(run, labels, reflected.obligations[k]!, month)
-      : itemRows(run, labels, run.items[k - reflected.obligations.length]!, month);
+    k < reflected.length ? reflectedRows(run, labels, reflected[k]!, month) : itemRows(run, labels, run.items[k - reflected.length]!, month);
   const last = lastRows.get(month);
   const changed = last ? changedRows(last, labels, reflected, figures, run.links) : null;
   let rows: JoinedPieces<DayRow>;
@@ -226,10 +221,10 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): Joine
     rows = last.rows.with(swapped);
     if (rows !== last.rows) swappedRows.set(rows.pieces, { from: last.rows.pieces, positions: [...swapped.keys()] });
   } else {
-    rows = JoinedPieces.of(Array.from({ length: reflected.obligations.length + figures.length }, (_, k) => rowsAt(k)));
+    rows = JoinedPieces.of(Array.from({ length: reflected.length + figures.length }, (_, k) => rowsAt(k)));
   }
   lastRows.delete(month);
-  lastRows.set(month, { labels, reflected: reflected.obligations, figures, rows });
+  lastRows.set(month, { labels, reflected, figures, rows });
   if (lastRows.size > MONTHS_KEPT) lastRows.delete(lastRows.keys().next().value!);
   return rows;
 }
@@ -243,11 +238,10 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): Joine
 function changedRows(
   last: BuiltRows,
   labels: Labels,
-  reflected: { obligations: readonly Obligation[]; positions: readonly number[] },
+  obligations: readonly Obligation[],
   figures: readonly object[],
   links: PortfolioLinks,
 ): number[] | null {
-  const { obligations, positions } = reflected;
   if (last.reflected.length !== obligations.length) return null;
   const ofItems = changedFigures(last.figures, figures);
   if (ofItems === null) return null;
@@ -255,12 +249,12 @@ function changedRows(
   const relabeled = positionsWithOtherLabels(links, last.labels, labels);
   const changed: number[] = [];
   if (last.reflected !== obligations || ofItems.length > 0 || relabeled.length > 0) {
-    const refigured = new Set(ofItems);
+    const refigured = new Set(ofItems.map((position) => links.items[position]!.entry));
     const ids = new Set(relabeled.map((position) => portfolioItemId(links.items[position]!)));
     obligations.forEach((obligation, k) => {
       const same =
         obligation === last.reflected[k] &&
-        !refigured.has(positions[k]!) &&
+        !refigured.has(obligation) &&
         (ids.size === 0 || (!ids.has(obligation.id) && !ids.has(obligation.source_id!)));
       if (!same) changed.push(k);
     });
