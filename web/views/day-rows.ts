@@ -219,7 +219,11 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): Joine
       if (own !== last.rows.pieces[k]) swapped.set(k, own);
     }
     rows = last.rows.with(swapped);
-    if (rows !== last.rows) swappedRows.set(rows.pieces, { from: last.rows.pieces, positions: [...swapped.keys()] });
+    if (rows !== last.rows) {
+      // Only the latest step is told: each one held would hold every earlier month's pieces.
+      swappedRows.delete(last.rows.pieces);
+      swappedRows.set(rows.pieces, { from: last.rows.pieces, positions: [...swapped.keys()] });
+    }
   } else {
     rows = JoinedPieces.of(Array.from({ length: reflected.length + figures.length }, (_, k) => rowsAt(k)));
   }

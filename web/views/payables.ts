@@ -281,11 +281,8 @@ export function payableItems(state: ActiveState, context: AppContext, days = 185
   const { pieces, balances, swapped } = scheduledPieces(state, context, months, end);
   const index = lastScheduled?.next(pieces, swapped) ?? PiecesByDay.of(pieces, scheduledDay);
   lastScheduled = index;
-  const items: PayableItem[] = [];
-  for (const day of index.keys) for (const entry of index.on(day)) items.push(entry);
   // Then the balances, the overdrafts' before the debts', as the items list them.
-  for (const entry of balances.joined) items.push(entry);
-  return items;
+  return ([] as PayableItem[]).concat(...index.keys.map((day) => index.on(day)), balances.joined);
 }
 
 export interface PayableFilter {
