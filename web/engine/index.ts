@@ -77,8 +77,8 @@ export { statementView } from './statement-view';
 export type { StatementView } from './statement-view';
 export { cardPeriodItem, minimumDueInMonth } from './card-period';
 export type { CardItemBasis, CardPeriodItem, MinimumDue } from './card-period';
-export { aggregateTotals, heavyMonths } from './totals';
-export type { HeavyMonthsRequest, HeavyMonthsResult, Totals, TotalsBucket, TotalsItem, TotalsPart } from './totals';
+export { addTally, aggregateTotals, emptyTally, heavyMonths, tallyOf, totalsOfTally } from './totals';
+export type { HeavyMonthsRequest, HeavyMonthsResult, Tally, Totals, TotalsBucket, TotalsItem, TotalsPart } from './totals';
 export { cardDebt, remainingInstallments } from './card-debt';
 export type { CardDebt, CardDebtBasis } from './card-debt';
 export { cardLimitUsage, cardsLimitSummary, latestCardSnapshot, limitSummaryOf, limitUsageIn } from './limits';
@@ -161,7 +161,7 @@ export {
   personalDebtMonthParts,
 } from './month-parts';
 export type { AskAgain, LoanFigures, Recompute } from './recompute';
-export { keptKey, recomputeFor } from './recompute';
+export { changedFigures, keptKey, recomputeFor } from './recompute';
 export type { PortfolioItem, PortfolioItemKind, PortfolioLinks } from './item-inputs';
 export { portfolioItemId, portfolioLinks } from './item-inputs';
 export { paymentsByTarget } from './payment-reads';

@@ -12,10 +12,10 @@ import { addExact, exactSumToMoney } from './money';
 import type { MonthPart } from './month-parts';
 import type { Portfolio } from './portfolio';
 import type { Recompute } from './recompute';
-import { recomputeFor } from './recompute';
+import { changedFigures, recomputeFor } from './recompute';
 import type { AmountStatus, EnteredBy } from './status';
 import type { ItemFigures } from './item-figures';
-import { changedPositions, JoinedPieces, madeForSwapped } from './joined-pieces';
+import { JoinedPieces, madeForSwapped } from './joined-pieces';
 import type { Tally, TotalsItem } from './totals';
 import { addTally, copyTally, emptyTally, swapInTally, tallyOf, totalsOfPieces, totalsOfTally } from './totals';
 import type { Totals } from './totals';
@@ -86,17 +86,20 @@ interface Built {
   totals: MonthTotals;
 }
 
-// The totals of the month's parts. Each item's sum (`by_ref`) is read by few
-// callers: it is summed when first read, not for every state a change makes.
-function totalsOf(month: IsoMonth, gross: Tally, remaining: Tally, parts: readonly MonthPart[]): MonthTotals {
+// The totals of the month's parts. The parts joined in one list, and each
+// item's sum (`by_ref`), are read by few callers: they are put together when
+// first read, not for every state and month a change makes totals for.
+function totalsOf(month: IsoMonth, gross: Tally, remaining: Tally, pieces: JoinedPieces<MonthPart>): MonthTotals {
   let byRef: Map<string, Money | null> | undefined;
   return {
     month,
     gross: totalsOfTally(gross),
     remaining: totalsOfTally(remaining),
-    parts: parts as MonthPart[],
+    get parts() {
+      return pieces.joined as MonthPart[];
+    },
     get by_ref() {
-      return (byRef ??= sumByRef(parts));
+      return (byRef ??= sumByRef(pieces.joined));
     },
   };
 }
@@ -152,7 +155,7 @@ function builtAnew(run: Recompute, month: IsoMonth, figures: readonly ItemFigure
     throw failure;
   }
   const parts = JoinedPieces.of(pieces);
-  return { figures, parts, gross, remaining, totals: totalsOf(month, gross, remaining, parts.joined) };
+  return { figures, parts, gross, remaining, totals: totalsOf(month, gross, remaining, parts) };
 }
 
 // The month's totals from those built for an earlier state of as many
@@ -161,8 +164,7 @@ function builtAnew(run: Recompute, month: IsoMonth, figures: readonly ItemFigure
 // them anew.
 function rebuilt(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[], last: Built): Built | undefined {
   if (last.figures === figures) return last;
-  if (last.figures.length !== figures.length) return undefined;
-  const changed = changedPositions(figures.length, (k) => figures[k] === last.figures[k]);
+  const changed = changedFigures(last.figures, figures);
   if (changed === null) return undefined;
   const swapped = new Map<number, readonly MonthPart[]>();
   for (const k of changed) {
@@ -180,7 +182,7 @@ function rebuilt(run: Recompute, month: IsoMonth, figures: readonly ItemFigures[
     swapInTally(remaining, was.remaining, piece.remaining);
   }
   const parts = last.parts.with(swapped);
-  return { figures, parts, gross, remaining, totals: totalsOf(month, gross, remaining, parts.joined) };
+  return { figures, parts, gross, remaining, totals: totalsOf(month, gross, remaining, parts) };
 }
 
 export function monthTotals(portfolio: Portfolio, month: IsoMonth, app: AppContext): MonthTotals {

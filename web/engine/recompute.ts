@@ -486,3 +486,28 @@ export function recomputeFor(portfolio: Portfolio, app: AppContext, lastMonth: I
   }
   return run;
 }
+
+const changedBetween = new WeakMap<readonly object[], WeakMap<readonly object[], readonly number[] | null>>();
+
+/**
+ * The positions whose figures are not the very same in `after` as in
+ * `before`, two `allFigures` lists, ascending; null when the lists differ
+ * in length or more than half the positions changed (see changedPositions).
+ * Worked out once per pair of lists: every month and every list built from
+ * the figures asks the same of the same pair.
+ */
+export function changedFigures(before: readonly object[], after: readonly object[]): readonly number[] | null {
+  if (before.length !== after.length) return null;
+  let byBefore = changedBetween.get(after);
+  if (!byBefore) {
+    byBefore = new WeakMap();
+    changedBetween.set(after, byBefore);
+  }
+  let changed = byBefore.get(before);
+  if (changed === undefined) {
+    changed = before === after ? [] : changedPositions(after.length, (k) => after[k] === before[k]);
+    if (changed !== null) Object.freeze(changed);
+    byBefore.set(before, changed);
+  }
+  return changed;
+}

@@ -134,9 +134,13 @@ interface ListAtMeans {
   index: PaymentIndex;
   byTarget: ReadonlyMap<string, readonly number[]> | null;
   list: readonly Obligation[];
+  /** How many bills of the list are at their means. */
+  means: number;
 }
 
 const listsAtMeans = new WeakMap<readonly Obligation[], ListAtMeans>();
+// The list last worked out, which the next list of as many bills is made from.
+let lastAtMeans: { obligations: readonly Obligation[]; held: ListAtMeans } | null = null;
 
 const isVariableBill = (o: Obligation, variable: ReadonlySet<string>) => o.kind === 'recurring' && variable.has(o.id);
 
@@ -164,6 +168,7 @@ function meanList(
   const inputs = [context.today, context.rules, portfolio.custom_holidays];
   const held = listsAtMeans.get(obligations);
   if (held && held.variable === variable && held.context.every((value, i) => value === inputs[i])) {
+    lastAtMeans = { obligations, held };
     if (held.index === index) return held.list;
     const changed = index.changedSince(held.index);
     if (changed !== null) {
@@ -182,12 +187,42 @@ function meanList(
       return list;
     }
   }
-  let list: readonly Obligation[] = obligations.map((o) => (isVariableBill(o, variable) ? atMean(o, context, paymentsState) : o));
-  // The same list as last time when every bill is: what was worked out from
-  // it stands. The list itself when no bill is variable.
-  const last = held?.list ?? obligations;
-  if (last.length === list.length && last.every((o, k) => o === list[k])) list = last;
-  listsAtMeans.set(obligations, { variable, context: inputs, index, byTarget: null, list });
+  const atMeanOf = (o: Obligation) => (isVariableBill(o, variable) ? atMean(o, context, paymentsState) : o);
+  // A list edited from the last one (a bill renamed, a loan edited) with the
+  // same variable bills, day and payments: only its other bills are worked
+  // out, the rest are the last list's.
+  const before = lastAtMeans;
+  const edited =
+    !held &&
+    before !== null &&
+    before.obligations.length === obligations.length &&
+    before.held.variable === variable &&
+    before.held.index === index &&
+    before.held.context.every((value, i) => value === inputs[i]);
+  let list: readonly Obligation[];
+  let means = 0;
+  if (edited) {
+    const from = before.held.list;
+    const made = from === before.obligations ? [...obligations] : [...from];
+    means = before.held.means;
+    for (let k = 0; k < obligations.length; k++) {
+      if (obligations[k] === before.obligations[k]) continue;
+      if (from[k] !== before.obligations[k]) means -= 1;
+      made[k] = atMeanOf(obligations[k]!);
+      if (made[k] !== obligations[k]) means += 1;
+    }
+    list = means > 0 ? made : obligations;
+  } else {
+    list = obligations.map(atMeanOf);
+    for (let k = 0; k < obligations.length; k++) if (list[k] !== obligations[k]) means += 1;
+    // The same list as last time when every bill is: what was worked out from
+    // it stands. The list itself when no bill is variable.
+    const last = held?.list ?? obligations;
+    if (last.length === list.length && last.every((o, k) => o === list[k])) list = last;
+  }
+  const made = { variable, context: inputs, index, byTarget: null, list, means };
+  listsAtMeans.set(obligations, made);
+  lastAtMeans = { obligations, held: made };
   return list;
 }
 

@@ -2,9 +2,23 @@
 // days (Today and Payments), the calendar's agenda and the period summary.
 
 import type { ActiveState } from '../state/shown-state';
-import { addDays, keptByIdentity, monthOf, type AppContext, type IsoDate, type IsoMonth, type Totals } from '../engine';
+import {
+  addDays,
+  addTally,
+  emptyTally,
+  keptByIdentity,
+  monthOf,
+  tallyOf,
+  totalsOfTally,
+  type AppContext,
+  type IsoDate,
+  type IsoMonth,
+  type Tally,
+  type Totals,
+  type TotalsItem,
+} from '../engine';
 import { isReflected, monthFrom, monthRowsOf, monthsBetween, type DayRow, type RowStatus } from './day-rows';
-import { groupTotals, kindGroupOf, rowMatchesFilter, rowsByDay, rowsTotal, type DayGroup, type GroupTotal } from './row-groups';
+import { groupTotals, kindGroupOf, kindGroups, rowMatchesFilter, rowsByDay, rowsTotal, type DayGroup, type GroupTotal } from './row-groups';
 import { daysBetween, keptDayGroup, monthRowsByDay, rowsOnDay } from './month-days';
 import { recomputeOf } from './view-context';
 
@@ -129,9 +143,46 @@ export function periodSummary(state: ActiveState, context: AppContext, period: P
   const { today } = context;
   const end = period === 'bugun' ? today : addDays(today, 6);
   const months = monthsBetween(monthOf(today), monthOf(end)).map((month) => monthRowsByDay(state, context, month));
-  const rows: DayRow[] = [];
-  for (const day of daysBetween(months, today, end)) for (const index of months) rows.push(...toPayOf(index.on(day)));
-  return summaryOf(period, rows);
+  const days: (readonly DayRow[])[] = [];
+  for (const day of daysBetween(months, today, end)) for (const index of months) days.push(index.on(day));
+  try {
+    return summaryOfDays(period, days);
+  } catch {
+    // A row that cannot be counted: the summary of all the rows says which.
+    return summaryOf(period, days.flatMap(toPayOf));
+  }
 }
 
 const toPayOf = keptByIdentity((rows: readonly DayRow[]) => rows.filter(toPay));
+
+/** What a day's rows still to pay add to a period's summary: in all and in each kind group, as `kindGroups` lists them. */
+interface DayTally {
+  all: Tally;
+  groups: readonly Tally[];
+}
+
+const rowItems = (rows: readonly DayRow[]): TotalsItem[] =>
+  rows.map((row) => ({ amount: row.amount, status: row.amount === null ? 'unknown' : row.amountStatus }));
+
+// Kept with the day's list: after a change only the days it touched are counted again.
+const dayTallyOf = keptByIdentity((rows: readonly DayRow[]): DayTally => {
+  const own = toPayOf(rows);
+  const groups = kindGroups.map((group) => tallyOf(rowItems(own.filter((row) => kindGroupOf(row.kind) === group.id))));
+  return { all: tallyOf(rowItems(own)), groups };
+});
+
+/** `summaryOf` the rows still to pay of the days' lists, from each day's kept tally. */
+function summaryOfDays(donem: Period, days: readonly (readonly DayRow[])[]): PeriodSummary {
+  const all = emptyTally();
+  const groups = kindGroups.map(() => emptyTally());
+  for (const rows of days) {
+    const day = dayTallyOf(rows);
+    addTally(all, day.all, 1);
+    day.groups.forEach((tally, k) => addTally(groups[k]!, tally, 1));
+  }
+  const gruplar = kindGroups
+    .map((group, k) => ({ id: group.id, ad: group.ad, toplam: totalsOfTally(groups[k]!), adet: groups[k]!.count }))
+    .filter((entry) => entry.adet > 0)
+    .sort((a, b) => b.toplam.total - a.toplam.total);
+  return { donem, toplam: totalsOfTally(all), adet: all.count, gruplar };
+}

@@ -8,9 +8,10 @@ import {
   addMonths,
   dueDateByRule,
   dueRuleForMonth,
-  changedPositions,
+  changedFigures,
   formatItemRef,
   JoinedPieces,
+  keptByIdentity,
   keptKey,
   monthOf,
   parseItemRef,
@@ -28,6 +29,7 @@ import {
   type Obligation,
   type Payment,
   type PortfolioItem,
+  type PortfolioLinks,
   type Recompute,
 } from '../engine';
 import type { Label, Labels } from '../state/item-label';
@@ -35,6 +37,7 @@ import { payKindLabels } from './pay-target';
 import type { AppState } from '../state/store';
 import { variableStatus } from '../state/variable-amounts';
 import { positionsWithOtherLabels } from './label-changes';
+import type { SwappedPieces } from './pieces-by-day';
 import { labelName, recomputeOf } from './view-context';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
@@ -180,6 +183,7 @@ export function monthRows(state: ActiveState, context: AppContext, month: IsoMon
 // asked for their rows again.
 interface BuiltRows {
   labels: Labels;
+  reflected: readonly Obligation[];
   figures: readonly object[];
   rows: JoinedPieces<DayRow>;
 }
@@ -188,25 +192,25 @@ const lastRows = new Map<IsoMonth, BuiltRows>();
 // Months kept at most: a calendar paged far away does not hold every month it passed.
 const MONTHS_KEPT = 48;
 
+// How each month's pieces were made from the last ones, for the lists of days made from those.
+const swappedRows = new WeakMap<readonly (readonly DayRow[])[], SwappedPieces<DayRow>>();
+
+/** The pieces `pieces` were made from and the positions swapped, when they were made from the last ones. */
+export function swappedMonthRows(pieces: readonly (readonly DayRow[])[]): SwappedPieces<DayRow> | undefined {
+  return swappedRows.get(pieces);
+}
+
+// The plans and bills charged to a card that have dates.
+const reflectedOf = keptByIdentity((onCards: readonly Obligation[]) => onCards.filter((obligation) => obligation.first_date != null));
+
 function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): JoinedPieces<DayRow> {
   const { labels } = state;
-  const reflected = run.links.onCards.filter((obligation) => obligation.first_date != null);
-  const figures: object[] = reflected.map((obligation) => run.figuresOf(run.itemOf(obligation)!));
-  for (const item of run.allFigures()) figures.push(item);
+  const reflected = reflectedOf(run.links.onCards);
+  const figures = run.allFigures();
   const rowsAt = (k: number) =>
     k < reflected.length ? reflectedRows(run, labels, reflected[k]!, month) : itemRows(run, labels, run.items[k - reflected.length]!, month);
   const last = lastRows.get(month);
-  // An item's rows read its own label; a reflected plan's, its card's too.
-  const relabeled = last ? new Set(positionsWithOtherLabels(run.links, last.labels, labels)) : null;
-  const sameLabels = (last: Labels, k: number) => {
-    if (k >= reflected.length) return !relabeled!.has(k - reflected.length);
-    const { id, source_id } = reflected[k]!;
-    return last.get(id) === labels.get(id) && last.get(source_id!) === labels.get(source_id!);
-  };
-  const changed =
-    last && last.figures.length === figures.length
-      ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (labels === last.labels || sameLabels(last.labels, k)))
-      : null;
+  const changed = last ? changedRows(last, labels, reflected, figures, run.links) : null;
   let rows: JoinedPieces<DayRow>;
   if (last && changed) {
     const swapped = new Map<number, readonly DayRow[]>();
@@ -215,13 +219,58 @@ function buildMonthRows(state: AppState, run: Recompute, month: IsoMonth): Joine
       if (own !== last.rows.pieces[k]) swapped.set(k, own);
     }
     rows = last.rows.with(swapped);
+    if (rows !== last.rows) {
+      // Only the latest step is told: each one held would hold every earlier month's pieces.
+      swappedRows.delete(last.rows.pieces);
+      swappedRows.set(rows.pieces, { from: last.rows.pieces, positions: [...swapped.keys()] });
+    }
   } else {
-    rows = JoinedPieces.of(figures.map((_, k) => rowsAt(k)));
+    rows = JoinedPieces.of(Array.from({ length: reflected.length + figures.length }, (_, k) => rowsAt(k)));
   }
   lastRows.delete(month);
-  lastRows.set(month, { labels, figures, rows });
+  lastRows.set(month, { labels, reflected, figures, rows });
   if (lastRows.size > MONTHS_KEPT) lastRows.delete(lastRows.keys().next().value!);
   return rows;
+}
+
+/**
+ * The positions of the month's pieces to ask again after the last rows: a
+ * reflected plan's whose figures, label or card's label changed, and an
+ * item's whose figures or label changed; null when the pieces are not of
+ * the same plans and items, or most of them changed.
+ */
+function changedRows(
+  last: BuiltRows,
+  labels: Labels,
+  obligations: readonly Obligation[],
+  figures: readonly object[],
+  links: PortfolioLinks,
+): number[] | null {
+  if (last.reflected.length !== obligations.length) return null;
+  const ofItems = changedFigures(last.figures, figures);
+  if (ofItems === null) return null;
+  // An item's rows read its own label; a reflected plan's, its card's too.
+  const relabeled = positionsWithOtherLabels(links, last.labels, labels);
+  const changed: number[] = [];
+  if (last.reflected !== obligations || ofItems.length > 0 || relabeled.length > 0) {
+    const refigured = new Set(ofItems.map((position) => links.items[position]!.entry));
+    const ids = new Set(relabeled.map((position) => portfolioItemId(links.items[position]!)));
+    obligations.forEach((obligation, k) => {
+      const same =
+        obligation === last.reflected[k] &&
+        !refigured.has(obligation) &&
+        (ids.size === 0 || (!ids.has(obligation.id) && !ids.has(obligation.source_id!)));
+      if (!same) changed.push(k);
+    });
+  }
+  const offset = obligations.length;
+  let a = 0;
+  let b = 0;
+  while (a < ofItems.length || b < relabeled.length) {
+    const next = b >= relabeled.length || (a < ofItems.length && ofItems[a]! <= relabeled[b]!) ? ofItems[a++]! : relabeled[b++]!;
+    if (changed.at(-1) !== next + offset) changed.push(next + offset);
+  }
+  return changed.length * 2 > offset + figures.length ? null : changed;
 }
 
 function withLabel(labels: Labels, id: string): { label?: Label } {

@@ -4,7 +4,7 @@
 
 import type { ActiveState } from '../state/shown-state';
 import { keptByIdentity, type AppContext, type IsoDate, type IsoMonth } from '../engine';
-import { monthRowPieces, type DayRow } from './day-rows';
+import { monthRowPieces, swappedMonthRows, type DayRow } from './day-rows';
 import { PiecesByDay } from './pieces-by-day';
 import { dayGroup, type DayGroup } from './row-groups';
 
@@ -23,7 +23,7 @@ export function monthRowsByDay(state: ActiveState, context: AppContext, month: I
   const pieces = monthRowPieces(state, context, month);
   let index = byPieces.get(pieces);
   if (!index) {
-    index = lastOfMonth.get(month)?.next(pieces) ?? PiecesByDay.of(pieces, rowDate);
+    index = lastOfMonth.get(month)?.next(pieces, swappedMonthRows(pieces)) ?? PiecesByDay.of(pieces, rowDate);
     byPieces.set(pieces, index);
     lastOfMonth.delete(month);
     lastOfMonth.set(month, index);

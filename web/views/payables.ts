@@ -7,9 +7,10 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   bankChip,
-  changedPositions,
+  changedFigures,
   daysBetween,
   formatMoney,
+  JoinedPieces,
   keptKey,
   monthOf,
   overdraftBalanceOn,
@@ -19,6 +20,7 @@ import {
   type IsoDate,
   type IsoMonth,
   type PortfolioItem,
+  type PortfolioLinks,
 } from '../engine';
 import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
@@ -26,7 +28,7 @@ import { amountText, daysUntilText, shortDateText } from '../text/display-texts'
 import { overviewCards } from './overview';
 import type { Label } from '../state/item-label';
 import { ownerById, ownerIdOf, ownerNameOf } from '../state/profiles';
-import { PiecesByDay } from './pieces-by-day';
+import { PiecesByDay, type SwappedPieces } from './pieces-by-day';
 import { positionsWithOtherLabels } from './label-changes';
 import { kindGroupOf } from './row-groups';
 import { foldText, holdsEvery, queryWords } from './search';
@@ -151,6 +153,10 @@ interface ScheduledPieces {
   owners: object;
   extras: readonly ItemExtras[];
   pieces: readonly (readonly PayableItem[])[];
+  /** Each item's balance that can be paid at any time: none but an overdraft's or an open-ended debt's. */
+  balances: JoinedPieces<PayableItem>;
+  /** The last pieces and the positions asked again, when these were made from them. */
+  swapped: SwappedPieces<PayableItem> | undefined;
 }
 
 let lastPieces: ScheduledPieces | null = null;
@@ -166,26 +172,43 @@ function scheduledPieces(state: ActiveState, context: AppContext, months: readon
   const figures = run.allFigures();
   const { labels } = state;
   const owners = ownersOf(state.portfolio);
-  const last = lastPieces !== null && lastPieces.end === end && lastPieces.figures.length === figures.length ? lastPieces : null;
-  const asked = (k: number, extras: ItemExtras) =>
+  const last = lastPieces !== null && lastPieces.end === end ? lastPieces : null;
+  const scheduled = (k: number, extras: ItemExtras) =>
     last !== null && figures[k] === last.figures[k] && sameExtras(extras, last.extras[k]!)
       ? last.pieces[k]!
       : itemScheduled(state, context, run.items[k]!, months, end, extras);
-  const relabeled = last !== null && last.owners === owners ? new Set(positionsWithOtherLabels(run.links, last.labels, labels)) : null;
-  const changed = relabeled && changedPositions(figures.length, (k) => figures[k] === last!.figures[k] && !relabeled.has(k));
+  const changed = last !== null && last.owners === owners ? changedPieces(run.links, last, figures, labels) : null;
+  // Nothing the entries read changed: they are the last ones.
+  if (last !== null && changed?.length === 0) return last;
   if (last !== null && changed) {
     const extras = [...last.extras];
     const pieces = [...last.pieces];
+    const balances = new Map<number, readonly PayableItem[]>();
     for (const k of changed) {
       extras[k] = extrasOf(state, run.items[k]!);
-      pieces[k] = asked(k, extras[k]!);
+      pieces[k] = scheduled(k, extras[k]!);
+      const balance = balanceOf(state, context, run.items[k]!, extras[k]!);
+      if (balance !== last.balances.pieces[k]) balances.set(k, balance);
     }
-    lastPieces = { end, figures, labels, owners, extras, pieces };
+    const swapped = { from: last.pieces, positions: changed };
+    lastPieces = { end, figures, labels, owners, extras, pieces, balances: last.balances.with(balances), swapped };
   } else {
     const extras = run.items.map((item) => extrasOf(state, item));
-    lastPieces = { end, figures, labels, owners, extras, pieces: extras.map((item, k) => asked(k, item)) };
+    const pieces = extras.map((item, k) => scheduled(k, item));
+    const balances = JoinedPieces.of(run.items.map((item, k) => balanceOf(state, context, item, extras[k]!)));
+    lastPieces = { end, figures, labels, owners, extras, pieces, balances, swapped: undefined };
   }
   return lastPieces;
+}
+
+/** The positions whose figures or label changed since the last pieces; null when most did or the items differ. */
+function changedPieces(links: PortfolioLinks, last: ScheduledPieces, figures: readonly object[], labels: ActiveState['labels']): readonly number[] | null {
+  const ofFigures = changedFigures(last.figures, figures);
+  if (ofFigures === null) return null;
+  const relabeled = positionsWithOtherLabels(links, last.labels, labels);
+  if (relabeled.length === 0) return ofFigures;
+  const changed = [...new Set([...ofFigures, ...relabeled])];
+  return changed.length * 2 > figures.length ? null : changed;
 }
 
 // Overdue entries sort before the others, each by day.
@@ -193,65 +216,73 @@ const scheduledDay = (entry: PayableItem) => `${entry.gecikti ? 0 : 1}${entry.is
 // The last entries by day, which the next state's are made from.
 let lastScheduled: PiecesByDay<PayableItem> | null = null;
 
+const NO_BALANCE: readonly PayableItem[] = Object.freeze([]);
+
+function balanceEntry(
+  tur: 'kmh' | 'kisi',
+  ref: string,
+  ad: string,
+  amount: number,
+  alt: string,
+  metin: (string | undefined)[],
+  { sahip, owner }: ItemExtras,
+): PayableItem {
+  return {
+    tur,
+    item_ref: `${tur}:${ref}`,
+    ref,
+    ad,
+    alt,
+    tutar: formatMoney(amount, { style: 'compact' }),
+    kalan: 'Vadesiz',
+    tarih: tur === 'kmh' ? 'KMH' : 'Kişi',
+    iso: NO_DATE,
+    gecikti: false,
+    tutarEksik: false,
+    grup: tur === 'kmh' ? 'kart' : 'kisi',
+    sahip,
+    sahipAdi: owner,
+    metin: fold(...metin, owner),
+  };
+}
+
+/** What is left of an overdraft or an open-ended debt in lira, kept with the item while its label and profile stay. */
+function balanceOf(state: ActiveState, context: AppContext, item: PortfolioItem, extras: ItemExtras): readonly PayableItem[] {
+  if (item.kind !== 'overdraft' && item.kind !== 'personal_debt') return NO_BALANCE;
+  if (item.kind === 'personal_debt' && (!item.entry.debt.open_ended || item.entry.debt.unit !== 'TRY')) return NO_BALANCE;
+  const { labels } = state;
+  const run = recomputeOf(state.portfolio, context);
+  return run.keep(item.entry, PAYABLE_BALANCE, [extras.label, extras.sahip, extras.owner], () => {
+    if (item.kind === 'overdraft') {
+      const { account } = item.entry;
+      const id = account.source_id;
+      const amount = overdraftBalanceOn(account, context.today).amount;
+      if (amount <= 0) return NO_BALANCE;
+      const name = labelName(labels, id);
+      return [balanceEntry('kmh', id, name, amount, 'KMH bakiyesi · istediğin zaman öde', [name, extras.label?.bank, 'kmh ek hesap bakiye'], extras)];
+    }
+    const { debt } = item.entry;
+    const remaining = run.debtView(item.entry).remaining_unit;
+    if (remaining <= 0) return NO_BALANCE;
+    const name = labelName(labels, debt.id, debt.counterparty || debt.id);
+    const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
+    return [balanceEntry('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'], extras)];
+  });
+}
+
 export function payableItems(state: ActiveState, context: AppContext, days = 185): PayableItem[] {
-  const { portfolio, labels } = state;
   const { today } = context;
   const end = addDays(today, days);
-  const run = recomputeOf(portfolio, context);
+  const run = recomputeOf(state.portfolio, context);
   run.cover(monthOf(end));
   // The month two back gives its overdue rows, the months from last month on all of theirs.
   const months = monthsBetween(monthFrom(today, -2), monthOf(end));
   // The overdue entries first, then by day; entries of one day keep the items' order.
-  const { pieces } = scheduledPieces(state, context, months, end);
-  const index = lastScheduled?.next(pieces) ?? PiecesByDay.of(pieces, scheduledDay);
+  const { pieces, balances, swapped } = scheduledPieces(state, context, months, end);
+  const index = lastScheduled?.next(pieces, swapped) ?? PiecesByDay.of(pieces, scheduledDay);
   lastScheduled = index;
-  const scheduled: PayableItem[] = [];
-  for (const day of index.keys) scheduled.push(...index.on(day));
-
-  const balance = (tur: 'kmh' | 'kisi', ref: string, ad: string, amount: number, alt: string, metin: (string | undefined)[]): PayableItem => {
-    const owner = ownerNameOf(portfolio, ref);
-    return {
-      tur,
-      item_ref: `${tur}:${ref}`,
-      ref,
-      ad,
-      alt,
-      tutar: formatMoney(amount, { style: 'compact' }),
-      kalan: 'Vadesiz',
-      tarih: tur === 'kmh' ? 'KMH' : 'Kişi',
-      iso: NO_DATE,
-      gecikti: false,
-      tutarEksik: false,
-      grup: tur === 'kmh' ? 'kart' : 'kisi',
-      sahip: ownerIdOf(portfolio, ref),
-      sahipAdi: owner,
-      metin: fold(...metin, owner),
-    };
-  };
-  const balanceOf = (entry: object, id: string, make: () => PayableItem[]) =>
-    run.keep(entry, PAYABLE_BALANCE, [labels.get(id), ownerIdOf(portfolio, id), ownerNameOf(portfolio, id)], make);
-  const overdrafts = (portfolio.overdrafts ?? []).flatMap((entry) => {
-    const { account } = entry;
-    const id = account.source_id;
-    return balanceOf(entry, id, () => {
-      const amount = overdraftBalanceOn(account, today).amount;
-      if (amount <= 0) return [];
-      const name = labelName(labels, id);
-      return [balance('kmh', id, name, amount, 'KMH bakiyesi · istediğin zaman öde', [name, labels.get(id)?.bank, 'kmh ek hesap bakiye'])];
-    });
-  });
-  const people = (portfolio.personal_debts ?? []).flatMap((entry) => {
-    const { debt } = entry;
-    if (!debt.open_ended || debt.unit !== 'TRY') return [];
-    return balanceOf(entry, debt.id, () => {
-      const remaining = run.debtView(entry).remaining_unit;
-      if (remaining <= 0) return [];
-      const name = labelName(labels, debt.id, debt.counterparty || debt.id);
-      const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
-      return [balance('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'])];
-    });
-  });
-  return [...scheduled, ...overdrafts, ...people];
+  // Then the balances, the overdrafts' before the debts', as the items list them.
+  return ([] as PayableItem[]).concat(...index.keys.map((day) => index.on(day)), balances.joined);
 }
 
 export interface PayableFilter {

@@ -23,6 +23,8 @@ describe('an index made from the last one shows what one made from nothing shows
     ['a member given a day', swap(2, ['04:c1', '02:c2'])],
     ['a member changed on the same day', swap(0, ['01:a1*', '03:a2'])],
     ['members of one piece reordered', swap(3, ['03:d2', '03:d1'])],
+    ['a piece given more members on a day a later piece shares', swap(0, ['01:a1', '01:a0', '03:a2'])],
+    ['a later piece changed on a day an earlier one keeps', swap(3, ['03:d1'])],
     ['an early piece joining a later one on its day', swap(0, ['02:a1'])],
     ['two pieces changed', (pieces) => swap(0, ['03:a0'])(swap(3, ['01:d1'])(pieces))],
     ['a piece added', (pieces) => [...pieces, ['01:e1']]],

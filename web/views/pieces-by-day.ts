@@ -11,10 +11,25 @@ type Pieces<T> = readonly (readonly T[])[];
 interface Day<T> {
   /** The positions of the pieces with members on the day, ascending. */
   positions: readonly number[];
+  /** How many members each of those pieces has on the day. */
+  counts: readonly number[];
   members: readonly T[];
 }
 
+// A day's list while it is being gathered.
+interface Gathering<T> {
+  positions: number[];
+  counts: number[];
+  members: T[];
+}
+
 const NONE: readonly never[] = Object.freeze([]);
+
+/** Pieces made from `from` by swapping those at `positions`, every other piece the very same. */
+export interface SwappedPieces<T> {
+  from: Pieces<T>;
+  positions: readonly number[];
+}
 
 export class PiecesByDay<T> {
   private keysHeld: readonly string[] | undefined;
@@ -27,56 +42,66 @@ export class PiecesByDay<T> {
 
   /** `dayOf` gives a member's day: any text that sorts as the days do; null for none. */
   static of<T>(pieces: Pieces<T>, dayOf: (member: T) => string | null): PiecesByDay<T> {
-    const positions = new Map<string | null, number[]>();
+    const gathering = new Map<string | null, Gathering<T>>();
     pieces.forEach((piece, position) => {
-      for (const day of daysOf(piece, dayOf)) {
-        const list = positions.get(day);
-        if (list) list.push(position);
-        else positions.set(day, [position]);
+      for (const [day, members] of byDay(piece, dayOf)) {
+        let list = gathering.get(day);
+        if (!list) gathering.set(day, (list = { positions: [], counts: [], members: [] }));
+        addPiece(list, position, members);
       }
     });
     const days = new Map<string | null, Day<T>>();
-    for (const [day, list] of positions) days.set(day, { positions: list, members: gathered(pieces, list, day, dayOf) });
+    for (const [day, list] of gathering) days.set(day, frozen(list));
     return new PiecesByDay(pieces, dayOf, days);
   }
 
   /**
    * The same for `pieces`, a later list of the same items: the days of the
-   * pieces that are not these ones are gathered again, the others kept.
+   * pieces that are not these ones are gathered again, the others kept. A
+   * day gathered again takes the members of its unchanged pieces from its
+   * last list, so the cost is the changed pieces and a copy of those lists.
+   * `swapped` tells which pieces a caller swapped, when it made `pieces`
+   * from this index's: the others are then not compared.
    */
-  next(pieces: Pieces<T>): PiecesByDay<T> {
+  next(pieces: Pieces<T>, swapped?: SwappedPieces<T>): PiecesByDay<T> {
     if (pieces === this.pieces) return this;
     const { dayOf } = this;
     const changed =
-      pieces.length === this.pieces.length ? changedPositions(pieces.length, (k) => pieces[k] === this.pieces[k]) : null;
+      swapped !== undefined && swapped.from === this.pieces
+        ? swapped.positions
+        : pieces.length === this.pieces.length
+          ? changedPositions(pieces.length, (k) => pieces[k] === this.pieces[k])
+          : null;
     if (changed === null) return PiecesByDay.of(pieces, dayOf);
+    if (changed.length === 0) return new PiecesByDay(pieces, dayOf, this.days);
+    const isChanged = new Set(changed);
+    // The changed pieces' members on each day they have members on now, by position ascending.
+    const added = new Map<string | null, { position: number; members: readonly T[] }[]>();
+    const touched = new Set<string | null>();
+    for (const position of [...changed].sort((a, b) => a - b)) {
+      for (const day of daysOf(this.pieces[position]!, dayOf)) touched.add(day);
+      for (const [day, members] of byDay(pieces[position]!, dayOf)) {
+        touched.add(day);
+        const list = added.get(day);
+        if (list) list.push({ position, members });
+        else added.set(day, [{ position, members }]);
+      }
+    }
     const days = new Map(this.days);
-    const touched = new Map<string | null, number[]>();
-    const positionsOn = (day: string | null) => {
-      let list = touched.get(day);
-      if (!list) {
-        list = [...(days.get(day)?.positions ?? [])];
-        touched.set(day, list);
-      }
-      return list;
-    };
-    for (const position of changed) {
-      const before = daysOf(this.pieces[position]!, dayOf);
-      const after = daysOf(pieces[position]!, dayOf);
-      for (const day of before) if (!after.has(day)) positionsOn(day).splice(positionsOn(day).indexOf(position), 1);
-      for (const day of after) {
-        const list = positionsOn(day);
-        if (before.has(day)) continue;
-        let at = list.length;
-        while (at > 0 && list[at - 1]! > position) at -= 1;
-        list.splice(at, 0, position);
+    let sameDays = true;
+    for (const day of touched) {
+      const list = regathered(this.days.get(day), added.get(day) ?? NONE, isChanged);
+      if (list.positions.length === 0) {
+        days.delete(day);
+        sameDays = false;
+      } else {
+        if (!days.has(day)) sameDays = false;
+        days.set(day, frozen(list));
       }
     }
-    for (const [day, list] of touched) {
-      if (list.length === 0) days.delete(day);
-      else days.set(day, { positions: list, members: gathered(pieces, list, day, dayOf) });
-    }
-    return new PiecesByDay(pieces, dayOf, days);
+    const index = new PiecesByDay(pieces, dayOf, days);
+    if (sameDays) index.keysHeld = this.keysHeld;
+    return index;
   }
 
   /** The members of the day, in the pieces' order; one list for as long as none of them changes. */
@@ -101,8 +126,53 @@ function daysOf<T>(piece: readonly T[], dayOf: (member: T) => string | null): Se
   return days;
 }
 
-function gathered<T>(pieces: Pieces<T>, positions: readonly number[], day: string | null, dayOf: (member: T) => string | null): readonly T[] {
-  const members: T[] = [];
-  for (const position of positions) for (const member of pieces[position]!) if (dayOf(member) === day) members.push(member);
-  return Object.freeze(members);
+/** The piece's members by day, each day's in the piece's order. */
+function byDay<T>(piece: readonly T[], dayOf: (member: T) => string | null): Map<string | null, T[]> {
+  const days = new Map<string | null, T[]>();
+  for (const member of piece) {
+    const day = dayOf(member);
+    const list = days.get(day);
+    if (list) list.push(member);
+    else days.set(day, [member]);
+  }
+  return days;
+}
+
+function addPiece<T>(list: Gathering<T>, position: number, members: readonly T[]): void {
+  list.positions.push(position);
+  list.counts.push(members.length);
+  for (const member of members) list.members.push(member);
+}
+
+function frozen<T>({ positions, counts, members }: Gathering<T>): Day<T> {
+  return { positions, counts, members: Object.freeze(members) };
+}
+
+/**
+ * A day's list again: the members of the pieces that did not change, read
+ * off the last list by their counts, and those of the changed ones, each
+ * at its piece's place.
+ */
+function regathered<T>(
+  last: Day<T> | undefined,
+  added: readonly { position: number; members: readonly T[] }[],
+  isChanged: ReadonlySet<number>,
+): Gathering<T> {
+  const list: Gathering<T> = { positions: [], counts: [], members: [] };
+  let next = 0;
+  if (last) {
+    let start = 0;
+    last.positions.forEach((position, k) => {
+      while (next < added.length && added[next]!.position <= position) addPiece(list, added[next]!.position, added[next++]!.members);
+      const count = last.counts[k]!;
+      if (!isChanged.has(position)) {
+        list.positions.push(position);
+        list.counts.push(count);
+        for (let m = start; m < start + count; m++) list.members.push(last.members[m]!);
+      }
+      start += count;
+    });
+  }
+  while (next < added.length) addPiece(list, added[next]!.position, added[next++]!.members);
+  return list;
 }
