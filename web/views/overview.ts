@@ -62,7 +62,7 @@ import type { Label, Labels } from '../state/item-label';
 import { ownerNameOf } from '../state/profiles';
 import { keptPerState } from './kept-per-state';
 import { positionsWithOtherLabels } from './label-changes';
-import { overdraftSummary, upcomingSummaryOf } from './upcoming';
+import { firstByRef, overdraftSummary, summaryOfItems, upcomingSummaryOf, type SummaryOfItem } from './upcoming';
 import { remainingTotal, variableStatus } from '../state/variable-amounts';
 import {
   labelName,
@@ -212,7 +212,7 @@ function cardOf(portfolio: Portfolio, sourceId: string | null | undefined): Card
 // ---- The model ----
 
 /** What a card row reads of the model's figures. */
-type CardFigures = Pick<Figures, 'portfolio' | 'labels' | 'context' | 'run' | 'overdue' | 'gaps'>;
+type CardFigures = Pick<Figures, 'portfolio' | 'labels' | 'context' | 'run' | 'summary'>;
 
 /** Shared by the rows of one model. */
 interface Figures {
@@ -225,17 +225,10 @@ interface Figures {
   /** This month and the twelve after it, where an item's next payment is looked for. */
   months: readonly IsoMonth[];
   /** The first overdue row and the latest statement gap of each item. */
-  overdue: Map<string, DueItem>;
-  gaps: Map<string, StatementGap>;
+  summary: SummaryOfItem;
 }
 
 const isEstimate = (totals: Totals) => (totals.status === 'EXACT' ? 'exact' : 'estimated');
-
-function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<string, T> {
-  const byRef = new Map<string, T>();
-  for (const row of rows) if (!byRef.has(row.ref)) byRef.set(row.ref, row);
-  return byRef;
-}
 
 /** A debt part as its totals count it: without an amount, unknown. */
 function totalsItemOf(part: DebtPart): TotalsItem {
@@ -272,8 +265,8 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
   const id = entry.account.source_id;
   const label = labels.get(id);
   const owner = ownerNameOf(portfolio, id);
-  const gap = f.gaps.get(id);
-  const late = f.overdue.get(id);
+  const gap = f.summary.gap(entry, id);
+  const late = f.summary.overdue(entry, id);
   const usage = limitUsageIn(run, entry);
   return run.keep(entry, OVERVIEW_ROW, [label, owner, gap, late, usage], () => {
     const card = run.effectiveCard(entry);
@@ -335,7 +328,7 @@ const OVERVIEW_ROW = Symbol('overview row');
 function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
   const id = entry.account.source_id;
   const label = f.labels.get(id);
-  const late = f.overdue.has(id);
+  const late = f.summary.overdue(entry, id) !== undefined;
   const next = nextPart(f.run, { kind: 'overdraft', entry }, f.months)?.due_date;
   return f.run.keep(entry, OVERVIEW_ROW, [label, late, next], () => {
     const figures = overdraftSummary(entry.account, f.context);
@@ -352,7 +345,7 @@ function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
 
 function loanRow(f: Figures, loan: Loan): GroupRow {
   const label = f.labels.get(loan.id);
-  const late = f.overdue.has(loan.id);
+  const late = f.summary.overdue(loan, loan.id) !== undefined;
   return f.run.keep(loan, OVERVIEW_ROW, [label, late], () => {
     const { state, paid_count } = f.run.loan(loan);
     const remaining = state.remaining_principal;
@@ -371,8 +364,9 @@ function loanRow(f: Figures, loan: Loan): GroupRow {
 function obligationRow(f: Figures, o: Obligation): GroupRow {
   const { labels, context, run, portfolio } = f;
   const label = labels.get(o.id);
-  const late = f.overdue.has(o.id);
-  const debtPart = f.debtParts().get(o.id);
+  const late = f.summary.overdue(o, o.id) !== undefined;
+  // A bill's row shows no debt part.
+  const debtPart = o.kind === 'recurring' ? undefined : f.debtParts().get(o.id);
   // A plan charged to a card counts what the card has still to bill.
   const card = o.kind === 'installment' ? cardOf(portfolio, o.source_id) : undefined;
   const main = card ? mainCardOf(portfolio, card) : undefined;
@@ -440,7 +434,7 @@ function occurrencesAhead(run: Recompute, o: Obligation): Occurrence[] {
 function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
   const { debt } = entry;
   const label = f.labels.get(debt.id);
-  const late = f.overdue.has(debt.id);
+  const late = f.summary.overdue(entry, debt.id) !== undefined;
   const next = nextPart(f.run, { kind: 'personal_debt', entry }, f.months)?.due_date;
   const rates = debt.unit === 'TRY' ? null : f.portfolio.fx_rates;
   return f.run.keep(entry, OVERVIEW_ROW, [label, late, next, rates], () => {
@@ -525,14 +519,13 @@ function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null
 export function overviewCards(state: ActiveState, app: AppContext): CardRow[] {
   const portfolio = unarchivedPortfolio(state);
   const context = viewContext(portfolio, app);
-  const summary = upcomingSummaryOf(portfolio, context);
+  const run = recomputeOf(portfolio, context);
   const f: CardFigures = {
     portfolio,
     labels: state.labels,
     context,
-    run: recomputeOf(portfolio, context),
-    overdue: firstByRef(summary.overdue),
-    gaps: firstByRef(summary.statement_gaps),
+    run,
+    summary: summaryOfItems(run, upcomingSummaryOf(portfolio, context)),
   };
   return (portfolio.cards ?? []).map((entry) => cardRow(f, entry));
 }
@@ -640,8 +633,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     run,
     debtParts: () => (debtParts ??= firstByRef(debt.parts)),
     months,
-    overdue: firstByRef(summary.overdue),
-    gaps: firstByRef(summary.statement_gaps),
+    summary: summaryOfItems(run, summary),
   };
 
   // The rows of the items whose figures and extras are those of the last
