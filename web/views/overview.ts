@@ -7,9 +7,11 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   addMonths,
-  aggregateTotals,
   cardGradient,
   cardInstallmentSpec,
+  copyTally,
+  debtPartsOf,
+  emptyTally,
   isSupplementaryCard,
   itemIdOf,
   keptKey,
@@ -20,18 +22,22 @@ import {
   obligationOccurrences,
   parseItemRef,
   periodOnDate,
+  portfolioItemId,
   portfolioLinks,
   reconcilePayments,
   remainingInstallments,
+  swapInTally,
+  tallyOf,
+  totalsOfTally,
   turkishLower,
   type AppContext,
   type CardAccount,
   type CardEntry,
   type CardPeriodItem,
   type DebtPart,
-  type DueItem,
   type IsoDate,
   type IsoMonth,
+  type JoinedPieces,
   type Loan,
   type MonthPart,
   type Obligation,
@@ -42,7 +48,8 @@ import {
   type Portfolio,
   type PortfolioItem,
   type Recompute,
-  type StatementGap,
+  type SwappedPieces,
+  type Tally,
   type Totals,
   type TotalsItem,
   type AskAgain,
@@ -60,7 +67,7 @@ import {
 } from '../text/display-texts';
 import type { Label, Labels } from '../state/item-label';
 import { ownerNameOf } from '../state/profiles';
-import { keptPerState } from './kept-per-state';
+import { keptForPieces, keptPerState } from './kept-per-state';
 import { positionsWithOtherLabels } from './label-changes';
 import { firstByRef, overdraftSummary, summaryOfItems, upcomingSummaryOf, type SummaryOfItem } from './upcoming';
 import { remainingTotal, variableStatus } from '../state/variable-amounts';
@@ -233,11 +240,6 @@ const isEstimate = (totals: Totals) => (totals.status === 'EXACT' ? 'exact' : 'e
 /** A debt part as its totals count it: without an amount, unknown. */
 function totalsItemOf(part: DebtPart): TotalsItem {
   return { amount: part.amount, status: part.amount === null ? 'unknown' : part.status };
-}
-
-/** The summary text of a group's counted debt parts, null when nothing is counted. */
-function debtTotalText(parts: readonly TotalsItem[]): string | null {
-  return parts.length === 0 ? null : knownTotalText(aggregateTotals(parts));
 }
 
 /**
@@ -474,45 +476,12 @@ function nextPart(run: Recompute, item: PortfolioItem, months: readonly IsoMonth
   });
 }
 
-const recurringTotals = new WeakMap<readonly Obligation[], { cards: Portfolio['cards']; labels: Labels; total: string | null }>();
-
-/**
- * `recurringTotal` of the portfolio's bills, kept with the list of
- * obligations while the cards (which bills are charged to one) and the
- * bills' labels (which amounts vary) are the same: a payment, or an edit of
- * another item, leaves it standing.
- */
-function keptRecurringTotal(f: Figures): string | null {
-  const obligations = f.portfolio.obligations ?? NO_OBLIGATIONS;
-  const { cards } = f.portfolio;
-  const held = recurringTotals.get(obligations);
-  if (held && held.cards === cards && sameBillLabels(f, held.labels)) return held.total;
-  const total = recurringTotal(
-    f,
-    obligations.filter((o) => o.kind === 'recurring'),
-  );
-  recurringTotals.set(obligations, { cards, labels: f.labels, total });
-  return total;
-}
-
-const NO_OBLIGATIONS: readonly Obligation[] = Object.freeze([]);
-
-function sameBillLabels(f: Figures, before: Labels): boolean {
-  const { items } = f.run.links;
-  return positionsWithOtherLabels(f.run.links, before, f.labels).every((position) => {
-    const item = items[position]!;
-    return item.kind !== 'obligation' || item.entry.kind !== 'recurring';
-  });
-}
-
-/** The monthly bills not charged to a card, each at its amount. */
-function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null {
-  const monthly = bills.filter((o) => (o.frequency ?? 'monthly') === 'monthly' && !f.run.isCardSource(o.source_id));
-  if (monthly.length === 0) return null;
-  const totals = aggregateTotals(
-    monthly.map((o) => ({ amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') })),
-  );
-  return knownTotalText(totals);
+/** A monthly bill not charged to a card, as the bills' total counts it at its amount; null for any other item. */
+function billTotalsItem(f: Figures, item: PortfolioItem): TotalsItem | null {
+  if (item.kind !== 'obligation') return null;
+  const o = item.entry;
+  if (o.kind !== 'recurring' || (o.frequency ?? 'monthly') !== 'monthly' || f.run.isCardSource(o.source_id)) return null;
+  return { amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') };
 }
 
 /** The overview's card rows alone, for a list that needs nothing else of it. */
@@ -539,39 +508,54 @@ export const overviewModel = keptPerState(buildOverviewModel);
 
 type GroupId = OverviewGroup['id'];
 
-/** One item's place in the overview: a card row, or a row of one of the groups. */
-type Placed = { group: 'kart'; row: CardRow } | { group: GroupId; row: GroupRow };
+/**
+ * One item's share of the overview: its row and group (a card row, a row of
+ * one of the groups, or none), its debt parts, which the groups' totals and
+ * the cards' total count, and what it adds to the bills' total.
+ */
+interface Piece {
+  id: string;
+  group: 'kart' | GroupId | null;
+  row: CardRow | GroupRow | null;
+  debt: readonly DebtPart[];
+  bill: TotalsItem | null;
+}
 
 const OBLIGATION_GROUPS: Partial<Record<string, GroupId>> = { installment: 'taksit', cheque: 'cek', note: 'cek', recurring: 'duzenli' };
 
-function placedRow(f: Figures, item: PortfolioItem): readonly Placed[] {
+function placedRow(f: Figures, item: PortfolioItem): Pick<Piece, 'group' | 'row'> {
   switch (item.kind) {
     case 'card':
-      return placed('kart', cardRow(f, item.entry));
+      return { group: 'kart', row: cardRow(f, item.entry) };
     case 'overdraft':
-      return placed('hesap', overdraftRow(f, item.entry));
+      return { group: 'hesap', row: overdraftRow(f, item.entry) };
     case 'loan':
-      return placed('kredi', loanRow(f, item.entry));
+      return { group: 'kredi', row: loanRow(f, item.entry) };
     case 'obligation': {
       const group = OBLIGATION_GROUPS[item.entry.kind];
-      return group ? placed(group, obligationRow(f, item.entry)) : [];
+      return group ? { group, row: obligationRow(f, item.entry) } : { group: null, row: null };
     }
     case 'personal_debt':
-      return placed('kisi', personalDebtRow(f, item.entry));
+      return { group: 'kisi', row: personalDebtRow(f, item.entry) };
   }
 }
 
-// One place per row object: a row kept with its item's figures keeps its
-// place too, so the joined list sees no change.
-const places = new WeakMap<CardRow | GroupRow, readonly Placed[]>();
+// The last piece of each item: an item whose row, debt parts and bill figure
+// are those of its last piece keeps the piece, so the pieces see no change.
+const lastPieces = new WeakMap<object, readonly Piece[]>();
 
-function placed(group: Placed['group'], row: CardRow | GroupRow): readonly Placed[] {
-  let place = places.get(row);
-  if (!place) {
-    place = [{ group, row } as Placed];
-    places.set(row, place);
+function pieceOf(f: Figures, item: PortfolioItem): readonly Piece[] {
+  const { group, row } = placedRow(f, item);
+  const debt = debtPartsOf(f.run, item);
+  const bill = billTotalsItem(f, item);
+  const last = lastPieces.get(item.entry);
+  const held = last?.[0];
+  if (held && held.row === row && held.group === group && held.debt === debt && held.bill?.amount === bill?.amount && held.bill?.status === bill?.status) {
+    return last;
   }
-  return place;
+  const piece = [{ id: portfolioItemId(item), group, row, debt, bill }];
+  lastPieces.set(item.entry, piece);
+  return piece;
 }
 
 /**
@@ -600,6 +584,151 @@ interface RowReads {
   labels: Labels;
   owners: object;
 }
+
+// The overview's lists and totals of one list of pieces. The next state's
+// start from the last ones and swap the pieces of the items that changed,
+// while each of those keeps its id and its group: the groups a change does
+// not touch keep their rows, and each total takes out what the changed item
+// added and puts in what it adds now.
+interface Lists {
+  pieces: JoinedPieces<Piece>;
+  /** Whether no two items share an id: only then does a debt part count in one group at most, the one of its item. */
+  ownIds: boolean;
+  /** The rows of each group, cards under 'kart', in item order. */
+  rows: Map<'kart' | GroupId, readonly (CardRow | GroupRow)[]>;
+  /** Each item's place in its group's rows; kept while `ownIds`. */
+  placeInGroup: Int32Array;
+  /** The groups of each id that has a row in one: one while `ownIds`. */
+  groupOfRef: ReadonlyMap<string, GroupId | GroupId[]>;
+  tallies: Map<GroupId, Tally>;
+  cardTally: Tally;
+  bills: Tally;
+  mainCards: number;
+}
+
+/** The summary text of a tally, null when nothing is counted. */
+function tallyText(tally: Tally): string | null {
+  return tally.count === 0 ? null : knownTotalText(totalsOfTally(tally));
+}
+
+const listsFor = new WeakMap<JoinedPieces<Piece>, Lists>();
+
+const overviewLists = (pieces: SwappedPieces<Piece>): Lists => keptForPieces(listsFor, pieces, swappedLists, listsAnew);
+
+function listsAnew(list: JoinedPieces<Piece>): Lists {
+  const pieces = list.joined;
+  const rows = new Map<'kart' | GroupId, (CardRow | GroupRow)[]>([['kart', []], ...GROUPS.map(([id]): [GroupId, GroupRow[]] => [id, []])]);
+  const placeInGroup = new Int32Array(pieces.length).fill(-1);
+  const ids = new Set<string>();
+  let ownIds = true;
+  pieces.forEach((piece, position) => {
+    if (ids.has(piece.id)) ownIds = false;
+    ids.add(piece.id);
+    if (piece.group === null) return;
+    const groupRows = rows.get(piece.group)!;
+    placeInGroup[position] = groupRows.length;
+    groupRows.push(piece.row!);
+  });
+
+  // Each group's debt and the cards' debt, in one pass over the debt's parts.
+  // An id is in one group but for the odd id two items share.
+  const groupOfRef = new Map<string, GroupId | GroupId[]>();
+  for (const [id] of GROUPS) {
+    for (const { ref } of rows.get(id)!) {
+      const held = groupOfRef.get(ref);
+      if (held === undefined) groupOfRef.set(ref, id);
+      else if (held !== id && !(Array.isArray(held) && held.includes(id))) groupOfRef.set(ref, Array.isArray(held) ? [...held, id] : [held, id]);
+    }
+  }
+  const counted: Counted = { groups: new Map(), cards: [], bills: [] };
+  for (const piece of pieces) countedOf(piece, groupOfRef, counted);
+  return {
+    pieces: list,
+    ownIds,
+    rows,
+    placeInGroup,
+    groupOfRef,
+    tallies: new Map(GROUPS.map(([id]) => [id, tallyOf(counted.groups.get(id) ?? [])])),
+    cardTally: tallyOf(counted.cards),
+    bills: tallyOf(counted.bills),
+    mainCards: rows.get('kart')!.filter((row) => !(row as CardRow).supplementary).length,
+  };
+}
+
+/** What the groups' totals, the cards' total and the bills' total count. */
+interface Counted {
+  groups: Map<GroupId, TotalsItem[]>;
+  cards: TotalsItem[];
+  bills: TotalsItem[];
+}
+
+// Puts what the piece adds to the totals into `counted`: each counted debt
+// part in the groups whose rows are of its id, and in the cards' total when
+// it is a card's.
+function countedOf(piece: Piece, groupOfRef: ReadonlyMap<string, GroupId | GroupId[]>, counted: Counted): Counted {
+  if (piece.bill) counted.bills.push(piece.bill);
+  for (const part of piece.debt) {
+    if (!part.counted) continue;
+    const item = totalsItemOf(part);
+    if (part.kind === 'card') counted.cards.push(item);
+    const groups = groupOfRef.get(part.ref);
+    for (const id of groups === undefined ? [] : Array.isArray(groups) ? groups : [groups]) {
+      const list = counted.groups.get(id);
+      if (list) list.push(item);
+      else counted.groups.set(id, [item]);
+    }
+  }
+  return counted;
+}
+
+// What the piece adds to the totals, as tallies.
+function shareOf(piece: Piece, groupOfRef: ReadonlyMap<string, GroupId | GroupId[]>): { groups: Map<GroupId, Tally>; cards: Tally; bills: Tally } {
+  const counted = countedOf(piece, groupOfRef, { groups: new Map(), cards: [], bills: [] });
+  return {
+    groups: new Map([...counted.groups].map(([group, items]) => [group, tallyOf(items)])),
+    cards: tallyOf(counted.cards),
+    bills: tallyOf(counted.bills),
+  };
+}
+
+// The last lists with the changed pieces swapped in; undefined when a changed
+// item's id or group is not the one at its place before, or a figure of it
+// cannot be counted.
+function swappedLists(last: Lists, list: JoinedPieces<Piece>, from: JoinedPieces<Piece>, swapped: ReadonlyMap<number, readonly Piece[]>): Lists | undefined {
+  if (!last.ownIds) return undefined;
+  const rows = new Map(last.rows);
+  const copied = new Set<'kart' | GroupId>();
+  const tallies = new Map([...last.tallies].map(([group, tally]) => [group, copyTally(tally)]));
+  const cardTally = copyTally(last.cardTally);
+  const bills = copyTally(last.bills);
+  let mainCards = last.mainCards;
+  try {
+    for (const [position, [piece]] of swapped) {
+      const before = from.pieces[position]![0]!;
+      if (piece!.id !== before.id || piece!.group !== before.group) return undefined;
+      if (piece!.group !== null) {
+        let groupRows = rows.get(piece!.group)!;
+        if (!copied.has(piece!.group)) {
+          groupRows = [...groupRows];
+          rows.set(piece!.group, groupRows);
+          copied.add(piece!.group);
+        }
+        (groupRows as (CardRow | GroupRow)[])[last.placeInGroup[position]!] = piece!.row!;
+        if (piece!.group === 'kart') mainCards += Number(!(piece!.row as CardRow).supplementary) - Number(!(before.row as CardRow).supplementary);
+      }
+      const was = shareOf(before, last.groupOfRef);
+      const now = shareOf(piece!, last.groupOfRef);
+      for (const [group, tally] of tallies) swapInTally(tally, was.groups.get(group) ?? NOTHING, now.groups.get(group) ?? NOTHING);
+      swapInTally(cardTally, was.cards, now.cards);
+      swapInTally(bills, was.bills, now.bills);
+    }
+  } catch {
+    return undefined;
+  }
+  return { ...last, pieces: list, rows, tallies, cardTally, bills, mainCards };
+}
+
+const NOTHING: Tally = emptyTally();
 
 const GROUPS: readonly [GroupId, string][] = [
   ['hesap', 'Hesaplar (KMH)'],
@@ -638,47 +767,19 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
 
   // The rows of the items whose figures and extras are those of the last
   // model are taken from it; only the others are asked again.
-  const rows = run.joinedPerItem('overview', (item) => placedRow(f, item), rowsAskedAgain(f));
-  const cards: CardRow[] = [];
-  const rowsOf = new Map<GroupId, GroupRow[]>(GROUPS.map(([id]) => [id, []]));
-  for (const { group, row } of rows) {
-    if (group === 'kart') cards.push(row);
-    else rowsOf.get(group)!.push(row);
-  }
-
-  // Each group's debt and the cards' debt, in one pass over the debt's parts.
-  // An id is in one group but for the odd id two items share.
-  const groupOfRef = new Map<string, GroupId | GroupId[]>();
-  for (const [id, rows] of rowsOf) {
-    for (const { ref } of rows) {
-      const held = groupOfRef.get(ref);
-      if (held === undefined) groupOfRef.set(ref, id);
-      else if (held !== id && !(Array.isArray(held) && held.includes(id))) groupOfRef.set(ref, Array.isArray(held) ? [...held, id] : [held, id]);
-    }
-  }
-  const partsOf = new Map<GroupId, TotalsItem[]>(GROUPS.map(([id]) => [id, []]));
-  const cardParts: TotalsItem[] = [];
-  for (const part of debt.parts) {
-    if (!part.counted) continue;
-    const item = totalsItemOf(part);
-    if (part.kind === 'card') cardParts.push(item);
-    const groups = groupOfRef.get(part.ref);
-    if (groups === undefined) continue;
-    if (Array.isArray(groups)) for (const id of groups) partsOf.get(id)!.push(item);
-    else partsOf.get(groups)!.push(item);
-  }
+  const lists = overviewLists(run.piecesPerItem('overview', (item) => pieceOf(f, item), rowsAskedAgain(f)));
+  const cards = lists.rows.get('kart') as CardRow[];
   const groups: OverviewGroup[] = [];
   for (const [id, title] of GROUPS) {
-    const rows = rowsOf.get(id)!;
+    const rows = lists.rows.get(id) as GroupRow[];
     if (rows.length === 0) continue;
     if (id === 'duzenli') {
-      groups.push({ id, title, rows, total: keptRecurringTotal(f), totalNote: 'aylık' });
+      groups.push({ id, title, rows, total: tallyText(lists.bills), totalNote: 'aylık' });
     } else {
-      groups.push({ id, title, rows, total: debtTotalText(partsOf.get(id)!) });
+      groups.push({ id, title, rows, total: tallyText(lists.tallies.get(id)!) });
     }
   }
-
-  const cardTotals = aggregateTotals(cardParts);
+  const cardTotals = totalsOfTally(lists.cardTally);
   let analysis: Analysis | undefined;
   return {
     kartlar:
@@ -686,7 +787,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
         ? null
         : {
             total: knownTotalText(cardTotals),
-            count: cards.filter((row) => !row.supplementary).length,
+            count: lists.mainCards,
             unknown: cardTotals.unknown_count,
           },
     total: debt.total,

@@ -38,6 +38,7 @@ import {
   type TotalsItem,
 } from '../engine';
 import { monthFrom, monthsBetween } from './day-rows';
+import { keptForPieces } from './kept-per-state';
 import { keptPerDay, monthTotalsIn, recomputeOf, viewCurrentDebt } from './view-context';
 
 export interface UpcomingSummary {
@@ -307,14 +308,8 @@ const builtFor = new WeakMap<JoinedPieces<DuePiece>, Built>();
 // The summary lists of the pieces: swapped into the last ones when the
 // changed items keep their ids, else worked out from every piece.
 function summaryLists(run: Recompute, at: SummaryAt, key: string): Built {
-  const { list, from, swapped } = run.piecesPerItem(key, (item) => [duePiece(run, item, run.links.positionOf(item.entry)!, at)]);
-  let built = builtFor.get(list);
-  if (!built) {
-    const last = from && builtFor.get(from);
-    built = (last && swapped && swappedInto(last, list, from!, swapped)) || builtAnew(list);
-    builtFor.set(list, built);
-  }
-  return built;
+  const pieces = run.piecesPerItem(key, (item) => [duePiece(run, item, run.links.positionOf(item.entry)!, at)]);
+  return keptForPieces(builtFor, pieces, swappedInto, builtAnew);
 }
 
 function builtAnew(list: JoinedPieces<DuePiece>): Built {
