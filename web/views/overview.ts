@@ -7,8 +7,10 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   addMonths,
+  addTally,
   cardGradient,
   cardInstallmentSpec,
+  divRound,
   copyTally,
   debtPartsOf,
   emptyTally,
@@ -16,7 +18,6 @@ import {
   itemIdOf,
   keptKey,
   latestStatement,
-  limitSummaryOf,
   limitUsageIn,
   monthOf,
   obligationOccurrences,
@@ -28,6 +29,7 @@ import {
   remainingInstallments,
   swapInTally,
   tallyOf,
+  toSafeNumber,
   totalsOfTally,
   turkishLower,
   type AppContext,
@@ -38,8 +40,10 @@ import {
   type IsoDate,
   type IsoMonth,
   type JoinedPieces,
+  type LimitUsage,
   type Loan,
   type MonthPart,
+  type MonthTotals,
   type Obligation,
   type Occurrence,
   type OverdraftEntry,
@@ -70,7 +74,7 @@ import { ownerNameOf } from '../state/profiles';
 import { keptForPieces, keptPerState } from './kept-per-state';
 import { positionsWithOtherLabels } from './label-changes';
 import { firstByRef, overdraftSummary, summaryOfItems, upcomingSummaryOf, type SummaryOfItem } from './upcoming';
-import { remainingTotal, variableStatus } from '../state/variable-amounts';
+import { remainingTotal, remainingTotalsItems, variableStatus } from '../state/variable-amounts';
 import {
   labelName,
   monthTotalsIn,
@@ -305,21 +309,76 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
 export const cardLimitSummary = keptPerState((state: ActiveState, app: AppContext): CardLimitSummary | null => {
   const portfolio = unarchivedPortfolio(state);
   const run = recomputeOf(portfolio, viewContext(portfolio, app));
-  const main = (portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
-  const summary = limitSummaryOf(main.map((entry) => limitUsageIn(run, entry)));
-  if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
-  const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
+  const usages = run.piecesPerItem('limit usage', (item) =>
+    item.kind === 'card' && !isSupplementaryCard(item.entry.account) ? [limitUsageIn(run, item.entry)] : NO_USAGES,
+  );
+  const summary = keptForPieces(limitSumsFor, usages, swappedSums, (list) => sumsOf(list.joined));
+  if (summary.counted === 0 && summary.missing === 0 && summary.unknown === 0) return null;
+  const status = summary.unknown === 0 && summary.estimated === 0 ? 'exact' : 'estimated';
+  const limit = toSafeNumber(summary.limit);
+  const usedBp = limit > 0 ? toSafeNumber(divRound(summary.debt * 10000n, summary.limit)) : null;
+  const over = toSafeNumber(summary.over);
   return {
-    limit: summaryAmountText(summary.total_limit, 'exact'),
-    debt: summaryAmountText(summary.total_debt, status),
-    available: summaryAmountText(summary.total_available, status),
-    used: summary.used_bp === null ? 0 : Math.min(1, summary.used_bp / 10000),
-    usedText: summary.used_bp === null ? '' : `%${Math.round(summary.used_bp / 100)} dolu`,
-    missingLimit: summary.missing_limit_count,
-    unknownDebt: summary.unknown_debt_count,
-    over: summary.total_over_limit > 0 ? summaryAmountText(summary.total_over_limit, status) : null,
+    limit: summaryAmountText(limit, 'exact'),
+    debt: summaryAmountText(toSafeNumber(summary.debt), status),
+    available: summaryAmountText(toSafeNumber(summary.available), status),
+    used: usedBp === null ? 0 : Math.min(1, usedBp / 10000),
+    usedText: usedBp === null ? '' : `%${Math.round(usedBp / 100)} dolu`,
+    missingLimit: summary.missing,
+    unknownDebt: summary.unknown,
+    over: over > 0 ? summaryAmountText(over, status) : null,
   };
 });
+
+const NO_USAGES: readonly LimitUsage[] = Object.freeze([]);
+
+/**
+ * The main cards' usages summed as `limitSummaryOf` sums them: a card without
+ * a limit is counted apart, one whose debt is not known too, the others'
+ * figures are added up. Kept with the list of usages, and the next list's
+ * taken from them by swapping the usages of the cards that changed.
+ */
+interface LimitSums {
+  missing: number;
+  unknown: number;
+  estimated: number;
+  counted: number;
+  limit: bigint;
+  debt: bigint;
+  available: bigint;
+  over: bigint;
+}
+
+const limitSumsFor = new WeakMap<JoinedPieces<LimitUsage>, LimitSums>();
+
+function sumsOf(usages: readonly LimitUsage[]): LimitSums {
+  const sums: LimitSums = { missing: 0, unknown: 0, estimated: 0, counted: 0, limit: 0n, debt: 0n, available: 0n, over: 0n };
+  for (const usage of usages) addUsage(sums, usage, 1);
+  return sums;
+}
+
+function addUsage(sums: LimitSums, usage: LimitUsage, sign: 1 | -1): void {
+  if (usage.limit === null) sums.missing += sign;
+  else if (usage.debt === null) sums.unknown += sign;
+  else {
+    sums.counted += sign;
+    if (usage.status !== 'exact') sums.estimated += sign;
+    const by = BigInt(sign);
+    sums.limit += by * BigInt(usage.limit);
+    sums.debt += by * BigInt(usage.debt);
+    sums.available += by * BigInt(usage.available ?? 0);
+    sums.over += by * BigInt(usage.over_limit);
+  }
+}
+
+function swappedSums(last: LimitSums, _list: unknown, from: JoinedPieces<LimitUsage>, swapped: ReadonlyMap<number, readonly LimitUsage[]>): LimitSums {
+  const sums = { ...last };
+  for (const [position, usages] of swapped) {
+    for (const usage of from.pieces[position]!) addUsage(sums, usage, -1);
+    for (const usage of usages) addUsage(sums, usage, 1);
+  }
+  return sums;
+}
 
 function lateMark(late: boolean): Partial<GroupRow> {
   return late ? { tag: 'Gecikti', late: true } : {};
@@ -585,6 +644,57 @@ interface RowReads {
   owners: object;
 }
 
+/**
+ * What is left to pay of the month's parts (`remainingTotal` of them): one
+ * tally per item, kept with its parts and the labels of the bills they are
+ * of, and summed by swapping the tallies of the items that changed. A
+ * label's change asks again its item and the cards whose parts read it.
+ */
+function monthMinimum(f: Figures, thisMonth: MonthTotals): Totals {
+  const { run, labels } = f;
+  const { month } = thisMonth;
+  const again: AskAgain = {
+    reads: labels,
+    since: (before) => {
+      const { links } = run;
+      return positionsWithOtherLabels(links, before as Labels, labels).flatMap((position) => [position, ...links.readersOf(position)]);
+    },
+  };
+  const tallies = run.piecesPerItem(keptKey('overview|minimum', month), (item) => [minimumTally(labels, run.partsOf(item, month))], again);
+  const tally = keptForPieces(minimumFor, tallies, swappedMinimum, minimumAnew);
+  // A part that cannot be counted: the totals of every part say which one.
+  return tally ? totalsOfTally(tally) : remainingTotal(labels, thisMonth.parts);
+}
+
+function minimumTally(labels: Labels, parts: readonly MonthPart[]): Tally | null {
+  try {
+    return parts.length === 0 ? NOTHING : tallyOf(remainingTotalsItems(labels, parts));
+  } catch {
+    return null;
+  }
+}
+
+const minimumFor = new WeakMap<JoinedPieces<Tally | null>, Tally | null>();
+
+function minimumAnew(list: JoinedPieces<Tally | null>): Tally | null {
+  const tally = emptyTally();
+  for (const piece of list.joined) {
+    if (piece === null) return null;
+    addTally(tally, piece, 1);
+  }
+  return tally;
+}
+
+function swappedMinimum(last: Tally | null, _list: unknown, from: JoinedPieces<Tally | null>, swapped: ReadonlyMap<number, readonly (Tally | null)[]>): Tally | null | undefined {
+  if (last === null) return undefined;
+  const tally = copyTally(last);
+  for (const [position, [now]] of swapped) {
+    if (now === null) return undefined;
+    swapInTally(tally, from.pieces[position]![0]!, now!);
+  }
+  return tally;
+}
+
 // The overview's lists and totals of one list of pieces. The next state's
 // start from the last ones and swap the pieces of the items that changed,
 // while each of those keeps its id and its group: the groups a change does
@@ -791,7 +901,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
             unknown: cardTotals.unknown_count,
           },
     total: debt.total,
-    minimum: remainingTotal(labels, thisMonth.parts),
+    minimum: monthMinimum(f, thisMonth),
     cards,
     kartOzeti: cardLimitSummary(state, app),
     groups,
