@@ -138,7 +138,7 @@ interface Built {
   gaps: Sorted<StatementGap, GapPick>;
 }
 
-const RANK_OF_CARD = 1e4;
+const RANK_OF_POSITION = 1e4;
 const RANK_OF_OTHERS = 1e15;
 const RANK_OF_MONTH = 1e12;
 
@@ -249,7 +249,7 @@ function duePiece(run: Recompute, item: PortfolioItem, position: number, at: Sum
         const found = cardMonthDue(run, item.entry, month);
         if (found.due) {
           rows.push(found.due);
-          ranks.push(position * RANK_OF_CARD + k);
+          ranks.push(position * RANK_OF_POSITION + k);
         }
         if (found.gap && found.gap.cut < today) gaps.push(found.gap);
       });
@@ -259,7 +259,7 @@ function duePiece(run: Recompute, item: PortfolioItem, position: number, at: Sum
       if (item.kind === 'overdraft' && month < overdraftsFrom) return;
       partsDue(run, item, month).forEach((row, j) => {
         rows.push(row);
-        ranks.push(RANK_OF_OTHERS + k * RANK_OF_MONTH + position * RANK_OF_CARD + j);
+        ranks.push(RANK_OF_OTHERS + k * RANK_OF_MONTH + position * RANK_OF_POSITION + j);
       });
     });
   }
