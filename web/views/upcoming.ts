@@ -417,10 +417,11 @@ export interface SummaryOfItem {
 export function summaryOfItems(run: Recompute, summary: Pick<UpcomingSummary, 'overdue' | 'statement_gaps'>): SummaryOfItem {
   const built = builtOfSummary.get(summary.overdue);
   if (built?.ownIds && built.gaps.rows === summary.statement_gaps) {
-    const pieces = built.pieces.joined;
+    // Each item's piece is the one member of its list.
+    const { pieces } = built.pieces;
     const pieceOf = (entry: object) => {
       const position = run.links.positionOf(entry);
-      return position === undefined ? undefined : pieces[position];
+      return position === undefined ? undefined : pieces[position]?.[0];
     };
     return {
       overdue: (entry) => pieceOf(entry)?.overdue.rows[0],
