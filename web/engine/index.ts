@@ -179,7 +179,6 @@ export { cardMonthDue, dueAndGaps, partsDue } from './due-gaps';
 export { addTally, copyTally, emptyTally, swapInTally, tallyOf, totalsOfTally } from './totals';
 export type { Tally } from './totals';
 export { debtPartsOf } from './current-debt';
-export { madeForSwapped } from './joined-pieces';
 export type { SwappedPieces } from './recompute';
 export { keptByIdentity } from './kept-by-identity';
 export { changedPositions, JoinedPieces } from './joined-pieces';
