@@ -176,5 +176,9 @@ export type { Projection, ProjectionAssumption, ProjectionOptions } from './proj
 export { projectMonths } from './projection';
 export type { CardMonthDue, DueAndGaps, DueItem, StatementGap } from './due-gaps';
 export { cardMonthDue, dueAndGaps, partsDue } from './due-gaps';
+export { addTally, copyTally, emptyTally, swapInTally, tallyOf, totalsOfTally } from './totals';
+export type { Tally } from './totals';
+export { debtPartsOf } from './current-debt';
+export type { SwappedPieces } from './recompute';
 export { keptByIdentity } from './kept-by-identity';
 export { changedPositions, JoinedPieces } from './joined-pieces';

@@ -16,6 +16,7 @@ import {
   type Occurrence,
   type PaymentIndex,
   type Totals,
+  type TotalsItem,
 } from '../engine';
 import { billMonths, monthsBack, roundedMean } from './bill-months';
 import type { Labels } from './item-label';
@@ -33,14 +34,17 @@ export function variableStatus(labels: Labels, kind: string, id: string, status:
 
 /** The totals of what is left to pay of the parts. */
 export function remainingTotal(labels: Labels, parts: readonly MonthPart[]): Totals {
-  return aggregateTotals(
-    parts.map((p) => ({
-      amount: p.remaining,
-      status: p.remaining === null ? 'unknown' : p.remaining === 0 ? p.status : variableStatus(labels, p.kind, p.ref, p.status),
-      ref: p.ref,
-      ...(p.verified_by ? { verified_by: p.verified_by } : {}),
-    })),
-  );
+  return aggregateTotals(remainingTotalsItems(labels, parts));
+}
+
+/** What `remainingTotal` counts of each part. */
+export function remainingTotalsItems(labels: Labels, parts: readonly MonthPart[]): TotalsItem[] {
+  return parts.map((p) => ({
+    amount: p.remaining,
+    status: p.remaining === null ? 'unknown' : p.remaining === 0 ? p.status : variableStatus(labels, p.kind, p.ref, p.status),
+    ref: p.ref,
+    ...(p.verified_by ? { verified_by: p.verified_by } : {}),
+  }));
 }
 
 const occurrencesKept = new WeakMap<Obligation, { inputs: readonly unknown[]; occurrences: readonly Occurrence[] }>();

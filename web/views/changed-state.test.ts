@@ -259,6 +259,7 @@ const changes: [string, Change][] = [
   ['a bill made variable', onState((s) => relabeled(s, fixedBill(s).id, { degisken: true }))],
   ['a bill deleted', onState((s) => edited(s, 'obligations', bill, () => null))],
   ['a cheque added', onState((s, ctx) => added(s, 'obligations', { id: 'yeni-cek', kind: 'cheque', source_id: 'bank', amount: 500_000, first_date: addDays(ctx.today, 3), count: null, end_date: null, billed_count: null }))],
+  ['a cheque turned into a plan', onState((s) => edited(s, 'obligations', (p) => p.obligations!.find((o) => o.kind === 'cheque')!, (o) => ({ ...o, kind: 'installment', count: 3 })))],
   ['a plan count edited', onState((s) => edited(s, 'obligations', (p) => p.obligations!.find((o) => o.kind === 'installment')!, (o) => ({ ...o, count: (o.count ?? 1) + 2 })))],
   // Personal debts
   ['a personal debt added', onState((s, ctx) => added(s, 'personal_debts', { debt: { id: 'yeni-borc', unit: 'EUR', principal: 60_000, open_ended: false, installment_amount: 20_000, count: 3, first_date: ctx.today, frequency: 'monthly' }, payments: [] }))],

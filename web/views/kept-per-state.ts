@@ -3,7 +3,7 @@
 // right; the screens, panels and suggestion lists drawn from the same state
 // share it.
 
-import type { AppContext } from '../engine';
+import type { AppContext, JoinedPieces, SwappedPieces } from '../engine';
 import type { AppState } from '../state/store';
 
 export function keptPerState<S extends AppState, T>(make: (state: S, ctx: AppContext) => T): (state: S, ctx: AppContext) => T {
@@ -54,4 +54,24 @@ export function keptPerStateInSteps<S extends AppState, T>(
     return value;
   }
   return { steps, whole: (state, ctx) => finished(steps(state, ctx)), kept };
+}
+
+/**
+ * What is made of a list of pieces, once per list: from what was made of the
+ * list it started from, with the swapped pieces put in (`swappedInto`, which
+ * may decline with undefined), else from every piece.
+ */
+export function keptForPieces<P, T>(
+  store: WeakMap<JoinedPieces<P>, T>,
+  { list, from, swapped }: SwappedPieces<P>,
+  swappedInto: (last: T, list: JoinedPieces<P>, from: JoinedPieces<P>, swapped: ReadonlyMap<number, readonly P[]>) => T | undefined,
+  anew: (list: JoinedPieces<P>) => T,
+): T {
+  let made = store.get(list);
+  if (!made) {
+    const last = from && store.get(from);
+    made = (last && swapped && swappedInto(last, list, from!, swapped)) || anew(list);
+    store.set(list, made);
+  }
+  return made;
 }

@@ -7,33 +7,43 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   addMonths,
-  aggregateTotals,
+  addTally,
   cardGradient,
   cardInstallmentSpec,
+  divRound,
+  copyTally,
+  debtPartsOf,
+  emptyTally,
   isSupplementaryCard,
   itemIdOf,
   keptKey,
   latestStatement,
-  limitSummaryOf,
   limitUsageIn,
   monthOf,
   obligationOccurrences,
   parseItemRef,
   periodOnDate,
+  portfolioItemId,
   portfolioLinks,
   reconcilePayments,
   remainingInstallments,
+  swapInTally,
+  tallyOf,
+  toSafeNumber,
+  totalsOfTally,
   turkishLower,
   type AppContext,
   type CardAccount,
   type CardEntry,
   type CardPeriodItem,
   type DebtPart,
-  type DueItem,
   type IsoDate,
   type IsoMonth,
+  type JoinedPieces,
+  type LimitUsage,
   type Loan,
   type MonthPart,
+  type MonthTotals,
   type Obligation,
   type Occurrence,
   type OverdraftEntry,
@@ -42,7 +52,8 @@ import {
   type Portfolio,
   type PortfolioItem,
   type Recompute,
-  type StatementGap,
+  type SwappedPieces,
+  type Tally,
   type Totals,
   type TotalsItem,
   type AskAgain,
@@ -60,10 +71,10 @@ import {
 } from '../text/display-texts';
 import type { Label, Labels } from '../state/item-label';
 import { ownerNameOf } from '../state/profiles';
-import { keptPerState } from './kept-per-state';
+import { keptForPieces, keptPerState } from './kept-per-state';
 import { positionsWithOtherLabels } from './label-changes';
-import { overdraftSummary, upcomingSummaryOf } from './upcoming';
-import { remainingTotal, variableStatus } from '../state/variable-amounts';
+import { firstByRef, overdraftSummary, summaryOfItems, upcomingSummaryOf, type SummaryOfItem } from './upcoming';
+import { remainingTotal, remainingTotalsItems, variableStatus } from '../state/variable-amounts';
 import {
   labelName,
   monthTotalsIn,
@@ -212,7 +223,7 @@ function cardOf(portfolio: Portfolio, sourceId: string | null | undefined): Card
 // ---- The model ----
 
 /** What a card row reads of the model's figures. */
-type CardFigures = Pick<Figures, 'portfolio' | 'labels' | 'context' | 'run' | 'overdue' | 'gaps'>;
+type CardFigures = Pick<Figures, 'portfolio' | 'labels' | 'context' | 'run' | 'summary'>;
 
 /** Shared by the rows of one model. */
 interface Figures {
@@ -225,26 +236,14 @@ interface Figures {
   /** This month and the twelve after it, where an item's next payment is looked for. */
   months: readonly IsoMonth[];
   /** The first overdue row and the latest statement gap of each item. */
-  overdue: Map<string, DueItem>;
-  gaps: Map<string, StatementGap>;
+  summary: SummaryOfItem;
 }
 
 const isEstimate = (totals: Totals) => (totals.status === 'EXACT' ? 'exact' : 'estimated');
 
-function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<string, T> {
-  const byRef = new Map<string, T>();
-  for (const row of rows) if (!byRef.has(row.ref)) byRef.set(row.ref, row);
-  return byRef;
-}
-
 /** A debt part as its totals count it: without an amount, unknown. */
 function totalsItemOf(part: DebtPart): TotalsItem {
   return { amount: part.amount, status: part.amount === null ? 'unknown' : part.status };
-}
-
-/** The summary text of a group's counted debt parts, null when nothing is counted. */
-function debtTotalText(parts: readonly TotalsItem[]): string | null {
-  return parts.length === 0 ? null : knownTotalText(aggregateTotals(parts));
 }
 
 /**
@@ -272,8 +271,8 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
   const id = entry.account.source_id;
   const label = labels.get(id);
   const owner = ownerNameOf(portfolio, id);
-  const gap = f.gaps.get(id);
-  const late = f.overdue.get(id);
+  const gap = f.summary.gap(entry, id);
+  const late = f.summary.overdue(entry, id);
   const usage = limitUsageIn(run, entry);
   return run.keep(entry, OVERVIEW_ROW, [label, owner, gap, late, usage], () => {
     const card = run.effectiveCard(entry);
@@ -310,21 +309,76 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
 export const cardLimitSummary = keptPerState((state: ActiveState, app: AppContext): CardLimitSummary | null => {
   const portfolio = unarchivedPortfolio(state);
   const run = recomputeOf(portfolio, viewContext(portfolio, app));
-  const main = (portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
-  const summary = limitSummaryOf(main.map((entry) => limitUsageIn(run, entry)));
-  if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
-  const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
+  const usages = run.piecesPerItem('limit usage', (item) =>
+    item.kind === 'card' && !isSupplementaryCard(item.entry.account) ? [limitUsageIn(run, item.entry)] : NO_USAGES,
+  );
+  const summary = keptForPieces(limitSumsFor, usages, swappedSums, (list) => sumsOf(list.joined));
+  if (summary.counted === 0 && summary.missing === 0 && summary.unknown === 0) return null;
+  const status = summary.unknown === 0 && summary.estimated === 0 ? 'exact' : 'estimated';
+  const limit = toSafeNumber(summary.limit);
+  const usedBp = limit > 0 ? toSafeNumber(divRound(summary.debt * 10000n, summary.limit)) : null;
+  const over = toSafeNumber(summary.over);
   return {
-    limit: summaryAmountText(summary.total_limit, 'exact'),
-    debt: summaryAmountText(summary.total_debt, status),
-    available: summaryAmountText(summary.total_available, status),
-    used: summary.used_bp === null ? 0 : Math.min(1, summary.used_bp / 10000),
-    usedText: summary.used_bp === null ? '' : `%${Math.round(summary.used_bp / 100)} dolu`,
-    missingLimit: summary.missing_limit_count,
-    unknownDebt: summary.unknown_debt_count,
-    over: summary.total_over_limit > 0 ? summaryAmountText(summary.total_over_limit, status) : null,
+    limit: summaryAmountText(limit, 'exact'),
+    debt: summaryAmountText(toSafeNumber(summary.debt), status),
+    available: summaryAmountText(toSafeNumber(summary.available), status),
+    used: usedBp === null ? 0 : Math.min(1, usedBp / 10000),
+    usedText: usedBp === null ? '' : `%${Math.round(usedBp / 100)} dolu`,
+    missingLimit: summary.missing,
+    unknownDebt: summary.unknown,
+    over: over > 0 ? summaryAmountText(over, status) : null,
   };
 });
+
+const NO_USAGES: readonly LimitUsage[] = Object.freeze([]);
+
+/**
+ * The main cards' usages summed as `limitSummaryOf` sums them: a card without
+ * a limit is counted apart, one whose debt is not known too, the others'
+ * figures are added up. Kept with the list of usages, and the next list's
+ * taken from them by swapping the usages of the cards that changed.
+ */
+interface LimitSums {
+  missing: number;
+  unknown: number;
+  estimated: number;
+  counted: number;
+  limit: bigint;
+  debt: bigint;
+  available: bigint;
+  over: bigint;
+}
+
+const limitSumsFor = new WeakMap<JoinedPieces<LimitUsage>, LimitSums>();
+
+function sumsOf(usages: readonly LimitUsage[]): LimitSums {
+  const sums: LimitSums = { missing: 0, unknown: 0, estimated: 0, counted: 0, limit: 0n, debt: 0n, available: 0n, over: 0n };
+  for (const usage of usages) addUsage(sums, usage, 1);
+  return sums;
+}
+
+function addUsage(sums: LimitSums, usage: LimitUsage, sign: 1 | -1): void {
+  if (usage.limit === null) sums.missing += sign;
+  else if (usage.debt === null) sums.unknown += sign;
+  else {
+    sums.counted += sign;
+    if (usage.status !== 'exact') sums.estimated += sign;
+    const by = BigInt(sign);
+    sums.limit += by * BigInt(usage.limit);
+    sums.debt += by * BigInt(usage.debt);
+    sums.available += by * BigInt(usage.available ?? 0);
+    sums.over += by * BigInt(usage.over_limit);
+  }
+}
+
+function swappedSums(last: LimitSums, _list: unknown, from: JoinedPieces<LimitUsage>, swapped: ReadonlyMap<number, readonly LimitUsage[]>): LimitSums {
+  const sums = { ...last };
+  for (const [position, usages] of swapped) {
+    for (const usage of from.pieces[position]!) addUsage(sums, usage, -1);
+    for (const usage of usages) addUsage(sums, usage, 1);
+  }
+  return sums;
+}
 
 function lateMark(late: boolean): Partial<GroupRow> {
   return late ? { tag: 'Gecikti', late: true } : {};
@@ -335,7 +389,7 @@ const OVERVIEW_ROW = Symbol('overview row');
 function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
   const id = entry.account.source_id;
   const label = f.labels.get(id);
-  const late = f.overdue.has(id);
+  const late = f.summary.overdue(entry, id) !== undefined;
   const next = nextPart(f.run, { kind: 'overdraft', entry }, f.months)?.due_date;
   return f.run.keep(entry, OVERVIEW_ROW, [label, late, next], () => {
     const figures = overdraftSummary(entry.account, f.context);
@@ -352,7 +406,7 @@ function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
 
 function loanRow(f: Figures, loan: Loan): GroupRow {
   const label = f.labels.get(loan.id);
-  const late = f.overdue.has(loan.id);
+  const late = f.summary.overdue(loan, loan.id) !== undefined;
   return f.run.keep(loan, OVERVIEW_ROW, [label, late], () => {
     const { state, paid_count } = f.run.loan(loan);
     const remaining = state.remaining_principal;
@@ -371,8 +425,9 @@ function loanRow(f: Figures, loan: Loan): GroupRow {
 function obligationRow(f: Figures, o: Obligation): GroupRow {
   const { labels, context, run, portfolio } = f;
   const label = labels.get(o.id);
-  const late = f.overdue.has(o.id);
-  const debtPart = f.debtParts().get(o.id);
+  const late = f.summary.overdue(o, o.id) !== undefined;
+  // A bill's row shows no debt part.
+  const debtPart = o.kind === 'recurring' ? undefined : f.debtParts().get(o.id);
   // A plan charged to a card counts what the card has still to bill.
   const card = o.kind === 'installment' ? cardOf(portfolio, o.source_id) : undefined;
   const main = card ? mainCardOf(portfolio, card) : undefined;
@@ -440,7 +495,7 @@ function occurrencesAhead(run: Recompute, o: Obligation): Occurrence[] {
 function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
   const { debt } = entry;
   const label = f.labels.get(debt.id);
-  const late = f.overdue.has(debt.id);
+  const late = f.summary.overdue(entry, debt.id) !== undefined;
   const next = nextPart(f.run, { kind: 'personal_debt', entry }, f.months)?.due_date;
   const rates = debt.unit === 'TRY' ? null : f.portfolio.fx_rates;
   return f.run.keep(entry, OVERVIEW_ROW, [label, late, next, rates], () => {
@@ -480,59 +535,25 @@ function nextPart(run: Recompute, item: PortfolioItem, months: readonly IsoMonth
   });
 }
 
-const recurringTotals = new WeakMap<readonly Obligation[], { cards: Portfolio['cards']; labels: Labels; total: string | null }>();
-
-/**
- * `recurringTotal` of the portfolio's bills, kept with the list of
- * obligations while the cards (which bills are charged to one) and the
- * bills' labels (which amounts vary) are the same: a payment, or an edit of
- * another item, leaves it standing.
- */
-function keptRecurringTotal(f: Figures): string | null {
-  const obligations = f.portfolio.obligations ?? NO_OBLIGATIONS;
-  const { cards } = f.portfolio;
-  const held = recurringTotals.get(obligations);
-  if (held && held.cards === cards && sameBillLabels(f, held.labels)) return held.total;
-  const total = recurringTotal(
-    f,
-    obligations.filter((o) => o.kind === 'recurring'),
-  );
-  recurringTotals.set(obligations, { cards, labels: f.labels, total });
-  return total;
-}
-
-const NO_OBLIGATIONS: readonly Obligation[] = Object.freeze([]);
-
-function sameBillLabels(f: Figures, before: Labels): boolean {
-  const { items } = f.run.links;
-  return positionsWithOtherLabels(f.run.links, before, f.labels).every((position) => {
-    const item = items[position]!;
-    return item.kind !== 'obligation' || item.entry.kind !== 'recurring';
-  });
-}
-
-/** The monthly bills not charged to a card, each at its amount. */
-function recurringTotal(f: Figures, bills: readonly Obligation[]): string | null {
-  const monthly = bills.filter((o) => (o.frequency ?? 'monthly') === 'monthly' && !f.run.isCardSource(o.source_id));
-  if (monthly.length === 0) return null;
-  const totals = aggregateTotals(
-    monthly.map((o) => ({ amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') })),
-  );
-  return knownTotalText(totals);
+/** A monthly bill not charged to a card, as the bills' total counts it at its amount; null for any other item. */
+function billTotalsItem(f: Figures, item: PortfolioItem): TotalsItem | null {
+  if (item.kind !== 'obligation') return null;
+  const o = item.entry;
+  if (o.kind !== 'recurring' || (o.frequency ?? 'monthly') !== 'monthly' || f.run.isCardSource(o.source_id)) return null;
+  return { amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') };
 }
 
 /** The overview's card rows alone, for a list that needs nothing else of it. */
 export function overviewCards(state: ActiveState, app: AppContext): CardRow[] {
   const portfolio = unarchivedPortfolio(state);
   const context = viewContext(portfolio, app);
-  const summary = upcomingSummaryOf(portfolio, context);
+  const run = recomputeOf(portfolio, context);
   const f: CardFigures = {
     portfolio,
     labels: state.labels,
     context,
-    run: recomputeOf(portfolio, context),
-    overdue: firstByRef(summary.overdue),
-    gaps: firstByRef(summary.statement_gaps),
+    run,
+    summary: summaryOfItems(run, upcomingSummaryOf(portfolio, context)),
   };
   return (portfolio.cards ?? []).map((entry) => cardRow(f, entry));
 }
@@ -546,39 +567,54 @@ export const overviewModel = keptPerState(buildOverviewModel);
 
 type GroupId = OverviewGroup['id'];
 
-/** One item's place in the overview: a card row, or a row of one of the groups. */
-type Placed = { group: 'kart'; row: CardRow } | { group: GroupId; row: GroupRow };
+/**
+ * One item's share of the overview: its row and group (a card row, a row of
+ * one of the groups, or none), its debt parts, which the groups' totals and
+ * the cards' total count, and what it adds to the bills' total.
+ */
+interface Piece {
+  id: string;
+  group: 'kart' | GroupId | null;
+  row: CardRow | GroupRow | null;
+  debt: readonly DebtPart[];
+  bill: TotalsItem | null;
+}
 
 const OBLIGATION_GROUPS: Partial<Record<string, GroupId>> = { installment: 'taksit', cheque: 'cek', note: 'cek', recurring: 'duzenli' };
 
-function placedRow(f: Figures, item: PortfolioItem): readonly Placed[] {
+function placedRow(f: Figures, item: PortfolioItem): Pick<Piece, 'group' | 'row'> {
   switch (item.kind) {
     case 'card':
-      return placed('kart', cardRow(f, item.entry));
+      return { group: 'kart', row: cardRow(f, item.entry) };
     case 'overdraft':
-      return placed('hesap', overdraftRow(f, item.entry));
+      return { group: 'hesap', row: overdraftRow(f, item.entry) };
     case 'loan':
-      return placed('kredi', loanRow(f, item.entry));
+      return { group: 'kredi', row: loanRow(f, item.entry) };
     case 'obligation': {
       const group = OBLIGATION_GROUPS[item.entry.kind];
-      return group ? placed(group, obligationRow(f, item.entry)) : [];
+      return group ? { group, row: obligationRow(f, item.entry) } : { group: null, row: null };
     }
     case 'personal_debt':
-      return placed('kisi', personalDebtRow(f, item.entry));
+      return { group: 'kisi', row: personalDebtRow(f, item.entry) };
   }
 }
 
-// One place per row object: a row kept with its item's figures keeps its
-// place too, so the joined list sees no change.
-const places = new WeakMap<CardRow | GroupRow, readonly Placed[]>();
+// The last piece of each item: an item whose row, debt parts and bill figure
+// are those of its last piece keeps the piece, so the pieces see no change.
+const lastPieces = new WeakMap<object, readonly Piece[]>();
 
-function placed(group: Placed['group'], row: CardRow | GroupRow): readonly Placed[] {
-  let place = places.get(row);
-  if (!place) {
-    place = [{ group, row } as Placed];
-    places.set(row, place);
+function pieceOf(f: Figures, item: PortfolioItem): readonly Piece[] {
+  const { group, row } = placedRow(f, item);
+  const debt = debtPartsOf(f.run, item);
+  const bill = billTotalsItem(f, item);
+  const last = lastPieces.get(item.entry);
+  const held = last?.[0];
+  if (held && held.row === row && held.group === group && held.debt === debt && held.bill?.amount === bill?.amount && held.bill?.status === bill?.status) {
+    return last;
   }
-  return place;
+  const piece = [{ id: portfolioItemId(item), group, row, debt, bill }];
+  lastPieces.set(item.entry, piece);
+  return piece;
 }
 
 /**
@@ -607,6 +643,202 @@ interface RowReads {
   labels: Labels;
   owners: object;
 }
+
+/**
+ * What is left to pay of the month's parts (`remainingTotal` of them): one
+ * tally per item, kept with its parts and the labels of the bills they are
+ * of, and summed by swapping the tallies of the items that changed. A
+ * label's change asks again its item and the cards whose parts read it.
+ */
+function monthMinimum(f: Figures, thisMonth: MonthTotals): Totals {
+  const { run, labels } = f;
+  const { month } = thisMonth;
+  const again: AskAgain = {
+    reads: labels,
+    since: (before) => {
+      const { links } = run;
+      return positionsWithOtherLabels(links, before as Labels, labels).flatMap((position) => [position, ...links.readersOf(position)]);
+    },
+  };
+  const tallies = run.piecesPerItem(keptKey('overview|minimum', month), (item) => [minimumTally(labels, run.partsOf(item, month))], again);
+  const tally = keptForPieces(minimumFor, tallies, swappedMinimum, minimumAnew);
+  // A part that cannot be counted: the totals of every part say which one.
+  return tally ? totalsOfTally(tally) : remainingTotal(labels, thisMonth.parts);
+}
+
+function minimumTally(labels: Labels, parts: readonly MonthPart[]): Tally | null {
+  try {
+    return parts.length === 0 ? NOTHING : tallyOf(remainingTotalsItems(labels, parts));
+  } catch {
+    return null;
+  }
+}
+
+const minimumFor = new WeakMap<JoinedPieces<Tally | null>, Tally | null>();
+
+function minimumAnew(list: JoinedPieces<Tally | null>): Tally | null {
+  const tally = emptyTally();
+  for (const piece of list.joined) {
+    if (piece === null) return null;
+    addTally(tally, piece, 1);
+  }
+  return tally;
+}
+
+function swappedMinimum(last: Tally | null, _list: unknown, from: JoinedPieces<Tally | null>, swapped: ReadonlyMap<number, readonly (Tally | null)[]>): Tally | null | undefined {
+  if (last === null) return undefined;
+  const tally = copyTally(last);
+  for (const [position, [now]] of swapped) {
+    if (now === null) return undefined;
+    swapInTally(tally, from.pieces[position]![0]!, now!);
+  }
+  return tally;
+}
+
+// The overview's lists and totals of one list of pieces. The next state's
+// start from the last ones and swap the pieces of the items that changed,
+// while each of those keeps its id and its group: the groups a change does
+// not touch keep their rows, and each total takes out what the changed item
+// added and puts in what it adds now.
+interface Lists {
+  pieces: JoinedPieces<Piece>;
+  /** Whether no two items share an id: only then does a debt part count in one group at most, the one of its item. */
+  ownIds: boolean;
+  /** The rows of each group, cards under 'kart', in item order. */
+  rows: Map<'kart' | GroupId, readonly (CardRow | GroupRow)[]>;
+  /** Each item's place in its group's rows; kept while `ownIds`. */
+  placeInGroup: Int32Array;
+  /** The groups of each id that has a row in one: one while `ownIds`. */
+  groupOfRef: ReadonlyMap<string, GroupId | GroupId[]>;
+  tallies: Map<GroupId, Tally>;
+  cardTally: Tally;
+  bills: Tally;
+  mainCards: number;
+}
+
+/** The summary text of a tally, null when nothing is counted. */
+function tallyText(tally: Tally): string | null {
+  return tally.count === 0 ? null : knownTotalText(totalsOfTally(tally));
+}
+
+const listsFor = new WeakMap<JoinedPieces<Piece>, Lists>();
+
+const overviewLists = (pieces: SwappedPieces<Piece>): Lists => keptForPieces(listsFor, pieces, swappedLists, listsAnew);
+
+function listsAnew(list: JoinedPieces<Piece>): Lists {
+  const pieces = list.joined;
+  const rows = new Map<'kart' | GroupId, (CardRow | GroupRow)[]>([['kart', []], ...GROUPS.map(([id]): [GroupId, GroupRow[]] => [id, []])]);
+  const placeInGroup = new Int32Array(pieces.length).fill(-1);
+  const ids = new Set<string>();
+  let ownIds = true;
+  pieces.forEach((piece, position) => {
+    if (ids.has(piece.id)) ownIds = false;
+    ids.add(piece.id);
+    if (piece.group === null) return;
+    const groupRows = rows.get(piece.group)!;
+    placeInGroup[position] = groupRows.length;
+    groupRows.push(piece.row!);
+  });
+
+  // Each group's debt and the cards' debt, in one pass over the debt's parts.
+  // An id is in one group but for the odd id two items share.
+  const groupOfRef = new Map<string, GroupId | GroupId[]>();
+  for (const [id] of GROUPS) {
+    for (const { ref } of rows.get(id)!) {
+      const held = groupOfRef.get(ref);
+      if (held === undefined) groupOfRef.set(ref, id);
+      else if (held !== id && !(Array.isArray(held) && held.includes(id))) groupOfRef.set(ref, Array.isArray(held) ? [...held, id] : [held, id]);
+    }
+  }
+  const counted: Counted = { groups: new Map(), cards: [], bills: [] };
+  for (const piece of pieces) countedOf(piece, groupOfRef, counted);
+  return {
+    pieces: list,
+    ownIds,
+    rows,
+    placeInGroup,
+    groupOfRef,
+    tallies: new Map(GROUPS.map(([id]) => [id, tallyOf(counted.groups.get(id) ?? [])])),
+    cardTally: tallyOf(counted.cards),
+    bills: tallyOf(counted.bills),
+    mainCards: rows.get('kart')!.filter((row) => !(row as CardRow).supplementary).length,
+  };
+}
+
+/** What the groups' totals, the cards' total and the bills' total count. */
+interface Counted {
+  groups: Map<GroupId, TotalsItem[]>;
+  cards: TotalsItem[];
+  bills: TotalsItem[];
+}
+
+// Puts what the piece adds to the totals into `counted`: each counted debt
+// part in the groups whose rows are of its id, and in the cards' total when
+// it is a card's.
+function countedOf(piece: Piece, groupOfRef: ReadonlyMap<string, GroupId | GroupId[]>, counted: Counted): Counted {
+  if (piece.bill) counted.bills.push(piece.bill);
+  for (const part of piece.debt) {
+    if (!part.counted) continue;
+    const item = totalsItemOf(part);
+    if (part.kind === 'card') counted.cards.push(item);
+    const groups = groupOfRef.get(part.ref);
+    for (const id of groups === undefined ? [] : Array.isArray(groups) ? groups : [groups]) {
+      const list = counted.groups.get(id);
+      if (list) list.push(item);
+      else counted.groups.set(id, [item]);
+    }
+  }
+  return counted;
+}
+
+// What the piece adds to the totals, as tallies.
+function shareOf(piece: Piece, groupOfRef: ReadonlyMap<string, GroupId | GroupId[]>): { groups: Map<GroupId, Tally>; cards: Tally; bills: Tally } {
+  const counted = countedOf(piece, groupOfRef, { groups: new Map(), cards: [], bills: [] });
+  return {
+    groups: new Map([...counted.groups].map(([group, items]) => [group, tallyOf(items)])),
+    cards: tallyOf(counted.cards),
+    bills: tallyOf(counted.bills),
+  };
+}
+
+// The last lists with the changed pieces swapped in; undefined when a changed
+// item's id or group is not the one at its place before, or a figure of it
+// cannot be counted.
+function swappedLists(last: Lists, list: JoinedPieces<Piece>, from: JoinedPieces<Piece>, swapped: ReadonlyMap<number, readonly Piece[]>): Lists | undefined {
+  if (!last.ownIds) return undefined;
+  const rows = new Map(last.rows);
+  const copied = new Set<'kart' | GroupId>();
+  const tallies = new Map([...last.tallies].map(([group, tally]) => [group, copyTally(tally)]));
+  const cardTally = copyTally(last.cardTally);
+  const bills = copyTally(last.bills);
+  let mainCards = last.mainCards;
+  try {
+    for (const [position, [piece]] of swapped) {
+      const before = from.pieces[position]![0]!;
+      if (piece!.id !== before.id || piece!.group !== before.group) return undefined;
+      if (piece!.group !== null) {
+        let groupRows = rows.get(piece!.group)!;
+        if (!copied.has(piece!.group)) {
+          groupRows = [...groupRows];
+          rows.set(piece!.group, groupRows);
+          copied.add(piece!.group);
+        }
+        (groupRows as (CardRow | GroupRow)[])[last.placeInGroup[position]!] = piece!.row!;
+        if (piece!.group === 'kart') mainCards += Number(!(piece!.row as CardRow).supplementary) - Number(!(before.row as CardRow).supplementary);
+      }
+      const was = shareOf(before, last.groupOfRef);
+      const now = shareOf(piece!, last.groupOfRef);
+      for (const [group, tally] of tallies) swapInTally(tally, was.groups.get(group) ?? NOTHING, now.groups.get(group) ?? NOTHING);
+      swapInTally(cardTally, was.cards, now.cards);
+      swapInTally(bills, was.bills, now.bills);
+    }
+  } catch {
+    return undefined;
+  }
+  return { ...last, pieces: list, rows, tallies, cardTally, bills, mainCards };
+}
+
+const NOTHING: Tally = emptyTally();
 
 const GROUPS: readonly [GroupId, string][] = [
   ['hesap', 'Hesaplar (KMH)'],
@@ -640,53 +872,24 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     run,
     debtParts: () => (debtParts ??= firstByRef(debt.parts)),
     months,
-    overdue: firstByRef(summary.overdue),
-    gaps: firstByRef(summary.statement_gaps),
+    summary: summaryOfItems(run, summary),
   };
 
   // The rows of the items whose figures and extras are those of the last
   // model are taken from it; only the others are asked again.
-  const rows = run.joinedPerItem('overview', (item) => placedRow(f, item), rowsAskedAgain(f));
-  const cards: CardRow[] = [];
-  const rowsOf = new Map<GroupId, GroupRow[]>(GROUPS.map(([id]) => [id, []]));
-  for (const { group, row } of rows) {
-    if (group === 'kart') cards.push(row);
-    else rowsOf.get(group)!.push(row);
-  }
-
-  // Each group's debt and the cards' debt, in one pass over the debt's parts.
-  // An id is in one group but for the odd id two items share.
-  const groupOfRef = new Map<string, GroupId | GroupId[]>();
-  for (const [id, rows] of rowsOf) {
-    for (const { ref } of rows) {
-      const held = groupOfRef.get(ref);
-      if (held === undefined) groupOfRef.set(ref, id);
-      else if (held !== id && !(Array.isArray(held) && held.includes(id))) groupOfRef.set(ref, Array.isArray(held) ? [...held, id] : [held, id]);
-    }
-  }
-  const partsOf = new Map<GroupId, TotalsItem[]>(GROUPS.map(([id]) => [id, []]));
-  const cardParts: TotalsItem[] = [];
-  for (const part of debt.parts) {
-    if (!part.counted) continue;
-    const item = totalsItemOf(part);
-    if (part.kind === 'card') cardParts.push(item);
-    const groups = groupOfRef.get(part.ref);
-    if (groups === undefined) continue;
-    if (Array.isArray(groups)) for (const id of groups) partsOf.get(id)!.push(item);
-    else partsOf.get(groups)!.push(item);
-  }
+  const lists = overviewLists(run.piecesPerItem('overview', (item) => pieceOf(f, item), rowsAskedAgain(f)));
+  const cards = lists.rows.get('kart') as CardRow[];
   const groups: OverviewGroup[] = [];
   for (const [id, title] of GROUPS) {
-    const rows = rowsOf.get(id)!;
+    const rows = lists.rows.get(id) as GroupRow[];
     if (rows.length === 0) continue;
     if (id === 'duzenli') {
-      groups.push({ id, title, rows, total: keptRecurringTotal(f), totalNote: 'aylık' });
+      groups.push({ id, title, rows, total: tallyText(lists.bills), totalNote: 'aylık' });
     } else {
-      groups.push({ id, title, rows, total: debtTotalText(partsOf.get(id)!) });
+      groups.push({ id, title, rows, total: tallyText(lists.tallies.get(id)!) });
     }
   }
-
-  const cardTotals = aggregateTotals(cardParts);
+  const cardTotals = totalsOfTally(lists.cardTally);
   let analysis: Analysis | undefined;
   return {
     kartlar:
@@ -694,11 +897,11 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
         ? null
         : {
             total: knownTotalText(cardTotals),
-            count: cards.filter((row) => !row.supplementary).length,
+            count: lists.mainCards,
             unknown: cardTotals.unknown_count,
           },
     total: debt.total,
-    minimum: remainingTotal(labels, thisMonth.parts),
+    minimum: monthMinimum(f, thisMonth),
     cards,
     kartOzeti: cardLimitSummary(state, app),
     groups,

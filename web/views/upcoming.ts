@@ -5,14 +5,20 @@
 import {
   accruedOverdraftInterest,
   addDays,
+  addTally,
   aggregateTotals,
   cardMonthDue,
   compareText,
-  dueAndGaps,
+  copyTally,
+  emptyTally,
   isSupplementaryCard,
   monthOf,
   overdraftBalanceOn,
   partsDue,
+  portfolioItemId,
+  swapInTally,
+  tallyOf,
+  totalsOfTally,
   type AppContext,
   type CalcContext,
   type CardEntry,
@@ -20,13 +26,19 @@ import {
   type DueItem,
   type IsoDate,
   type IsoMonth,
+  type JoinedPieces,
   type Money,
   type OverdraftAccount,
   type Portfolio,
+  type PortfolioItem,
+  type Recompute,
   type StatementGap,
+  type Tally,
   type Totals,
+  type TotalsItem,
 } from '../engine';
 import { monthFrom, monthsBetween } from './day-rows';
+import { keptForPieces } from './kept-per-state';
 import { keptPerDay, monthTotalsIn, recomputeOf, viewCurrentDebt } from './view-context';
 
 export interface UpcomingSummary {
@@ -67,6 +79,299 @@ function isOverdue(row: DueItem, today: IsoDate): boolean {
  */
 export type WeekSummary = Omit<UpcomingSummary, 'overdue' | 'attention_count'> & { overdue_cards: DueItem[] };
 
+// The summary is put together from one piece per item: the item's overdue
+// rows, its rows of the coming week and its awaited statements, each list in
+// summary order. The next state's summary starts from the last one and swaps
+// the pieces of the items that changed, so a change to one item costs that
+// item and a copy of the lists, not a sort of every row.
+//
+// The rows are in order of due date, then item reference; rows equal in both
+// stand in the order they are found: the cards' periods card by card, then
+// the other items' rows month by month, item by item. A row's rank tells
+// that order.
+
+/** Members in order, each with what places it among equals. */
+interface Sorted<A, B> {
+  rows: readonly A[];
+  keys: readonly B[];
+}
+
+type Compare<A, B> = (a: A, ka: B, b: A, kb: B) => number;
+
+interface DuePiece {
+  id: string;
+  overdue: Sorted<DueItem, number>;
+  week: Sorted<DueItem, number>;
+  /** The tally of the week's rows; null when one of them cannot be counted. */
+  weekTally: Tally | null;
+  /** A card's statements awaited whose cut is past, month by month. */
+  gaps: readonly StatementGap[];
+  /** Whether the item is a card set inactive: no statement of its id is awaited. */
+  inactiveCard: boolean;
+  /** The card's latest awaited statement; null for none or an inactive card. */
+  pick: GapPick | null;
+  /** Whether every row and gap is of the item's own id. */
+  own: boolean;
+}
+
+/** A card's latest awaited statement, with what places it among the others'. */
+interface GapPick {
+  gap: StatementGap;
+  /** The cut of the card's earliest awaited statement. */
+  first: IsoDate;
+  position: number;
+}
+
+// The summary lists of one list of pieces.
+interface Built {
+  pieces: JoinedPieces<DuePiece>;
+  /**
+   * Whether each item's id is its own and its rows are of that id: only then
+   * is an item's share of the lists told by its piece alone, and a change
+   * swapped in. Otherwise the lists are worked out from every piece.
+   */
+  ownIds: boolean;
+  overdue: Sorted<DueItem, number>;
+  week: Sorted<DueItem, number>;
+  weekTally: Tally | null;
+  /** With the cards' picks while `ownIds`. */
+  gaps: Sorted<StatementGap, GapPick>;
+}
+
+const RANK_OF_POSITION = 1e4;
+const RANK_OF_OTHERS = 1e15;
+const RANK_OF_MONTH = 1e12;
+
+const compareDue: Compare<DueItem, number> = (a, ra, b, rb) => {
+  if (a.due_date !== b.due_date) return a.due_date < b.due_date ? -1 : 1;
+  if (a.item_ref !== b.item_ref) return a.item_ref < b.item_ref ? -1 : 1;
+  return ra - rb;
+};
+
+// The latest statement of each card by its cut; of equal cuts, the card
+// whose first awaited statement is earlier, then the card listed first.
+const comparePicks: Compare<StatementGap, GapPick> = (_a, pa, _b, pb) => {
+  if (pa.gap.cut !== pb.gap.cut) return pa.gap.cut < pb.gap.cut ? -1 : 1;
+  if (pa.first !== pb.first) return pa.first < pb.first ? -1 : 1;
+  return pa.position - pb.position;
+};
+
+function sortedBy<A, B>(rows: readonly A[], keys: readonly B[], compare: Compare<A, B>): Sorted<A, B> {
+  const order = rows.map((_, k) => k).sort((a, b) => compare(rows[a]!, keys[a]!, rows[b]!, keys[b]!));
+  return { rows: order.map((k) => rows[k]!), keys: order.map((k) => keys[k]!) };
+}
+
+function filtered<A, B>(list: Sorted<A, B>, keep: (row: A) => boolean): Sorted<A, B> {
+  const rows: A[] = [];
+  const keys: B[] = [];
+  list.rows.forEach((row, k) => {
+    if (!keep(row)) return;
+    rows.push(row);
+    keys.push(list.keys[k]!);
+  });
+  return { rows, keys };
+}
+
+// The first place in `list` whose member does not come before `row`.
+function placeOf<A, B>(list: Sorted<A, B>, row: A, key: B, compare: Compare<A, B>): number {
+  let low = 0;
+  let high = list.rows.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (compare(list.rows[middle]!, list.keys[middle]!, row, key) < 0) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/**
+ * `list` without the members of `out` and with those of `into`, in order;
+ * undefined when a member of `out` is not in it.
+ */
+function spliced<A, B>(list: Sorted<A, B>, out: readonly Sorted<A, B>[], into: readonly Sorted<A, B>[], compare: Compare<A, B>): Sorted<A, B> | undefined {
+  // What happens at each place of `list`: members put before it, then it taken out.
+  const steps: { at: number; row: A; key: B; out: boolean }[] = [];
+  for (const piece of out) {
+    for (let k = 0; k < piece.rows.length; k++) {
+      const at = placeOf(list, piece.rows[k]!, piece.keys[k]!, compare);
+      if (list.rows[at] !== piece.rows[k]) return undefined;
+      steps.push({ at, row: piece.rows[k]!, key: piece.keys[k]!, out: true });
+    }
+  }
+  for (const piece of into) {
+    for (let k = 0; k < piece.rows.length; k++) {
+      steps.push({ at: placeOf(list, piece.rows[k]!, piece.keys[k]!, compare), row: piece.rows[k]!, key: piece.keys[k]!, out: false });
+    }
+  }
+  if (steps.length === 0) return list;
+  steps.sort((a, b) => a.at - b.at || Number(a.out) - Number(b.out) || (a.out ? 0 : compare(a.row, a.key, b.row, b.key)));
+  const rows: A[] = [];
+  const keys: B[] = [];
+  let next = 0;
+  for (const step of steps) {
+    for (; next < step.at; next++) {
+      rows.push(list.rows[next]!);
+      keys.push(list.keys[next]!);
+    }
+    if (step.out) next = step.at + 1;
+    else {
+      rows.push(step.row);
+      keys.push(step.key);
+    }
+  }
+  for (; next < list.rows.length; next++) {
+    rows.push(list.rows[next]!);
+    keys.push(list.keys[next]!);
+  }
+  return { rows, keys };
+}
+
+/** What the summary's pieces are made for. */
+interface SummaryAt {
+  today: IsoDate;
+  end: IsoDate;
+  cardMonths: readonly IsoMonth[];
+  otherMonths: readonly IsoMonth[];
+  /** Past overdraft charges are never overdue: those of earlier months are left out. */
+  overdraftsFrom: IsoMonth;
+}
+
+// The piece of the item at `position`: its rows of the summary months, as a
+// pass over the months finds them.
+function duePiece(run: Recompute, item: PortfolioItem, position: number, at: SummaryAt): DuePiece {
+  const { today, end, cardMonths, otherMonths, overdraftsFrom } = at;
+  const rows: DueItem[] = [];
+  const ranks: number[] = [];
+  const gaps: StatementGap[] = [];
+  if (item.kind === 'card') {
+    if (!isSupplementaryCard(item.entry.account)) {
+      cardMonths.forEach((month, k) => {
+        const found = cardMonthDue(run, item.entry, month);
+        if (found.due) {
+          rows.push(found.due);
+          ranks.push(position * RANK_OF_POSITION + k);
+        }
+        if (found.gap && found.gap.cut < today) gaps.push(found.gap);
+      });
+    }
+  } else {
+    otherMonths.forEach((month, k) => {
+      if (item.kind === 'overdraft' && month < overdraftsFrom) return;
+      partsDue(run, item, month).forEach((row, j) => {
+        rows.push(row);
+        ranks.push(RANK_OF_OTHERS + k * RANK_OF_MONTH + position * RANK_OF_POSITION + j);
+      });
+    });
+  }
+  const id = portfolioItemId(item);
+  const all = sortedBy(rows, ranks, compareDue);
+  const week = filtered(all, (row) => row.due_date >= today && row.due_date <= end);
+  let weekTally: Tally | null;
+  try {
+    weekTally = tallyOf(week.rows.map(weekTotalsItem));
+  } catch {
+    weekTally = null;
+  }
+  const inactiveCard = item.kind === 'card' && item.entry.account.inactive === true;
+  return {
+    id,
+    overdue: filtered(all, (row) => isOverdue(row, today)),
+    week,
+    weekTally,
+    gaps,
+    inactiveCard,
+    pick: inactiveCard ? null : pickOf(gaps, position),
+    own: rows.every((row) => row.ref === id) && gaps.every((gap) => gap.ref === id),
+  };
+}
+
+const weekTotalsItem = (row: DueItem): TotalsItem => ({ amount: row.amount, status: row.amount === null ? 'unknown' : row.status });
+
+// Of the card's awaited statements the latest (of equal cuts the later
+// month's), placed by its earliest.
+function pickOf(gaps: readonly StatementGap[], position: number): GapPick | null {
+  if (gaps.length === 0) return null;
+  let latest = gaps[0]!;
+  let first = latest.cut;
+  for (const gap of gaps) {
+    if (gap.cut >= latest.cut) latest = gap;
+    if (gap.cut < first) first = gap.cut;
+  }
+  return { gap: latest, first, position };
+}
+
+const NO_PICKS: Sorted<StatementGap, GapPick> = { rows: [], keys: [] };
+const picksOf = (piece: DuePiece): Sorted<StatementGap, GapPick> => (piece.pick ? { rows: [piece.pick.gap], keys: [piece.pick] } : NO_PICKS);
+
+const builtFor = new WeakMap<JoinedPieces<DuePiece>, Built>();
+
+// The summary lists of the pieces: swapped into the last ones when the
+// changed items keep their ids, else worked out from every piece.
+function summaryLists(run: Recompute, at: SummaryAt, key: string): Built {
+  const pieces = run.piecesPerItem(key, (item) => [duePiece(run, item, run.links.positionOf(item.entry)!, at)]);
+  return keptForPieces(builtFor, pieces, swappedInto, builtAnew);
+}
+
+function builtAnew(list: JoinedPieces<DuePiece>): Built {
+  const pieces = list.joined;
+  const ids = new Set<string>();
+  let ownIds = true;
+  const overdue: { rows: DueItem[]; keys: number[] } = { rows: [], keys: [] };
+  const week: { rows: DueItem[]; keys: number[] } = { rows: [], keys: [] };
+  let weekTally: Tally | null = emptyTally();
+  const picks: GapPick[] = [];
+  for (const piece of pieces) {
+    if (ids.has(piece.id) || !piece.own) ownIds = false;
+    ids.add(piece.id);
+    overdue.rows.push(...piece.overdue.rows);
+    overdue.keys.push(...piece.overdue.keys);
+    week.rows.push(...piece.week.rows);
+    week.keys.push(...piece.week.keys);
+    if (weekTally && piece.weekTally) addTally(weekTally, piece.weekTally, 1);
+    else weekTally = null;
+    if (piece.pick) picks.push(piece.pick);
+  }
+  return {
+    pieces: list,
+    ownIds,
+    overdue: sortedBy(overdue.rows, overdue.keys, compareDue),
+    week: sortedBy(week.rows, week.keys, compareDue),
+    weekTally,
+    gaps: ownIds ? sortedBy(picks.map((pick) => pick.gap), picks, comparePicks) : { rows: latestGaps(pieces), keys: [] },
+  };
+}
+
+// The latest awaited statement of each card id, by cut, when ids are shared:
+// a card id set inactive on one card awaits nothing on any.
+function latestGaps(pieces: readonly DuePiece[]): StatementGap[] {
+  const inactive = new Set(pieces.filter((piece) => piece.inactiveCard).map((piece) => piece.id));
+  const gaps = pieces.flatMap((piece) => piece.gaps).filter((gap) => !inactive.has(gap.ref));
+  const latest = new Map<string, StatementGap>();
+  for (const gap of gaps.sort((a, b) => compareText(a.cut, b.cut))) latest.set(gap.ref, gap);
+  return [...latest.values()].sort((a, b) => compareText(a.cut, b.cut));
+}
+
+// The last lists with the changed pieces swapped in; undefined when a changed
+// item's id is not the one at its place before, or a row cannot be counted.
+function swappedInto(last: Built, list: JoinedPieces<DuePiece>, from: JoinedPieces<DuePiece>, swapped: ReadonlyMap<number, readonly DuePiece[]>): Built | undefined {
+  if (!last.ownIds || last.weekTally === null) return undefined;
+  const was: DuePiece[] = [];
+  const now: DuePiece[] = [];
+  const weekTally = copyTally(last.weekTally);
+  for (const [position, [piece]] of swapped) {
+    const before = from.pieces[position]![0]!;
+    if (piece!.id !== before.id || !piece!.own || piece!.weekTally === null) return undefined;
+    swapInTally(weekTally, before.weekTally!, piece!.weekTally);
+    was.push(before);
+    now.push(piece!);
+  }
+  const overdue = spliced(last.overdue, was.map((piece) => piece.overdue), now.map((piece) => piece.overdue), compareDue);
+  const week = spliced(last.week, was.map((piece) => piece.week), now.map((piece) => piece.week), compareDue);
+  const gaps = spliced(last.gaps, was.map(picksOf), now.map(picksOf), comparePicks);
+  if (!overdue || !week || !gaps) return undefined;
+  return { pieces: list, ownIds: true, overdue, week, weekTally, gaps };
+}
+
 // The summary of the rows found. The rows of items other than cards are read
 // from the month `othersFrom` on, all of them when null: an earlier month's
 // rows of those items all fell due before today (a card's fall due in the
@@ -74,30 +379,68 @@ export type WeekSummary = Omit<UpcomingSummary, 'overdue' | 'attention_count'> &
 function summaryOf(portfolio: Portfolio, context: CalcContext, othersFrom: IsoMonth | null): Omit<UpcomingSummary, 'attention_count'> {
   const { today } = context;
   const end = addDays(today, 6);
-  const months = summaryMonths(today);
-  const otherMonths = othersFrom === null ? months : months.filter((month) => month >= othersFrom);
-  // Past overdraft charges are never overdue.
-  const { due: found, gaps } = dueAndGaps({ portfolio, rules: context.rules }, context, months, otherMonths, { overdraftsFrom: monthOf(today) });
-  const due = byDueDate(found);
-  const items = due.filter((row) => row.due_date >= today && row.due_date <= end);
-  const inactive = new Set((portfolio.cards ?? []).filter((entry) => entry.account.inactive === true).map((entry) => entry.account.source_id));
-  const latestGap = new Map<string, StatementGap>();
-  for (const gap of gaps.filter((row) => row.cut < today && !inactive.has(row.ref)).sort((a, b) => compareText(a.cut, b.cut))) {
-    latestGap.set(gap.ref, gap);
-  }
-  return {
+  const cardMonths = summaryMonths(today);
+  const otherMonths = othersFrom === null ? cardMonths : cardMonths.filter((month) => month >= othersFrom);
+  const run = recomputeOf(portfolio, context);
+  run.cover(cardMonths.at(-1)!);
+  const built = summaryLists(run, { today, end, cardMonths, otherMonths, overdraftsFrom: monthOf(today) }, `upcoming|${othersFrom}|${today}`);
+  const summary = {
     today,
     week: {
       from: today,
       to: end,
-      items,
-      total: aggregateTotals(items.map((row) => ({ amount: row.amount, status: row.amount === null ? 'unknown' : row.status }))),
+      items: built.week.rows as DueItem[],
+      total: built.weekTally ? totalsOfTally(built.weekTally) : aggregateTotals(built.week.rows.map(weekTotalsItem)),
     },
-    overdue: due.filter((row) => isOverdue(row, today)),
-    statement_gaps: [...latestGap.values()].sort((a, b) => compareText(a.cut, b.cut)),
-    month_minimum: monthTotalsIn(recomputeOf(portfolio, context), monthOf(today)).remaining,
+    overdue: built.overdue.rows as DueItem[],
+    statement_gaps: built.gaps.rows as StatementGap[],
+    month_minimum: monthTotalsIn(run, monthOf(today)).remaining,
     total_debt: viewCurrentDebt(portfolio, context).total,
   };
+  builtOfSummary.set(summary.overdue, built);
+  return summary;
+}
+
+// The lists each summary was put together from, by its overdue list.
+const builtOfSummary = new WeakMap<readonly DueItem[], Built>();
+
+/**
+ * The first overdue row and the latest awaited statement of an item, as the
+ * summary's lists hold them for its id: read from the item's own piece when
+ * ids are the items' own, else looked up in the lists.
+ */
+export interface SummaryOfItem {
+  overdue(entry: object, id: string): DueItem | undefined;
+  gap(entry: object, id: string): StatementGap | undefined;
+}
+
+export function summaryOfItems(run: Recompute, summary: Pick<UpcomingSummary, 'overdue' | 'statement_gaps'>): SummaryOfItem {
+  const built = builtOfSummary.get(summary.overdue);
+  if (built?.ownIds && built.gaps.rows === summary.statement_gaps) {
+    // Each item's piece is the one member of its list.
+    const { pieces } = built.pieces;
+    const pieceOf = (entry: object) => {
+      const position = run.links.positionOf(entry);
+      return position === undefined ? undefined : pieces[position]?.[0];
+    };
+    return {
+      overdue: (entry) => pieceOf(entry)?.overdue.rows[0],
+      gap: (entry) => pieceOf(entry)?.pick?.gap,
+    };
+  }
+  let overdue: Map<string, DueItem> | undefined;
+  let gaps: Map<string, StatementGap> | undefined;
+  return {
+    overdue: (_, id) => (overdue ??= firstByRef(summary.overdue)).get(id),
+    gap: (_, id) => (gaps ??= firstByRef(summary.statement_gaps)).get(id),
+  };
+}
+
+/** The first member of each reference, by reference. */
+export function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<string, T> {
+  const byRef = new Map<string, T>();
+  for (const row of rows) if (!byRef.has(row.ref)) byRef.set(row.ref, row);
+  return byRef;
 }
 
 /** The summary worked out once per portfolio and day, for the view models that read it; never changed. */
@@ -148,34 +491,6 @@ export function overdueRowOf(portfolio: Portfolio, entry: object, app: AppContex
     }
   }
   return first;
-}
-
-// By due date, then item reference: gathered day by day, so only the days
-// and each day's few items are sorted; a day whose items are those of the
-// last list, in the same order, keeps its sorted list.
-let lastDays = new Map<IsoDate, { items: DueItem[]; sorted: readonly DueItem[] }>();
-
-function byDueDate(items: readonly DueItem[]): DueItem[] {
-  const byDay = new Map<IsoDate, DueItem[]>();
-  for (const item of items) {
-    const list = byDay.get(item.due_date);
-    if (list) list.push(item);
-    else byDay.set(item.due_date, [item]);
-  }
-  const days = new Map<IsoDate, { items: DueItem[]; sorted: readonly DueItem[] }>();
-  const due: DueItem[] = [];
-  for (const day of [...byDay.keys()].sort(compareText)) {
-    const list = byDay.get(day)!;
-    const last = lastDays.get(day);
-    const sorted =
-      last && last.items.length === list.length && last.items.every((item, k) => item === list[k])
-        ? last.sorted
-        : [...list].sort((a, b) => compareText(a.item_ref, b.item_ref));
-    days.set(day, { items: list, sorted });
-    for (const item of sorted) due.push(item);
-  }
-  lastDays = days;
-  return due;
 }
 
 export interface OverdraftSummary {
