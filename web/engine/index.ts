@@ -77,7 +77,7 @@ export { statementView } from './statement-view';
 export type { StatementView } from './statement-view';
 export { cardPeriodItem, minimumDueInMonth } from './card-period';
 export type { CardItemBasis, CardPeriodItem, MinimumDue } from './card-period';
-export { addTally, aggregateTotals, emptyTally, heavyMonths, tallyOf, totalsOfTally } from './totals';
+export { addTally, aggregateTotals, copyTally, emptyTally, heavyMonths, swapInTally, tallyOf, totalsOfTally } from './totals';
 export type { HeavyMonthsRequest, HeavyMonthsResult, Tally, Totals, TotalsBucket, TotalsItem, TotalsPart } from './totals';
 export { cardDebt, remainingInstallments } from './card-debt';
 export type { CardDebt, CardDebtBasis } from './card-debt';
@@ -176,8 +176,6 @@ export type { Projection, ProjectionAssumption, ProjectionOptions } from './proj
 export { projectMonths } from './projection';
 export type { CardMonthDue, DueAndGaps, DueItem, StatementGap } from './due-gaps';
 export { cardMonthDue, dueAndGaps, partsDue } from './due-gaps';
-export { addTally, copyTally, emptyTally, swapInTally, tallyOf, totalsOfTally } from './totals';
-export type { Tally } from './totals';
 export { debtPartsOf } from './current-debt';
 export type { SwappedPieces } from './recompute';
 export { keptByIdentity } from './kept-by-identity';
