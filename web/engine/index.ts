@@ -81,8 +81,8 @@ export { addTally, aggregateTotals, copyTally, emptyTally, heavyMonths, swapInTa
 export type { HeavyMonthsRequest, HeavyMonthsResult, Tally, Totals, TotalsBucket, TotalsItem, TotalsPart } from './totals';
 export { cardDebt, remainingInstallments } from './card-debt';
 export type { CardDebt, CardDebtBasis } from './card-debt';
-export { cardLimitUsage, cardsLimitSummary, latestCardSnapshot, limitSummaryOf, limitUsageIn } from './limits';
-export type { LimitBasis, LimitSummary, LimitUsage } from './limits';
+export { addLimitUsage, cardLimitUsage, cardsLimitSummary, emptyLimitSums, latestCardSnapshot, limitSummaryOf, limitSummaryOfSums, limitUsageIn } from './limits';
+export type { LimitBasis, LimitSummary, LimitSums, LimitUsage } from './limits';
 export { rankCardsForSpending } from './due-finder';
 export type { DueExclusion, DueExclusionReason, DueFinderRequest, DueFinderResult, DueOption } from './due-finder';
 export { cardInstallmentSpec, cardLinkedObligations, effectiveCard, inferredTerms, supplementaryCards } from './effective-card';

@@ -7,7 +7,7 @@ import type { CalcContext } from './context';
 import type { IsoDate } from './dates';
 import { addMonths, monthOf, parseIsoDate } from './dates';
 import type { BasisPoints, Money } from './money';
-import { checkMoney, divRound, sumMoney, toSafeNumber } from './money';
+import { checkIntegerMoney, checkMoney, divRound, sumMoney, toSafeNumber } from './money';
 import type { Payment } from './payments';
 import { checkPaymentAmount, uniqueRecordsOfTarget } from './payments';
 import type { BalanceSnapshot, CardAccount, CardEntry } from './portfolio';
@@ -166,35 +166,60 @@ export function cardsLimitSummary(
 
 /** The summary of the main cards' usages. */
 export function limitSummaryOf(usages: readonly LimitUsage[]): LimitSummary {
-  let status: TotalsStatus = 'EXACT';
-  let missingLimit = 0;
-  let unknownDebt = 0;
-  const summed: LimitUsage[] = [];
-  for (const usage of usages) {
-    if (usage.limit === null) {
-      missingLimit += 1;
-    } else if (usage.debt === null) {
-      unknownDebt += 1;
-      status = 'INCOMPLETE';
-    } else {
-      summed.push(usage);
-      if (usage.status !== 'exact' && status === 'EXACT') status = 'ESTIMATED';
-    }
+  const sums = emptyLimitSums();
+  for (const usage of usages) addLimitUsage(sums, usage, 1);
+  return { ...limitSummaryOfSums(sums), cards: [...usages] };
+}
+
+/**
+ * The usages as the summary adds them up, in a form one usage can be taken
+ * out of or put into: a card without a limit is counted apart, one whose debt
+ * is not known too, the others' figures are added up.
+ */
+export interface LimitSums {
+  missing: number;
+  unknown: number;
+  estimated: number;
+  counted: number;
+  limit: bigint;
+  debt: bigint;
+  available: bigint;
+  over: bigint;
+}
+
+export function emptyLimitSums(): LimitSums {
+  return { missing: 0, unknown: 0, estimated: 0, counted: 0, limit: 0n, debt: 0n, available: 0n, over: 0n };
+}
+
+/** Adds the usage to the sums (sign 1), or takes it out (sign -1). */
+export function addLimitUsage(sums: LimitSums, usage: LimitUsage, sign: 1 | -1): void {
+  if (usage.limit === null) sums.missing += sign;
+  else if (usage.debt === null) sums.unknown += sign;
+  else {
+    sums.counted += sign;
+    if (usage.status !== 'exact') sums.estimated += sign;
+    const by = BigInt(sign);
+    sums.limit += by * BigInt(checkIntegerMoney(usage.limit));
+    sums.debt += by * BigInt(checkIntegerMoney(usage.debt));
+    sums.available += by * BigInt(checkIntegerMoney(usage.available));
+    sums.over += by * BigInt(checkIntegerMoney(usage.over_limit));
   }
-  const total = (pick: (usage: LimitUsage) => Money | null) => sumMoney(summed.map(pick));
-  const totalLimit = total((usage) => usage.limit);
-  const totalDebt = total((usage) => usage.debt);
+}
+
+/** The summary of the sums, without the list of usages. */
+export function limitSummaryOfSums(sums: LimitSums): Omit<LimitSummary, 'cards'> {
+  const totalLimit = toSafeNumber(sums.limit);
+  const totalDebt = toSafeNumber(sums.debt);
   return {
     total_limit: totalLimit,
     total_debt: totalDebt,
-    total_available: total((usage) => usage.available),
-    total_over_limit: total((usage) => usage.over_limit),
-    used_bp: totalLimit > 0 ? toSafeNumber(divRound(BigInt(totalDebt) * 10000n, BigInt(totalLimit))) : null,
-    status,
-    missing_limit_count: missingLimit,
-    unknown_debt_count: unknownDebt,
-    card_count: summed.length,
-    cards: [...usages],
+    total_available: toSafeNumber(sums.available),
+    total_over_limit: toSafeNumber(sums.over),
+    used_bp: totalLimit > 0 ? toSafeNumber(divRound(sums.debt * 10000n, sums.limit)) : null,
+    status: sums.unknown > 0 ? 'INCOMPLETE' : sums.estimated > 0 ? 'ESTIMATED' : 'EXACT',
+    missing_limit_count: sums.missing,
+    unknown_debt_count: sums.unknown,
+    card_count: sums.counted,
   };
 }
 

@@ -7,17 +7,19 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   addMonths,
+  addLimitUsage,
   addTally,
   cardGradient,
   cardInstallmentSpec,
-  divRound,
   copyTally,
   debtPartsOf,
+  emptyLimitSums,
   emptyTally,
   isSupplementaryCard,
   itemIdOf,
   keptKey,
   latestStatement,
+  limitSummaryOfSums,
   limitUsageIn,
   monthOf,
   obligationOccurrences,
@@ -29,7 +31,6 @@ import {
   remainingInstallments,
   swapInTally,
   tallyOf,
-  toSafeNumber,
   totalsOfTally,
   turkishLower,
   type AppContext,
@@ -40,6 +41,7 @@ import {
   type IsoDate,
   type IsoMonth,
   type JoinedPieces,
+  type LimitSums,
   type LimitUsage,
   type Loan,
   type MonthPart,
@@ -312,70 +314,38 @@ export const cardLimitSummary = keptPerState((state: ActiveState, app: AppContex
   const usages = run.piecesPerItem('limit usage', (item) =>
     item.kind === 'card' && !isSupplementaryCard(item.entry.account) ? [limitUsageIn(run, item.entry)] : NO_USAGES,
   );
-  const summary = keptForPieces(limitSumsFor, usages, swappedSums, (list) => sumsOf(list.joined));
-  if (summary.counted === 0 && summary.missing === 0 && summary.unknown === 0) return null;
-  const status = summary.unknown === 0 && summary.estimated === 0 ? 'exact' : 'estimated';
-  const limit = toSafeNumber(summary.limit);
-  const usedBp = limit > 0 ? toSafeNumber(divRound(summary.debt * 10000n, summary.limit)) : null;
-  const over = toSafeNumber(summary.over);
+  const summary = limitSummaryOfSums(keptForPieces(limitSumsFor, usages, swappedSums, (list) => sumsOf(list.joined)));
+  if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
+  const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
   return {
-    limit: summaryAmountText(limit, 'exact'),
-    debt: summaryAmountText(toSafeNumber(summary.debt), status),
-    available: summaryAmountText(toSafeNumber(summary.available), status),
-    used: usedBp === null ? 0 : Math.min(1, usedBp / 10000),
-    usedText: usedBp === null ? '' : `%${Math.round(usedBp / 100)} dolu`,
-    missingLimit: summary.missing,
-    unknownDebt: summary.unknown,
-    over: over > 0 ? summaryAmountText(over, status) : null,
+    limit: summaryAmountText(summary.total_limit, 'exact'),
+    debt: summaryAmountText(summary.total_debt, status),
+    available: summaryAmountText(summary.total_available, status),
+    used: summary.used_bp === null ? 0 : Math.min(1, summary.used_bp / 10000),
+    usedText: summary.used_bp === null ? '' : `%${Math.round(summary.used_bp / 100)} dolu`,
+    missingLimit: summary.missing_limit_count,
+    unknownDebt: summary.unknown_debt_count,
+    over: summary.total_over_limit > 0 ? summaryAmountText(summary.total_over_limit, status) : null,
   };
 });
 
 const NO_USAGES: readonly LimitUsage[] = Object.freeze([]);
 
-/**
- * The main cards' usages summed as `limitSummaryOf` sums them: a card without
- * a limit is counted apart, one whose debt is not known too, the others'
- * figures are added up. Kept with the list of usages, and the next list's
- * taken from them by swapping the usages of the cards that changed.
- */
-interface LimitSums {
-  missing: number;
-  unknown: number;
-  estimated: number;
-  counted: number;
-  limit: bigint;
-  debt: bigint;
-  available: bigint;
-  over: bigint;
-}
-
+// The main cards' sums, kept with the list of usages; the next list's are
+// taken from them by swapping the usages of the cards that changed.
 const limitSumsFor = new WeakMap<JoinedPieces<LimitUsage>, LimitSums>();
 
 function sumsOf(usages: readonly LimitUsage[]): LimitSums {
-  const sums: LimitSums = { missing: 0, unknown: 0, estimated: 0, counted: 0, limit: 0n, debt: 0n, available: 0n, over: 0n };
-  for (const usage of usages) addUsage(sums, usage, 1);
+  const sums = emptyLimitSums();
+  for (const usage of usages) addLimitUsage(sums, usage, 1);
   return sums;
-}
-
-function addUsage(sums: LimitSums, usage: LimitUsage, sign: 1 | -1): void {
-  if (usage.limit === null) sums.missing += sign;
-  else if (usage.debt === null) sums.unknown += sign;
-  else {
-    sums.counted += sign;
-    if (usage.status !== 'exact') sums.estimated += sign;
-    const by = BigInt(sign);
-    sums.limit += by * BigInt(usage.limit);
-    sums.debt += by * BigInt(usage.debt);
-    sums.available += by * BigInt(usage.available ?? 0);
-    sums.over += by * BigInt(usage.over_limit);
-  }
 }
 
 function swappedSums(last: LimitSums, _list: unknown, from: JoinedPieces<LimitUsage>, swapped: ReadonlyMap<number, readonly LimitUsage[]>): LimitSums {
   const sums = { ...last };
   for (const [position, usages] of swapped) {
-    for (const usage of from.pieces[position]!) addUsage(sums, usage, -1);
-    for (const usage of usages) addUsage(sums, usage, 1);
+    for (const usage of from.pieces[position]!) addLimitUsage(sums, usage, -1);
+    for (const usage of usages) addLimitUsage(sums, usage, 1);
   }
   return sums;
 }
