@@ -15,10 +15,20 @@ import {
   type IsoMonth,
   type Tally,
   type Totals,
-  type TotalsItem,
 } from '../engine';
 import { isReflected, monthFrom, monthRowsOf, monthsBetween, type DayRow, type RowStatus } from './day-rows';
-import { groupTotals, kindGroupOf, kindGroups, rowMatchesFilter, rowsByDay, rowsTotal, type DayGroup, type GroupTotal } from './row-groups';
+import {
+  groupTotals,
+  kindGroupOf,
+  kindGroups,
+  rowMatchesFilter,
+  rowsByDay,
+  rowsTotal,
+  rowTotalsItem,
+  shownGroupTotals,
+  type DayGroup,
+  type GroupTotal,
+} from './row-groups';
 import { daysBetween, keptDayGroup, monthRowsByDay, rowsOnDay } from './month-days';
 import { recomputeOf } from './view-context';
 
@@ -161,14 +171,11 @@ interface DayTally {
   groups: readonly Tally[];
 }
 
-const rowItems = (rows: readonly DayRow[]): TotalsItem[] =>
-  rows.map((row) => ({ amount: row.amount, status: row.amount === null ? 'unknown' : row.amountStatus }));
-
 // Kept with the day's list: after a change only the days it touched are counted again.
 const dayTallyOf = keptByIdentity((rows: readonly DayRow[]): DayTally => {
   const own = toPayOf(rows);
-  const groups = kindGroups.map((group) => tallyOf(rowItems(own.filter((row) => kindGroupOf(row.kind) === group.id))));
-  return { all: tallyOf(rowItems(own)), groups };
+  const groups = kindGroups.map((group) => tallyOf(own.filter((row) => kindGroupOf(row.kind) === group.id).map(rowTotalsItem)));
+  return { all: tallyOf(own.map(rowTotalsItem)), groups };
 });
 
 /** `summaryOf` the rows still to pay of the days' lists, from each day's kept tally. */
@@ -180,9 +187,6 @@ function summaryOfDays(donem: Period, days: readonly (readonly DayRow[])[]): Per
     addTally(all, day.all, 1);
     day.groups.forEach((tally, k) => addTally(groups[k]!, tally, 1));
   }
-  const gruplar = kindGroups
-    .map((group, k) => ({ id: group.id, ad: group.ad, toplam: totalsOfTally(groups[k]!), adet: groups[k]!.count }))
-    .filter((entry) => entry.adet > 0)
-    .sort((a, b) => b.toplam.total - a.toplam.total);
+  const gruplar = shownGroupTotals(kindGroups.map((group, k) => ({ id: group.id, ad: group.ad, toplam: totalsOfTally(groups[k]!), adet: groups[k]!.count })));
   return { donem, toplam: totalsOfTally(all), adet: all.count, gruplar };
 }

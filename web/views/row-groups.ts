@@ -1,7 +1,7 @@
 // Payment rows gathered by day and by kind, with their totals and the
 // filters of the calendar.
 
-import { aggregateTotals, type IsoDate, type Totals } from '../engine';
+import { aggregateTotals, type IsoDate, type Totals, type TotalsItem } from '../engine';
 import { isReflected, statusOrder, type DayRow, type RowStatus } from './day-rows';
 
 export interface DayGroup {
@@ -14,8 +14,11 @@ export interface DayGroup {
 }
 
 /** Rows without an amount count as unknown. */
+/** What a row adds to a total: without an amount, an unknown one. */
+export const rowTotalsItem = (row: DayRow): TotalsItem => ({ amount: row.amount, status: row.amount === null ? 'unknown' : row.amountStatus });
+
 export function rowsTotal(rows: readonly DayRow[]): Totals {
-  return aggregateTotals(rows.map((row) => ({ amount: row.amount, status: row.amount === null ? 'unknown' : row.amountStatus })));
+  return aggregateTotals(rows.map(rowTotalsItem));
 }
 
 function ownAndReflected(rows: readonly DayRow[]): { own: DayRow[]; reflected: DayRow[] } {
@@ -100,11 +103,15 @@ export interface GroupTotal {
 
 /** One entry per kind group that has rows, the largest total first. */
 export function groupTotals(rows: readonly DayRow[]): GroupTotal[] {
-  return kindGroups
-    .map((group) => {
+  return shownGroupTotals(
+    kindGroups.map((group) => {
       const own = rows.filter((row) => kindGroupOf(row.kind) === group.id);
       return { id: group.id, ad: group.ad, toplam: rowsTotal(own), adet: own.length };
-    })
-    .filter((entry) => entry.adet > 0)
-    .sort((a, b) => b.toplam.total - a.toplam.total);
+    }),
+  );
+}
+
+/** The kind groups' totals as a summary shows them: the groups that have rows, the largest total first. */
+export function shownGroupTotals(totals: readonly GroupTotal[]): GroupTotal[] {
+  return totals.filter((entry) => entry.adet > 0).sort((a, b) => b.toplam.total - a.toplam.total);
 }
