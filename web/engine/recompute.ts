@@ -209,12 +209,15 @@ export class Recompute {
     const extras = typeof extra === 'function' ? items.map(extra) : null;
     const reads = extra !== undefined && typeof extra !== 'function' ? extra.reads : null;
     const last = lastJoined.get(key) as Joined<T> | undefined;
-    let changed =
-      last && last.figures === figures && extras === null
-        ? []
-        : last && last.figures.length === figures.length
-        ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && (extras === null || sameKeptInputs(extras[k], last.extras?.[k])))
-        : null;
+    // Without extras the changed figures are those every list asks of the same pair of passes.
+    const ofFigures = last && extras === null ? changedFigures(last.figures, figures) : null;
+    let changed = !last
+      ? null
+      : extras === null
+        ? ofFigures && [...ofFigures]
+        : last.figures.length === figures.length
+          ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && sameKeptInputs(extras[k], last.extras?.[k]))
+          : null;
     if (changed && reads !== null) {
       // The positions to ask again whatever their figures; null: every one.
       const again = (extra as AskAgain).since(last!.reads, changed);
