@@ -68,25 +68,51 @@ function pageHelpers() {
       };
       requestAnimationFrame(frame);
     });
-  // Today's first drawing, timed from the start of navigation.
+  // Today's first drawing, timed from the start of navigation and handed to
+  // the bench through a binding: asking the page for it while it loads would
+  // put the bench's own scripts into the load it times.
   new MutationObserver((_, observer) => {
     const heading = document.querySelector('main .screen-head h1');
     if (heading?.textContent === 'Bugün' && document.querySelector('main .screen .row-hero')) {
       observer.disconnect();
-      window.__todayDrawn = window.__afterFrame(0, () => true);
+      window.__afterFrame(0, () => true).then(window.__todayDrawn, window.__todayDrawn);
     }
   }).observe(document, { childList: true, subtree: true });
 }
 
+// In the page before its scripts: only Date stands at the portfolio's day. A
+// fake clock would take over the page's timers too, and its script and its
+// timer queue would be timed as the page's.
+function fixedDate(now) {
+  const Real = Date;
+  window.Date = class extends Real {
+    constructor(...args) {
+      if (args.length === 0) super(now);
+      else super(...args);
+    }
+    static now() {
+      return now;
+    }
+  };
+}
+
 async function openPage(browser, address) {
   const context = await newContext(browser);
+  let drawn;
+  const todayDrawn = new Promise((resolve, reject) => {
+    drawn = (time) => (typeof time === 'number' ? resolve(time) : reject(new Error(String(time))));
+  });
+  await context.exposeFunction('__todayDrawn', (time) => drawn(time));
+  await context.addInitScript(fixedDate, FIXED_NOW.getTime());
   await context.addInitScript(pageHelpers);
   const page = await context.newPage();
-  await page.clock.setFixedTime(FIXED_NOW);
   await page.setViewportSize({ width: 1400, height: 900 });
-  await page.goto(address);
-  await page.waitForFunction(() => window.__todayDrawn !== undefined, null, { timeout: 120_000 });
-  const load = await page.evaluate(() => window.__todayDrawn);
+  await page.goto(address, { waitUntil: 'commit' });
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error('Today was never drawn')), 120_000);
+  });
+  const load = await Promise.race([todayDrawn, limit]).finally(() => clearTimeout(timer));
   return { context, page, load };
 }
 
