@@ -8,7 +8,7 @@ import { localKeys, readLocal, writeLocal } from '../storage/local-keys';
 import { inShell, isMac } from '../storage/platform';
 import { appVersion } from '../storage/updater';
 import { backendConfig } from './backend/backend-config';
-import { errorReportRow, reportedError } from './error-report-row';
+import { errorReportRow, reportedError, type ErrorReportRow } from './error-report-row';
 
 /** Where a failure was caught: "global", "söz" (a promise nobody awaited), "ekran". */
 export type ReportPlace = 'global' | 'söz' | 'ekran';
@@ -17,7 +17,8 @@ const MAX_REPORTS = 10;
 
 let enabled: boolean | null = null;
 let installed = false;
-let version = '?';
+// A report's version when the host cannot tell it.
+const UNKNOWN_VERSION = '?';
 const sentKeys = new Set<string>();
 
 export function errorReportsEnabled(): boolean {
@@ -33,10 +34,18 @@ export function setErrorReports(on: boolean): void {
 function send(thrown: unknown, place: string | null): void {
   enabled ??= errorReportsEnabled();
   if (!enabled || sentKeys.size >= MAX_REPORTS) return;
-  const row = errorReportRow(reportedError(thrown), place, { platform: isMac ? 'macos' : 'linux', surum: version });
+  const error = reportedError(thrown);
+  const platform = isMac ? 'macos' : 'linux';
+  const row = errorReportRow(error, place, { platform, surum: UNKNOWN_VERSION });
   const key = `${row.tur}|${row.mesaj ?? ''}`;
   if (sentKeys.has(key)) return;
   sentKeys.add(key);
+  // The version is asked of the host with the first report, not while the
+  // page starts; every report waits for it.
+  void appVersion().then((surum) => post(surum === null ? row : errorReportRow(error, place, { platform, surum })));
+}
+
+function post(row: ErrorReportRow): void {
   try {
     fetch(`${backendConfig.url}/rest/v1/hata_raporlari`, {
       method: 'POST',
@@ -64,9 +73,6 @@ export function installErrorReporting(): void {
   installed = true;
   enabled = errorReportsEnabled();
   if (!inShell()) return;
-  void appVersion().then((text) => {
-    if (text !== null) version = text;
-  });
   window.addEventListener('error', (event) => reportError(event.error ?? event.message, 'global'));
   window.addEventListener('unhandledrejection', (event) => reportError(event.reason, 'söz'));
 }
