@@ -86,9 +86,14 @@ export default [
         'the card is not in the vault after the reload',
       );
       // The new card is the main card a supplementary one can now name.
+      // Each Enter waits for what it opens: a key pressed before the sheet's
+      // first tile is drawn and focused reaches nothing.
       await tabTo(page, 'button.add');
       await page.keyboard.press('Enter');
+      await page.locator('.ek-grid').waitFor();
+      same(await page.evaluate(() => document.activeElement?.textContent), 'KartKredi kartı', 'first tile focused after the reload');
       await page.keyboard.press('Enter');
+      await page.locator('#ek-form').waitFor();
       await tabTo(page, '.ek-diger-head');
       await page.keyboard.press('Enter');
       same(await page.locator('input[name=ek-seg-kind][value=extra]').isDisabled(), false, '"Ek kart" disabled after the reload');
