@@ -210,11 +210,10 @@ export class Recompute {
     const reads = extra !== undefined && typeof extra !== 'function' ? extra.reads : null;
     const last = lastJoined.get(key) as Joined<T> | undefined;
     // Without extras the changed figures are those every list asks of the same pair of passes.
-    const ofFigures = last && extras === null ? changedFigures(last.figures, figures) : null;
     let changed = !last
       ? null
       : extras === null
-        ? ofFigures && [...ofFigures]
+        ? (changedFigures(last.figures, figures)?.slice() ?? null)
         : last.figures.length === figures.length
           ? changedPositions(figures.length, (k) => figures[k] === last.figures[k] && sameKeptInputs(extras[k], last.extras?.[k]))
           : null;

@@ -37,7 +37,7 @@ import { payKindLabels } from './pay-target';
 import type { AppState } from '../state/store';
 import { variableStatus } from '../state/variable-amounts';
 import { positionsWithOtherLabels } from './label-changes';
-import type { SwappedPieces } from './pieces-by-day';
+import type { SwappedPositions } from './pieces-by-day';
 import { labelName, recomputeOf } from './view-context';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
@@ -193,10 +193,10 @@ const lastRows = new Map<IsoMonth, BuiltRows>();
 const MONTHS_KEPT = 48;
 
 // How each month's pieces were made from the last ones, for the lists of days made from those.
-const swappedRows = new WeakMap<readonly (readonly DayRow[])[], SwappedPieces<DayRow>>();
+const swappedRows = new WeakMap<readonly (readonly DayRow[])[], SwappedPositions<DayRow>>();
 
 /** The pieces `pieces` were made from and the positions swapped, when they were made from the last ones. */
-export function swappedMonthRows(pieces: readonly (readonly DayRow[])[]): SwappedPieces<DayRow> | undefined {
+export function swappedMonthRows(pieces: readonly (readonly DayRow[])[]): SwappedPositions<DayRow> | undefined {
   return swappedRows.get(pieces);
 }
 

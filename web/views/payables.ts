@@ -28,7 +28,7 @@ import { amountText, daysUntilText, shortDateText } from '../text/display-texts'
 import { overviewCards } from './overview';
 import type { Label } from '../state/item-label';
 import { ownerById, ownerIdOf, ownerNameOf } from '../state/profiles';
-import { PiecesByDay, type SwappedPieces } from './pieces-by-day';
+import { PiecesByDay, type SwappedPositions } from './pieces-by-day';
 import { positionsWithOtherLabels } from './label-changes';
 import { kindGroupOf } from './row-groups';
 import { foldText, holdsEvery, queryWords } from './search';
@@ -156,7 +156,7 @@ interface ScheduledPieces {
   /** Each item's balance that can be paid at any time: none but an overdraft's or an open-ended debt's. */
   balances: JoinedPieces<PayableItem>;
   /** The last pieces and the positions asked again, when these were made from them. */
-  swapped: SwappedPieces<PayableItem> | undefined;
+  swapped: SwappedPositions<PayableItem> | undefined;
 }
 
 let lastPieces: ScheduledPieces | null = null;

@@ -26,7 +26,7 @@ interface Gathering<T> {
 const NONE: readonly never[] = Object.freeze([]);
 
 /** Pieces made from `from` by swapping those at `positions`, every other piece the very same. */
-export interface SwappedPieces<T> {
+export interface SwappedPositions<T> {
   from: Pieces<T>;
   positions: readonly number[];
 }
@@ -63,7 +63,7 @@ export class PiecesByDay<T> {
    * `swapped` tells which pieces a caller swapped, when it made `pieces`
    * from this index's: the others are then not compared.
    */
-  next(pieces: Pieces<T>, swapped?: SwappedPieces<T>): PiecesByDay<T> {
+  next(pieces: Pieces<T>, swapped?: SwappedPositions<T>): PiecesByDay<T> {
     if (pieces === this.pieces) return this;
     const { dayOf } = this;
     const changed =

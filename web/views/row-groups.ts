@@ -13,10 +13,10 @@ export interface DayGroup {
   dots: RowStatus[];
 }
 
-/** Rows without an amount count as unknown. */
 /** What a row adds to a total: without an amount, an unknown one. */
 export const rowTotalsItem = (row: DayRow): TotalsItem => ({ amount: row.amount, status: row.amount === null ? 'unknown' : row.amountStatus });
 
+/** Rows without an amount count as unknown. */
 export function rowsTotal(rows: readonly DayRow[]): Totals {
   return aggregateTotals(rows.map(rowTotalsItem));
 }
