@@ -131,7 +131,7 @@ export {
   personalDebtView,
 } from './personal-debts';
 export type { Occurrence } from './obligations';
-export { obligationOccurrences, occurrenceCount } from './obligations';
+export { obligationOccurrences, obligationOccurrencesFrom, occurrenceCount } from './obligations';
 export { occurrenceRemaining, variablePaidAmount } from './variable-bills';
 export type { PortfolioRead, RecordData, RecordEntity, RecordTable, RecordTables, SetAsideRecord } from './records';
 export { checkStoredPayment } from './record-checks';

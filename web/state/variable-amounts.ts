@@ -5,7 +5,7 @@
 import {
   aggregateTotals,
   itemIdOf,
-  obligationOccurrences,
+  obligationOccurrencesFrom,
   occurrenceHorizon,
   type AmountStatus,
   type AppContext,
@@ -47,18 +47,26 @@ export function remainingTotalsItems(labels: Labels, parts: readonly MonthPart[]
   }));
 }
 
+/** The months a variable bill's mean looks back over, this one the last. */
+const MEAN_MONTHS = 12;
+
 const occurrencesKept = new WeakMap<Obligation, { inputs: readonly unknown[]; occurrences: readonly Occurrence[] }>();
 
 /**
- * The bill's occurrences up to the end of this month, which its mean looks
- * back over; kept per bill for the day, the rules and the holidays.
+ * The bill's occurrences due in the twelve months its mean looks back over,
+ * through the end of this month: the schedule is entered at the first of
+ * those months, so a bill of many years costs only them. Kept per bill for
+ * the day, the rules and the holidays.
  */
 function occurrencesOfMean(bill: Obligation, context: AppContext, holidays: readonly CustomHoliday[] | undefined): readonly Occurrence[] {
   const inputs = [context.today, context.rules, holidays];
   const held = occurrencesKept.get(bill);
   if (held && held.inputs.every((value, i) => value === inputs[i])) return held.occurrences;
+  const months = monthsBack(context, MEAN_MONTHS);
   const occurrences =
-    bill.first_date == null ? [] : obligationOccurrences(bill, occurrenceHorizon(monthsBack(context, 1)[0]!), context, holidays ?? []);
+    bill.first_date == null
+      ? []
+      : obligationOccurrencesFrom(bill, months[0]!, occurrenceHorizon(months.at(-1)!), context, holidays ?? []);
   occurrencesKept.set(bill, { inputs, occurrences });
   return occurrences;
 }
@@ -69,7 +77,7 @@ function occurrencesOfMean(bill: Obligation, context: AppContext, holidays: read
  */
 export function variableAmountOf(state: AppState, context: AppContext, bill: Obligation): Money | null {
   const holidays = state.portfolio.custom_holidays;
-  const months = billMonths(bill, monthsBack(context, 12), context, state.portfolio, undefined, occurrencesOfMean(bill, context, holidays));
+  const months = billMonths(bill, monthsBack(context, MEAN_MONTHS), context, state.portfolio, undefined, occurrencesOfMean(bill, context, holidays));
   const amounts: Money[] = [];
   for (let k = months.length - 1; k >= 0 && amounts.length < 3; k--) {
     const month = months[k]!;
@@ -93,7 +101,7 @@ function targetsOfMean(bill: Obligation, context: AppContext, holidays: readonly
   const occurrences = occurrencesOfMean(bill, context, holidays);
   const held = occurrenceTargets.get(bill);
   if (held && held.occurrences === occurrences) return held.targets;
-  const months = new Set(monthsBack(context, 12));
+  const months = new Set(monthsBack(context, MEAN_MONTHS));
   const targets = occurrences
     .filter((occurrence) => occurrence.key !== null && months.has(occurrence.month))
     .map((occurrence) => itemIdOf(occurrence.key!));
