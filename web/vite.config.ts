@@ -18,17 +18,17 @@ function backendSettings(): { url: string; anahtar: string } {
   return { url, anahtar };
 }
 
-// The page's chunk (the shell and Today), then the screens' chunks, and the
-// chunks they import, are fetched and compiled beside the small first script
-// while the vault opens; each is evaluated only when the page asks for it:
-// the page's at once, a screen's when its tab is first opened, which then
-// waits for no download. The layers, opened less often, load at idle.
+// The page's chunk (the shell and Today), and the chunks it imports, are
+// fetched and compiled beside the small first script while the vault opens,
+// and evaluated once the first script asks for them. The screens' chunks are
+// left to the page, which loads them once Today is drawn: fetched with the
+// page's chunk they held back its compilation and the vault's answers, and
+// Today's first frame waited for both.
 const PAGE_CHUNK = /\/app\/start-page\.tsx$/;
-const SCREEN_CHUNK = /\/screens\/[^/]+\/[^/]+-screen\.tsx$/;
 
-function preloadScreenChunks(): Plugin {
+function preloadPageChunk(): Plugin {
   return {
-    name: 'preload-screen-chunks',
+    name: 'preload-page-chunk',
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
@@ -45,10 +45,8 @@ function preloadScreenChunks(): Plugin {
           files.push(file);
           for (const dep of imports.get(file) ?? []) add(dep);
         };
-        for (const chunk of [PAGE_CHUNK, SCREEN_CHUNK]) {
-          for (const item of Object.values(bundle)) {
-            if (item.type === 'chunk' && item.isDynamicEntry && chunk.test(item.facadeModuleId ?? '')) add(item.fileName);
-          }
+        for (const item of Object.values(bundle)) {
+          if (item.type === 'chunk' && item.isDynamicEntry && PAGE_CHUNK.test(item.facadeModuleId ?? '')) add(item.fileName);
         }
         return files.map((file) => ({
           tag: 'link',
@@ -64,7 +62,7 @@ export default defineConfig({
   root: import.meta.dirname,
   base: '/',
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
-  plugins: [preloadScreenChunks()],
+  plugins: [preloadPageChunk()],
   define: { __PELKO_BACKEND__: JSON.stringify(backendSettings()) },
   build: {
     outDir: 'dist',
