@@ -58,6 +58,8 @@ function fakeHost(initial: readonly StoredRecord[] = [], status: 'new' | 'ready'
         status = 'ready';
         return null;
       case 'vault_open':
+        if (status === 'new') throw { code: 'not_initialized', message: 'host text' };
+        return null;
       case 'recovery_open':
       case 'backup_restore':
         return null;
@@ -92,8 +94,8 @@ const withLabel = (s: AppState, id: string, label: Label): AppState => ({
 
 describe('vault bridge: loading', () => {
   it.each<['new' | 'ready', string[]]>([
-    ['new', ['vault_status', 'vault_create', 'vault_open', 'records_list']],
-    ['ready', ['vault_status', 'vault_open', 'records_list']],
+    ['new', ['vault_open', 'vault_status', 'vault_create', 'vault_open', 'records_list']],
+    ['ready', ['vault_open', 'records_list']],
   ])('a vault that is %s', async (status, commands) => {
     const host = fakeHost([], status);
     const vault = createVault(host.call);
@@ -130,6 +132,8 @@ describe('vault bridge: loading', () => {
     const failure = await createVault(host.call).store.load().catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(VaultError);
     expect((failure as VaultError).code).toBe('in_use');
+    // Only a vault not made yet is looked at and made.
+    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_open']);
   });
 });
 
@@ -149,11 +153,11 @@ describe('vault bridge: an opening started before the store', () => {
     const vault = createVault(host.call, undefined, handedOnce(openVault(host.call)));
     const first = await vault.store.load();
     expect(first.portfolio.payments).toEqual([payment]);
-    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_status', 'vault_open', 'records_list']);
+    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_open', 'records_list']);
     await vault.store.save(first);
     expect(host.writes()).toEqual([]);
     await vault.store.load();
-    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_status', 'vault_open', 'records_list', 'vault_status', 'vault_open', 'records_list']);
+    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_open', 'records_list', 'vault_open', 'records_list']);
   });
 
   it('hands its failure to the first load, and the next load tries again', async () => {

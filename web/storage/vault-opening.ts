@@ -5,7 +5,7 @@
 
 import type { RecordData } from '../engine';
 import { hasHostChannel, invoke } from './host-invoke';
-import { toVaultError } from './vault-error';
+import { toVaultError, VaultError } from './vault-error';
 
 /** Sends one host command by name; resolves with its value, rejects with its error payload. */
 export type HostCall = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -30,10 +30,21 @@ export async function callVaultWith<T>(call: HostCall, cmd: string, args: Record
   }
 }
 
-/** Opens the vault, creating it first when there is none yet, and lists its records. */
+/**
+ * Opens the vault, creating it first when there is none yet, and lists its
+ * records. Opening is tried first: a vault that exists, which every start but
+ * the first meets, is then open after one answer instead of two, and its
+ * records are asked for that much sooner. Only a vault not made yet is looked
+ * at, made and opened; every other failure of the opening stands.
+ */
 export async function openVault(call: HostCall): Promise<ListedRow[]> {
-  if ((await callVaultWith<string>(call, 'vault_status')) === 'new') await callVaultWith(call, 'vault_create');
-  await callVaultWith(call, 'vault_open');
+  try {
+    await callVaultWith(call, 'vault_open');
+  } catch (failure) {
+    if (!(failure instanceof VaultError && failure.code === 'not_initialized')) throw failure;
+    if ((await callVaultWith<string>(call, 'vault_status')) === 'new') await callVaultWith(call, 'vault_create');
+    await callVaultWith(call, 'vault_open');
+  }
   return callVaultWith<ListedRow[]>(call, 'records_list');
 }
 

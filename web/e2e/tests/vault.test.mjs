@@ -31,7 +31,7 @@ export default [
       same(await profiles(page), ['Tümü', 'Kişisel'], 'profiles of a new vault');
       same(
         vaultCalls(commands),
-        ['vault_status', 'vault_create', 'vault_open', 'records_list'],
+        ['vault_open', 'vault_status', 'vault_create', 'vault_open', 'records_list'],
         'commands of the first start',
       );
 
