@@ -37,9 +37,11 @@ if (root) {
 }
 
 // A browser sets up its date fields (the locale's formats) the first time a
-// page makes one: 60–150 ms in Chromium, which Today's first frame paid for
-// the spend panel's date field. Made once while the vault still answers, when
-// the page waits anyway, the field of that frame costs a millisecond.
+// page makes one, which Today's first frame pays for the spend panel's date
+// field. Made once at the page's first idle moment, the field of that frame
+// costs a millisecond. Chromium finds no idle moment while a page loads: it
+// runs this at the time limit, after Today is drawn, and making the field
+// earlier, in the first script, drew Today no sooner there.
 whenIdle(() => {
   document.createElement('input').type = 'date';
 });
