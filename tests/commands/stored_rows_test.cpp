@@ -41,6 +41,12 @@ const std::vector<OddRow>& odd_rows() {
        "not_json"},
       {"a lone surrogate escape", "'obligations'", "'d'", R"('{"a":"\ud800"}')", "obligations", "d", "not_json"},
       {"NaN", "'obligations'", "'e'", R"('{"a":NaN}')", "obligations", "e", "not_json"},
+      // JSON to a reader that skips a byte-order mark or stops at a NUL byte,
+      // but either one would make the whole listing unreadable.
+      {"a byte-order mark before the value", "'obligations'", "'k'", "CAST(x'efbbbf7b7d' AS TEXT)", "obligations", "k",
+       "not_json"},
+      {"a NUL byte after the value", "'obligations'", "'l'", "CAST(x'7b7d007b' AS TEXT)", "obligations", "l",
+       "not_json"},
       {"a BLOB instead of text", "'obligations'", "'f'", "x'7b7d'", "obligations", "f", "not_text"},
       {"a tab in the id", "'obligations'", "'g' || char(9)", "'{}'", "obligations", "g\t", "key"},
       {"an id of 1,000 bytes", "'obligations'", "'" + std::string(1000, 'h') + "'", "'{}'", "obligations",

@@ -178,11 +178,19 @@ Status for_each_row(const DbConnection& conn, Take take) {
   return rc == SQLITE_DONE ? Status{} : Status{map_sqlite_error(rc)};
 }
 
+// Whether a stored text can go into the listing as it stands. The JSON
+// library skips a byte-order mark before the value and stops reading at a
+// NUL byte after it; inside the listing either one would make the whole of
+// it unreadable, so both are refused here.
+bool listable_json(std::string_view text) {
+  return !text.starts_with("\xEF\xBB\xBF") && text.find('\0') == std::string_view::npos && nlohmann::json::accept(text);
+}
+
 // Why a stored row cannot be handed out as a record, or nullptr when it can.
 const char* unreadable_reason(Column entity, Column id, Column data) {
   if (!entity.text || !id.text || !valid_record_key(entity.bytes, id.bytes)) return kUnreadableKey;
   if (!data.text) return kUnreadableNotText;
-  if (!nlohmann::json::accept(data.bytes)) return kUnreadableNotJson;
+  if (!listable_json(data.bytes)) return kUnreadableNotJson;
   return nullptr;
 }
 

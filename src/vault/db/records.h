@@ -30,7 +30,8 @@ Result<std::vector<StoredRecord>> list_records(const DbConnection& conn);
 // Why a stored row is listed without its data (the "unreadable" member of
 // records_list): its entity or id is not a valid key, or is not text; its data
 // is not text (a BLOB); its data text is not one JSON value (trailing
-// garbage, invalid UTF-8, a lone surrogate escape, NaN).
+// garbage, invalid UTF-8, a lone surrogate escape, NaN), or carries a
+// byte-order mark or a NUL byte, either of which would break the listing.
 inline constexpr const char* kUnreadableKey = "key";
 inline constexpr const char* kUnreadableNotText = "not_text";
 inline constexpr const char* kUnreadableNotJson = "not_json";
