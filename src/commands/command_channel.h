@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pelko::commands {
 
@@ -37,15 +38,14 @@ using ReplyFn = std::function<void(Reply)>;
 
 // The envelope both transports send to the page:
 // {"ok":true,"value":<value>} or {"ok":false,"error":<error>}.
-// Written into one buffer of its final size: a reply can be the whole vault.
-inline std::string envelope_json(const Reply& r) {
+// Written around the reply's own text, not into a copy of it: a reply can be
+// the whole vault, and a fresh buffer of that size costs as much again.
+inline std::string envelope_json(Reply r) {
   constexpr std::string_view kValue = "{\"ok\":true,\"value\":";
   constexpr std::string_view kError = "{\"ok\":false,\"error\":";
-  const std::string_view head = r.ok ? kValue : kError;
-  std::string out;
-  out.reserve(head.size() + r.json.size() + 1);
-  out.append(head).append(r.json).push_back('}');
-  return out;
+  r.json.insert(0, r.ok ? kValue : kError);
+  r.json.push_back('}');
+  return std::move(r.json);
 }
 
 // The host's own commands (vault, template) behind one interface, so that a

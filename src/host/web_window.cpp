@@ -188,7 +188,7 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
     // The envelope is written where the reply was made (a command's worker
     // thread, most of the time), so the window's thread, which also draws,
     // only hands it over: the records of a 20× vault are 0.7 MB.
-    std::string envelope = commands::envelope_json(r);
+    std::string envelope = commands::envelope_json(std::move(r));
     run_on_main([reply, context, envelope = std::move(envelope)] {
       // The envelope goes as its JSON text, parsed by the page. Built as
       // script values here, its graph was copied value by value into the

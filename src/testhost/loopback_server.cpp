@@ -27,11 +27,11 @@ bool same_secret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-http::Response envelope_response(int status, const commands::Reply& reply) {
+http::Response envelope_response(int status, commands::Reply reply) {
   http::Response r;
   r.status = status;
   r.content_type = kJson;
-  r.body = commands::envelope_json(reply);
+  r.body = commands::envelope_json(std::move(reply));
   return r;
 }
 
