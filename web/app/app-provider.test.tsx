@@ -13,7 +13,7 @@ import {
 import type { Layer } from '../storage/layer';
 import { AppProvider } from './app-provider';
 import type { Label } from '../state/item-label';
-import type { AppState, Store } from '../state/store';
+import type { AppState, HeldRecord, Store } from '../state/store';
 import { VaultError } from '../storage/vault-error';
 import { deferred } from '../test-support/test-deferred';
 
@@ -148,6 +148,39 @@ describe('AppProvider: loading', () => {
     expect([...notice!.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Kapat']);
     await act(async () => notice!.querySelector<HTMLButtonElement>('button.ghost')!.click());
     expect(root.querySelector('.ayrik-kayit')).toBeNull();
+  });
+
+  it('counts what a sync pass set aside in the same notice: back when more, fewer in an open one, a closed one kept closed', async () => {
+    const held = (n: number): HeldRecord[] =>
+      Array.from({ length: n }, (_, k) => ({ entity: 'hedefler', id: `h${k}`, reason: 'bilinmeyen kayıt türü: hedefler', data: {} }));
+    const memory = memoryStore(named('a'));
+    let setAside = held(1);
+    const given: unknown[] = [];
+    await mount({
+      ...memory.store,
+      save: async (state, list) => {
+        given.push(list);
+        if (list) setAside = [...list];
+        await memory.store.save(state);
+      },
+      ayrilanlar: () => setAside,
+    });
+    const notice = () => root.querySelector('.ayrik-kayit p')?.textContent?.match(/\d+/)?.[0] ?? null;
+    const passBrings = (n: number, name: string) => run(() => actions!.update(withName(name), { denetimsiz: true, ayrilanlar: held(n) }));
+    expect(notice()).toBe('1');
+    await act(async () => root.querySelector<HTMLButtonElement>('.ayrik-kayit button.ghost')!.click());
+    await run(() => actions!.update(withName('kullanici')));
+    expect([notice(), given]).toEqual([null, [undefined]]);
+    await passBrings(3, 'b');
+    expect([notice(), given[1]]).toEqual(['3', held(3)]);
+    await passBrings(2, 'c');
+    expect(notice()).toBe('2');
+    await act(async () => root.querySelector<HTMLButtonElement>('.ayrik-kayit button.ghost')!.click());
+    await passBrings(1, 'd');
+    await passBrings(1, 'e');
+    expect(notice()).toBeNull();
+    await passBrings(2, 'f');
+    expect(notice()).toBe('2');
   });
 
   it('shows no such notice when the store read everything', async () => {

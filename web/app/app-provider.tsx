@@ -56,7 +56,21 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
     current.current = state;
     setHam(state);
   };
-  const noteSetAside = () => setSetAside(store.ayrilanlar?.().length ?? 0);
+  // How many the notice last told of, closed or not.
+  const told = useRef(0);
+  const noteSetAside = () => {
+    told.current = store.ayrilanlar?.().length ?? 0;
+    setSetAside(told.current);
+  };
+  // After a sync pass: the notice comes back when more are set aside than it
+  // last told of; when fewer, an open notice says so and a closed one stays closed.
+  const noteMoreSetAside = () => {
+    const count = store.ayrilanlar?.().length ?? 0;
+    const more = count > told.current;
+    if (count === told.current) return;
+    told.current = count;
+    setSetAside((shown) => (more || shown > 0 ? count : 0));
+  };
 
   useEffect(() => {
     let stale = false;
@@ -96,7 +110,8 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
       changes.current += 1;
       adopt(next);
       try {
-        await store.save(next);
+        await store.save(next, options.ayrilanlar);
+        if (options.ayrilanlar) noteMoreSetAside();
         return true;
       } catch (failure) {
         const text = failureText(failure);

@@ -491,6 +491,41 @@ describe('reading what can be read', () => {
     expect(input.tables.get('fx_rates')!.has('x')).toBe(true);
   });
 
+  // Records this version reads past: the tolerant reader names each with its
+  // own, so that the caller keeps them as stored; the strict one leaves them out.
+  it.each<[string, Record<string, Record<string, RecordData>>, string[]]>([
+    [
+      'a bank account with its balance',
+      {
+        sources: { banka: { type: 'bank_account', owner_id: 'sahip-1' } },
+        balance_snapshots: { 'banka|snap|2026-03-01': { target_type: 'source', target_id: 'banka', as_of: '2026-03-01', amount: 5, entered_by: 'user' } },
+      },
+      ['balance_snapshots/banka|snap|2026-03-01', 'sources/banka'],
+    ],
+    ['an official holiday', { holidays: { 'official|2026-04-23': { date: '2026-04-23', kind: 'official', half_day: false } } }, ['holidays/official|2026-04-23']],
+    [
+      'a statement and terms whose card is gone',
+      {
+        statements: { 'st-yetim': { source_id: 'yok', statement_amount: 5, entered_by: 'user' } },
+        card_terms: { 'yok|terms|start': { source_id: 'yok', statement_day: 5 } },
+      },
+      ['card_terms/yok|terms|start', 'statements/st-yetim'],
+    ],
+    ['overdraft terms kept under a card', { overdraft_terms: { 'k1|terms|2026-01-01': { source_id: 'k1', charge_frequency: 'monthly', charge_day: 1, valid_from: '2026-01-01' } } }, ['overdraft_terms/k1|terms|2026-01-01']],
+    ['a rate of a plan that is gone', { rates: { 'yok|rate|contract|start': { target_type: 'obligation', target_id: 'yok', rate_monthly_bp: 100 } } }, ['rates/yok|rate|contract|start']],
+  ])('sets aside %s and reads the rest', (_name, added, named) => {
+    const input = tables();
+    for (const [entity, rows] of Object.entries(added)) {
+      const table = input.tables.get(entity) ?? new Map<string, RecordData>();
+      input.tables.set(entity, table);
+      for (const [id, data] of Object.entries(rows)) table.set(id, data);
+    }
+    const read = readPortfolio(input);
+    expect(read.setAside.map((r) => `${r.entity}/${r.id}`).sort()).toEqual(named);
+    expect(read.portfolio).toEqual(tablesToPortfolio(tables()));
+    expect(tablesToPortfolio(input)).toEqual(read.portfolio);
+  });
+
   it('the strict reader still fails on the first bad field', () => {
     const input = tables();
     input.tables.get('obligations')!.set('x', { kind: 'yeni' });

@@ -478,14 +478,37 @@ function targetKey(targetType: unknown, targetId: unknown): string {
 
 const byTarget = (data: RecordData): string => targetKey(member(data, 'target_type'), member(data, 'target_id'));
 
+// The rows of one detail entity grouped by the item they belong to. Every
+// group an item asks for is marked taken: what no item took belongs to no
+// item this version read.
+class RowGroups {
+  private readonly taken = new Set<unknown>();
+
+  constructor(
+    readonly entity: RecordEntity,
+    private readonly groups: Map<unknown, Row[]>,
+  ) {}
+
+  get(key: unknown): Row[] | undefined {
+    this.taken.add(key);
+    return this.groups.get(key);
+  }
+
+  untaken(): Row[] {
+    const rows: Row[] = [];
+    for (const [key, group] of this.groups) if (!this.taken.has(key)) rows.push(...group);
+    return rows;
+  }
+}
+
 interface DetailRows {
-  cardTerms: Map<unknown, Row[]>;
-  statements: Map<unknown, Row[]>;
-  snapshots: Map<unknown, Row[]>;
-  rates: Map<unknown, Row[]>;
-  overdraftTerms: Map<unknown, Row[]>;
-  charges: Map<unknown, Row[]>;
-  periods: Map<unknown, Row[]>;
+  cardTerms: RowGroups;
+  statements: RowGroups;
+  snapshots: RowGroups;
+  rates: RowGroups;
+  overdraftTerms: RowGroups;
+  charges: RowGroups;
+  periods: RowGroups;
 }
 
 // Each row read from its data (and id) without unpacking the pair: a load
@@ -741,28 +764,39 @@ export interface PortfolioRead {
   setAside: SetAsideRecord[];
 }
 
-// Runs the reading of one item; `rows` names everything stored for it, asked
-// for only when the reading fails. The strict reader lets a failure through,
-// the tolerant one sets the rows aside.
+// `guard` runs the reading of one item; `rows` names everything stored for
+// it, asked for only when the reading fails. The strict reader lets a failure
+// through, the tolerant one sets the rows aside. `skip` is given the records
+// of what this version does not show (a bank account, a holiday of another
+// kind than custom, details whose item is gone): the strict reader leaves
+// them out, the tolerant one sets them aside, so that they are kept as stored.
 type ItemRows = readonly (readonly [string, readonly Row[] | undefined])[];
 type Guard = (rows: () => ItemRows, read: () => void) => void;
 
-const strictGuard: Guard = (_rows, read) => read();
+interface Reading {
+  guard: Guard;
+  skip(rows: ItemRows, reason: string): void;
+  /** The items' values are checked, as the strict reader leaves to the functions that use them. */
+  checked: boolean;
+}
+
+const strictReading: Reading = { guard: (_rows, read) => read(), skip: () => {}, checked: false };
 
 function reasonOf(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
 
-function readTables(records: RecordTables, guard: Guard, checked: boolean): Portfolio {
+function readTables(records: RecordTables, { guard, skip, checked }: Reading): Portfolio {
   const { tables } = records;
+  const grouped = (entity: RecordEntity, keyOf: (data: RecordData) => unknown) => new RowGroups(entity, groupBy(rowsOf(tables, entity), keyOf));
   const details: DetailRows = {
-    cardTerms: groupBy(rowsOf(tables, 'card_terms'), bySource),
-    statements: groupBy(rowsOf(tables, 'statements'), bySource),
-    snapshots: groupBy(rowsOf(tables, 'balance_snapshots'), byTarget),
-    rates: groupBy(rowsOf(tables, 'rates'), byTarget),
-    overdraftTerms: groupBy(rowsOf(tables, 'overdraft_terms'), bySource),
-    charges: groupBy(rowsOf(tables, 'overdraft_charges'), bySource),
-    periods: groupBy(rowsOf(tables, 'overdraft_periods'), bySource),
+    cardTerms: grouped('card_terms', bySource),
+    statements: grouped('statements', bySource),
+    snapshots: grouped('balance_snapshots', byTarget),
+    rates: grouped('rates', byTarget),
+    overdraftTerms: grouped('overdraft_terms', bySource),
+    charges: grouped('overdraft_charges', bySource),
+    periods: grouped('overdraft_periods', bySource),
   };
   const check = <T>(item: T, checkItem: (item: T) => void): T => {
     if (checked) checkItem(item);
@@ -791,7 +825,8 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
       const type = requireText(data, 'type');
       if (type === 'card') cards.push(check(readCard(id, data, details), checkStoredCard));
       else if (type === 'overdraft') overdrafts.push(check(readOverdraft(id, data, details), checkStoredOverdraft));
-      else if (type !== 'bank_account') throw new RangeError(`bilinmeyen kaynak türü: ${type}`);
+      else if (type === 'bank_account') skip(itemRows(), `bu sürümde gösterilmeyen kaynak türü: ${type}`);
+      else throw new RangeError(`bilinmeyen kaynak türü: ${type}`);
     });
   }
 
@@ -826,8 +861,16 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
   }
   const holidays: CustomHoliday[] = [];
   for (const row of rowsOf(tables, 'holidays')) {
-    if (member(row[1], 'kind') !== 'custom') continue;
+    const kind = member(row[1], 'kind');
+    if (kind !== 'custom') {
+      skip([['holidays', [row]]], `bu sürümde gösterilmeyen tatil türü: ${String(kind)}`);
+      continue;
+    }
     guard(() => [['holidays', [row]]], () => holidays.push(check(readHoliday(row[1]), checkStoredHoliday)));
+  }
+  for (const groups of Object.values(details)) {
+    const rows = groups.untaken();
+    if (rows.length > 0) skip([[groups.entity, rows]], 'ait olduğu kayıt yok');
   }
   const ownerRows = rowsOf(tables, 'owners');
 
@@ -851,7 +894,7 @@ function readTables(records: RecordTables, guard: Guard, checked: boolean): Port
 // Fails on the first bad field, with the field's name; nothing partial comes
 // back.
 export function tablesToPortfolio(records: RecordTables): Portfolio {
-  return readTables(records, strictGuard, false);
+  return readTables(records, strictReading);
 }
 
 /** A stored data value that is an object: the only shape a record's data may have. */
@@ -864,8 +907,11 @@ export function isRecordData(value: unknown): value is RecordData {
  * every record stored for it, instead of failing the whole read: a record of
  * a kind this version does not know, a field missing or of the wrong type, or
  * a value the engine cannot compute with (checked here, which the strict
- * reader leaves to the functions that use it). The portfolio holds only what
- * was read; what was set aside is for the caller to keep as it is stored.
+ * reader leaves to the functions that use it). What this version reads but
+ * does not show (bank accounts with their records, holidays of another kind
+ * than custom, details whose item is gone) is set aside too. The portfolio
+ * holds only what was read; what was set aside is for the caller to keep as
+ * it is stored.
  */
 export function readPortfolio(records: RecordTables): PortfolioRead {
   const setAside: SetAsideRecord[] = [];
@@ -882,14 +928,16 @@ export function readPortfolio(records: RecordTables): PortfolioRead {
       tables.set(entity, new Map([...table].filter((row) => isRecordData(row[1]))));
     }
   }
+  const skip = (rows: ItemRows, reason: string) => {
+    for (const [entity, list] of rows) for (const [id] of list ?? []) setAside.push({ entity, id, reason });
+  };
   const guard: Guard = (rows, read) => {
     try {
       read();
     } catch (failure) {
-      const reason = reasonOf(failure);
-      for (const [entity, list] of rows()) for (const [id] of list ?? []) setAside.push({ entity, id, reason });
+      skip(rows(), reasonOf(failure));
     }
   };
-  const portfolio = readTables({ tables, payments: records.payments }, guard, true);
+  const portfolio = readTables({ tables, payments: records.payments }, { guard, skip, checked: true });
   return { portfolio, setAside };
 }

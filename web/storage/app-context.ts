@@ -9,7 +9,7 @@ import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { AppContext } from '../engine';
 import type { ActiveState, VisibleState } from '../state/shown-state';
-import type { AppState, Store } from '../state/store';
+import type { AppState, HeldRecord, Store } from '../state/store';
 import type { Layer } from './layer';
 
 /** Given the current and the proposed raw state: a refusal text, or null to allow. */
@@ -20,6 +20,11 @@ export interface UpdateOptions {
   denetimsiz?: boolean;
   /** Given the text the banner shows when the change is refused or its save fails. */
   onFailure?(text: string): void;
+  /**
+   * The records set aside that the save writes with the state (a sync
+   * pass's); only when the change makes a new state.
+   */
+  ayrilanlar?: readonly HeldRecord[];
 }
 
 /** The application state in its three readings, and what derives from them. */

@@ -4,20 +4,24 @@
 import { migrateLabelGradients } from '../engine';
 import type { Labels } from '../state/item-label';
 import { sampleLabels, samplePortfolio } from '../state/sample-data';
-import type { AppState, Store } from '../state/store';
+import type { AppState, HeldRecord, Store } from '../state/store';
 
 export function createMemoryStore(): Store {
   let state: AppState = {
     portfolio: samplePortfolio(),
     labels: migrateLabelGradients(sampleLabels) as Labels,
   };
+  // What a sync pass set aside, held as it came for as long as the page lives.
+  let held: readonly HeldRecord[] = [];
   const local = new Map<string, unknown>();
   return {
     kind: 'memory',
     load: async () => state,
-    save: async (next) => {
+    save: async (next, setAside) => {
       state = next;
+      if (setAside) held = setAside;
     },
+    ayrilanlar: () => held,
     yerel: {
       oku: async (key) => (local.has(key) ? structuredClone(local.get(key)) : null),
       yaz: async (key, value) => {

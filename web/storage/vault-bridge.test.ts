@@ -375,6 +375,17 @@ describe('vault bridge: records it cannot read', () => {
     ['an instalment count of 1e9', withData(obligation, { count: 1e9 }), 'count 1-1200 olmalı: 1000000000'],
     ['data that is no object', { ...obligation, data: [1, 2] }, 'kayıt verisi nesne değil'],
     ['a row the host could not read', { entity: 'obligations', id: 'o9', unreadable: 'not_json' }, 'kayıt verisi JSON değil'],
+    ['a bank account', { entity: 'sources', id: 'banka', data: { type: 'bank_account' } }, 'bu sürümde gösterilmeyen kaynak türü: bank_account'],
+    [
+      'an official holiday',
+      { entity: 'holidays', id: 'official|2026-04-23', data: { date: '2026-04-23', kind: 'official' } },
+      'bu sürümde gösterilmeyen tatil türü: official',
+    ],
+    [
+      'a statement whose card is gone',
+      { entity: 'statements', id: 'st-yetim', data: { source_id: 'yok', statement_amount: 5, entered_by: 'user' } },
+      'ait olduğu kayıt yok',
+    ],
   ];
 
   it.each(cases)('%s: the rest is read, the record named and never written', async (_name, odd, reason) => {
@@ -388,7 +399,8 @@ describe('vault bridge: records it cannot read', () => {
 
     const vault = createVault(host.call);
     const loaded = await vault.store.load();
-    expect(vault.store.ayrilanlar?.()[0]).toEqual({ entity: odd.entity, id: odd.id, reason });
+    const data = 'data' in odd ? { data: odd.data } : {};
+    expect(vault.store.ayrilanlar?.()[0]).toEqual({ entity: odd.entity, id: odd.id, reason, ...data });
     expect(loaded.portfolio.cards?.map((c) => c.account.source_id)).toEqual(['k1']);
     if (oddKey === recordKey(obligation)) {
       expect(loaded.portfolio.obligations).toEqual([]);
@@ -415,6 +427,41 @@ describe('vault bridge: records it cannot read', () => {
     ]);
     await vault.store.save(withLabel(loaded, 'o1', { name: 'Yeni' }));
     expect(host.writes()).toEqual([{ upserts: [{ entity: 'labels', id: 'o1', data: { name: 'Yeni' } }], deletes: [] }]);
+  });
+
+  it('writes what a pass changed of the records set aside, as they came, and a later save of the state alone keeps them', async () => {
+    const negative = withData(obligation, { installment_amount: -5 });
+    const goal = { entity: 'hedefler', id: 'h1', data: { tutar: 5, b: [1, { z: 1, a: 2 }] } };
+    const gone = { entity: 'hedefler', id: 'h2', data: { tutar: 1 } };
+    const host = fakeHost([...stored.filter((r) => recordKey(r) !== recordKey(obligation)), negative, goal, gone]);
+    host.records.set('obligations\u0000o9', { entity: 'obligations', id: 'o9', unreadable: 'not_json', updated_at: 'stored' } as never);
+    host.records.set('obligations\u0000o8', { entity: 'obligations', id: 'o8', unreadable: 'not_text', updated_at: 'stored' } as never);
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    expect(vault.store.ayrilanlar?.().map(recordKey).sort()).toEqual(
+      ['obligations\u0000o8', 'obligations\u0000o9', recordKey(goal), recordKey(gone), recordKey(obligation), 'labels\u0000o1'].sort(),
+    );
+
+    // The pass: the plan came back readable, the goal changed, h2 was deleted
+    // elsewhere, a record of a new kind came, and so did o9's record.
+    const arrived = { entity: 'butceler', id: 'b1', data: { z: 1, a: [2, 1] }, reason: 'bilinmeyen kayıt türü: butceler' };
+    const o9 = { entity: 'obligations', id: 'o9', data: { kind: 'kira' }, reason: 'bilinmeyen yükümlülük türü: kira' };
+    const changedGoal = { ...goal, data: { tutar: 6 }, reason: 'bilinmeyen kayıt türü: hedefler' };
+    const passed = { ...loaded, portfolio: { ...loaded.portfolio, obligations: [testObligation('o1', 'k1')] }, labels: state.labels };
+    await vault.store.save(passed, [changedGoal, arrived, o9]);
+    const [write] = host.writes();
+    expect(write!.upserts.map(recordKey).sort()).toEqual([recordKey(obligation), recordKey(arrived), recordKey(goal), recordKey(o9)].sort());
+    expect(write!.upserts.find((r) => r.id === 'b1')!.data).toEqual(arrived.data);
+    expect(write!.deletes).toEqual([{ entity: 'hedefler', id: 'h2' }]);
+    expect(host.records.get('obligations\u0000o8')).toMatchObject({ unreadable: 'not_text' });
+    expect(vault.store.ayrilanlar?.().map(recordKey)).toEqual(['obligations\u0000o8', recordKey(changedGoal), recordKey(arrived), recordKey(o9)]);
+
+    // The state alone, with a record made under a set-aside key: nothing of the set-aside moves.
+    const before = host.writes().length;
+    await vault.store.save({ ...passed, portfolio: { ...passed.portfolio, obligations: [testObligation('o1', 'k1'), testObligation('o9', 'k1')] } });
+    expect(host.writes().length).toBe(before);
+    expect((await vault.store.load()).portfolio.obligations?.map((o) => o.id)).toEqual(['o1']);
+    expect(host.records.get(recordKey(arrived))?.data).toEqual(arrived.data);
   });
 
   it('names none for a vault it reads whole, and none after a wipe', async () => {

@@ -3,13 +3,13 @@
 // what changed, runs every job that can change the vault through one serial
 // queue, and keeps this device's local values as "yerel" records.
 
-import type { RecordData, SetAsideRecord } from '../engine';
+import type { RecordData } from '../engine';
 import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
 import { afterNextFrame } from './next-frame';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
-import type { AppState, Store } from '../state/store';
+import type { AppState, HeldRecord, Store } from '../state/store';
 import { diffRecords, listedRecord, recordKey } from './record-diff';
 import { toVaultError, type VaultError } from './vault-error';
 import { callVaultWith, openVault, takeOpeningAhead, type HostCall, type ListedRow } from './vault-opening';
@@ -44,7 +44,7 @@ const hostReasons: Record<string, string> = {
   not_json: 'kayıt verisi JSON değil',
 };
 
-const unreadableRow = (row: ListedRow): SetAsideRecord => ({
+const unreadableRow = (row: ListedRow): HeldRecord => ({
   entity: row.entity,
   id: row.id,
   reason: hostReasons[row.unreadable ?? ''] ?? 'okunamayan kayıt',
@@ -62,10 +62,13 @@ export function createVault(
 ): Vault {
   const enqueue = createSerialQueue();
   let cache: StoredRecord[] = [];
-  // The records the last load could not read, and their keys: a save never
-  // writes or deletes them, so they stay in the vault exactly as stored.
-  let setAside: SetAsideRecord[] = [];
-  let kept = new Set<string>();
+  // The records the state leaves out, kept in the vault exactly as stored: a
+  // save of the state never writes or deletes them, one given a pass's list
+  // writes what that list changed. `unreadable`: rows the host could not read
+  // at all, of which only the key is known; nothing but a pass's record of
+  // the same key is ever written over them.
+  let held: HeldRecord[] = [];
+  let unreadable: HeldRecord[] = [];
   const callVault = <T>(cmd: string, args?: Record<string, unknown>) => callVaultWith<T>(call, cmd, args);
 
   // Runs inside a queued job, never queued itself.
@@ -74,28 +77,39 @@ export function createVault(
   }
 
   function readListing(listed: ListedRow[]): AppState {
-    const unreadable: SetAsideRecord[] = [];
+    const rows: HeldRecord[] = [];
     const records: StoredRecord[] = [];
     for (const row of listed) {
-      if (row.unreadable !== undefined || row.data === undefined) unreadable.push(unreadableRow(row));
+      if (row.unreadable !== undefined || row.data === undefined) rows.push(unreadableRow(row));
       else records.push(listedRecord(row as StoredRecord));
     }
     cache = records;
+    unreadable = rows;
     const read = readStoredRecords(cache);
-    setAside = [...unreadable, ...read.setAside];
-    kept = new Set(setAside.map(recordKey));
+    const stored = new Map(cache.map((r) => [recordKey(r), r.data]));
+    held = read.setAside.map((r) => ({ ...r, data: stored.get(recordKey(r))! }));
     return read.state;
   }
 
-  async function save(state: AppState): Promise<void> {
+  async function save(state: AppState, setAside?: readonly HeldRecord[]): Promise<void> {
     await drawn();
+    const keep = setAside === undefined ? held : setAside.filter((r) => r.data !== undefined);
+    const keptKeys = new Set(keep.map(recordKey));
+    // A row the host could not read stays, unless the pass brought its record.
+    const untouched = new Set(unreadable.map(recordKey).filter((key) => !keptKeys.has(key)));
+    const fromState = recordsFromState(state);
     // Compared as they stand: only what changed is made canonical and sent.
-    const next = recordsFromState(state);
-    const { upserts, deletes } = diffRecords(cache, next, kept);
-    if (upserts.length === 0 && deletes.length === 0) return;
-    await callVault('records_write', { upserts, deletes });
-    const held = kept.size === 0 ? () => false : (r: StoredRecord) => kept.has(recordKey(r));
-    cache = [...next.filter((r) => !held(r)), ...cache.filter((r) => r.entity === localEntity || held(r))];
+    const next = [
+      ...(keptKeys.size === 0 ? fromState : fromState.filter((r) => !keptKeys.has(recordKey(r)))),
+      ...keep.map(({ entity, id, data }) => ({ entity, id, data: data! })),
+    ];
+    const { upserts, deletes } = diffRecords(cache, next, untouched);
+    if (upserts.length > 0 || deletes.length > 0) {
+      await callVault('records_write', { upserts, deletes });
+      cache = [...next.filter((r) => !untouched.has(recordKey(r))), ...cache.filter((r) => r.entity === localEntity)];
+    }
+    held = [...keep];
+    unreadable = unreadable.filter((r) => untouched.has(recordKey(r)));
   }
 
   async function readLocal(key: string): Promise<unknown> {
@@ -118,8 +132,8 @@ export function createVault(
     kind: vaultKind,
     load: () =>
       enqueue(async () => readListing(await (openedAhead() ?? openVault(call)))),
-    save: (state) => enqueue(() => save(state)),
-    ayrilanlar: () => setAside,
+    save: (state, setAside) => enqueue(() => save(state, setAside)),
+    ayrilanlar: () => [...unreadable, ...held],
     yerel: {
       oku: (key) => enqueue(() => readLocal(key)),
       yaz: (key, value) => enqueue(() => writeLocal(key, value)),
@@ -150,8 +164,8 @@ export function createVault(
       enqueue(async () => {
         await callVault('vault_wipe', { backups });
         cache = [];
-        setAside = [];
-        kept = new Set();
+        held = [];
+        unreadable = [];
       }),
     // Not a vault command: a failure of the dialog itself comes through as it is.
     pickBackupFile: async () => {

@@ -235,6 +235,27 @@ export function unitsOfRecords(
 }
 
 /**
+ * The units of records the state leaves out (set aside, kept as they came),
+ * by the same rules: such a record's item is often one of them, so an item
+ * among them names its own profile.
+ */
+export function placeSetAside(
+  state: AppState,
+  app: AppContext,
+  records: readonly StoredRecord[],
+  defaultUnit?: string | null,
+): PlacedRecord[] {
+  if (records.length === 0) return [];
+  const owners = itemOwners(state.portfolio);
+  for (const { entity, id, data } of records) {
+    if ((entity === 'sources' || entity === 'obligations') && !owners.has(id)) owners.set(id, nonEmpty(data.owner_id) ? data.owner_id : null);
+  }
+  const payments = records.filter((record) => record.entity === 'payments');
+  const place = placer(state, { owners, targets: payments.length > 0 ? paymentTargets(state.portfolio, app, payments) : new Map() }, defaultUnit);
+  return records.map((record) => ({ record, ...place(record) }));
+}
+
+/**
  * Unit id → its records: a list for every profile, and the default unit's.
  * The entity and id ("<entity>|<id>") of every record placed by default are
  * added to `guessed` when it is given.

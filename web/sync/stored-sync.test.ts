@@ -31,10 +31,14 @@ describe('readSyncState', () => {
     expect(odd.birimler.u1!.rol).toBe('goruntuleyici');
   });
 
-  it('keeps the keys this device wrote when they are texts, and drops only that list otherwise', () => {
-    const wrote = { ...held, yazdigim: ['u1|labels|x'] };
+  it('keeps the changes this device sent when sound, and drops only those otherwise', () => {
+    const wrote = { ...held, degisikliklerim: { 'u1|labels|x': { alanlar: { name: { once: 'A', sonra: 'B' } } }, 'u1|labels|y': { alanlar: null, geri_geldi: true } } };
     expect(readSyncState(structuredClone(wrote))).toEqual(wrote);
-    expect(readSyncState({ ...held, yazdigim: [1] })).toEqual(held);
+    for (const damaged of [['u1|labels|x'], { k: { alanlar: 1 } }, { k: { alanlar: { name: 'B' } } }, { k: { alanlar: null, geri_geldi: 'evet' } }]) {
+      expect(readSyncState({ ...held, degisikliklerim: damaged })).toEqual(held);
+    }
+    // The list of an earlier version is read past.
+    expect(readSyncState({ ...held, yazdigim: ['u1|labels|x'] })).toEqual(held);
   });
 });
 

@@ -6,6 +6,7 @@
 import type { AuthTokens } from './backend/auth-tokens';
 import type { AccountIdentity } from './crypto/identity';
 import { isRole } from './roles';
+import type { SentChange } from './sent-changes';
 import { emptySyncState, type SyncState, type UnitEntry } from './sync-state';
 
 export const tokensKey = 'esitleme.oturum';
@@ -52,7 +53,7 @@ export function readSyncState(value: unknown): SyncState {
   const entries = Object.entries(value.birimler).map(([unitId, raw]) => [unitId, readEntry(raw)] as const);
   const texts = Object.entries(value.gonderilen);
   if (entries.some(([, entry]) => !entry) || texts.some(([, text]) => !isText(text))) return emptySyncState();
-  const yazdigim = value.yazdigim;
+  const changes = value.degisikliklerim;
   // fromEntries, not assignment: a key such as "__proto__" stays a key.
   const held: SyncState = {
     acik: value.acik,
@@ -61,9 +62,16 @@ export function readSyncState(value: unknown): SyncState {
     gonderilen: Object.fromEntries(texts) as Record<string, string>,
     son_esitleme,
   };
-  // Written by later versions only: a damaged list is dropped, the rest kept.
-  if (Array.isArray(yazdigim) && yazdigim.every(isText)) held.yazdigim = yazdigim;
+  // Written by later versions only: when damaged it is dropped, the rest kept.
+  if (isObject(changes) && Object.values(changes).every(isSentChange)) {
+    held.degisikliklerim = Object.fromEntries(Object.entries(changes)) as Record<string, SentChange>;
+  }
   return held;
+}
+
+function isSentChange(value: unknown): boolean {
+  if (!isObject(value) || (value.geri_geldi !== undefined && value.geri_geldi !== true)) return false;
+  return value.alanlar === null || (isObject(value.alanlar) && Object.values(value.alanlar).every(isObject));
 }
 
 /**

@@ -8,7 +8,7 @@
 // tells `noteState` of every raw state it renders, and calls `start` and `end`.
 
 import type { AppContext, Portfolio } from '../engine';
-import type { AppState, LocalValues } from '../state/store';
+import type { AppState, HeldRecord, LocalValues } from '../state/store';
 import type { UpdateOptions, WriteCheck } from '../storage/app-context';
 import { failureText } from '../text/failure-text';
 import type { AuthTokens } from './backend/auth-tokens';
@@ -30,7 +30,7 @@ export type ClientFactory = (stored: AuthTokens | null, onTokens: TokenCallback)
 /** What the controller uses of the application: its actions and the day's context. */
 export interface SyncApp {
   readonly ctx: AppContext;
-  readonly store: { readonly yerel: LocalValues };
+  readonly store: { readonly yerel: LocalValues; ayrilanlar?(): readonly HeldRecord[] };
   update(change: (state: AppState) => AppState, options?: UpdateOptions): Promise<boolean>;
   setYazmaDenetimi(check: WriteCheck | null): void;
   deferTrashPurge(): void;
@@ -300,7 +300,9 @@ export class SyncController {
     try {
       const start = await newestState(this.app());
       if (!start) return;
-      const result = await runSyncPass(current, start, before, this.app().ctx, this.newId);
+      // What the store keeps beside the state: the pass keeps it too.
+      const setAside = this.app().store.ayrilanlar?.() ?? [];
+      const result = await runSyncPass(current, start, before, this.app().ctx, this.newId, { setAside });
       if (!still()) return;
       let kept = false;
       let refusal: string | null = null;
@@ -316,7 +318,7 @@ export class SyncController {
           this.passApplied = result.data;
           return result.data;
         },
-        { denetimsiz: true, onFailure: (text) => (refusal = text) },
+        { denetimsiz: true, onFailure: (text) => (refusal = text), ayrilanlar: result.ayrilanlar },
       );
       if (!still()) return;
       if (kept) {

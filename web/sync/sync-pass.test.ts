@@ -238,6 +238,87 @@ describe('two computers changing one label offline', () => {
   });
 });
 
+describe('telling of a change another computer replaced', () => {
+  const withCardInactive = (d: Device) => {
+    const [entry] = d.state.portfolio.cards!;
+    d.state = withPortfolio(d.state, { cards: [{ ...entry!, account: { ...entry!.account, inactive: true } }] });
+  };
+  const renameCard = (d: Device, name: string) => {
+    d.state = { ...d.state, labels: new Map([...d.state.labels, ['kart', { name }]]) };
+  };
+  type Step = (one: Device, other: Device) => void | Promise<void>;
+  const passOne: Step = async (one) => void (await pass(one));
+  const passOther: Step = async (_one, other) => void (await pass(other));
+
+  // Steps taken in order by one person's two computers, both up to date at
+  // the start; then how often each was told that a change of its own was
+  // replaced, over these passes and two more each.
+  it.each<[string, Step[], number, number]>([
+    [
+      'both change the card limit offline; the one that sent first loses its change',
+      [(one, other) => (withCardLimit(one, 6_000_000), withCardLimit(other, 7_000_000)), passOne, passOther],
+      1,
+      0,
+    ],
+    [
+      'both change the card offline, one its limit, the other whether it is in use: the first to send loses its limit',
+      [(one, other) => (withCardLimit(one, 6_000_000), withCardInactive(other)), passOne, passOther],
+      1,
+      0,
+    ],
+    [
+      'one deletes the plan while the other changes it, and sends first: the deletion is undone',
+      [(one, other) => (withPlan(one, null), withPlan(other, { amount: 1 })), passOne, passOther],
+      1,
+      0,
+    ],
+    [
+      'the other changes the card limit, the plan amount and the card name while this one changes nothing',
+      [(_one, other) => (withCardLimit(other, 7_000_000), withPlan(other, { amount: 1 }), renameCard(other, 'Yeni ad')), passOther],
+      0,
+      0,
+    ],
+    [
+      'this one changed the limit, its change came back, and the other changes the limit again',
+      [(one) => withCardLimit(one, 6_000_000), passOne, passOne, passOther, (_one, other) => withCardLimit(other, 7_000_000), passOther],
+      0,
+      0,
+    ],
+    [
+      'the other changes whether the card is in use on top of this one’s new limit',
+      [(one) => withCardLimit(one, 6_000_000), passOne, passOther, (_one, other) => withCardInactive(other), passOther],
+      0,
+      0,
+    ],
+    ['this one’s own change comes back', [(one) => withCardLimit(one, 6_000_000), passOne, passOne], 0, 0],
+    [
+      'both change at once, one the card limit, the other the plan: both changes are kept',
+      [(one, other) => (withCardLimit(one, 6_000_000), withPlan(other, { amount: 1 })), passOne, passOther],
+      0,
+      0,
+    ],
+  ])('%s', async (_name, steps, toldOne, toldOther) => {
+    const w = await sharedWorld();
+    const one = w.owner;
+    const other = device(w.backend, one.person);
+    await pass(other);
+    await pass(one);
+    const told = new Map<Device, number>([
+      [one, 0],
+      [other, 0],
+    ]);
+    const counting = async (d: Device) => told.set(d, told.get(d)! + (await pass(d)).degisen);
+    for (const step of steps) {
+      if (step === passOne) await counting(one);
+      else if (step === passOther) await counting(other);
+      else await step(one, other);
+    }
+    for (let k = 0; k < 2; k++) for (const d of [one, other]) await counting(d);
+    expect([told.get(one), told.get(other)]).toEqual([toldOne, toldOther]);
+    expect(contents(one.state)).toEqual(contents(other.state));
+  });
+});
+
 describe('turning sync on and creating units', () => {
   it('turning sync on again after signing in anew creates no unit and finds the old ones', async () => {
     const w = await sharedWorld();

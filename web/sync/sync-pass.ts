@@ -7,18 +7,21 @@
 // from the old ones. Rows already sent stay sent: sending them again replaces
 // them with the same content.
 
-import type { AppContext } from '../engine';
-import { stateFromRecords } from '../state/state-records';
-import type { AppState } from '../state/store';
+import type { AppContext, RecordData } from '../engine';
+import { readStoredRecords } from '../state/state-records';
+import type { AppState, HeldRecord } from '../state/store';
 import type { StoredRecord } from '../state/state-records';
+import { recordKey } from '../storage/record-diff';
+import { storableRecord } from '../storage/storable-record';
 import type { BackendClient } from './backend/backend-client';
 import { signedInUser } from './backend/rows';
 import type { UnitCipher } from './crypto/record-cipher';
 import { unitCipher } from './crypto/record-cipher';
 import { unwrapUnitKey } from './crypto/unit-key';
 import { completeKeyChange, handOutKey } from './members';
-import { placeRecords } from './records-by-unit';
+import { placeRecords, placeSetAside } from './records-by-unit';
 import { recordText } from './record-text';
+import { outcomeOf, sentChange, type SentChange } from './sent-changes';
 import { isRole, roleMayWrite, type Role } from './roles';
 import type { SyncState, UnitEntry } from './sync-state';
 import { identityNeededText, splitSyncKey, syncKey } from './sync-state';
@@ -35,6 +38,19 @@ export interface PassResult {
   alinan: number;
   /** Changes of this device's that a version from another device replaced (the last writer wins). */
   degisen: number;
+  /**
+   * The records this version does not read, with their data as they came:
+   * those it held before, as changed or deleted by other devices, and those
+   * that came in this pass. They are stored as they are, beside `data`.
+   */
+  ayrilanlar: HeldRecord[];
+}
+
+export interface PassOptions {
+  /** The records the store holds but the state leaves out (set aside). */
+  setAside?: readonly HeldRecord[];
+  /** The clock of `son_esitleme`. */
+  now?: () => Date;
 }
 
 export const defaultProfileName = 'Kişisel';
@@ -83,10 +99,20 @@ async function readMemberships(
 }
 
 /**
+ * What the pass knows of this device's changes: the ones it sent (kept
+ * across passes until a version from elsewhere settles them) and, as the
+ * pull meets them, the keys of those another device's version replaced.
+ */
+interface Changes {
+  sent: Map<string, SentChange>;
+  replaced: Set<string>;
+}
+
+/**
  * The pull of one unit: its rows newer than the last pulled, applied to the
- * local records. A row that replaces a version this device wrote (`mine`)
- * with another is counted in `replaced` and leaves `mine`; the device's own
- * rows coming back change nothing.
+ * local records. Each row settles what this device sent of its record (see
+ * sent-changes.ts); a change made here that the role may not send is
+ * replaced by any other version.
  */
 async function pullUnit(
   client: BackendClient,
@@ -95,12 +121,21 @@ async function pullUnit(
   local: Map<string, Local>,
   sent: Map<string, string>,
   changed: ReadonlySet<string>,
-  mine: Set<string>,
-  replaced: Set<string>,
+  changes: Changes,
 ): Promise<number> {
   let received = 0;
-  const replacing = (key: string, changedHere: boolean) => {
-    if (changedHere || mine.delete(key)) replaced.add(key);
+  const settle = (key: string, incoming: RecordData | null, own: boolean) => {
+    // Taken although changed here: the role may not write it.
+    if (changed.has(key)) {
+      if (!own) changes.replaced.add(key);
+      return;
+    }
+    const change = changes.sent.get(key);
+    if (!change) return;
+    const outcome = outcomeOf(change, incoming, own);
+    if (outcome === 'own') changes.sent.set(key, { ...change, geri_geldi: true });
+    else changes.sent.delete(key);
+    if (outcome === 'replaced') changes.replaced.add(key);
   };
   let cipher: Promise<UnitCipher> | undefined;
   const apply = async (rows: StoredRow[]) => {
@@ -115,24 +150,26 @@ async function pullUnit(
     const opened = new Map(open.map((row, k) => [row, data[k]]));
     for (const row of taken) {
       const key = syncKey(unitId, row.varlik, row.id);
-      // Taken although changed here: the role may not write it.
-      const changedHere = changed.has(key);
       if (row.silindi) {
-        if (local.delete(key)) {
-          received++;
-          replacing(key, changedHere);
-        }
+        const held = local.delete(key);
+        if (held) received++;
         sent.delete(key);
+        settle(key, null, !held);
         continue;
       }
-      const record: StoredRecord = { entity: row.varlik, id: row.id, data: opened.get(row) as StoredRecord['data'] };
+      const data = opened.get(row);
+      // A record the vault would refuse stays on the backend only: taken in,
+      // it would fail the save of everything else this pass brings.
+      if (!storableRecord(row.varlik, row.id, data)) continue;
+      const record: StoredRecord = { entity: row.varlik, id: row.id, data };
       const text = recordText(record);
       sent.set(key, text);
       const held = local.get(key);
-      if (held && recordText(held.record) === text) continue;
+      const own = held !== undefined && recordText(held.record) === text;
+      settle(key, data, own);
+      if (own) continue;
       local.set(key, { record, unit: unitId });
       received++;
-      replacing(key, changedHere);
     }
   };
   entry.son_surum = await readRecordPages(client, unitId, entry.son_surum, apply);
@@ -141,7 +178,8 @@ async function pullUnit(
 
 /**
  * The changed records and the deletions the role may write, sealed and sent
- * unit by unit; their keys join `mine`.
+ * unit by unit; what each changed of the version last sent or received is
+ * kept in `changes`.
  */
 async function push(
   client: BackendClient,
@@ -149,8 +187,11 @@ async function push(
   local: ReadonlyMap<string, Local>,
   sent: ReadonlyMap<string, string>,
   changed: ReadonlySet<string>,
-  mine: Set<string>,
+  changes: Map<string, SentChange>,
 ): Promise<number> {
+  // Every deletion sent is of a record that left `local`, which holds every
+  // record the device keeps, those set aside included: only a deletion made
+  // here, or one of a unit lost, is ever sent.
   const byUnit = new Map<string, { records: StoredRecord[]; tombstones: { entity: string; id: string }[] }>();
   const forUnit = (unitId: string) => {
     let list = byUnit.get(unitId);
@@ -165,7 +206,7 @@ async function push(
     forUnit(unit).records.push(record);
   }
   for (const key of sent.keys()) {
-    if (local.has(key)) continue;
+    if (local.has(key) || !changed.has(key)) continue;
     const parts = splitSyncKey(key);
     const entry = parts && units.get(parts.unit);
     if (!parts || !entry || parts.entity === 'payments' || !roleMayWrite(entry.rol, parts.entity)) continue;
@@ -188,15 +229,23 @@ async function push(
       rows.push({ birim: unitId, varlik: r.entity, id: r.id, sifreli: texts[k]!, anahtar_surumu: entry.anahtar_surumu, silindi: false }),
     );
     await sendRows(client, rows);
-    for (const row of rows) mine.add(syncKey(unitId, row.varlik, row.id));
+    const note = (entity: string, id: string, after: RecordData | null) => {
+      const key = syncKey(unitId, entity, id);
+      const before = sent.get(key);
+      const change = sentChange(before === undefined ? undefined : (JSON.parse(before) as RecordData), after, changes.get(key));
+      if (change) changes.set(key, change);
+      else changes.delete(key);
+    };
+    for (const { entity, id } of tombstones) note(entity, id, null);
+    for (const { entity, id, data } of records) note(entity, id, data);
     count += rows.length;
   }
   return count;
 }
 
 /**
- * `now`: the clock of `son_esitleme`. Fails with "Önce kimlik hazırlanmalı."
- * without an identity, and with the first failure of any step.
+ * Fails with "Önce kimlik hazırlanmalı." without an identity, and with the
+ * first failure of any step.
  */
 export async function runSyncPass(
   client: BackendClient,
@@ -204,7 +253,7 @@ export async function runSyncPass(
   durum: SyncState,
   app: AppContext,
   newId: NewId,
-  now: () => Date = () => new Date(),
+  { setAside = [], now = () => new Date() }: PassOptions = {},
 ): Promise<PassResult> {
   const kimlik = durum.kimlik;
   if (!kimlik) throw new Error(identityNeededText);
@@ -242,22 +291,36 @@ export async function runSyncPass(
     const entityAndId = `${parts.entity}|${parts.id}`;
     if (!sentUnit.has(entityAndId)) sentUnit.set(entityAndId, parts.unit);
   }
+  // The records set aside stand for themselves, as they came, in the unit
+  // they were last sent or received under; of a row the host could not read
+  // only the key is known, and what was sent of it stays as it was.
+  const held = setAside.filter((record): record is HeldRecord & StoredRecord => record.data !== undefined);
+  const heldKeys = new Set(held.map((record) => `${record.entity}|${record.id}`));
+  const unread = new Set(setAside.filter((record) => record.data === undefined).map((record) => `${record.entity}|${record.id}`));
   const local = new Map<string, Local>();
   for (const { record, unit, guessed } of placeRecords(next, app, defaultUnit)) {
+    if (heldKeys.has(`${record.entity}|${record.id}`)) continue;
     const placed = (guessed && sentUnit.get(`${record.entity}|${record.id}`)) || unit;
     local.set(syncKey(placed, record.entity, record.id), { record, unit: placed });
   }
+  for (const { record: { entity, id, data }, unit } of placeSetAside(next, app, held, defaultUnit)) {
+    const placed = sentUnit.get(`${entity}|${id}`) ?? unit;
+    local.set(syncKey(placed, entity, id), { record: { entity, id, data }, unit: placed });
+  }
+  const unreadSent = (key: string) => {
+    const parts = splitSyncKey(key);
+    return parts !== null && unread.has(`${parts.entity}|${parts.id}`);
+  };
 
   // The records changed locally since they were last sent or received.
   const changed = new Set<string>();
   for (const [key, { record }] of local) if (recordText(record) !== sent.get(key)) changed.add(key);
-  for (const key of sent.keys()) if (!local.has(key)) changed.add(key);
+  for (const key of sent.keys()) if (!local.has(key) && !unreadSent(key)) changed.add(key);
 
   // Pull what other devices wrote, unit by unit.
   let alinan = 0;
-  const mine = new Set(durum.yazdigim ?? []);
-  const replaced = new Set<string>();
-  for (const [unitId, entry] of units) alinan += await pullUnit(client, unitId, entry, local, sent, changed, mine, replaced);
+  const changes: Changes = { sent: new Map(Object.entries(durum.degisikliklerim ?? {})), replaced: new Set() };
+  for (const [unitId, entry] of units) alinan += await pullUnit(client, unitId, entry, local, sent, changed, changes);
 
   // The records of lost units leave the device.
   for (const [key, { unit }] of local) {
@@ -269,15 +332,27 @@ export async function runSyncPass(
   for (const key of sent.keys()) if (lost.has(splitSyncKey(key)?.unit ?? '')) sent.delete(key);
 
   // Push the local changes, sealed with each unit's key.
-  const gonderilen = await push(client, units, local, sent, changed, mine);
+  const gonderilen = await push(client, units, local, sent, changed, changes.sent);
 
-  // What was last sent or received is now what the device holds.
-  const nextSent = Object.fromEntries(
-    [...local].filter(([, { unit }]) => units.has(unit)).map(([key, { record }]) => [key, recordText(record)]),
-  );
+  // What was last sent or received is now what the device holds; of a row
+  // the host could not read, what was last sent or received of it.
+  const nextSent = Object.fromEntries([
+    ...[...sent].filter(([key]) => !local.has(key) && unreadSent(key)),
+    ...[...local].filter(([, { unit }]) => units.has(unit)).map(([key, { record }]) => [key, recordText(record)]),
+  ]);
 
-  // The state itself when nothing came in and no profile changed.
-  const data = alinan > 0 || next !== state ? stateFromRecords([...local.values()].map((held) => held.record)) : state;
+  // The state itself when nothing came in and no profile changed. Read as a
+  // load reads the vault: what this version does not read is set aside, kept
+  // as it came, and the rest is read.
+  let data = state;
+  let ayrilanlar: HeldRecord[] = held;
+  if (alinan > 0 || next !== state) {
+    const records = [...local.values()].map((entry) => entry.record);
+    const read = readStoredRecords(records);
+    const byKey = new Map(records.map((record) => [recordKey(record), record.data]));
+    data = read.state;
+    ayrilanlar = read.setAside.map((record) => ({ ...record, data: byKey.get(recordKey(record))! }));
+  }
   return {
     data,
     durum: {
@@ -285,10 +360,11 @@ export async function runSyncPass(
       birimler: Object.fromEntries(units),
       gonderilen: nextSent,
       son_esitleme: now().toISOString(),
-      yazdigim: [...mine].filter((key) => units.has(splitSyncKey(key)?.unit ?? '')),
+      degisikliklerim: Object.fromEntries([...changes.sent].filter(([key]) => units.has(splitSyncKey(key)?.unit ?? ''))),
     },
     gonderilen,
     alinan,
-    degisen: replaced.size,
+    degisen: changes.replaced.size,
+    ayrilanlar,
   };
 }

@@ -3,6 +3,7 @@
 
 import type { AccountIdentity } from './crypto/identity';
 import type { Role } from './roles';
+import type { SentChange } from './sent-changes';
 
 export interface UnitEntry {
   /** The unit key (base64url). */
@@ -25,11 +26,11 @@ export interface SyncState {
   /** When the last pass finished (UTC, milliseconds, "Z"). */
   son_esitleme: string | null;
   /**
-   * Sync keys whose newest version on the backend is one this device sent
-   * (deletions included): when another version comes in for one of them,
-   * another device's change has replaced this one's.
+   * Sync key → what this device changed in the version it sent of the
+   * record, until a version from elsewhere settles whether another device's
+   * change replaced it.
    */
-  yazdigim?: string[];
+  degisikliklerim?: Record<string, SentChange>;
 }
 
 export function emptySyncState(): SyncState {

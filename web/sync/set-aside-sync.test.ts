@@ -1,0 +1,164 @@
+// Two computers of one person through the backend, one of them running a
+// newer version that writes records this version cannot read or does not
+// show. Neither computer may change, delete or send a deletion for any of
+// them, whatever it loads, saves and passes, and everything else still flows
+// both ways.
+
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Obligation, RecordData } from '../engine';
+import { recordsFromState } from '../state/state-records';
+import type { AppState } from '../state/store';
+import { FakeBackend } from '../test-support/fake-backend';
+import { unitCipher } from './crypto/record-cipher';
+import { Computer } from '../test-support/sync-computer';
+import { P, ownersPortfolio, person, withPortfolio } from '../test-support/sync-world';
+
+type Written = { entity: string; id: string; data: RecordData };
+
+const statement = (sourceId: string, amount: number): RecordData => ({
+  source_id: sourceId,
+  period_start: null,
+  period_end: '2026-03-05',
+  statement_amount: amount,
+  minimum_amount: null,
+  due_date: null,
+  entered_by: 'user',
+});
+
+// The card both computers hold, and what is stored for it.
+const cardRecords = ['sources|kart', 'card_terms|kart|terms|start', 'statements|ekstre-subat', 'labels|kart'];
+
+const cases: [string, Written[], string[]][] = [
+  [
+    'an obligation of a kind it does not know',
+    [{ entity: 'obligations', id: 'altin', data: { kind: 'altin_hesabi', owner_id: P, gram: 12.5, first_date: '2026-04-01' } }],
+    [],
+  ],
+  ['an entity it does not know', [{ entity: 'hedefler', id: 'tatil', data: { tutar: 5_000_000, son: '2026-08-01', z: { b: 1, a: [2, 1] } } }], []],
+  // The card both hold is set aside whole from then on: it must stay too.
+  ['a negative statement on the card both hold', [{ entity: 'statements', id: 'ekstre-eksi', data: statement('kart', -5) }], cardRecords],
+  [
+    'a bank account with its balance',
+    [
+      { entity: 'sources', id: 'banka', data: { type: 'bank_account', owner_id: P, name: 'Vadesiz' } },
+      {
+        entity: 'balance_snapshots',
+        id: 'banka|snap|2026-03-01',
+        data: { target_type: 'source', target_id: 'banka', as_of: '2026-03-01', amount: 120_000, entered_by: 'user' },
+      },
+    ],
+    [],
+  ],
+  [
+    'an official holiday',
+    [{ entity: 'holidays', id: 'official|2026-04-23', data: { date: '2026-04-23', name: 'Ulusal Egemenlik', kind: 'official', half_day: false, closes_banks: true } }],
+    [],
+  ],
+  ['a statement whose card is gone', [{ entity: 'statements', id: 'ekstre-yetim', data: statement('eski-kart', 90_000) }], []],
+];
+
+const planAmount = (state: AppState) => state.portfolio.obligations?.find((o) => o.id === 'taksit')?.amount;
+const withPlanAmount = (amount: number) => (state: AppState) =>
+  withPortfolio(state, { obligations: state.portfolio.obligations!.map((o): Obligation => (o.id === 'taksit' ? { ...o, amount } : o)) });
+const withPlanLabel = (name: string) => (state: AppState): AppState => ({ ...state, labels: new Map([...state.labels, ['taksit', { name }]]) });
+
+let computers: Computer[] = [];
+
+beforeEach(() => {
+  // Passes run only when a test asks.
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+});
+
+afterEach(() => {
+  for (const computer of computers) computer.end();
+  computers = [];
+  vi.useRealTimers();
+});
+
+describe('records another version wrote, on two computers', () => {
+  it.each(cases)('%s: kept byte for byte and never deleted, while the rest flows both ways', async (_name, odd, alsoKept) => {
+    const backend = new FakeBackend();
+    const ayse = await person(backend, 'ayse');
+    const one = new Computer(backend, [ayse]);
+    const two = new Computer(backend, [ayse]);
+    computers = [one, two];
+    const start: AppState = { portfolio: ownersPortfolio(), labels: new Map([['kart', { name: 'Kart' }]]) };
+    one.write(recordsFromState(start));
+    await one.open(ayse);
+    await one.turnOn();
+    await two.open(ayse);
+    await two.turnOn();
+
+    // The newer version writes its records; this version opens the vault
+    // again, changes the plan and passes.
+    one.write(odd);
+    await one.open();
+    const kept = [...odd.map((r) => `${r.entity}|${r.id}`), ...alsoKept];
+    const texts = () => kept.map((key) => one.text(key.slice(0, key.indexOf('|')), key.slice(key.indexOf('|') + 1)));
+    const written = texts();
+    expect(written).not.toContain(undefined);
+    await one.change(withPlanAmount(61_000));
+    await one.pass();
+
+    // The other computer takes them in as they came, set aside, and the plan.
+    await two.pass();
+    expect(planAmount(two.state)).toBe(61_000);
+    const onTwo = () => kept.map((key) => two.text(key.slice(0, key.indexOf('|')), key.slice(key.indexOf('|') + 1)));
+    expect(onTwo()).toEqual(written);
+    expect(two.setAside()).toEqual(expect.arrayContaining(kept));
+
+    // Loads, saves and passes on both; changes still go both ways.
+    await two.open();
+    await two.change(withPlanLabel('Taksit'));
+    await two.pass();
+    await one.pass();
+    expect(one.state.labels.get('taksit')?.name).toBe('Taksit');
+    await one.open();
+    await one.change(withPlanAmount(62_000));
+    await one.pass();
+    await two.pass();
+    await two.open();
+    await two.pass();
+    expect(planAmount(two.state)).toBe(62_000);
+
+    expect(texts()).toEqual(written);
+    expect(onTwo()).toEqual(written);
+    expect(backend.tables.kayitlar!.filter((row) => row.silindi).map((row) => `${row.varlik}|${row.id}`)).toEqual([]);
+  });
+});
+
+describe('records the vault would refuse, from another computer', () => {
+  it.each<[string, string, string, unknown]>([
+    ['data that is a list', 'hedefler', 'liste', [1, 2]],
+    ['an id of 201 bytes', 'hedefler', 'x'.repeat(201), { tutar: 1 }],
+    ['a control character in the entity', 'hede\u0007fler', 'h1', { tutar: 1 }],
+    ['half an emoji in a value', 'hedefler', 'h2', { ad: 'tatil \ud83c' }],
+  ])('%s: the pass takes the rest, leaves the row on the backend and goes on', async (_name, entity, id, data) => {
+    const backend = new FakeBackend();
+    const ayse = await person(backend, 'ayse');
+    const one = new Computer(backend, [ayse]);
+    const two = new Computer(backend, [ayse]);
+    computers = [one, two];
+    one.write(recordsFromState({ portfolio: ownersPortfolio(), labels: new Map() }));
+    await one.open(ayse);
+    await one.turnOn();
+    await two.open(ayse);
+    await two.turnOn();
+
+    // Sealed with the unit's key by a program that checks nothing.
+    const entry = one.controller.getState().durum.birimler[P]!;
+    const cipher = await unitCipher(entry.anahtar);
+    const row = { birim: P, varlik: entity, id, sifreli: await cipher.encrypt(P, entity, id, data), anahtar_surumu: entry.anahtar_surumu, silindi: false };
+    await backend.client(ayse.user).upsert('kayitlar', [row], 'birim,varlik,id');
+    await one.change(withPlanAmount(61_000));
+    await one.pass();
+
+    await two.pass();
+    await two.pass();
+    expect(planAmount(two.state)).toBe(61_000);
+    expect(two.text(entity, id)).toBeUndefined();
+    await one.pass();
+    expect(backend.tables.kayitlar!.filter((r) => r.silindi)).toEqual([]);
+    expect(backend.tables.kayitlar!.find((r) => r.varlik === entity && r.id === id)?.sifreli).toBe(row.sifreli);
+  });
+});
