@@ -5,8 +5,12 @@
 // A computer that joins an account whose units exist brings none of its own
 // empty default profiles: the account's profiles come in with the first pass.
 // A profile whose unit belongs to another account (this computer was synced
-// under that account before) becomes a new profile of this one, with a unit
-// and key of its own; left as it was, nothing of it would ever be sent.
+// under that account before) becomes a profile of this one: the unit it was
+// under this account before, when this computer gave it another id on
+// leaving the account, else a new unit with a key of its own. Left as it
+// was, nothing of it would ever be sent; given a new unit every time, it
+// would be twice in an account left and joined again. The ids a profile had
+// are kept on this computer only (a local value), never synced.
 
 import type { AppState } from '../state/store';
 import type { BackendClient } from './backend/backend-client';
@@ -26,12 +30,16 @@ function withoutEmptyDefaults(state: AppState): AppState {
   return { ...state, portfolio: { ...state.portfolio, owners: owners.filter((owner) => isUuid(owner.id)) } };
 }
 
+/** Profile id → the ids the profile had before on this computer, the latest first. */
+export type ProfileIds = Readonly<Record<string, readonly string[]>>;
+
 export async function enableSharing(
   client: BackendClient,
   state: AppState,
   durum: SyncState,
   newId: NewId,
-): Promise<{ data: AppState; durum: SyncState }> {
+  earlier: ProfileIds = {},
+): Promise<{ data: AppState; durum: SyncState; gecmis: ProfileIds }> {
   if (!durum.kimlik) throw new Error(identityNeededText);
   const memberships = await ownMemberships(client);
   const memberOf = new Set(memberships.map((row) => row.birim as string));
@@ -39,12 +47,26 @@ export async function enableSharing(
   let data = uuidOwners(joining ? withoutEmptyDefaults(state) : state, newId, defaultProfileName, !joining);
   const missing = (data.portfolio.owners ?? []).map((owner) => owner.id).filter((id) => !Object.hasOwn(durum.birimler, id));
   const { claimed, othersUnits } = await claimUnits(client, missing, durum.kimlik, memberOf);
+  const gecmis: Record<string, readonly string[]> = {};
   if (othersUnits.length > 0) {
-    const renamed = new Map(othersUnits.map((id) => [id, newId()]));
-    data = withOwnerIds(data, renamed);
-    for (const [unitId, entry] of (await claimUnits(client, renamed.values(), durum.kimlik, memberOf)).claimed) {
-      claimed.set(unitId, entry);
+    const taken = new Set((data.portfolio.owners ?? []).map((owner) => owner.id));
+    const renamed = new Map<string, string>();
+    for (const id of othersUnits) {
+      const before = earlier[id] ?? [];
+      // The unit this account holds that the profile was before, else a new one.
+      const again = before.find((unitId) => memberOf.has(unitId) && !taken.has(unitId));
+      const next = again ?? newId();
+      taken.add(next);
+      renamed.set(id, next);
+      gecmis[next] = [id, ...before.filter((unitId) => unitId !== next)];
     }
+    data = withOwnerIds(data, renamed);
+    const fresh = [...renamed.values()].filter((unitId) => !memberOf.has(unitId));
+    for (const [unitId, entry] of (await claimUnits(client, fresh, durum.kimlik, memberOf)).claimed) claimed.set(unitId, entry);
   }
-  return { data, durum: { ...durum, acik: true, birimler: { ...durum.birimler, ...Object.fromEntries(claimed) } } };
+  // The ids of the profiles there are now.
+  for (const owner of data.portfolio.owners ?? []) {
+    if (!Object.hasOwn(gecmis, owner.id) && Object.hasOwn(earlier, owner.id)) gecmis[owner.id] = earlier[owner.id]!;
+  }
+  return { data, durum: { ...durum, acik: true, birimler: { ...durum.birimler, ...Object.fromEntries(claimed) } }, gecmis };
 }

@@ -5,12 +5,15 @@
 
 import type { AuthTokens } from './backend/auth-tokens';
 import type { AccountIdentity } from './crypto/identity';
+import type { ProfileIds } from './enable-sharing';
 import { isRole } from './roles';
 import type { SentChange } from './sent-changes';
 import { emptySyncState, type SyncState, type UnitEntry } from './sync-state';
 
 export const tokensKey = 'esitleme.oturum';
 export const syncStateKey = 'esitleme.durum';
+/** The ids this computer's profiles had under accounts signed in before (see enable-sharing.ts). */
+export const profileIdsKey = 'esitleme.profil_gecmisi';
 
 type Loose = Record<string, unknown>;
 
@@ -72,6 +75,12 @@ export function readSyncState(value: unknown): SyncState {
 function isSentChange(value: unknown): boolean {
   if (!isObject(value) || (value.geri_geldi !== undefined && value.geri_geldi !== true)) return false;
   return value.alanlar === null || (isObject(value.alanlar) && Object.values(value.alanlar).every(isObject));
+}
+
+/** The ids profiles had before; none when nothing sound is stored. */
+export function readProfileIds(value: unknown): ProfileIds {
+  if (!isObject(value)) return {};
+  return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, string[]] => Array.isArray(entry[1]) && entry[1].every(isText)));
 }
 
 /**

@@ -27,7 +27,7 @@ import {
 import { realTurn } from '../test-support/real-turn';
 import type { AuthTokens } from './backend/auth-tokens';
 import { createIdentity } from './crypto/identity';
-import { syncStateKey, tokensKey } from './stored-sync';
+import { profileIdsKey, syncStateKey, tokensKey } from './stored-sync';
 import { SyncController, type SyncApp } from './sync-controller';
 import { emptySyncState, type SyncState } from './sync-state';
 
@@ -375,6 +375,27 @@ describe('SyncController: account', () => {
     await controller.actions.cikis();
     const { oturum, durum, hal } = controller.getState();
     expect([oturum, durum, hal]).toEqual([null, emptySyncState(), 'kapali']);
+  });
+
+  it('signing out of A, into B and back into A, with sync turned on each time, takes A’s profile back into its own unit', async () => {
+    const w = await sharedWorld();
+    const a = w.owner.person;
+    const b = await person(w.backend, 'baska');
+    const { fake, controller } = await startOn(w.owner.state, { [tokensKey]: tokensFor(a.user), [syncStateKey]: w.owner.durum }, w.backend, [a.user, b.user]);
+    const signInAs = async (who: typeof a) => {
+      await controller.actions.cikis();
+      await controller.actions.girisYap(who.user.eposta, '123456');
+      await controller.actions.kimligiYaz(who.kimlik);
+      await controller.actions.paylasimiBaslat();
+    };
+    await signInAs(b);
+    const [bUnit] = Object.keys(controller.getState().durum.birimler);
+    expect(fake.seen.ham.portfolio.owners!.map((o) => o.id)).toEqual([bUnit]);
+    await signInAs(a);
+    expect(fake.seen.ham.portfolio.owners!.map((o) => o.id)).toEqual([P]);
+    expect(Object.keys(controller.getState().durum.birimler)).toEqual([P]);
+    expect(w.backend.tables.uyelikler!.filter((m) => m.kullanici === a.user.id).map((m) => m.birim)).toEqual([P]);
+    expect(fake.stored(profileIdsKey)).toEqual({ [P]: [bUnit] });
   });
 
   it('turns sharing on: profiles get UUIDs and units, the state is saved, and a first pass runs', async () => {

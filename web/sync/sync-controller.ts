@@ -18,7 +18,7 @@ import type { AccountIdentity } from './crypto/identity';
 import { enableSharing } from './enable-sharing';
 import { PassScheduler, type Still } from './pass-scheduler';
 import { rightsOf, type Rights } from './rights';
-import { readSyncState, readTokens, syncStateKey, tokensKey, withIdentity } from './stored-sync';
+import { profileIdsKey, readProfileIds, readSyncState, readTokens, syncStateKey, tokensKey, withIdentity } from './stored-sync';
 import type { SignInOutcome, SyncActions, SyncHal, SyncSnapshot } from './sync-context';
 import { runSyncPass } from './sync-pass';
 import { emptySyncState, type SyncState } from './sync-state';
@@ -198,7 +198,10 @@ export class SyncController {
       const start = await newestState(this.app());
       if (!start) return;
       const before = this.durum;
-      const shared = await enableSharing(current, start, before, this.newId);
+      const local = this.app().store.yerel;
+      const earlier = readProfileIds(await local.oku(profileIdsKey));
+      const shared = await enableSharing(current, start, before, this.newId, earlier);
+      if (JSON.stringify(shared.gecmis) !== JSON.stringify(earlier)) await local.yaz(profileIdsKey, shared.gecmis);
       // Only what turning on adds: a pass may have stored a newer state meanwhile.
       const held = this.durum;
       const added = Object.fromEntries(Object.entries(shared.durum.birimler).filter(([unitId]) => !Object.hasOwn(before.birimler, unitId)));

@@ -371,6 +371,42 @@ describe('turning sync on and creating units', () => {
     expect(w.backend.tables.uyelikler!.filter((m) => m.birim === P && m.kullanici === other.user.id)).toEqual([]);
   });
 
+  it('switching accounts A → B → A and back to B takes each account’s own unit again: one unit per profile, on both computers of A', async () => {
+    const w = await sharedWorld();
+    const a = w.owner.person;
+    const b = await person(w.backend, 'baska');
+    const second = device(w.backend, a);
+    await pass(second);
+    // One computer, its profile ids as it goes from account to account.
+    let computer: Device = w.owner;
+    const switchTo = async (who: typeof a) => {
+      const next = device(w.backend, who, computer.state);
+      next.durum = { ...next.durum, acik: false };
+      next.gecmis = computer.gecmis;
+      await share(next);
+      await pass(next);
+      computer = next;
+    };
+    await switchTo(b);
+    const bUnit = computer.state.portfolio.owners![0]!.id;
+    expect(bUnit).not.toBe(P);
+    await switchTo(a);
+    expect(computer.state.portfolio.owners!.map((o) => o.id)).toEqual([P]);
+    await switchTo(b);
+    expect(computer.state.portfolio.owners!.map((o) => o.id)).toEqual([bUnit]);
+    await switchTo(a);
+    await pass(second);
+
+    const unitsOf = (who: typeof a) => w.backend.tables.uyelikler!.filter((m) => m.kullanici === who.user.id).map((m) => m.birim);
+    expect(unitsOf(a)).toEqual([P]);
+    expect(unitsOf(b)).toEqual([bUnit]);
+    for (const d of [computer, second]) {
+      expect(d.state.portfolio.owners!.map((o) => `${o.id} ${o.name}`)).toEqual([`${P} Ev`]);
+      expect(d.state.portfolio.cards!.map((c) => `${c.account.source_id} ${c.owner_id}`)).toEqual([`kart ${P}`]);
+    }
+    expect(contents(second.state)).toEqual(contents(computer.state));
+  });
+
   const failFirstMembership = (d: Device) => {
     let failed = false;
     d.fault = (call) => {

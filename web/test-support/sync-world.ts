@@ -10,7 +10,7 @@ import { recordsFromState } from '../state/state-records';
 import type { AppState } from '../state/store';
 import type { BackendClient } from '../sync/backend/backend-client';
 import { createIdentity, type AccountIdentity } from '../sync/crypto/identity';
-import { enableSharing } from '../sync/enable-sharing';
+import { enableSharing, type ProfileIds } from '../sync/enable-sharing';
 import { inviteMember } from '../sync/members';
 import type { Role } from '../sync/roles';
 import { runSyncPass, type PassResult } from '../sync/sync-pass';
@@ -39,6 +39,8 @@ export interface Device {
   durum: SyncState;
   /** Sees every call of the device first: may fail it or answer it. */
   fault?: CallHook;
+  /** The ids its profiles had under other accounts, as the computer keeps them. */
+  gecmis?: ProfileIds;
 }
 
 export async function person(backend: FakeBackend, name: string): Promise<Person> {
@@ -69,9 +71,10 @@ export async function pass(d: Device): Promise<PassResult> {
 }
 
 export async function share(d: Device): Promise<void> {
-  const result = await enableSharing(d.client, d.state, d.durum, newId);
+  const result = await enableSharing(d.client, d.state, d.durum, newId, d.gecmis);
   d.state = result.data;
   d.durum = result.durum;
+  d.gecmis = result.gecmis;
 }
 
 /** The invited address signs in: the backend fills in the user on its invitations. */
