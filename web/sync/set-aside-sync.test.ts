@@ -1,6 +1,7 @@
-// Two computers of one person through the backend, one of them running a
-// newer version that writes records this version cannot read or does not
-// show. Neither computer may change, delete or send a deletion for any of
+// Two computers of one person through the backend, with records a newer
+// version wrote that this version cannot read or does not show: in the first
+// computer's vault (a newer version ran there before), or through a newer
+// service. Neither computer may change, delete or send a deletion for any of
 // them, whatever it loads, saves and passes, and everything else still flows
 // both ways.
 
@@ -11,7 +12,7 @@ import type { AppState } from '../state/store';
 import { FakeBackend } from '../test-support/fake-backend';
 import { unitCipher } from './crypto/record-cipher';
 import { Computer } from '../test-support/sync-computer';
-import { P, ownersPortfolio, person, withPortfolio } from '../test-support/sync-world';
+import { P, ownersPortfolio, person, withPortfolio, type Person } from '../test-support/sync-world';
 
 type Written = { entity: string; id: string; data: RecordData };
 
@@ -28,15 +29,24 @@ const statement = (sourceId: string, amount: number): RecordData => ({
 // The card both computers hold, and what is stored for it.
 const cardRecords = ['sources|kart', 'card_terms|kart|terms|start', 'statements|ekstre-subat', 'labels|kart'];
 
-const cases: [string, Written[], string[]][] = [
+// Where the newer version wrote them: into the first computer's vault, or to
+// the service, which keeps every record of the entities it knows.
+type Via = 'vault' | 'service';
+
+const cases: [string, Written[], string[], Via][] = [
   [
     'an obligation of a kind it does not know',
     [{ entity: 'obligations', id: 'altin', data: { kind: 'altin_hesabi', owner_id: P, gram: 12.5, first_date: '2026-04-01' } }],
     [],
+    'vault',
   ],
-  ['an entity it does not know', [{ entity: 'hedefler', id: 'tatil', data: { tutar: 5_000_000, son: '2026-08-01', z: { b: 1, a: [2, 1] } } }], []],
+  ['an obligation of a kind it does not know, through the service', [{ entity: 'obligations', id: 'altin', data: { kind: 'altin_hesabi', owner_id: P } }], [], 'service'],
+  // This version's service keeps no such record: it stays where it is.
+  ['an entity it does not know', [{ entity: 'hedefler', id: 'tatil', data: { tutar: 5_000_000, son: '2026-08-01', z: { b: 1, a: [2, 1] } } }], [], 'vault'],
+  ['an entity it does not know, through a newer service', [{ entity: 'hedefler', id: 'tatil', data: { tutar: 5_000_000, z: { b: 1, a: [2, 1] } } }], [], 'service'],
   // The card both hold is set aside whole from then on: it must stay too.
-  ['a negative statement on the card both hold', [{ entity: 'statements', id: 'ekstre-eksi', data: statement('kart', -5) }], cardRecords],
+  ['a negative statement on the card both hold', [{ entity: 'statements', id: 'ekstre-eksi', data: statement('kart', -5) }], cardRecords, 'vault'],
+  ['a negative statement on the card both hold, through the service', [{ entity: 'statements', id: 'ekstre-eksi', data: statement('kart', -5) }], cardRecords, 'service'],
   [
     'a bank account with its balance',
     [
@@ -48,13 +58,15 @@ const cases: [string, Written[], string[]][] = [
       },
     ],
     [],
+    'vault',
   ],
   [
     'an official holiday',
     [{ entity: 'holidays', id: 'official|2026-04-23', data: { date: '2026-04-23', name: 'Ulusal Egemenlik', kind: 'official', half_day: false, closes_banks: true } }],
     [],
+    'vault',
   ],
-  ['a statement whose card is gone', [{ entity: 'statements', id: 'ekstre-yetim', data: statement('eski-kart', 90_000) }], []],
+  ['a statement whose card is gone', [{ entity: 'statements', id: 'ekstre-yetim', data: statement('eski-kart', 90_000) }], [], 'vault'],
 ];
 
 const planAmount = (state: AppState) => state.portfolio.obligations?.find((o) => o.id === 'taksit')?.amount;
@@ -75,8 +87,20 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+/** Sealed with the unit's key and sent as a program that checks nothing sends it. */
+async function sendStraight(backend: FakeBackend, who: Person, from: Computer, records: readonly Written[]): Promise<void> {
+  const entry = from.controller.getState().durum.birimler[P]!;
+  const cipher = await unitCipher(entry.anahtar);
+  const rows = await Promise.all(
+    records.map(async ({ entity, id, data }) => ({ birim: P, varlik: entity, id, sifreli: await cipher.encrypt(P, entity, id, data), anahtar_surumu: entry.anahtar_surumu, silindi: false })),
+  );
+  await backend.client(who.user).upsert('kayitlar', rows, 'birim,varlik,id');
+}
+
+const textOf = (computer: Computer, key: string) => computer.text(key.slice(0, key.indexOf('|')), key.slice(key.indexOf('|') + 1));
+
 describe('records another version wrote, on two computers', () => {
-  it.each(cases)('%s: kept byte for byte and never deleted, while the rest flows both ways', async (_name, odd, alsoKept) => {
+  it.each(cases)('%s: kept byte for byte and never deleted, while the rest flows both ways', async (_name, odd, alsoKept, via) => {
     const backend = new FakeBackend();
     const ayse = await person(backend, 'ayse');
     const one = new Computer(backend, [ayse]);
@@ -90,22 +114,28 @@ describe('records another version wrote, on two computers', () => {
     await two.turnOn();
 
     // The newer version writes its records; this version opens the vault
-    // again, changes the plan and passes.
-    one.write(odd);
-    await one.open();
+    // again (or passes), changes the plan and passes.
+    if (via === 'vault') {
+      one.write(odd);
+      await one.open();
+    } else {
+      for (const { entity } of odd) backend.keptEntities.add(entity);
+      await sendStraight(backend, ayse, one, odd);
+      await one.pass();
+    }
     const kept = [...odd.map((r) => `${r.entity}|${r.id}`), ...alsoKept];
-    const texts = () => kept.map((key) => one.text(key.slice(0, key.indexOf('|')), key.slice(key.indexOf('|') + 1)));
-    const written = texts();
+    const written = kept.map((key) => textOf(one, key));
     expect(written).not.toContain(undefined);
     await one.change(withPlanAmount(61_000));
     await one.pass();
+    const sent = odd.every(({ entity }) => backend.keptEntities.has(entity));
 
     // The other computer takes them in as they came, set aside, and the plan.
     await two.pass();
     expect(planAmount(two.state)).toBe(61_000);
-    const onTwo = () => kept.map((key) => two.text(key.slice(0, key.indexOf('|')), key.slice(key.indexOf('|') + 1)));
-    expect(onTwo()).toEqual(written);
-    expect(two.setAside()).toEqual(expect.arrayContaining(kept));
+    const reached = () => kept.map((key) => textOf(two, key));
+    expect(reached()).toEqual(sent ? written : written.map(() => undefined));
+    if (sent) expect(two.setAside()).toEqual(expect.arrayContaining(kept));
 
     // Loads, saves and passes on both; changes still go both ways.
     await two.open();
@@ -121,8 +151,9 @@ describe('records another version wrote, on two computers', () => {
     await two.pass();
     expect(planAmount(two.state)).toBe(62_000);
 
-    expect(texts()).toEqual(written);
-    expect(onTwo()).toEqual(written);
+    expect(kept.map((key) => textOf(one, key))).toEqual(written);
+    expect(reached()).toEqual(sent ? written : written.map(() => undefined));
+    expect(one.setAside()).toEqual(expect.arrayContaining(kept));
     expect(backend.tables.kayitlar!.filter((row) => row.silindi).map((row) => `${row.varlik}|${row.id}`)).toEqual([]);
   });
 });
@@ -145,11 +176,9 @@ describe('records the vault would refuse, from another computer', () => {
     await two.open(ayse);
     await two.turnOn();
 
-    // Sealed with the unit's key by a program that checks nothing.
-    const entry = one.controller.getState().durum.birimler[P]!;
-    const cipher = await unitCipher(entry.anahtar);
-    const row = { birim: P, varlik: entity, id, sifreli: await cipher.encrypt(P, entity, id, data), anahtar_surumu: entry.anahtar_surumu, silindi: false };
-    await backend.client(ayse.user).upsert('kayitlar', [row], 'birim,varlik,id');
+    backend.keptEntities.add(entity);
+    await sendStraight(backend, ayse, one, [{ entity, id, data: data as RecordData }]);
+    const sealed = backend.tables.kayitlar!.find((r) => r.varlik === entity && r.id === id)!.sifreli;
     await one.change(withPlanAmount(61_000));
     await one.pass();
 
@@ -159,6 +188,6 @@ describe('records the vault would refuse, from another computer', () => {
     expect(two.text(entity, id)).toBeUndefined();
     await one.pass();
     expect(backend.tables.kayitlar!.filter((r) => r.silindi)).toEqual([]);
-    expect(backend.tables.kayitlar!.find((r) => r.varlik === entity && r.id === id)?.sifreli).toBe(row.sifreli);
+    expect(backend.tables.kayitlar!.find((r) => r.varlik === entity && r.id === id)?.sifreli).toBe(sealed);
   });
 });

@@ -7,7 +7,7 @@
 // from the old ones. Rows already sent stay sent: sending them again replaces
 // them with the same content.
 
-import type { AppContext, RecordData } from '../engine';
+import { recordEntities, type AppContext, type RecordData } from '../engine';
 import { readStoredRecords } from '../state/state-records';
 import type { AppState, HeldRecord } from '../state/store';
 import type { StoredRecord } from '../state/state-records';
@@ -176,6 +176,11 @@ async function pullUnit(
   return received;
 }
 
+// The entities the backend keeps. It refuses a call that holds a record of
+// any other (one a newer version made), and with it every later pass: such a
+// record stays on this device only.
+const syncedEntities = new Set<string>([...recordEntities, 'payments', 'labels']);
+
 /**
  * The changed records and the deletions the role may write, sealed and sent
  * unit by unit; what each changed of the version last sent or received is
@@ -200,7 +205,7 @@ async function push(
   };
   for (const [key, { record, unit }] of local) {
     const entry = units.get(unit);
-    if (!entry || !roleMayWrite(entry.rol, record.entity) || !changed.has(key)) continue;
+    if (!entry || !roleMayWrite(entry.rol, record.entity) || !changed.has(key) || !syncedEntities.has(record.entity)) continue;
     // A payment is sent once and never again.
     if (record.entity === 'payments' && sent.has(key)) continue;
     forUnit(unit).records.push(record);
@@ -209,7 +214,7 @@ async function push(
     if (local.has(key) || !changed.has(key)) continue;
     const parts = splitSyncKey(key);
     const entry = parts && units.get(parts.unit);
-    if (!parts || !entry || parts.entity === 'payments' || !roleMayWrite(entry.rol, parts.entity)) continue;
+    if (!parts || !entry || parts.entity === 'payments' || !roleMayWrite(entry.rol, parts.entity) || !syncedEntities.has(parts.entity)) continue;
     forUnit(parts.unit).tombstones.push(parts);
   }
   let count = 0;

@@ -1,6 +1,7 @@
 // For tests: the hosted backend's tables in memory, answering the REST calls
 // the sync code makes in the service's query grammar, with the server rules
 // those calls rely on: record versions counted per unit, unique keys (409),
+// records only of the entities the service keeps (403),
 // the unit's key version only raised one step at a time, rows under an older
 // key version than the unit's refused, payments written once. Every call is
 // recorded; a hook may fail a call or replace its answer.
@@ -87,6 +88,11 @@ export class FakeBackend {
     eslestirmeler: [],
   };
   readonly calls: Call[] = [];
+  /** The entities whose records the service keeps; a newer service may keep more. */
+  keptEntities = new Set([
+    'owners', 'sources', 'card_terms', 'statements', 'obligations', 'balance_snapshots', 'rates',
+    'overdraft_terms', 'overdraft_charges', 'overdraft_periods', 'fx_rates', 'holidays', 'payments', 'labels',
+  ]);
   private readonly versions = new Map<string, number>();
   private created = 0;
 
@@ -161,6 +167,7 @@ export class FakeBackend {
   }
 
   private writeRecord(given: Row, held: Row | undefined): Row {
+    if (!this.keptEntities.has(given.varlik as string)) throw refused(403, `Bu kayıt türü eşitlenmez: ${String(given.varlik)}`);
     if ((given.anahtar_surumu as number) < this.unitVersion(given.birim)) throw refused(409, 'Anahtar sürümü eski.');
     // Payments are written once; only a rewrite under a newer key replaces one.
     if (held && held.varlik === 'payments' && (given.anahtar_surumu as number) <= (held.anahtar_surumu as number)) return held;
