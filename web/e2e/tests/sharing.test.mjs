@@ -4,84 +4,13 @@
 // reads the QR code from a screenshot. The harness starts the service for
 // each test; every test host relays the page's calls to it.
 
-import { rm } from 'node:fs/promises';
 import { check, same, waitFor } from '../harness/checks.mjs';
-import { newHome, startHost } from '../harness/host.mjs';
 import { photographQr } from '../harness/qr-photo.mjs';
-import { mailNames, waitForCode } from '../harness/mail-drop.mjs';
+import { heading, joinWithRecoveryCode, newAccountSyncOn, openSharing, otherComputer, seeded, sheetOf, signIn } from '../harness/sharing-steps.mjs';
 import { signInByMailDrop } from '../phone-peer.mjs';
 
 const owner = 'ayse@example.com';
 const accountant = 'muhasebe@example.com';
-
-const seeded = () => ({
-  portfolio: {
-    owners: [{ id: 'kisisel', name: 'Kişisel', color: '#19b5a8' }],
-    cards: [
-      {
-        owner_id: 'kisisel',
-        account: {
-          source_id: 'kart-1',
-          limit: 5_000_000,
-          terms: [{ statement_day: 5, due_rule: 'offset_days', due_value: 10, valid_from: null }],
-          statements: [],
-        },
-      },
-    ],
-  },
-  labels: new Map([['kart-1', { name: 'Mavi Kart' }]]),
-});
-
-const sheetOf = (page) => page.locator('.modal.sheet');
-const heading = (page, text) => sheetOf(page).locator('h3', { hasText: text });
-
-/** Settings, then its sharing row, as the user opens the sheet. */
-async function openSharing(page) {
-  await page.locator('.window').waitFor();
-  await page.locator('aside button', { hasText: 'Ayarlar' }).click();
-  await page.locator('.modal button', { hasText: 'Paylaşım ve eşitleme' }).first().click();
-  await sheetOf(page).locator('.modal-head h2', { hasText: 'Paylaşım ve eşitleme' }).waitFor();
-}
-
-/** Signs in through the sheet with the code the service mailed, by keyboard. */
-async function signIn(page, backend, eposta) {
-  const sheet = sheetOf(page);
-  const before = await mailNames(backend.mailDrop);
-  const email = sheet.locator('input[type="email"]');
-  await email.fill(eposta);
-  await email.press('Enter');
-  const code = sheet.getByPlaceholder('123456 ya da bağlantıyı yapıştır');
-  await code.waitFor();
-  check(await code.evaluate((el) => el === document.activeElement), 'the code field did not take the focus');
-  await code.fill(await waitForCode(backend.mailDrop, eposta, before, 15_000));
-  await code.press('Enter');
-}
-
-/** A new account: its recovery code, "Kaydettim", then sync on. Yields the recovery code. */
-async function newAccountSyncOn(page, backend, eposta) {
-  await openSharing(page);
-  await signIn(page, backend, eposta);
-  await heading(page, 'Hesap kurtarma kodun').waitFor();
-  const recovery = await sheetOf(page).locator('code.py-kod').textContent();
-  check(/^([A-Z0-9]{4}-){5}[A-Z0-9]{4}$/.test(recovery), `recovery code ${recovery}`);
-  await sheetOf(page).getByRole('button', { name: 'Kaydettim' }).click();
-  await heading(page, 'Eşitlemeyi ve paylaşımı aç').waitFor();
-  await sheetOf(page).getByRole('button', { name: 'Eşitlemeyi aç' }).click();
-  await sheetOf(page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
-  return recovery;
-}
-
-/** A computer of its own: a test host on a fresh home and a page on its vault, reaching the service. */
-async function otherComputer(t, backend, seed) {
-  const home = await newHome();
-  const host = await startHost(home, { backend: backend.url });
-  if (seed) {
-    const { seedVault } = await import('../harness/seed.mjs');
-    await seedVault(host, seed);
-  }
-  const page = await t.openPage(host, 'vault');
-  return { page, remove: () => rm(home, { recursive: true, force: true }) };
-}
 
 /** Runs `body` with the test's service. */
 const withBackend = (body) => (t) => body(t, t.backend);
@@ -109,13 +38,7 @@ export default [
 
       const second = await otherComputer(t, backend);
       try {
-        await openSharing(second.page);
-        await signIn(second.page, backend, owner);
-        await heading(second.page, 'Bu bilgisayarı bağla').waitFor();
-        const field = sheetOf(second.page).getByPlaceholder('XXXX-XXXX-XXXX-XXXX-XXXX-XXXX');
-        await field.fill(recovery.toLowerCase().replaceAll('-', ' '));
-        await field.press('Enter');
-        await heading(second.page, 'Eşitlemeyi ve paylaşımı aç').waitFor();
+        await joinWithRecoveryCode(second.page, backend, owner, recovery.toLowerCase().replaceAll('-', ' '));
         await sheetOf(second.page).getByRole('button', { name: 'Eşitlemeyi aç' }).click();
         // The empty computer brings no profile of its own: the one it shows came with the first pass, in its owner role.
         await sheetOf(second.page).locator('.py-sahip h3', { hasText: 'Kişisel' }).waitFor();

@@ -2,9 +2,11 @@
 // page opens on everything else with a notice of how many were set aside,
 // and a save leaves those records exactly as they were stored.
 
+import path from 'node:path';
 import { migrateLabelGradients } from '../../engine/index.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check, same, waitFor } from '../harness/checks.mjs';
+import { webDir } from '../harness/host.mjs';
 
 const obligation = {
   name: null,
@@ -85,6 +87,31 @@ export default [
         .filter((r) => oddKeys.has(key(r)));
       same(touched, [], 'odd records sent by the save');
       same(await storedOdd(host), before, 'odd records in the vault');
+
+      // A sheet opened meanwhile lies over the notice: its buttons at the
+      // foot stay in reach, at the smallest window too.
+      await page.keyboard.press('Escape');
+      await drawer.waitFor({ state: 'detached' });
+      await page.setViewportSize({ width: 1024, height: 700 });
+      await page.locator('button.add').click();
+      await page.locator('.ek-tile', { hasText: "Excel'den aktar" }).click();
+      await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
+      const add = page.locator('.modal-foot .btn-primary', { hasText: '3 kaydı ekle' });
+      await waitFor(() => add.isEnabled(), 'the add button');
+      const hit = await add.evaluate((button) => {
+        const box = button.getBoundingClientRect();
+        const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+        // Clear of the rounded corners, down to the lower edge the notice would reach.
+        return [
+          [x, y],
+          [box.left + 12, y],
+          [box.right - 12, y],
+          [x, box.bottom - 4],
+        ].every(([px, py]) => button.contains(document.elementFromPoint(px, py)));
+      });
+      check(hit, 'the notice covers the import sheet\'s add button');
+      await page.keyboard.press('Escape');
+      await page.locator('.modal.sheet').waitFor({ state: 'detached' });
 
       await notice.locator('button.ghost').click();
       same(await notice.count(), 0, 'notice after closing');
