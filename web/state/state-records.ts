@@ -10,7 +10,6 @@ import {
   portfolioToTables,
   readPortfolio,
   recordEntities,
-  tablesToPortfolio,
 } from '../engine';
 import type { Label, Labels } from './item-label';
 import type { AppState } from './store';
@@ -40,27 +39,6 @@ export function recordsFromState(state: AppState): StoredRecord[] {
     out.push({ entity: labelsEntity, id, data: label as unknown as RecordData });
   }
   return out;
-}
-
-/** Fails as the portfolio reader fails on a record it cannot read. Sync reads with it. */
-export function stateFromRecords(records: readonly StoredRecord[]): AppState {
-  const tables = new Map<string, RecordTable>();
-  const payments: Payment[] = [];
-  const labels = new Map<string, Label>();
-  for (const { entity, id, data } of records) {
-    if (entity === localEntity) continue;
-    if (entity === paymentsEntity) payments.push(data as unknown as Payment);
-    else if (entity === labelsEntity) labels.set(id, data as unknown as Label);
-    else {
-      let table = tables.get(entity);
-      if (!table) tables.set(entity, (table = new Map()));
-      table.set(id, data);
-    }
-  }
-  return {
-    portfolio: tablesToPortfolio({ tables, payments }),
-    labels: migrateLabelGradients(labels as Labels) as Labels,
-  };
 }
 
 export interface StoredRead {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Payment, Portfolio } from '../engine';
 import type { Label } from './item-label';
-import { recordsFromState, stateFromRecords } from './state-records';
+import { readStoredRecords, recordsFromState } from './state-records';
 import type { AppState } from './store';
 import { testCard as card, testObligation } from '../test-support/test-fixtures';
 import { childItemsOf, emptyTrash, moveToTrash, purgeExpiredTrash, purgeItem, restoreFromTrash, trashList } from './trash';
@@ -87,7 +87,7 @@ describe('deleted profiles', () => {
   }
 
   // The deleted mark must outlive a reload, or the profile stays archived for good.
-  const reloaded = (s: AppState) => stateFromRecords(recordsFromState(s));
+  const reloaded = (s: AppState) => readStoredRecords(recordsFromState(s)).state;
 
   describe.each([
     ['in memory', (s: AppState) => s],

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Owner, Portfolio } from '../../engine';
 import type { Label } from '../../state/item-label';
-import { stateFromRecords, recordsFromState } from '../../state/state-records';
+import { readStoredRecords, recordsFromState } from '../../state/state-records';
 import type { AppState } from '../../state/store';
 import { restoreFromTrash, trashList } from '../../state/trash';
 import { testCard as card, testObligation } from '../../test-support/test-fixtures';
@@ -103,7 +103,7 @@ describe('deleteOwner', () => {
   });
 
   it('brings the profile back with the first restored item, also after a reload', () => {
-    const reloaded = stateFromRecords(recordsFromState(deleteOwner(portfolio(), 'firma', cop)));
+    const reloaded = readStoredRecords(recordsFromState(deleteOwner(portfolio(), 'firma', cop))).state;
     const s = restoreFromTrash(reloaded, 'F', '2026-03-02');
     expect(s.portfolio.owners!.at(-1)).toEqual(owner('firma', { archived: false }));
     expect(itemsOfOwner(s, 'firma')).toEqual(['F', 'FS']);
