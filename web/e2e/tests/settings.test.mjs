@@ -49,6 +49,8 @@ export default [
       await openSettings(page);
       await row(page, 'Paylaşım ve eşitleme').click();
       await page.locator('.modal .modal-head h2', { hasText: 'Ayarlar' }).waitFor({ state: 'detached' });
+      // The sharing sheet's chunk may still be on its way: Escape is for the sheet once it is drawn.
+      await page.locator('.modal .modal-head h2', { hasText: 'Paylaşım ve eşitleme' }).waitFor();
       await page.keyboard.press('Escape');
       await page.locator('.modal.sheet .ayr').waitFor();
       await row(page, 'Şifreli yedek').click();
