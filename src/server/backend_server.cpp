@@ -13,8 +13,7 @@ std::string connection_string(const Settings& settings) {
   return c;
 }
 
-BackendServer::BackendServer(const Settings& settings, const Clock& clock, http::ServerLimits limits, bool run_cleanup)
-    : settings_(settings) {
+void migrate_database(const Settings& settings) {
   try {
     pqxx::connection first(connection_string(settings));
     migrate(first);
@@ -23,6 +22,11 @@ BackendServer::BackendServer(const Settings& settings, const Clock& clock, http:
   } catch (const pqxx::sql_error& e) {
     throw std::runtime_error("the database could not be migrated (" + e.sqlstate() + ")");
   }
+}
+
+BackendServer::BackendServer(const Settings& settings, const Clock& clock, http::ServerLimits limits, bool run_cleanup)
+    : settings_(settings) {
+  migrate_database(settings);
   db_ = std::make_unique<DbPool>(settings.database, settings.database_password,
                                  static_cast<std::size_t>(settings.database_connections), BackendApp::prepare_connection);
   mailer_ = make_mailer(settings.mail, clock);

@@ -43,4 +43,8 @@ class BackendServer {
 // The settings' connection string with its password, for a direct connection.
 std::string connection_string(const Settings& settings);
 
+// Brings the database's schema up to date (the server also does at start).
+// Throws std::runtime_error with a message for the operator.
+void migrate_database(const Settings& settings);
+
 }  // namespace pelko::server
