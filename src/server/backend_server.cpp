@@ -24,11 +24,12 @@ void migrate_database(const Settings& settings) {
   }
 }
 
-BackendServer::BackendServer(const Settings& settings, const Clock& clock, http::ServerLimits limits, bool run_cleanup)
+BackendServer::BackendServer(const Settings& settings, const Clock& clock, bool run_cleanup)
     : settings_(settings) {
   migrate_database(settings);
-  db_ = std::make_unique<DbPool>(settings.database, settings.database_password,
-                                 static_cast<std::size_t>(settings.database_connections), BackendApp::prepare_connection);
+  db_ = std::make_unique<DbPool>(
+      settings.database, settings.database_password, static_cast<std::size_t>(settings.database_connections),
+      [&settings](pqxx::connection& c) { BackendApp::prepare_connection(c, settings); }, settings.database_wait);
   mailer_ = make_mailer(settings.mail, clock);
   app_ = std::make_unique<BackendApp>(settings, *db_, clock, *mailer_);
 
@@ -38,7 +39,10 @@ BackendServer::BackendServer(const Settings& settings, const Clock& clock, http:
     tls = http::TlsContext::load(settings.tls_certificate_file, settings.tls_key_file, error);
     if (!tls) throw std::runtime_error(error);
   }
+  http::ServerLimits limits = settings.http;
   limits.workers = static_cast<std::size_t>(settings.workers);
+  // Each database connection is a descriptor too.
+  limits.descriptors_kept_free += static_cast<std::size_t>(settings.database_connections);
   http_ = std::make_unique<http::HttpServer>(*app_, limits, tls,
                                              std::set<std::string>(settings.trusted_proxies.begin(),
                                                                    settings.trusted_proxies.end()));

@@ -21,14 +21,14 @@ class BackendServer {
  public:
   // Throws std::runtime_error with a message for the operator when the
   // database, the TLS files or the address cannot be used.
-  BackendServer(const Settings& settings, const Clock& clock, http::ServerLimits limits = {},
-                bool run_cleanup = true);
+  BackendServer(const Settings& settings, const Clock& clock, bool run_cleanup = true);
   ~BackendServer();
 
   int port() const { return port_; }
   void serve();  // until stop()
   void stop();
   DbPool& db() { return *db_; }
+  http::ServerUsage usage() const { return http_->usage(); }
 
  private:
   const Settings& settings_;

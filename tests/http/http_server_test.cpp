@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <regex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -31,10 +32,10 @@ class EchoApp : public http::Application {
     v.authorize_before_body = head.path == "/signed";
     return v;
   }
-  std::optional<http::Response> authorize(const http::Request& head) override {
+  http::Authorization authorize(const http::Request& head) override {
     const auto* token = head.headers.find("x-token");
-    if (token != nullptr && *token == "good") return std::nullopt;
-    return answer(401, "no token");
+    if (token != nullptr && *token == "good") return {std::nullopt, "account"};
+    return {answer(401, "no token"), {}};
   }
   http::Response handle(http::Request& request) override {
     ++handled;
@@ -187,7 +188,6 @@ TEST_F(HttpServerTest, UnreadableHeadsAreRefusedAndTheConnectionClosed) {
       {"signed length", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: +1\r\n\r\nx", 400},
       {"head over the cap", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431},
       {"unmet expectation", "GET / HTTP/1.1\r\nHost: x\r\nExpect: magic\r\n\r\n", 417},
-      {"HEAD, which no route serves", "HEAD / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
   };
   for (const auto& c : cases) {
     RawSocket client(port_);
@@ -198,6 +198,25 @@ TEST_F(HttpServerTest, UnreadableHeadsAreRefusedAndTheConnectionClosed) {
     EXPECT_TRUE(client.closed_by_server(10s)) << c.what;
   }
   EXPECT_EQ(app_.handled, 0);
+}
+
+TEST_F(HttpServerTest, HeadIsAnsweredAsGetWithoutItsBodyAndEveryAnswerIsDated) {
+  start({});
+  RawSocket client(port_);
+  ASSERT_TRUE(client.send("HEAD /page HTTP/1.1\r\nHost: x\r\n\r\n" + get("/after")));
+  const auto head = client.read_response(10s, /*bodyless=*/true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(status_of(*head), 200);
+  // The length of what GET would have answered, which does not follow: the
+  // next bytes are the next answer.
+  EXPECT_NE(head->find("\r\nContent-Length: " + std::to_string(std::string("GET /page 0 127.0.0.1").size()) + "\r\n"),
+            std::string::npos);
+  const auto next = client.read_response();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(body_of(*next), "GET /after 0 127.0.0.1");
+  const std::regex dated("\r\nDate: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT\r\n");
+  EXPECT_TRUE(std::regex_search(*head, dated)) << *head;
+  EXPECT_TRUE(std::regex_search(*next, dated)) << *next;
 }
 
 TEST_F(HttpServerTest, ExpectContinueGetsTheInterimAnswerBeforeTheBody) {

@@ -153,7 +153,7 @@ void BackendFixture::SetUp() {
   configure(settings_);
   ASSERT_FALSE(settings_problem(settings_).has_value()) << *settings_problem(settings_);
 
-  server_ = std::make_unique<BackendServer>(settings_, clock_, http::ServerLimits{}, /*run_cleanup=*/false);
+  server_ = std::make_unique<BackendServer>(settings_, clock_, /*run_cleanup=*/false);
   port_ = server_->port();
   serving_ = std::thread([this] { server_->serve(); });
 }

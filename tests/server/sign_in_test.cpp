@@ -281,6 +281,7 @@ class SignInLimitTest : public SignInTest {
  protected:
   void configure(Settings& s) override {
     s.limits.codes_per_client_per_hour = 3;
+    s.limits.codes_per_address_per_hour_all_clients = 4;
     s.trusted_proxies = trusted;
   }
   std::vector<std::string> trusted;
@@ -324,6 +325,31 @@ TEST_F(ProxiedLimitTest, BehindAConfiguredProxyTheForwardedAddressIsCounted) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(from("203.0.113.1", "a" + std::to_string(i) + "@example.test"), 200);
   EXPECT_EQ(from("203.0.113.1", "a9@example.test"), 429);
   EXPECT_EQ(from("203.0.113.2", "b@example.test"), 200);
+}
+
+TEST_F(ProxiedLimitTest, CodesAskedFromElsewhereLeaveTheOwnerAskingAndSigningIn) {
+  const std::string owner = "sahip@example.test";
+  auto ask_from = [&](const std::string& client) {
+    Call c;
+    c.method = "POST";
+    c.path = "/auth/v1/otp";
+    c.body = nlohmann::json{{"email", owner}};
+    c.headers = {{"X-Forwarded-For", client}};
+    return send(c).status;
+  };
+  // A stranger asks for the owner's address first; the owner can still ask.
+  EXPECT_EQ(ask_from("198.51.100.20"), 200);
+  EXPECT_EQ(ask_from("203.0.113.10"), 200);
+  const std::string owners_code = last_mail_to(owner).code;
+  // The owner's own limit is theirs alone; another stranger's code does not
+  // take the owner's away.
+  EXPECT_EQ(ask_from("203.0.113.10"), 429);
+  EXPECT_EQ(ask_from("198.51.100.21"), 200);
+  EXPECT_EQ(verify_code(owner, owners_code).status, 200);
+  // From all clients together an address gets a bounded number of mails.
+  EXPECT_EQ(ask_from("198.51.100.22"), 200);
+  EXPECT_EQ(ask_from("198.51.100.23"), 429);
+  EXPECT_EQ(mails_to(owner).size(), 4u);
 }
 
 }  // namespace

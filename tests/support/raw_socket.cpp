@@ -51,7 +51,7 @@ bool RawSocket::fill(std::chrono::milliseconds wait) {
   return true;
 }
 
-std::optional<std::string> RawSocket::read_response(std::chrono::milliseconds wait) {
+std::optional<std::string> RawSocket::read_response(std::chrono::milliseconds wait, bool bodyless) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   auto left = [&] {
     return std::max(std::chrono::milliseconds(0),
@@ -63,7 +63,7 @@ std::optional<std::string> RawSocket::read_response(std::chrono::milliseconds wa
       const std::string head = buffer_.substr(0, end + 4);
       std::size_t length = 0;
       const auto at = head.find("Content-Length: ");
-      if (at != std::string::npos) length = std::stoul(head.substr(at + 16));
+      if (at != std::string::npos && !bodyless) length = std::stoul(head.substr(at + 16));
       if (buffer_.size() >= end + 4 + length) {
         std::string whole = buffer_.substr(0, end + 4 + length);
         buffer_.erase(0, end + 4 + length);

@@ -19,8 +19,10 @@ class RawSocket {
   bool connected() const { return fd_ >= 0; }
   bool send(const std::string& bytes);
   // One response (head and Content-Length body), or nothing when the
-  // connection closed or `wait` passed first.
-  std::optional<std::string> read_response(std::chrono::milliseconds wait = std::chrono::seconds(10));
+  // connection closed or `wait` passed first. `bodyless`: the answer to a
+  // HEAD, whose Content-Length tells of a body that does not follow.
+  std::optional<std::string> read_response(std::chrono::milliseconds wait = std::chrono::seconds(10),
+                                           bool bodyless = false);
   // True when the server closed the connection within `wait`.
   bool closed_by_server(std::chrono::milliseconds wait);
 
