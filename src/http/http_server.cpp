@@ -57,8 +57,6 @@ std::string address_text(const sockaddr_storage& addr) {
 // own; `discarding` reads and drops the body of a request already answered.
 enum class Phase { handshake, head, authorizing, body, working, writing, discarding };
 
-// A connection in a phase for less than this is never taken for a slow one.
-constexpr auto kSlowAfter = std::chrono::seconds(1);
 // Memory is given back to the system once this much was freed since the last time.
 constexpr std::size_t kTrimAfterBytes = 64 * 1024 * 1024;
 
@@ -197,6 +195,7 @@ struct HttpServer::Impl {
   std::atomic<std::size_t> usage_body{0};
   std::atomic<std::size_t> usage_answer{0};
   std::atomic<std::size_t> usage_cap{0};
+  std::atomic<std::size_t> usage_waiting{0};
 
   std::mutex mutex;
   std::condition_variable work_ready;
@@ -317,9 +316,11 @@ struct HttpServer::Impl {
       const auto age = now - c->phase_started;
       switch (what) {
         case Short::connections:
+          // A client's head comes in one piece: one that trickles in is slow
+          // however young, and the one that crawls most goes first.
           if (c->idle()) {
             found.push_back({0, std::chrono::duration<double>(c->phase_started.time_since_epoch()).count(), fd});
-          } else if (age >= kSlowAfter && c->phase != Phase::working && c->phase != Phase::authorizing) {
+          } else if (c->phase != Phase::working && c->phase != Phase::authorizing) {
             found.push_back({1, c->rate(now), fd});
           }
           break;
@@ -329,7 +330,7 @@ struct HttpServer::Impl {
           }
           break;
         case Short::answers:
-          if (c->phase == Phase::writing && c->answer_reserved > 0 && age >= kSlowAfter) {
+          if (c->phase == Phase::writing && c->answer_reserved > 0) {
             found.push_back({0, c->rate(now), fd});
           }
           break;
@@ -550,28 +551,41 @@ struct HttpServer::Impl {
     std::lock_guard lock(mutex);
     if (jobs.size() >= limits.max_waiting_requests) return false;
     jobs.push_back(std::move(job));
+    usage_waiting.store(jobs.size(), std::memory_order_relaxed);
     work_ready.notify_one();
     return true;
   }
 
   void dispatch(Connection& c) {
+    // The head stays with the connection, for a refusal in place of the answer.
+    Job job{c.fd, c.id, c.request, false, Clock::now()};
     if (c.in.size() == c.body_length) {
-      c.request.body = std::move(c.in);
+      job.request.body = std::move(c.in);
       c.in.clear();
     } else {
-      c.request.body = c.in.substr(0, c.body_length);
+      job.request.body = c.in.substr(0, c.body_length);
       c.in.erase(0, c.body_length);
     }
     enter(c, Phase::working, Clock::now());
     set_events(c, 0);
-    Job job{c.fd, c.id, std::move(c.request), false, Clock::now()};
     if (queue(std::move(job))) return;
-    finish(c, own_refusal(503, &job.request));
+    finish(c, own_refusal(503, &c.request));
   }
 
   void finish(Connection& c, Response&& response) {
     release_body(c);
     ++c.served;
+    // Requests that passed the check of their head together may bring more
+    // than the budget back: an answer that does not fit is not kept, and its
+    // client is told to come back.
+    const std::size_t size = c.head_request ? 0 : response.body.size();
+    const std::size_t held = answer_per_client.of(c.network);
+    if (held > 0 && held + size > limits.answer_budget_per_client_bytes) {
+      response = own_refusal(429, &c.request);
+    } else if (!make_room(Short::answers, answer_per_client, size, limits.answer_budget_bytes) &&
+               answer_per_client.total() > 0) {
+      response = own_refusal(503, &c.request);
+    }
     const bool close = !c.keep_alive || response.close;
     respond(c, std::move(response), close);
   }
@@ -746,6 +760,7 @@ struct HttpServer::Impl {
         if (workers_stop) return;
         job = std::move(jobs.front());
         jobs.pop_front();
+        usage_waiting.store(jobs.size(), std::memory_order_relaxed);
       }
       Done d{job.fd, job.id, {}, job.head_only, false, {}, {}};
       try {
@@ -868,7 +883,8 @@ void HttpServer::stop() {
 
 ServerUsage HttpServer::usage() const {
   return {impl_->usage_connections.load(std::memory_order_relaxed), impl_->usage_body.load(std::memory_order_relaxed),
-          impl_->usage_answer.load(std::memory_order_relaxed), impl_->usage_cap.load(std::memory_order_relaxed)};
+          impl_->usage_answer.load(std::memory_order_relaxed), impl_->usage_waiting.load(std::memory_order_relaxed),
+          impl_->usage_cap.load(std::memory_order_relaxed)};
 }
 
 }  // namespace pelko::http

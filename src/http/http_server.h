@@ -105,6 +105,7 @@ struct ServerUsage {
   std::size_t connections = 0;
   std::size_t body_bytes = 0;    // reserved for bodies being received or handled
   std::size_t answer_bytes = 0;  // answers written out and not yet taken
+  std::size_t waiting_requests = 0;  // for a worker
   std::size_t connection_cap = 0;  // `max_connections` as the descriptor limit left it
 };
 

@@ -181,6 +181,8 @@ Reply BackendFixture::send(const Call& call) {
     if (call.method == "PATCH") return client.Patch(call.path, headers, body, "application/json");
     if (call.method == "DELETE") return client.Delete(call.path, headers, body, "application/json");
     if (call.method == "OPTIONS") return client.Options(call.path, headers);
+    if (call.method == "PUT") return client.Put(call.path, headers, body, "application/json");
+    if (call.method == "HEAD") return client.Head(call.path, headers);
     return client.Get(call.path, headers);
   }();
   Reply reply;

@@ -113,7 +113,13 @@ TEST_F(SignInTest, KnownAndUnknownAddressesGetTheSameAnswer) {
   const auto unknown = ask_code("bilinmeyen@example.test");
   EXPECT_EQ(known.status, unknown.status);
   EXPECT_EQ(known.body, unknown.body);
-  EXPECT_EQ(known.headers, unknown.headers);
+  // Every header alike, but the Date, which tells only when each was answered.
+  auto undated = [](std::vector<std::pair<std::string, std::string>> headers) {
+    std::erase_if(headers, [](const auto& h) { return h.first == "Date"; });
+    return headers;
+  };
+  EXPECT_EQ(undated(known.headers), undated(unknown.headers));
+  EXPECT_TRUE(known.header("Date"));
   // Asking for a code creates no account.
   const auto db = database();
   pqxx::nontransaction t(*db);

@@ -1,5 +1,7 @@
 #include "support/raw_socket.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,8 +10,9 @@
 
 namespace pelko::testing {
 
-RawSocket::RawSocket(int port, const char* from) {
+RawSocket::RawSocket(int port, const char* from, int receive_buffer) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ >= 0 && receive_buffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in source{};
   source.sin_family = AF_INET;
   if (fd_ >= 0 && (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
@@ -77,8 +80,8 @@ std::optional<std::string> RawSocket::read_response(std::chrono::milliseconds wa
 bool RawSocket::closed_by_server(std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    const auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                 deadline - std::chrono::steady_clock::now()));
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
     char chunk[4096];

@@ -11,7 +11,9 @@ namespace pelko::testing {
 class RawSocket {
  public:
   // Connects to 127.0.0.1:`port` from `from` (any address of 127.0.0.0/8).
-  explicit RawSocket(int port, const char* from = "127.0.0.1");
+  // `receive_buffer` (bytes, 0: the system's) bounds what the system takes
+  // in for a client that does not read.
+  explicit RawSocket(int port, const char* from = "127.0.0.1", int receive_buffer = 0);
   ~RawSocket();
   RawSocket(const RawSocket&) = delete;
   RawSocket& operator=(const RawSocket&) = delete;
@@ -23,7 +25,7 @@ class RawSocket {
   // HEAD, whose Content-Length tells of a body that does not follow.
   std::optional<std::string> read_response(std::chrono::milliseconds wait = std::chrono::seconds(10),
                                            bool bodyless = false);
-  // True when the server closed the connection within `wait`.
+  // True when the server closed the connection within `wait` (0: already).
   bool closed_by_server(std::chrono::milliseconds wait);
 
  private:
