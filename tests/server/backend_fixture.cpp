@@ -169,7 +169,8 @@ void BackendFixture::TearDown() {
 }
 
 Reply BackendFixture::send(const Call& call) {
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client(front_.empty() ? "http://127.0.0.1:" + std::to_string(port_) : front_);
+  client.enable_server_certificate_verification(false);
   client.set_read_timeout(30, 0);
   httplib::Headers headers;
   if (call.apikey) headers.emplace("apikey", *call.apikey);
