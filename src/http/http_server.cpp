@@ -16,6 +16,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -839,7 +840,14 @@ void HttpServer::serve() {
   epoll_ctl(s.epoll_fd, EPOLL_CTL_ADD, s.listen_fd, &ev);
   ev.data.fd = s.wake_fd;
   epoll_ctl(s.epoll_fd, EPOLL_CTL_ADD, s.wake_fd, &ev);
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, s.limits.workers); ++i) s.workers.emplace_back([&s] { s.work(); });
+  // Named, so that a look at the process's threads (top -H) tells them from
+  // the loop (the thread that called serve(), which keeps its name).
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, s.limits.workers); ++i) {
+    s.workers.emplace_back([&s] {
+      pthread_setname_np(pthread_self(), "http-worker");
+      s.work();
+    });
+  }
 
   auto next_sweep = Clock::now() + kSweepEvery;
   std::vector<epoll_event> events(256);

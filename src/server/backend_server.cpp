@@ -1,5 +1,7 @@
 #include "backend_server.h"
 
+#include <malloc.h>
+
 #include "api/backend_app.h"
 #include "db/migrations.h"
 #include "mail/mailer.h"
@@ -12,6 +14,22 @@ std::string connection_string(const Settings& settings) {
   if (!settings.database_password.empty()) c += " password=" + conninfo_value(settings.database_password);
   return c;
 }
+
+namespace {
+
+// Every answer and body of some hundred kilobytes would otherwise be mapped
+// and unmapped on its own, its pages faulted in each time (three to four
+// times the CPU of a 500-row page), and after the first large one the
+// allocator raises that threshold and keeps the peak for good. Fixed: blocks
+// up to 1 MiB come from the workers' heaps, which give back what lies free
+// beyond 8 MiB (the HTTP layer trims the rest after large answers); larger
+// ones are mapped and given back when freed.
+void tune_allocator() {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
+}
+
+}  // namespace
 
 void migrate_database(const Settings& settings) {
   try {
@@ -26,6 +44,7 @@ void migrate_database(const Settings& settings) {
 
 BackendServer::BackendServer(const Settings& settings, const Clock& clock, bool run_cleanup)
     : settings_(settings) {
+  tune_allocator();
   migrate_database(settings);
   db_ = std::make_unique<DbPool>(
       settings.database, settings.database_password, static_cast<std::size_t>(settings.database_connections),

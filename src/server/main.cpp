@@ -8,7 +8,6 @@
 #include <thread>
 
 #include <curl/curl.h>
-#include <malloc.h>
 #include <pthread.h>
 
 #include "backend_server.h"
@@ -36,11 +35,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pelko-server: the database's schema is up to date\n");
     return 0;
   }
-  // Pages and bodies of megabytes come and go: a fixed threshold keeps every
-  // one of them in memory of its own, given back to the system when freed,
-  // where the allocator would otherwise raise the threshold after the first
-  // and keep the peak for good.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
   // SIGINT and SIGTERM are taken by one thread that stops the server; every

@@ -291,7 +291,8 @@ std::string json_rows(const pqxx::result& rows, const std::vector<const Column*>
     }
     out += '}';
   }
-  return out + "]";
+  out += ']';  // not `out + "]"`: that copies the whole page once more
+  return out;
 }
 
 std::string json_written_sql(const std::string& statement) {
