@@ -2,6 +2,7 @@
 // loopback, with the site this project ships (packaging/server/nginx) and a
 // test certificate. Sign-in, a sync pass, and the attacks of trickled bodies
 // and of idle and slow connections go through it.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -48,9 +50,22 @@ int free_port() {
   return ntohs(addr.sin_port);
 }
 
+// True when something listens on 127.0.0.1:`port`. A probe of a port
+// nothing listens on yet can connect to itself (the system may hand it that
+// very port as its own), which would pass for a listener: such a connection
+// does not count.
 bool accepts_connections(int port) {
-  RawSocket probe(port);
-  return probe.connected();
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool listening = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  sockaddr_in own{};
+  socklen_t len = sizeof own;
+  if (listening && ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &len) == 0) listening = own.sin_port != addr.sin_port;
+  ::close(fd);
+  return listening;
 }
 
 // `text` with `from` replaced by `to`; a failure when the shipped site no
@@ -91,14 +106,24 @@ class Nginx {
     std::ofstream(folder / "nginx.conf") << main.str();
 
     const std::string prefix = dir + "/", conf = dir + "/nginx.conf", log = dir + "/error.log";
+    // What nginx prints before its error log is open (a site it refuses) goes here.
+    const std::string said = dir + "/output.log";
     const char* argv[] = {kNginx, "-p", prefix.c_str(), "-c", conf.c_str(), "-e", log.c_str(), nullptr};
-    if (posix_spawn(&pid_, kNginx, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&output, 1, 2);
+    if (posix_spawn(&pid_, kNginx, &output, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&output);
     const auto give_up = std::chrono::steady_clock::now() + 30s;
     while (pid_ > 0 && !accepts_connections(port_) && std::chrono::steady_clock::now() < give_up) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // it ended: the site is wrong
+      std::this_thread::sleep_for(10ms);
     }
-    std::ifstream errors(log);
-    log_.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    for (const auto& file : {log, said}) {
+      std::ifstream text(file);
+      log_.append(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>());
+    }
   }
   ~Nginx() {
     if (pid_ > 0) {
