@@ -58,7 +58,8 @@ std::string address_text(const sockaddr_storage& addr) {
 // own; `discarding` reads and drops the body of a request already answered.
 enum class Phase { handshake, head, authorizing, body, working, writing, discarding };
 
-// Memory is given back to the system once this much was freed since the last time.
+// Memory is given back to the system, when the server is quiet, once this much
+// was freed since the last time.
 constexpr std::size_t kTrimAfterBytes = 64 * 1024 * 1024;
 
 struct Connection {
@@ -734,16 +735,25 @@ struct HttpServer::Impl {
   void sweep() {
     const auto now = Clock::now();
     std::vector<int> late;
+    bool quiet = true;  // no request being received, run or answered
     for (auto& [fd, c] : connections) {
       const bool waits_for_worker = c->phase == Phase::working || c->phase == Phase::authorizing;
-      if ((!waits_for_worker && c->deadline <= now) || body_too_slow(*c, now)) late.push_back(fd);
+      if ((!waits_for_worker && c->deadline <= now) || body_too_slow(*c, now)) {
+        late.push_back(fd);
+      } else if (c->phase != Phase::handshake && c->phase != Phase::head) {
+        quiet = false;
+      }
     }
     for (int fd : late) close_connection(*connections.at(fd));
     pause_accepting(false);
 #ifdef __GLIBC__
-    if (freed_since_trim >= kTrimAfterBytes) {
+    if (freed_since_trim >= kTrimAfterBytes && quiet) {
       // Large answers and bodies leave free pages in the allocator's arenas:
-      // hand them back rather than hold the peak for good.
+      // hand them back rather than hold the peak for good. Only once the
+      // server is quiet: the trim walks every arena and has each page it
+      // gives back unmapped on every processor that runs a thread of ours,
+      // which under load held this loop (and so every connection) for most
+      // of its time, and memory freed under load is soon taken again.
       malloc_trim(0);
       freed_since_trim = 0;
     }
