@@ -23,7 +23,7 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 BUILD_PACKAGES=(build-essential cmake pkg-config ca-certificates git
   libgtest-dev libgmock-dev libssl-dev libsodium-dev libargon2-dev nlohmann-json3-dev
   libcurl4-openssl-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libpqxx-dev)
-TEST_PACKAGES=(xvfb xauth chromium postgresql desktop-file-utils)
+TEST_PACKAGES=(xvfb xauth chromium postgresql nginx desktop-file-utils)
 
 install_packages() {
   local missing=()

@@ -23,6 +23,9 @@
 #include <thread>
 #include <vector>
 
+// The client reads answers in large pieces, so that its own cost does not
+// crowd out the server it measures.
+#define CPPHTTPLIB_RECV_BUFSIZ size_t(65536u)
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
@@ -342,7 +345,7 @@ void single_client_figures(Bench& b) {
   // The token check alone (what every authorised call does first), then a whole small authorised call.
   {
     pqxx::connection c(b.settings.database);
-    BackendApp::prepare_connection(c);
+    BackendApp::prepare_connection(c, b.settings);
     std::vector<double> check;
     for (int i = 0; i < 500; ++i) {
       pqxx::read_transaction tx(c);
@@ -487,11 +490,14 @@ int main(int argc, char** argv) {
   b.settings.code_key = hex(random_bytes(32));
   b.settings.mail.drop_folder = b.mail.string();
   b.settings.mail.from_address = "giris@example.test";
-  b.settings.limits = {1000000, 1000000, 1000000, 1000000, 1000000};
+  for (int* limit : {&b.settings.limits.codes_per_address_per_minute, &b.settings.limits.codes_per_address_per_hour,
+                     &b.settings.limits.codes_per_address_per_hour_all_clients, &b.settings.limits.codes_per_client_per_hour,
+                     &b.settings.limits.verifies_per_client_per_hour, &b.settings.limits.reports_per_client_per_hour}) {
+    *limit = 1000000;
+  }
   // The load run's clients all come from 127.0.0.1, where real ones would each come from an address of their own.
-  pelko::http::ServerLimits limits;
-  limits.max_connections_per_address = 1024;
-  b.server = std::make_unique<BackendServer>(b.settings, b.clock, limits, false);
+  b.settings.http.max_connections_per_address = 1024;
+  b.server = std::make_unique<BackendServer>(b.settings, b.clock, false);
   b.serving = std::thread([&] { b.server->serve(); });
   if (!load_only) single_client_figures(b);
 

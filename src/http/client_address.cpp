@@ -1,6 +1,9 @@
 #include "http/client_address.h"
 
+#include <cstring>
 #include <vector>
+
+#include <arpa/inet.h>
 
 namespace pelko::http {
 namespace {
@@ -32,6 +35,15 @@ std::string client_address(const Request& request, const std::set<std::string>& 
     if (!trusted_proxies.contains(*it)) return it->substr(0, 64);
   }
   return request.peer_address;
+}
+
+std::string client_network(const std::string& address) {
+  in6_addr a6{};
+  if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &a6) != 1) return address;
+  std::memset(&a6.s6_addr[8], 0, 8);
+  char text[INET6_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET6, &a6, text, sizeof text);
+  return std::string(text) + "/64";
 }
 
 }  // namespace pelko::http

@@ -14,4 +14,9 @@ namespace pelko::http {
 
 std::string client_address(const Request& request, const std::set<std::string>& trusted_proxies);
 
+// What one client is counted as for shares and caps: an IPv4 address as it
+// is, an IPv6 address by its /64 (one host is given a whole /64 and may
+// send from any address in it), anything else as it is.
+std::string client_network(const std::string& address);
+
 }  // namespace pelko::http

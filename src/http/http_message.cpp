@@ -1,5 +1,8 @@
 #include "http/http_message.h"
 
+#include <chrono>
+#include <cstdio>
+
 namespace pelko::http {
 
 void Headers::add(std::string name, std::string value) { items_.push_back({std::move(name), std::move(value)}); }
@@ -55,13 +58,43 @@ std::string_view reason_phrase(int status) {
   }
 }
 
-std::string serialize(const Response& response, bool close) {
+std::string http_date(std::time_t time) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday], utc.tm_mday,
+                kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return text;
+}
+
+namespace {
+
+// The Date of this second, written once a second per thread.
+const std::string& date_now() {
+  thread_local std::time_t written = -1;
+  thread_local std::string text;
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  if (now != written) {
+    text = http_date(now);
+    written = now;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string serialize_head(const Response& response, bool close) {
   std::string out;
-  out.reserve(256 + response.body.size());
+  out.reserve(256);
   out += "HTTP/1.1 ";
   out += std::to_string(response.status);
   out += ' ';
   out += reason_phrase(response.status);
+  out += "\r\nDate: ";
+  out += date_now();
   out += "\r\n";
   const bool bodyless = response.status == 204 || response.status == 304;
   if (!bodyless) {
@@ -82,7 +115,12 @@ std::string serialize(const Response& response, bool close) {
   }
   if (close) out += "Connection: close\r\n";
   out += "\r\n";
-  if (!bodyless) out += response.body;
+  return out;
+}
+
+std::string serialize(const Response& response, bool close) {
+  std::string out = serialize_head(response, close);
+  if (response.status != 204 && response.status != 304) out += response.body;
   return out;
 }
 

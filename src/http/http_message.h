@@ -2,6 +2,7 @@
 // the application gives back. Header names are kept in lower case.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,8 +54,15 @@ struct Response {
 // "OK", "Not Found", … for the status line.
 std::string_view reason_phrase(int status);
 
-// The bytes of a whole response: status line, headers, body. A 204 or 304
-// has no body and no Content-Length.
+// The status line and headers of a response, with its Date. A 204 or 304
+// has no body and no Content-Length; the answer to a HEAD request tells the
+// length of the body it leaves out.
+std::string serialize_head(const Response& response, bool close);
+
+// The bytes of a whole response: its head, then its body.
 std::string serialize(const Response& response, bool close);
+
+// A time as the Date header gives it: "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string http_date(std::time_t time);
 
 }  // namespace pelko::http

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <tuple>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -15,10 +16,16 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "http/client_address.h"
 #include "http/request_head.h"
@@ -51,32 +58,82 @@ std::string address_text(const sockaddr_storage& addr) {
 // own; `discarding` reads and drops the body of a request already answered.
 enum class Phase { handshake, head, authorizing, body, working, writing, discarding };
 
+// Memory is given back to the system, when the server is quiet, once this much
+// was freed since the last time.
+constexpr std::size_t kTrimAfterBytes = 64 * 1024 * 1024;
+
 struct Connection {
   int fd = -1;
   std::uint64_t id = 0;
   std::string peer;
-  // The address this connection is counted under for the connection cap
-  // (empty until a proxied connection's first head names its client).
+  // The client network this connection is counted under for the connection
+  // cap (empty until a proxied connection's first head names its client).
   std::string client;
+  // The client network of its latest request, whose share its answer takes.
+  std::string network;
   std::unique_ptr<Transport> io;
   Phase phase = Phase::head;
+  Clock::time_point phase_started;  // when the current phase (or the wait for a request) began
   std::string in;
   Request request;
+  bool head_request = false;  // a HEAD: its answer's body is left out
   std::size_t body_length = 0;
   std::size_t body_reserved = 0;
-  std::string body_client;  // whose share `body_reserved` is taken from
-  Clock::time_point body_started;
+  std::string body_client;   // whose shares `body_reserved` is taken from
+  std::string body_account;
   bool expect_continue = false;
   bool keep_alive = true;
   bool head_started = false;
-  std::string out;
-  std::size_t out_sent = 0;
+  std::string out;       // the answer's head (or an interim answer)
+  std::string out_body;  // and its body
+  std::size_t out_sent = 0;  // of the two together
+  std::size_t answer_reserved = 0;
+  std::string answer_client;
   bool close_after_write = false;
   bool interim = false;  // `out` holds "100 Continue"; the body follows
   std::size_t discard = 0;  // body bytes to drop once `out` is written
   std::size_t served = 0;
   Clock::time_point deadline;
   std::uint32_t events = 0;
+
+  bool idle() const { return phase == Phase::head && !head_started && in.empty(); }
+  std::size_t out_size() const { return out.size() + out_body.size(); }
+  // Bytes moved in the current phase.
+  std::size_t progress() const {
+    switch (phase) {
+      case Phase::head: return in.size();
+      case Phase::body: return std::min(in.size(), body_length);
+      case Phase::discarding: return body_length - discard;
+      case Phase::writing: return out_sent;
+      default: return 0;
+    }
+  }
+  double rate(Clock::time_point now) const {
+    const double seconds = std::chrono::duration<double>(now - phase_started).count();
+    return seconds > 0 ? static_cast<double>(progress()) / seconds : 0;
+  }
+};
+
+// Bytes (or connections) held per client network or account, and in all.
+class Shares {
+ public:
+  std::size_t total() const { return total_; }
+  std::size_t of(const std::string& key) const {
+    const auto it = held_.find(key);
+    return it == held_.end() ? 0 : it->second;
+  }
+  void add(const std::string& key, std::size_t n) {
+    held_[key] += n;
+    total_ += n;
+  }
+  void remove(const std::string& key, std::size_t n) {
+    total_ -= n;
+    if (auto it = held_.find(key); it != held_.end() && (it->second -= n) == 0) held_.erase(it);
+  }
+
+ private:
+  std::unordered_map<std::string, std::size_t> held_;
+  std::size_t total_ = 0;
 };
 
 struct Job {
@@ -84,6 +141,7 @@ struct Job {
   std::uint64_t id;
   Request request;
   bool head_only = false;  // authorize the head; the body is still unread
+  Clock::time_point queued;
 };
 
 struct Done {
@@ -93,7 +151,23 @@ struct Done {
   bool head_only = false;
   bool refused = false;  // head_only: `response` is the refusal
   Request head;          // head_only: handed back to read its body
+  std::string account;   // head_only: whose share the body takes
 };
+
+// What runs short, for `reclaim`.
+enum class Short { connections, bodies, answers };
+
+// The descriptor limit, raised to the hard limit where it is lower.
+std::size_t raise_descriptor_limit() {
+  rlimit r{};
+  if (getrlimit(RLIMIT_NOFILE, &r) != 0) return 1024;
+  if (r.rlim_cur < r.rlim_max) {
+    rlimit raised = r;
+    raised.rlim_cur = r.rlim_max == RLIM_INFINITY ? 1 << 20 : r.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) r = raised;
+  }
+  return r.rlim_cur == RLIM_INFINITY ? std::size_t{1} << 20 : static_cast<std::size_t>(r.rlim_cur);
+}
 
 }  // namespace
 
@@ -107,12 +181,23 @@ struct HttpServer::Impl {
   int epoll_fd = -1;
   int wake_fd = -1;
   std::atomic<bool> stopping{false};
+  std::size_t connection_cap = 0;      // max_connections, as the descriptor limit leaves it
+  std::size_t connection_reserve = 0;  // at most half of that
+  bool accepting_paused = false;
 
   std::unordered_map<int, std::unique_ptr<Connection>> connections;
-  std::unordered_map<std::string, std::size_t> per_address;      // open connections
-  std::unordered_map<std::string, std::size_t> body_per_client;  // body bytes reserved
+  Shares per_address;         // open connections per client network
+  Shares body_per_client;     // body bytes reserved
+  Shares body_per_account;
+  Shares answer_per_client;   // answer bytes not yet taken
+  std::size_t freed_since_trim = 0;
   std::uint64_t next_id = 1;
-  std::size_t body_in_flight = 0;
+
+  std::atomic<std::size_t> usage_connections{0};
+  std::atomic<std::size_t> usage_body{0};
+  std::atomic<std::size_t> usage_answer{0};
+  std::atomic<std::size_t> usage_cap{0};
+  std::atomic<std::size_t> usage_waiting{0};
 
   std::mutex mutex;
   std::condition_variable work_ready;
@@ -139,6 +224,23 @@ struct HttpServer::Impl {
     [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
   }
 
+  void publish_usage() {
+    usage_connections.store(connections.size(), std::memory_order_relaxed);
+    usage_body.store(body_per_client.total(), std::memory_order_relaxed);
+    usage_answer.store(answer_per_client.total(), std::memory_order_relaxed);
+  }
+
+  // The application's refusal, with a Retry-After where waiting helps.
+  Response own_refusal(int status, const Request* head) {
+    Response r = app.refusal(status, head);
+    if ((status == 503 || status == 429) && !std::any_of(r.headers.begin(), r.headers.end(), [](const auto& h) {
+          return h.first == "Retry-After";
+        })) {
+      r.set_header("Retry-After", std::to_string(limits.retry_after_seconds));
+    }
+    return r;
+  }
+
   // ---- connections -------------------------------------------------------
 
   void set_events(Connection& c, std::uint32_t events) {
@@ -152,9 +254,14 @@ struct HttpServer::Impl {
 
   void wait_for(Connection& c, IoStatus status) { set_events(c, status == IoStatus::want_write ? EPOLLOUT : EPOLLIN); }
 
+  void enter(Connection& c, Phase phase, Clock::time_point now) {
+    c.phase = phase;
+    c.phase_started = now;
+  }
+
   void uncount(Connection& c) {
     if (c.client.empty()) return;
-    if (auto it = per_address.find(c.client); it != per_address.end() && --it->second == 0) per_address.erase(it);
+    per_address.remove(c.client, 1);
     c.client.clear();
   }
 
@@ -162,28 +269,32 @@ struct HttpServer::Impl {
   // holds as many connections as it may.
   bool count_under(Connection& c, const std::string& client) {
     if (c.client == client) return true;
-    if (const auto it = per_address.find(client);
-        it != per_address.end() && it->second >= limits.max_connections_per_address) {
-      return false;
-    }
+    if (per_address.of(client) >= limits.max_connections_per_address) return false;
     uncount(c);
-    ++per_address[client];
+    per_address.add(client, 1);
     c.client = client;
     return true;
   }
 
   void release_body(Connection& c) {
     if (c.body_reserved == 0) return;
-    body_in_flight -= c.body_reserved;
-    if (auto it = body_per_client.find(c.body_client); it != body_per_client.end()) {
-      it->second -= c.body_reserved;
-      if (it->second == 0) body_per_client.erase(it);
-    }
+    body_per_client.remove(c.body_client, c.body_reserved);
+    if (!c.body_account.empty()) body_per_account.remove(c.body_account, c.body_reserved);
+    freed_since_trim += c.body_reserved;
     c.body_reserved = 0;
+    c.body_account.clear();
+  }
+
+  void release_answer(Connection& c) {
+    if (c.answer_reserved == 0) return;
+    answer_per_client.remove(c.answer_client, c.answer_reserved);
+    freed_since_trim += c.answer_reserved;
+    c.answer_reserved = 0;
   }
 
   void close_connection(Connection& c) {
     release_body(c);
+    release_answer(c);
     uncount(c);
     epoll_ctl(epoll_fd, EPOLL_CTL_DEL, c.fd, nullptr);
     const int fd = c.fd;
@@ -191,21 +302,92 @@ struct HttpServer::Impl {
     connections.erase(fd);  // destroys c
   }
 
+  // Closes up to `count` connections that hold what runs short, those least
+  // worth keeping first: for places, idle connections (the longest idle
+  // first), then those slowest in their phase; for the body or answer
+  // budget, the slowest senders or takers. Gives how many were closed.
+  std::size_t reclaim(Short what, std::size_t count) {
+    const auto now = Clock::now();
+    struct Candidate {
+      int tier;
+      double key;
+      int fd;
+    };
+    std::vector<Candidate> found;
+    for (const auto& [fd, c] : connections) {
+      const auto age = now - c->phase_started;
+      switch (what) {
+        case Short::connections:
+          // A client's head comes in one piece: one that trickles in is slow
+          // however young, and the one that crawls most goes first.
+          if (c->idle()) {
+            found.push_back({0, std::chrono::duration<double>(c->phase_started.time_since_epoch()).count(), fd});
+          } else if (c->phase != Phase::working && c->phase != Phase::authorizing) {
+            found.push_back({1, c->rate(now), fd});
+          }
+          break;
+        case Short::bodies:
+          if (c->phase == Phase::body && c->body_reserved > 0 && age > limits.body_rate_grace) {
+            found.push_back({0, c->rate(now), fd});
+          }
+          break;
+        case Short::answers:
+          if (c->phase == Phase::writing && c->answer_reserved > 0) {
+            found.push_back({0, c->rate(now), fd});
+          }
+          break;
+      }
+    }
+    const std::size_t n = std::min(count, found.size());
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), found.end(),
+                      [](const Candidate& a, const Candidate& b) { return std::tie(a.tier, a.key) < std::tie(b.tier, b.key); });
+    for (std::size_t i = 0; i < n; ++i) close_connection(*connections.at(found[i].fd));
+    return n;
+  }
+
+  // Closes the slowest holders of `shares` until `more` bytes fit in `budget`.
+  bool make_room(Short what, const Shares& shares, std::size_t more, std::size_t budget) {
+    while (shares.total() + more > budget) {
+      if (reclaim(what, 1) == 0) return false;
+    }
+    return true;
+  }
+
+  void pause_accepting(bool pause) {
+    if (accepting_paused == pause) return;
+    epoll_event ev{};
+    ev.events = pause ? 0u : static_cast<std::uint32_t>(EPOLLIN);
+    ev.data.fd = listen_fd;
+    epoll_ctl(epoll_fd, EPOLL_CTL_MOD, listen_fd, &ev);
+    accepting_paused = pause;
+  }
+
   void accept_all() {
-    for (;;) {
+    const std::size_t batch = std::max<std::size_t>(1, connection_reserve / 4);
+    while (!accepting_paused) {
       sockaddr_storage addr{};
       socklen_t len = sizeof addr;
       const int fd = accept4(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
-        return;  // EAGAIN, or out of descriptors: try again at the next event
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          // Out of descriptors: free some, or stop listening until the next
+          // sweep rather than be woken for the same connection at once.
+          if (reclaim(Short::connections, batch) > 0) continue;
+          pause_accepting(true);
+        }
+        return;  // EAGAIN: all taken
       }
       std::string peer = address_text(addr);
+      std::string network = client_network(peer);
       // A proxy's connection is counted once its first head names the client.
       const bool counted = !trusted_proxies.contains(peer);
-      const auto held = per_address.find(peer);
-      if (connections.size() >= limits.max_connections ||
-          (counted && held != per_address.end() && held->second >= limits.max_connections_per_address)) {
+      if (counted && per_address.of(network) >= limits.max_connections_per_address) {
+        ::close(fd);
+        continue;
+      }
+      if (connections.size() + connection_reserve >= connection_cap) reclaim(Short::connections, batch);
+      if (connections.size() >= connection_cap) {
         ::close(fd);
         continue;
       }
@@ -215,16 +397,18 @@ struct HttpServer::Impl {
       c->fd = fd;
       c->id = next_id++;
       c->peer = std::move(peer);
+      c->network = network;
       if (counted) {
-        c->client = c->peer;
-        ++per_address[c->client];
+        c->client = std::move(network);
+        per_address.add(c->client, 1);
       }
       c->io = tls ? tls->transport(fd) : plain_transport(fd);
-      c->phase = tls ? Phase::handshake : Phase::head;
+      const auto now = Clock::now();
+      enter(*c, tls ? Phase::handshake : Phase::head, now);
       // The handshake must finish within the head deadline; a plain
       // connection that never sends a byte is dropped as idle.
       c->head_started = static_cast<bool>(tls);
-      c->deadline = Clock::now() + (tls ? limits.head_timeout : limits.idle_timeout);
+      c->deadline = now + (tls ? limits.head_timeout : limits.idle_timeout);
       epoll_event ev{};
       ev.events = EPOLLIN;
       ev.data.fd = fd;
@@ -253,30 +437,49 @@ struct HttpServer::Impl {
     return false;
   }
 
-  void respond(Connection& c, const Response& response, bool close) {
-    c.out = serialize(response, close);
+  void respond(Connection& c, Response&& response, bool close) {
+    release_answer(c);
+    c.out = serialize_head(response, close);
+    const bool bodyless = c.head_request || response.status == 204 || response.status == 304;
+    c.out_body = bodyless ? std::string() : std::move(response.body);
     c.out_sent = 0;
+    c.answer_reserved = c.out_size();
+    c.answer_client = c.network;
+    answer_per_client.add(c.answer_client, c.answer_reserved);
     c.close_after_write = close;
     c.interim = false;
-    c.phase = Phase::writing;
-    c.deadline = Clock::now() + limits.write_timeout;
+    const auto now = Clock::now();
+    enter(c, Phase::writing, now);
+    c.deadline = now + limits.write_timeout;
   }
 
   // A refusal read before the body: the body is never read, so the
   // connection cannot carry another request.
-  void refuse(Connection& c, int status, const Request* head) { respond(c, app.refusal(status, head), true); }
+  void refuse(Connection& c, int status, const Request* head) {
+    if (head == nullptr) c.head_request = false;  // no method was read: the refusal has its body
+    respond(c, own_refusal(status, head), true);
+  }
 
   void on_head(Connection& c, Request&& req) {
+    c.head_request = false;
     const auto framing = body_framing(req);
     if (framing.status != 0) return refuse(c, framing.status, &req);
     req.peer_address = c.peer;
     req.client_address = client_address(req, trusted_proxies);
-    if (!count_under(c, req.client_address)) return refuse(c, 429, &req);
+    c.network = client_network(req.client_address);
+    if (!count_under(c, c.network)) return refuse(c, 429, &req);
     c.keep_alive = wants_keep_alive(req) && c.served + 1 < limits.max_requests_per_connection;
-    // A HEAD answer would carry a body the client does not read; no route serves HEAD.
-    if (req.method == "HEAD") return refuse(c, 405, &req);
+    // HEAD is GET whose answer leaves its body out: the application sees a GET.
+    if (req.method == "HEAD") {
+      c.head_request = true;
+      req.method = "GET";
+    }
     const auto expect = expects_continue(req);
     if (expect && !*expect) return refuse(c, 417, &req);
+    // Answers its clients have not taken: a network that holds its share
+    // waits; with the whole budget held, the slowest takers make room.
+    if (answer_per_client.of(c.network) >= limits.answer_budget_per_client_bytes) return refuse(c, 429, &req);
+    if (!make_room(Short::answers, answer_per_client, 1, limits.answer_budget_bytes)) return refuse(c, 503, &req);
     auto verdict = app.check_head(req);
     // A route that answers from the head alone (a preflight, say) still does
     // not take a body larger than any route accepts; a refusal stands as it is.
@@ -286,57 +489,61 @@ struct HttpServer::Impl {
     if (verdict.refusal) {
       // With no body to skip, the connection can carry the next request.
       ++c.served;
-      return respond(c, *verdict.refusal, framing.length > 0 || !c.keep_alive || verdict.refusal->close);
+      const bool close = framing.length > 0 || !c.keep_alive || verdict.refusal->close;
+      return respond(c, std::move(*verdict.refusal), close);
     }
     if (framing.length > std::min(verdict.body_limit, limits.max_body_bytes)) return refuse(c, 413, &req);
     c.body_length = framing.length;
     c.expect_continue = expect.has_value();
     if (verdict.authorize_before_body && framing.length > 0) {
-      c.phase = Phase::authorizing;
+      enter(c, Phase::authorizing, Clock::now());
       set_events(c, 0);
-      Job job{c.fd, c.id, std::move(req), true};
+      Job job{c.fd, c.id, std::move(req), true, Clock::now()};
       if (!queue(std::move(job))) refuse(c, 503, &job.request);
       return;
     }
-    start_body(c, std::move(req));
+    start_body(c, std::move(req), {});
   }
 
-  // Takes the body's share of the budget and reads it.
-  void start_body(Connection& c, Request&& req) {
+  // Takes the body's shares of the budget and reads it.
+  void start_body(Connection& c, Request&& req, std::string account) {
     const std::size_t length = c.body_length;
-    if (body_in_flight + length > limits.body_budget_bytes) return refuse(c, 503, &req);
     if (length > 0) {
-      const auto held = body_per_client.find(req.client_address);
-      if ((held == body_per_client.end() ? 0 : held->second) + length > limits.body_budget_per_client_bytes) {
+      const std::string network = client_network(req.client_address);
+      if (body_per_client.of(network) + length > limits.body_budget_per_client_bytes) return refuse(c, 429, &req);
+      if (!account.empty() && body_per_account.of(account) + length > limits.body_budget_per_account_bytes) {
         return refuse(c, 429, &req);
       }
-      body_per_client[req.client_address] += length;
-      body_in_flight += length;
+      if (!make_room(Short::bodies, body_per_client, length, limits.body_budget_bytes)) return refuse(c, 503, &req);
+      body_per_client.add(network, length);
+      if (!account.empty()) body_per_account.add(account, length);
       c.body_reserved = length;
-      c.body_client = req.client_address;
+      c.body_client = network;
+      c.body_account = std::move(account);
     }
     c.request = std::move(req);
-    c.body_started = Clock::now();
-    c.deadline = c.body_started + limits.body_timeout;
+    const auto now = Clock::now();
+    c.deadline = now + limits.body_timeout;
     if (c.expect_continue && length > c.in.size()) {
       c.out = "HTTP/1.1 100 Continue\r\n\r\n";
+      c.out_body.clear();
       c.out_sent = 0;
       c.interim = true;
       c.close_after_write = false;
-      c.phase = Phase::writing;
+      enter(c, Phase::writing, now);
       return;
     }
-    c.phase = Phase::body;
+    enter(c, Phase::body, now);
   }
 
   // An answer before a body that is then read and dropped, holding none of
   // the body budget, so that the client reads the answer rather than a
   // reset; the connection then serves the next request. A client waiting
   // for "100 Continue" sends no body: its connection is closed instead.
-  void refuse_unread_body(Connection& c, const Response& response) {
+  void refuse_unread_body(Connection& c, Response&& response) {
     ++c.served;
     const bool close = c.expect_continue || !c.keep_alive || response.close;
-    respond(c, response, close);
+    respond(c, std::move(response), close);
     if (!close) c.discard = c.body_length;
   }
 
@@ -346,24 +553,52 @@ struct HttpServer::Impl {
     std::lock_guard lock(mutex);
     if (jobs.size() >= limits.max_waiting_requests) return false;
     jobs.push_back(std::move(job));
+    usage_waiting.store(jobs.size(), std::memory_order_relaxed);
     work_ready.notify_one();
     return true;
   }
 
   void dispatch(Connection& c) {
-    c.request.body = c.in.substr(0, c.body_length);
-    c.in.erase(0, c.body_length);
-    c.phase = Phase::working;
+    // The head stays with the connection, for a refusal in place of the answer.
+    Job job{c.fd, c.id, c.request, false, Clock::now()};
+    if (c.in.size() == c.body_length) {
+      job.request.body = std::move(c.in);
+      c.in.clear();
+    } else {
+      job.request.body = c.in.substr(0, c.body_length);
+      c.in.erase(0, c.body_length);
+    }
+    enter(c, Phase::working, Clock::now());
     set_events(c, 0);
-    Job job{c.fd, c.id, std::move(c.request), false};
     if (queue(std::move(job))) return;
-    finish(c, app.refusal(503, &job.request));
+    finish(c, own_refusal(503, &c.request));
   }
 
-  void finish(Connection& c, const Response& response) {
+  void finish(Connection& c, Response&& response) {
     release_body(c);
     ++c.served;
-    respond(c, response, !c.keep_alive || response.close);
+    // Requests that passed the check of their head together may bring more
+    // than the budget back: an answer that does not fit is not kept, and its
+    // client is told to come back.
+    const std::size_t size = c.head_request ? 0 : response.body.size();
+    const std::size_t held = answer_per_client.of(c.network);
+    if (held > 0 && held + size > limits.answer_budget_per_client_bytes) {
+      response = own_refusal(429, &c.request);
+    } else if (!make_room(Short::answers, answer_per_client, size, limits.answer_budget_bytes) &&
+               answer_per_client.total() > 0) {
+      response = own_refusal(503, &c.request);
+    }
+    const bool close = !c.keep_alive || response.close;
+    respond(c, std::move(response), close);
+  }
+
+  // Waits for the next request on a kept-alive connection.
+  void await_request(Connection& c) {
+    c.request = Request{};
+    const auto now = Clock::now();
+    enter(c, Phase::head, now);
+    c.head_started = false;
+    c.deadline = now + limits.idle_timeout;
   }
 
   // Runs the connection's state machine until it waits for the socket, for
@@ -374,9 +609,7 @@ struct HttpServer::Impl {
         case Phase::handshake: {
           const auto r = c.io->handshake();
           if (r.status == IoStatus::ok) {
-            c.phase = Phase::head;
-            c.head_started = false;
-            c.deadline = Clock::now() + limits.idle_timeout;
+            await_request(c);
             continue;
           }
           if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) return wait_for(c, r.status);
@@ -386,7 +619,9 @@ struct HttpServer::Impl {
           if (!c.in.empty()) {
             if (!c.head_started) {
               c.head_started = true;
-              c.deadline = Clock::now() + limits.head_timeout;
+              const auto now = Clock::now();
+              c.phase_started = now;
+              c.deadline = now + limits.head_timeout;
             }
             Request req;
             const auto h = parse_request_head(c.in, req);
@@ -420,17 +655,18 @@ struct HttpServer::Impl {
           c.in.erase(0, dropped);
           c.discard -= dropped;
           if (c.discard == 0) {
-            c.phase = Phase::head;
-            c.head_started = false;
-            c.deadline = Clock::now() + limits.idle_timeout;
+            await_request(c);
             continue;
           }
           if (!read_more(c, c.discard)) return;
           continue;
         }
         case Phase::writing: {
-          while (c.out_sent < c.out.size()) {
-            const auto r = c.io->write(c.out.data() + c.out_sent, c.out.size() - c.out_sent);
+          while (c.out_sent < c.out_size()) {
+            const bool in_head = c.out_sent < c.out.size();
+            const char* from = in_head ? c.out.data() + c.out_sent : c.out_body.data() + (c.out_sent - c.out.size());
+            const std::size_t size = in_head ? c.out.size() - c.out_sent : c.out_size() - c.out_sent;
+            const auto r = c.io->write(from, size);
             if (r.status == IoStatus::ok) {
               c.out_sent += r.bytes;
               continue;
@@ -438,26 +674,23 @@ struct HttpServer::Impl {
             if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) return wait_for(c, r.status);
             return close_connection(c);
           }
+          release_answer(c);
           if (c.interim) {
             c.interim = false;
             c.out.clear();
-            c.phase = Phase::body;
+            enter(c, Phase::body, c.phase_started);
             continue;
           }
           if (c.close_after_write) return close_connection(c);
+          c.out.clear();
+          std::string().swap(c.out_body);
           if (c.discard > 0) {
-            c.out.clear();
-            c.phase = Phase::discarding;
-            c.body_started = Clock::now();
-            c.deadline = c.body_started + limits.body_timeout;
+            const auto now = Clock::now();
+            enter(c, Phase::discarding, now);
+            c.deadline = now + limits.body_timeout;
             continue;
           }
-          c.out.clear();
-          c.out.shrink_to_fit();
-          c.request = Request{};
-          c.phase = Phase::head;
-          c.head_started = false;
-          c.deadline = Clock::now() + limits.idle_timeout;
+          await_request(c);
           continue;
         }
       }
@@ -477,34 +710,54 @@ struct HttpServer::Impl {
       if (it == connections.end() || it->second->id != d.id) continue;
       Connection& c = *it->second;
       if (!d.head_only) {
-        finish(c, d.response);
+        finish(c, std::move(d.response));
       } else if (d.refused) {
-        refuse_unread_body(c, d.response);
+        refuse_unread_body(c, std::move(d.response));
       } else {
-        start_body(c, std::move(d.head));
+        start_body(c, std::move(d.head), std::move(d.account));
       }
       advance(c);
     }
   }
 
-  // A body that has not come at the floor rate since its head (or since its
-  // answer, when it is dropped), once the grace has passed.
+  // A body that, once the grace has passed, has not come since its head (or
+  // since its answer, when it is dropped) at the floor rate, or at the rate
+  // that would bring it whole within its deadline.
   bool body_too_slow(const Connection& c, Clock::time_point now) const {
-    const auto elapsed = now - c.body_started;
+    const auto elapsed = now - c.phase_started;
     if ((c.phase != Phase::body && c.phase != Phase::discarding) || elapsed <= limits.body_rate_grace) return false;
-    const double due = std::chrono::duration<double>(elapsed).count() * static_cast<double>(limits.min_body_bytes_per_second);
-    const std::size_t arrived = c.phase == Phase::body ? std::min(c.in.size(), c.body_length) : c.body_length - c.discard;
-    return static_cast<double>(arrived) < due;
+    const double timely = static_cast<double>(c.body_length) /
+                          std::chrono::duration<double>(std::max(limits.body_timeout, std::chrono::milliseconds(1))).count();
+    const double floor = std::max(static_cast<double>(limits.min_body_bytes_per_second), timely);
+    return static_cast<double>(c.progress()) < std::chrono::duration<double>(elapsed).count() * floor;
   }
 
   void sweep() {
     const auto now = Clock::now();
     std::vector<int> late;
+    bool quiet = true;  // no request being received, run or answered
     for (auto& [fd, c] : connections) {
       const bool waits_for_worker = c->phase == Phase::working || c->phase == Phase::authorizing;
-      if ((!waits_for_worker && c->deadline <= now) || body_too_slow(*c, now)) late.push_back(fd);
+      if ((!waits_for_worker && c->deadline <= now) || body_too_slow(*c, now)) {
+        late.push_back(fd);
+      } else if (c->phase != Phase::handshake && c->phase != Phase::head) {
+        quiet = false;
+      }
     }
     for (int fd : late) close_connection(*connections.at(fd));
+    pause_accepting(false);
+#ifdef __GLIBC__
+    if (freed_since_trim >= kTrimAfterBytes && quiet) {
+      // Large answers and bodies leave free pages in the allocator's arenas:
+      // hand them back rather than hold the peak for good. Only once the
+      // server is quiet: the trim walks every arena and has each page it
+      // gives back unmapped on every processor that runs a thread of ours,
+      // which under load held this loop (and so every connection) for most
+      // of its time, and memory freed under load is soon taken again.
+      malloc_trim(0);
+      freed_since_trim = 0;
+    }
+#endif
   }
 
   // ---- workers -----------------------------------------------------------
@@ -518,14 +771,22 @@ struct HttpServer::Impl {
         if (workers_stop) return;
         job = std::move(jobs.front());
         jobs.pop_front();
+        usage_waiting.store(jobs.size(), std::memory_order_relaxed);
       }
-      Done d{job.fd, job.id, {}, job.head_only, false, {}};
+      Done d{job.fd, job.id, {}, job.head_only, false, {}, {}};
       try {
-        if (job.head_only) {
-          if (auto refusal = app.authorize(job.request)) {
+        if (Clock::now() - job.queued > limits.max_queue_wait) {
+          // Its client has waited long enough: tell it to come back rather
+          // than make the requests behind it wait longer still.
+          d.refused = job.head_only;
+          d.response = own_refusal(503, &job.request);
+        } else if (job.head_only) {
+          auto authorization = app.authorize(job.request);
+          if (authorization.refusal) {
             d.refused = true;
-            d.response = std::move(*refusal);
+            d.response = std::move(*authorization.refusal);
           }
+          d.account = std::move(authorization.account);
         } else {
           d.response = app.handle(job.request);
         }
@@ -578,13 +839,25 @@ std::optional<int> HttpServer::bind(const std::string& address, int port, std::s
 
 void HttpServer::serve() {
   Impl& s = *impl_;
+  const std::size_t descriptors = raise_descriptor_limit();
+  const std::size_t usable = descriptors > s.limits.descriptors_kept_free + 1 ? descriptors - s.limits.descriptors_kept_free : 1;
+  s.connection_cap = std::min(s.limits.max_connections, usable);
+  s.connection_reserve = std::min(s.limits.connection_reserve, s.connection_cap / 2);
+  s.usage_cap = s.connection_cap;
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.fd = s.listen_fd;
   epoll_ctl(s.epoll_fd, EPOLL_CTL_ADD, s.listen_fd, &ev);
   ev.data.fd = s.wake_fd;
   epoll_ctl(s.epoll_fd, EPOLL_CTL_ADD, s.wake_fd, &ev);
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, s.limits.workers); ++i) s.workers.emplace_back([&s] { s.work(); });
+  // Named, so that a look at the process's threads (top -H) tells them from
+  // the loop (the thread that called serve(), which keeps its name).
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, s.limits.workers); ++i) {
+    s.workers.emplace_back([&s] {
+      pthread_setname_np(pthread_self(), "http-worker");
+      s.work();
+    });
+  }
 
   auto next_sweep = Clock::now() + kSweepEvery;
   std::vector<epoll_event> events(256);
@@ -610,6 +883,7 @@ void HttpServer::serve() {
       s.sweep();
       next_sweep = Clock::now() + kSweepEvery;
     }
+    s.publish_usage();
   }
   {
     std::lock_guard lock(s.mutex);
@@ -623,6 +897,12 @@ void HttpServer::serve() {
 void HttpServer::stop() {
   impl_->stopping = true;
   impl_->wake();
+}
+
+ServerUsage HttpServer::usage() const {
+  return {impl_->usage_connections.load(std::memory_order_relaxed), impl_->usage_body.load(std::memory_order_relaxed),
+          impl_->usage_answer.load(std::memory_order_relaxed), impl_->usage_waiting.load(std::memory_order_relaxed),
+          impl_->usage_cap.load(std::memory_order_relaxed)};
 }
 
 }  // namespace pelko::http

@@ -10,11 +10,20 @@
 // The head is checked before any byte of the body is read, so an oversized
 // or unauthorised upload is refused without being received; where the
 // check needs more than the head (a sign-in looked up in the database), it
-// runs on a worker while the body waits unread. Bodies share one budget, of
-// which each client address may hold only a part, and a body that arrives
-// slower than a floor rate is cut off. Requests sent
-// back to back on one connection (pipelined) are answered one after another
-// in the order they came.
+// runs on a worker while the body waits unread.
+//
+// No client can take more than its share. Bodies share one budget, of which
+// one client network (an IPv4 address, an IPv6 /64) and one account (from
+// every network together) may each hold only a part; a body that comes
+// slower than a floor rate, or too slowly to be whole by its deadline, is
+// cut off, and when the budget is spent the slowest bodies go first. Answers
+// not yet taken by their clients share a budget of their own in the same
+// way. Near the connection cap, idle connections are closed first, then the
+// slowest, so that a place stays free for a new one; when the process runs
+// out of descriptors, accepting pauses instead of spinning. A request that
+// waits too long for a worker is answered 503. Requests sent back to back on
+// one connection (pipelined) are answered one after another in the order
+// they came; HEAD is answered as GET without the body.
 #pragma once
 
 #include <chrono>
@@ -33,23 +42,43 @@ struct ServerLimits {
   std::size_t max_head_bytes = 16 * 1024;
   std::size_t max_body_bytes = 4 * 1024 * 1024;
   // All bodies being received or handled at once; a request that would go
-  // over it is answered 503 before its body is read.
+  // over it (after the slowest bodies past their grace were cut to make
+  // room) is answered 503 before its body is read.
   std::size_t body_budget_bytes = 256 * 1024 * 1024;
-  // The part of that budget one client address may hold; a request over it
-  // is answered 429 before its body is read.
+  // The part of that budget one client network may hold, and the part one
+  // account may hold (the account an application's `authorize` names); a
+  // request over either is answered 429 before its body is read.
   std::size_t body_budget_per_client_bytes = 16 * 1024 * 1024;
+  std::size_t body_budget_per_account_bytes = 16 * 1024 * 1024;
   // After `body_rate_grace`, a body must have arrived at this average rate
-  // since its head, or the connection is closed.
+  // since its head, and fast enough to be whole within `body_timeout`, or
+  // the connection is closed.
   std::size_t min_body_bytes_per_second = 8 * 1024;
   std::chrono::milliseconds body_rate_grace{5'000};
+  // Answers written out but not yet taken by their clients. A request from
+  // a client network that holds its part is answered 429; with the whole
+  // budget held, the slowest takers are cut off, or the request is answered
+  // 503.
+  std::size_t answer_budget_bytes = 256 * 1024 * 1024;
+  std::size_t answer_budget_per_client_bytes = 32 * 1024 * 1024;
   std::chrono::milliseconds head_timeout{10'000};
   std::chrono::milliseconds body_timeout{60'000};
   std::chrono::milliseconds idle_timeout{15'000};
   std::chrono::milliseconds write_timeout{30'000};
+  // Lowered to what the descriptor limit leaves, less `descriptors_kept_free`
+  // for the rest of the program (database connections, files).
   std::size_t max_connections = 4096;
   std::size_t max_connections_per_address = 64;
+  // Places kept for new connections: once the others would take them, idle
+  // and then the slowest connections are closed.
+  std::size_t connection_reserve = 64;
+  std::size_t descriptors_kept_free = 64;
   std::size_t max_requests_per_connection = 1000;
   std::size_t max_waiting_requests = 1024;
+  // A request that waited this long for a worker is answered 503 unrun.
+  std::chrono::milliseconds max_queue_wait{5'000};
+  // The Retry-After of the server's own 503 and 429 answers.
+  int retry_after_seconds = 2;
   std::size_t workers = 16;
 };
 
@@ -63,14 +92,32 @@ struct HeadVerdict {
   bool authorize_before_body = false;
 };
 
+struct Authorization {
+  // When set, this answer is sent and the body is not read.
+  std::optional<Response> refusal;
+  // The account the body is counted under for its share of the budget
+  // (empty: none).
+  std::string account;
+};
+
+// What the server holds at a moment, for tests and the operator.
+struct ServerUsage {
+  std::size_t connections = 0;
+  std::size_t body_bytes = 0;    // reserved for bodies being received or handled
+  std::size_t answer_bytes = 0;  // answers written out and not yet taken
+  std::size_t waiting_requests = 0;  // for a worker
+  std::size_t connection_cap = 0;  // `max_connections` as the descriptor limit left it
+};
+
 class Application {
  public:
   virtual ~Application() = default;
   // On the event-loop thread, before the body is read: must not block.
   virtual HeadVerdict check_head(const Request& head) = 0;
   // On a worker thread, with the head only, when the head's verdict asked
-  // for it: a refusal to send without reading the body, or nothing.
-  virtual std::optional<Response> authorize(const Request&) { return std::nullopt; }
+  // for it: a refusal to send without reading the body, or the account the
+  // body is counted under.
+  virtual Authorization authorize(const Request&) { return {}; }
   // On a worker thread, with the whole request.
   virtual Response handle(Request& request) = 0;
   // The server's own refusals (a malformed head, a body too large, too busy,
@@ -92,8 +139,11 @@ class HttpServer {
   // Listens on an IPv4 or IPv6 address; port 0 takes a free one. The bound
   // port, or nothing with `error` filled.
   std::optional<int> bind(const std::string& address, int port, std::string& error);
-  // Serves until stop(); returns when every worker has ended.
+  // Serves until stop(); returns when every worker has ended. Raises the
+  // process's soft descriptor limit to its hard limit first.
   void serve();
+  // Callable from any thread.
+  ServerUsage usage() const;
   // Callable from any thread (and from a signal-handling thread), more than once.
   void stop();
 

@@ -1,5 +1,7 @@
 #include "backend_server.h"
 
+#include <malloc.h>
+
 #include "api/backend_app.h"
 #include "db/migrations.h"
 #include "mail/mailer.h"
@@ -13,8 +15,23 @@ std::string connection_string(const Settings& settings) {
   return c;
 }
 
-BackendServer::BackendServer(const Settings& settings, const Clock& clock, http::ServerLimits limits, bool run_cleanup)
-    : settings_(settings) {
+namespace {
+
+// Every answer and body of some hundred kilobytes would otherwise be mapped
+// and unmapped on its own, its pages faulted in each time (three to four
+// times the CPU of a 500-row page), and after the first large one the
+// allocator raises that threshold and keeps the peak for good. Fixed: blocks
+// up to 1 MiB come from the workers' heaps, which give back what lies free
+// beyond 8 MiB (the HTTP layer trims the rest after large answers); larger
+// ones are mapped and given back when freed.
+void tune_allocator() {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
+}
+
+}  // namespace
+
+void migrate_database(const Settings& settings) {
   try {
     pqxx::connection first(connection_string(settings));
     migrate(first);
@@ -23,8 +40,15 @@ BackendServer::BackendServer(const Settings& settings, const Clock& clock, http:
   } catch (const pqxx::sql_error& e) {
     throw std::runtime_error("the database could not be migrated (" + e.sqlstate() + ")");
   }
-  db_ = std::make_unique<DbPool>(settings.database, settings.database_password,
-                                 static_cast<std::size_t>(settings.database_connections), BackendApp::prepare_connection);
+}
+
+BackendServer::BackendServer(const Settings& settings, const Clock& clock, bool run_cleanup)
+    : settings_(settings) {
+  tune_allocator();
+  migrate_database(settings);
+  db_ = std::make_unique<DbPool>(
+      settings.database, settings.database_password, static_cast<std::size_t>(settings.database_connections),
+      [&settings](pqxx::connection& c) { BackendApp::prepare_connection(c, settings); }, settings.database_wait);
   mailer_ = make_mailer(settings.mail, clock);
   app_ = std::make_unique<BackendApp>(settings, *db_, clock, *mailer_);
 
@@ -34,7 +58,10 @@ BackendServer::BackendServer(const Settings& settings, const Clock& clock, http:
     tls = http::TlsContext::load(settings.tls_certificate_file, settings.tls_key_file, error);
     if (!tls) throw std::runtime_error(error);
   }
+  http::ServerLimits limits = settings.http;
   limits.workers = static_cast<std::size_t>(settings.workers);
+  // Each database connection is a descriptor too.
+  limits.descriptors_kept_free += static_cast<std::size_t>(settings.database_connections);
   http_ = std::make_unique<http::HttpServer>(*app_, limits, tls,
                                              std::set<std::string>(settings.trusted_proxies.begin(),
                                                                    settings.trusted_proxies.end()));

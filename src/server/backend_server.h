@@ -21,14 +21,14 @@ class BackendServer {
  public:
   // Throws std::runtime_error with a message for the operator when the
   // database, the TLS files or the address cannot be used.
-  BackendServer(const Settings& settings, const Clock& clock, http::ServerLimits limits = {},
-                bool run_cleanup = true);
+  BackendServer(const Settings& settings, const Clock& clock, bool run_cleanup = true);
   ~BackendServer();
 
   int port() const { return port_; }
   void serve();  // until stop()
   void stop();
   DbPool& db() { return *db_; }
+  http::ServerUsage usage() const { return http_->usage(); }
 
  private:
   const Settings& settings_;
@@ -42,5 +42,9 @@ class BackendServer {
 
 // The settings' connection string with its password, for a direct connection.
 std::string connection_string(const Settings& settings);
+
+// Brings the database's schema up to date (the server also does at start).
+// Throws std::runtime_error with a message for the operator.
+void migrate_database(const Settings& settings);
 
 }  // namespace pelko::server

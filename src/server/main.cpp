@@ -1,7 +1,10 @@
 // pelko-server <settings.json>: the hosted backend of sign-in, sync,
 // sharing, device pairing and error reports.
+// pelko-server --migrate <settings.json>: brings the database's schema up to
+// date and ends (a deployment's step before the server starts).
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 #include <curl/curl.h>
@@ -11,15 +14,26 @@
 #include "settings.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <settings.json>\n", argv[0]);
+  const bool migrate_only = argc == 3 && std::string_view(argv[1]) == "--migrate";
+  if (argc != 2 && !migrate_only) {
+    std::fprintf(stderr, "usage: %s [--migrate] <settings.json>\n", argv[0]);
     return 2;
   }
   std::string error;
-  const auto settings = pelko::server::load_settings(argv[1], error);
+  const auto settings = pelko::server::load_settings(argv[argc - 1], error);
   if (!settings) {
     std::fprintf(stderr, "pelko-server: %s\n", error.c_str());
     return 2;
+  }
+  if (migrate_only) {
+    try {
+      pelko::server::migrate_database(*settings);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pelko-server: %s\n", e.what());
+      return 1;
+    }
+    std::fprintf(stderr, "pelko-server: the database's schema is up to date\n");
+    return 0;
   }
   curl_global_init(CURL_GLOBAL_DEFAULT);
 

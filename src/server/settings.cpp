@@ -34,6 +34,31 @@ void take(const nlohmann::json& j, const char* key, T& into) {
   if (j.contains(key)) into = j.at(key).get<T>();
 }
 
+void take_seconds(const nlohmann::json& j, const char* key, std::chrono::milliseconds& into) {
+  if (j.contains(key)) into = std::chrono::milliseconds(static_cast<long long>(j.at(key).get<double>() * 1000));
+}
+
+void take_http(const nlohmann::json& h, http::ServerLimits& l) {
+  take(h, "max_connections", l.max_connections);
+  take(h, "max_connections_per_address", l.max_connections_per_address);
+  take(h, "connection_reserve", l.connection_reserve);
+  take(h, "max_requests_per_connection", l.max_requests_per_connection);
+  take(h, "max_waiting_requests", l.max_waiting_requests);
+  take_seconds(h, "max_queue_wait_seconds", l.max_queue_wait);
+  take(h, "body_budget_bytes", l.body_budget_bytes);
+  take(h, "body_budget_per_address_bytes", l.body_budget_per_client_bytes);
+  take(h, "body_budget_per_account_bytes", l.body_budget_per_account_bytes);
+  take(h, "min_body_bytes_per_second", l.min_body_bytes_per_second);
+  take_seconds(h, "body_rate_grace_seconds", l.body_rate_grace);
+  take(h, "answer_budget_bytes", l.answer_budget_bytes);
+  take(h, "answer_budget_per_address_bytes", l.answer_budget_per_client_bytes);
+  take_seconds(h, "head_timeout_seconds", l.head_timeout);
+  take_seconds(h, "body_timeout_seconds", l.body_timeout);
+  take_seconds(h, "idle_timeout_seconds", l.idle_timeout);
+  take_seconds(h, "write_timeout_seconds", l.write_timeout);
+  take(h, "retry_after_seconds", l.retry_after_seconds);
+}
+
 // Reads the secret file named by `key`, when it is named (or `required`).
 // The error names the setting and the file, never the content.
 bool take_secret(const nlohmann::json& j, const char* key, bool required, std::string& into, std::string& error) {
@@ -57,6 +82,23 @@ std::optional<std::string> settings_problem(const Settings& s) {
   }
   if (s.database.empty()) return "database (a connection string) is missing";
   if (s.database_connections < 1 || s.workers < 1) return "database_connections and workers must be at least 1";
+  if (s.statement_timeout.count() < 1 || s.lock_timeout.count() < 1 || s.database_wait.count() < 1) {
+    return "statement_timeout_seconds, lock_timeout_seconds and database_wait_seconds must be above zero";
+  }
+  if (s.max_rows_per_read < 1) return "max_rows_per_read must be at least 1";
+  const auto& h = s.http;
+  if (h.max_connections < 1 || h.max_connections_per_address < 1 || h.max_waiting_requests < 1 ||
+      h.max_requests_per_connection < 1) {
+    return "http: the connection and waiting caps must be at least 1";
+  }
+  if (h.body_budget_per_client_bytes > h.body_budget_bytes || h.body_budget_per_account_bytes > h.body_budget_bytes ||
+      h.answer_budget_per_client_bytes > h.answer_budget_bytes) {
+    return "http: a share of a budget is larger than the budget";
+  }
+  if (h.head_timeout.count() < 1 || h.body_timeout.count() < 1 || h.idle_timeout.count() < 1 ||
+      h.write_timeout.count() < 1 || h.max_queue_wait.count() < 1 || h.retry_after_seconds < 1) {
+    return "http: every time must be above zero";
+  }
   if (s.publishable_keys.empty()) return "publishable_keys is empty";
   for (const auto& k : s.publishable_keys) {
     if (k.size() < 16) return "a publishable key is shorter than 16 characters";
@@ -91,6 +133,11 @@ std::optional<Settings> load_settings(const std::string& path, std::string& erro
     take(j, "database", s.database);
     take(j, "database_connections", s.database_connections);
     take(j, "workers", s.workers);
+    take_seconds(j, "statement_timeout_seconds", s.statement_timeout);
+    take_seconds(j, "lock_timeout_seconds", s.lock_timeout);
+    take_seconds(j, "database_wait_seconds", s.database_wait);
+    take(j, "max_rows_per_read", s.max_rows_per_read);
+    if (j.contains("http")) take_http(j.at("http"), s.http);
     take(j, "publishable_keys", s.publishable_keys);
     take(j, "app_origins", s.app_origins);
     take(j, "sign_in_link", s.sign_in_link);
@@ -111,6 +158,7 @@ std::optional<Settings> load_settings(const std::string& path, std::string& erro
       const auto& l = j.at("limits");
       take(l, "codes_per_address_per_minute", s.limits.codes_per_address_per_minute);
       take(l, "codes_per_address_per_hour", s.limits.codes_per_address_per_hour);
+      take(l, "codes_per_address_per_hour_all_clients", s.limits.codes_per_address_per_hour_all_clients);
       take(l, "codes_per_client_per_hour", s.limits.codes_per_client_per_hour);
       take(l, "verifies_per_client_per_hour", s.limits.verifies_per_client_per_hour);
       take(l, "reports_per_client_per_hour", s.limits.reports_per_client_per_hour);

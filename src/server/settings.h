@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "http/http_server.h"
+
 namespace pelko::server {
 
 struct MailSettings {
@@ -21,9 +23,14 @@ struct MailSettings {
   std::string drop_folder;
 };
 
+// Sign-in codes are counted per e-mail address and asking client together,
+// so that codes asked for someone else's address from elsewhere never stop
+// its owner asking for one; per address from all clients at a higher
+// limit, against mail floods; and per client for every address it asks for.
 struct RateLimits {
   int codes_per_address_per_minute = 1;
   int codes_per_address_per_hour = 5;
+  int codes_per_address_per_hour_all_clients = 20;
   int codes_per_client_per_hour = 30;
   int verifies_per_client_per_hour = 60;
   int reports_per_client_per_hour = 30;
@@ -41,6 +48,19 @@ struct Settings {
   std::string database_password;  // from `database_password_file`, may be empty
   int database_connections = 16;
   int workers = 16;
+  // A statement that runs longer, or waits longer for a lock, is cancelled,
+  // and a request that waits longer for a database connection is not run:
+  // each is answered 503 with Retry-After, so that a stalled database fails
+  // fast instead of holding every worker.
+  std::chrono::milliseconds statement_timeout{10'000};
+  std::chrono::milliseconds lock_timeout{2'000};
+  std::chrono::milliseconds database_wait{2'000};
+  // The most rows one read may ask for (its `limit`), or return without one.
+  int max_rows_per_read = 1000;
+
+  // Connections, bodies, answers, deadlines and the waiting line (the
+  // "http" object of the settings file); `workers` is set from above.
+  http::ServerLimits http;
 
   std::vector<std::string> publishable_keys;
   std::vector<std::string> app_origins = {"pelko://localhost"};

@@ -108,7 +108,7 @@ const Flaw kFlaws[] = {
        r.automatic_length = false;
        add_header(r, rng, "Content-Length", pick({"1000000000", "999999999999999999", "4194305", "67108864"}, rng));
      }},
-    {"HEAD request", Refusal::server, [](RequestParts& r, Rng&) { r.method = "HEAD"; }},
+    {"HEAD request", Refusal::none, [](RequestParts& r, Rng&) { r.method = "HEAD"; }},
     {"expectation the server cannot meet", Refusal::server,
      [](RequestParts& r, Rng& rng) {
        std::erase_if(r.headers, [](const auto& h) { return h.first == "Expect"; });

@@ -181,7 +181,9 @@ struct Backend {
     settings.mail.drop_folder = mail_folder.string();
     settings.mail.from_address = "giris@example.test";
     settings.database = "host=/nonexistent/pelko-http-fuzz dbname=none connect_timeout=1";
-    db = std::make_unique<server::DbPool>(settings.database, "", 2, server::BackendApp::prepare_connection);
+    db = std::make_unique<server::DbPool>(settings.database, "", 2, [this](pqxx::connection& c) {
+      server::BackendApp::prepare_connection(c, settings);
+    });
     mailer = server::make_mailer(settings.mail, clock);
     app = std::make_unique<server::BackendApp>(settings, *db, clock, *mailer);
   }
@@ -229,7 +231,10 @@ struct Answer {
 // Splits what a server sent into answers (interim 1xx answers left out).
 // Nothing, with `problem` set, when the bytes are not well-formed answers;
 // `cut_short_ok` accepts an unfinished last answer.
-std::optional<std::vector<Answer>> split_answers(std::string_view s, bool cut_short_ok, std::string& problem) {
+// `heads[i]`: the i-th request was a HEAD, whose answer's Content-Length
+// tells of a body that does not follow.
+std::optional<std::vector<Answer>> split_answers(std::string_view s, bool cut_short_ok, std::string& problem,
+                                                 const std::vector<bool>& heads = {}) {
   std::vector<Answer> out;
   while (!s.empty()) {
     const auto end = s.find("\r\n\r\n");
@@ -261,7 +266,8 @@ std::optional<std::vector<Answer>> split_answers(std::string_view s, bool cut_sh
       if (name == "Connection" && line.substr(colon + 2) == "close") a.closes = true;
     }
     s.remove_prefix(end + 4);
-    const bool bodyless = a.status / 100 == 1 || a.status == 204 || a.status == 304;
+    const bool to_head = a.status / 100 != 1 && out.size() < heads.size() && heads[out.size()];
+    const bool bodyless = a.status / 100 == 1 || a.status == 204 || a.status == 304 || to_head;
     if (!bodyless && !length) {
       problem = "answer without Content-Length";
       return std::nullopt;
@@ -274,6 +280,22 @@ std::optional<std::vector<Answer>> split_answers(std::string_view s, bool cut_sh
     }
     s.remove_prefix(n);
     if (a.status / 100 != 1) out.push_back(a);
+  }
+  return out;
+}
+
+// Which of the requests in `bytes` are HEADs, in the order the server reads
+// them, as far as it can read them.
+std::vector<bool> head_requests(std::string_view bytes) {
+  std::vector<bool> out;
+  while (!bytes.empty()) {
+    http::Request req;
+    const auto h = http::parse_request_head(bytes, req);
+    if (h.kind != http::HeadResult::complete) break;
+    out.push_back(req.method == "HEAD");
+    const auto framing = http::body_framing(req);
+    if (framing.status != 0 || framing.length > bytes.size() - h.consumed) break;
+    bytes.remove_prefix(h.consumed + framing.length);
   }
   return out;
 }
@@ -471,7 +493,7 @@ std::optional<Failure> socket_round(Lane& lane, Rng& rng) {
   if (auto p = lane.stub.take_problem()) return fail("the stub was handed a bad request: " + *p);
   if (!ex.closed) return fail("connection neither answered nor closed in time");
   std::string problem;
-  const auto answers = split_answers(ex.received, ex.reset_seen || !checked, problem);
+  const auto answers = split_answers(ex.received, ex.reset_seen || !checked, problem, head_requests(bytes));
   if (!answers) return fail(problem);
   const auto handled = static_cast<std::size_t>(
       std::count_if(answers->begin(), answers->end(), [](const Answer& a) { return a.handled; }));

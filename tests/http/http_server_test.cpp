@@ -1,89 +1,16 @@
 // The HTTP layer with a small application in front: what reaches a handler
 // and what never does.
-#include "http/http_server.h"
-
-#include <atomic>
 #include <memory>
-#include <set>
-#include <thread>
+#include <regex>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "echo_app.h"
 #include "support/raw_socket.h"
 
 namespace pelko::testing {
 namespace {
-
-using namespace std::chrono_literals;
-
-// Answers "<method> <path> <body length> <client address>"; "/locked" is
-// refused before its body and "/early" answered from its head alone;
-// "/signed" has its head authorized on a worker,
-// which lets only "X-Token: good" through.
-class EchoApp : public http::Application {
- public:
-  http::HeadVerdict check_head(const http::Request& head) override {
-    http::HeadVerdict v;
-    v.body_limit = 1024;
-    if (head.path == "/locked") v.refusal = answer(401, "locked");
-    if (head.path == "/early") v.refusal = answer(204, "");
-    v.authorize_before_body = head.path == "/signed";
-    return v;
-  }
-  std::optional<http::Response> authorize(const http::Request& head) override {
-    const auto* token = head.headers.find("x-token");
-    if (token != nullptr && *token == "good") return std::nullopt;
-    return answer(401, "no token");
-  }
-  http::Response handle(http::Request& request) override {
-    ++handled;
-    http::Response r;
-    r.content_type = "text/plain";
-    r.body = request.method + " " + request.path + " " + std::to_string(request.body.size()) + " " +
-             request.client_address;
-    return r;
-  }
-  static http::Response answer(int status, std::string body) {
-    http::Response r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-  }
-  http::Response refusal(int status, const http::Request*) override {
-    http::Response r;
-    r.status = status;
-    r.body = "refused";
-    return r;
-  }
-  std::atomic<int> handled{0};
-};
-
-class HttpServerTest : public ::testing::Test {
- protected:
-  void start(http::ServerLimits limits, std::set<std::string> trusted_proxies = {}) {
-    server_ = std::make_unique<http::HttpServer>(app_, limits, nullptr, std::move(trusted_proxies));
-    std::string error;
-    const auto port = server_->bind("127.0.0.1", 0, error);
-    ASSERT_TRUE(port) << error;
-    port_ = *port;
-    serving_ = std::thread([this] { server_->serve(); });
-  }
-  void TearDown() override {
-    if (server_) {
-      server_->stop();
-      serving_.join();
-    }
-  }
-  static std::string get(const std::string& path) {
-    return "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
-  }
-
-  EchoApp app_;
-  std::unique_ptr<http::HttpServer> server_;
-  std::thread serving_;
-  int port_ = 0;
-};
 
 TEST_F(HttpServerTest, SlowClientsHoldNoWorkerAndAreCutOffAtTheHeadDeadline) {
   http::ServerLimits limits;
@@ -187,7 +114,6 @@ TEST_F(HttpServerTest, UnreadableHeadsAreRefusedAndTheConnectionClosed) {
       {"signed length", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: +1\r\n\r\nx", 400},
       {"head over the cap", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431},
       {"unmet expectation", "GET / HTTP/1.1\r\nHost: x\r\nExpect: magic\r\n\r\n", 417},
-      {"HEAD, which no route serves", "HEAD / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
   };
   for (const auto& c : cases) {
     RawSocket client(port_);
@@ -198,6 +124,25 @@ TEST_F(HttpServerTest, UnreadableHeadsAreRefusedAndTheConnectionClosed) {
     EXPECT_TRUE(client.closed_by_server(10s)) << c.what;
   }
   EXPECT_EQ(app_.handled, 0);
+}
+
+TEST_F(HttpServerTest, HeadIsAnsweredAsGetWithoutItsBodyAndEveryAnswerIsDated) {
+  start({});
+  RawSocket client(port_);
+  ASSERT_TRUE(client.send("HEAD /page HTTP/1.1\r\nHost: x\r\n\r\n" + get("/after")));
+  const auto head = client.read_response(10s, /*bodyless=*/true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(status_of(*head), 200);
+  // The length of what GET would have answered, which does not follow: the
+  // next bytes are the next answer.
+  EXPECT_NE(head->find("\r\nContent-Length: " + std::to_string(std::string("GET /page 0 127.0.0.1").size()) + "\r\n"),
+            std::string::npos);
+  const auto next = client.read_response();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(body_of(*next), "GET /after 0 127.0.0.1");
+  const std::regex dated("\r\nDate: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT\r\n");
+  EXPECT_TRUE(std::regex_search(*head, dated)) << *head;
+  EXPECT_TRUE(std::regex_search(*next, dated)) << *next;
 }
 
 TEST_F(HttpServerTest, ExpectContinueGetsTheInterimAnswerBeforeTheBody) {
@@ -344,21 +289,34 @@ TEST_F(HttpServerTest, ConnectionsFromATrustedProxyAreCountedUnderTheForwardedAd
   const auto from = [](const char* client) {
     return std::string("GET /p HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: ") + client + "\r\n\r\n";
   };
-  // The proxy itself may hold more connections than one client may.
-  std::vector<std::unique_ptr<RawSocket>> held;
-  for (const char* client : {"192.0.2.1", "192.0.2.1", "192.0.2.2"}) {
-    held.push_back(std::make_unique<RawSocket>(port_));
-    ASSERT_TRUE(held.back()->send(from(client)));
-    const auto answer = held.back()->read_response();
-    ASSERT_TRUE(answer) << client;
-    EXPECT_EQ(body_of(*answer), std::string("GET /p 0 ") + client);
+  struct Case {
+    const char* what;
+    std::vector<const char*> held;  // each a connection kept open
+    const char* refused;            // one more, over its network's cap
+  };
+  const Case cases[] = {
+      {"IPv4", {"192.0.2.1", "192.0.2.1", "192.0.2.2"}, "192.0.2.1"},
+      // One IPv6 host may send from any address of its /64.
+      {"IPv6", {"2001:db8:5:6::1", "2001:db8:5:6:ffff::2", "2001:db8:5:7::1"}, "2001:db8:5:6:1:2:3:4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The proxy itself may hold more connections than one client may.
+    std::vector<std::unique_ptr<RawSocket>> held;
+    for (const char* client : c.held) {
+      held.push_back(std::make_unique<RawSocket>(port_));
+      ASSERT_TRUE(held.back()->send(from(client)));
+      const auto answer = held.back()->read_response();
+      ASSERT_TRUE(answer) << client;
+      EXPECT_EQ(body_of(*answer), std::string("GET /p 0 ") + client);
+    }
+    RawSocket third(port_);
+    ASSERT_TRUE(third.send(from(c.refused)));
+    const auto refused = third.read_response();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(status_of(*refused), 429);
+    EXPECT_TRUE(third.closed_by_server(10s));
   }
-  RawSocket third(port_);
-  ASSERT_TRUE(third.send(from("192.0.2.1")));
-  const auto refused = third.read_response();
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(status_of(*refused), 429);
-  EXPECT_TRUE(third.closed_by_server(10s));
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ void BackendFixture::SetUp() {
   configure(settings_);
   ASSERT_FALSE(settings_problem(settings_).has_value()) << *settings_problem(settings_);
 
-  server_ = std::make_unique<BackendServer>(settings_, clock_, http::ServerLimits{}, /*run_cleanup=*/false);
+  server_ = std::make_unique<BackendServer>(settings_, clock_, /*run_cleanup=*/false);
   port_ = server_->port();
   serving_ = std::thread([this] { server_->serve(); });
 }
@@ -169,7 +169,8 @@ void BackendFixture::TearDown() {
 }
 
 Reply BackendFixture::send(const Call& call) {
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client(front_.empty() ? "http://127.0.0.1:" + std::to_string(port_) : front_);
+  client.enable_server_certificate_verification(false);
   client.set_read_timeout(30, 0);
   httplib::Headers headers;
   if (call.apikey) headers.emplace("apikey", *call.apikey);
@@ -181,6 +182,8 @@ Reply BackendFixture::send(const Call& call) {
     if (call.method == "PATCH") return client.Patch(call.path, headers, body, "application/json");
     if (call.method == "DELETE") return client.Delete(call.path, headers, body, "application/json");
     if (call.method == "OPTIONS") return client.Options(call.path, headers);
+    if (call.method == "PUT") return client.Put(call.path, headers, body, "application/json");
+    if (call.method == "HEAD") return client.Head(call.path, headers);
     return client.Get(call.path, headers);
   }();
   Reply reply;

@@ -101,6 +101,9 @@ class BackendFixture : public ::testing::Test {
   // A direct connection to this test's database.
   std::unique_ptr<pqxx::connection> database() const;
 
+  // When set ("https://127.0.0.1:<port>"), calls go through this front (a
+  // proxy) instead of straight to the backend; its certificate is not checked.
+  std::string front_;
   Settings settings_;
   OffsetClock clock_;
   std::unique_ptr<TestDatabase> db_;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -55,6 +56,8 @@ TEST_F(SettingsTest, ProblemsAreNamedWithoutTellingASecret) {
       {"mail in the clear", {{"mail", {{"smtp_url", "http://x"}, {"from_address", "a@b.c"}}}}, "smtps://"},
       {"a certificate without its key", {{"tls_certificate_file", "/etc/cert.pem"}}, "tls_key_file"},
       {"a link with a query", {{"sign_in_link", "https://x/giris?a=1"}}, "sign_in_link"},
+      {"a share larger than its budget", {{"http", {{"body_budget_per_account_bytes", 1LL << 40}}}}, "share"},
+      {"a lock wait of no time", {{"lock_timeout_seconds", 0}}, "lock_timeout_seconds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,6 +70,41 @@ TEST_F(SettingsTest, ProblemsAreNamedWithoutTellingASecret) {
   }
   std::string error;
   EXPECT_FALSE(load_settings(write("broken.json", "{"), error));
+}
+
+TEST_F(SettingsTest, TheExampleNamesEveryLimitWithItsDefault) {
+  std::ifstream in(std::string(PELKO_SOURCE_DIR) + "/src/server/settings.example.json");
+  auto example = nlohmann::json::parse(in);
+  example["code_key_file"] = (dir_ / "code.key").string();
+  example["mail"]["smtp_password_file"] = (dir_ / "smtp.pass").string();
+  example["database_password_file"] = write("db.pass", "");
+  std::string error;
+  const auto s = load_settings(write("example.json", example.dump()), error);
+  ASSERT_TRUE(s) << error;
+  const Settings d;
+  const auto& h = s->http;
+  const auto& dh = d.http;
+  EXPECT_EQ(std::tie(s->database_connections, s->workers, s->statement_timeout, s->lock_timeout, s->database_wait,
+                     s->max_rows_per_read),
+            std::tie(d.database_connections, d.workers, d.statement_timeout, d.lock_timeout, d.database_wait,
+                     d.max_rows_per_read));
+  EXPECT_EQ(std::tie(s->limits.codes_per_address_per_minute, s->limits.codes_per_address_per_hour,
+                     s->limits.codes_per_address_per_hour_all_clients, s->limits.codes_per_client_per_hour,
+                     s->limits.verifies_per_client_per_hour, s->limits.reports_per_client_per_hour),
+            std::tie(d.limits.codes_per_address_per_minute, d.limits.codes_per_address_per_hour,
+                     d.limits.codes_per_address_per_hour_all_clients, d.limits.codes_per_client_per_hour,
+                     d.limits.verifies_per_client_per_hour, d.limits.reports_per_client_per_hour));
+  EXPECT_EQ(std::tie(h.max_connections, h.max_connections_per_address, h.connection_reserve, h.max_requests_per_connection,
+                     h.max_waiting_requests, h.max_queue_wait, h.body_budget_bytes, h.body_budget_per_client_bytes,
+                     h.body_budget_per_account_bytes, h.min_body_bytes_per_second, h.body_rate_grace),
+            std::tie(dh.max_connections, dh.max_connections_per_address, dh.connection_reserve,
+                     dh.max_requests_per_connection, dh.max_waiting_requests, dh.max_queue_wait, dh.body_budget_bytes,
+                     dh.body_budget_per_client_bytes, dh.body_budget_per_account_bytes, dh.min_body_bytes_per_second,
+                     dh.body_rate_grace));
+  EXPECT_EQ(std::tie(h.answer_budget_bytes, h.answer_budget_per_client_bytes, h.head_timeout, h.body_timeout,
+                     h.idle_timeout, h.write_timeout, h.retry_after_seconds),
+            std::tie(dh.answer_budget_bytes, dh.answer_budget_per_client_bytes, dh.head_timeout, dh.body_timeout,
+                     dh.idle_timeout, dh.write_timeout, dh.retry_after_seconds));
 }
 
 }  // namespace

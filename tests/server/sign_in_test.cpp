@@ -113,7 +113,13 @@ TEST_F(SignInTest, KnownAndUnknownAddressesGetTheSameAnswer) {
   const auto unknown = ask_code("bilinmeyen@example.test");
   EXPECT_EQ(known.status, unknown.status);
   EXPECT_EQ(known.body, unknown.body);
-  EXPECT_EQ(known.headers, unknown.headers);
+  // Every header alike, but the Date, which tells only when each was answered.
+  auto undated = [](std::vector<std::pair<std::string, std::string>> headers) {
+    std::erase_if(headers, [](const auto& h) { return h.first == "Date"; });
+    return headers;
+  };
+  EXPECT_EQ(undated(known.headers), undated(unknown.headers));
+  EXPECT_TRUE(known.header("Date"));
   // Asking for a code creates no account.
   const auto db = database();
   pqxx::nontransaction t(*db);
@@ -281,6 +287,7 @@ class SignInLimitTest : public SignInTest {
  protected:
   void configure(Settings& s) override {
     s.limits.codes_per_client_per_hour = 3;
+    s.limits.codes_per_address_per_hour_all_clients = 4;
     s.trusted_proxies = trusted;
   }
   std::vector<std::string> trusted;
@@ -324,6 +331,31 @@ TEST_F(ProxiedLimitTest, BehindAConfiguredProxyTheForwardedAddressIsCounted) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(from("203.0.113.1", "a" + std::to_string(i) + "@example.test"), 200);
   EXPECT_EQ(from("203.0.113.1", "a9@example.test"), 429);
   EXPECT_EQ(from("203.0.113.2", "b@example.test"), 200);
+}
+
+TEST_F(ProxiedLimitTest, CodesAskedFromElsewhereLeaveTheOwnerAskingAndSigningIn) {
+  const std::string owner = "sahip@example.test";
+  auto ask_from = [&](const std::string& client) {
+    Call c;
+    c.method = "POST";
+    c.path = "/auth/v1/otp";
+    c.body = nlohmann::json{{"email", owner}};
+    c.headers = {{"X-Forwarded-For", client}};
+    return send(c).status;
+  };
+  // A stranger asks for the owner's address first; the owner can still ask.
+  EXPECT_EQ(ask_from("198.51.100.20"), 200);
+  EXPECT_EQ(ask_from("203.0.113.10"), 200);
+  const std::string owners_code = last_mail_to(owner).code;
+  // The owner's own limit is theirs alone; another stranger's code does not
+  // take the owner's away.
+  EXPECT_EQ(ask_from("203.0.113.10"), 429);
+  EXPECT_EQ(ask_from("198.51.100.21"), 200);
+  EXPECT_EQ(verify_code(owner, owners_code).status, 200);
+  // From all clients together an address gets a bounded number of mails.
+  EXPECT_EQ(ask_from("198.51.100.22"), 200);
+  EXPECT_EQ(ask_from("198.51.100.23"), 429);
+  EXPECT_EQ(mails_to(owner).size(), 4u);
 }
 
 }  // namespace

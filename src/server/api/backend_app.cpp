@@ -6,6 +6,7 @@
 #include "api/api_error.h"
 #include "api/json_body.h"
 #include "api/publishable_key.h"
+#include "http/client_address.h"
 #include "mail/sign_in_mail.h"
 
 namespace pelko::server {
@@ -31,6 +32,10 @@ bool asks_refresh_grant(const std::string& query) {
   }
 }
 
+// A statement PostgreSQL cancelled at its time limit, or one that waited
+// too long for a lock: the database is busy or stalled, not broken.
+bool timed_out(const pqxx::sql_error& e) { return e.sqlstate() == "57014" || e.sqlstate() == "55P03"; }
+
 void log_internal(const http::Request& request, const char* what) {
   // Only the kind of failure and the path: no query (it names ids and
   // addresses), no SQL, no values.
@@ -49,18 +54,20 @@ BackendApp::BackendApp(const Settings& settings, DbPool& db, const Clock& clock,
       sign_in_(settings, db, clock, mailer, limiter_),
       rest_(settings, db, clock, limiter_) {}
 
-void BackendApp::prepare_connection(pqxx::connection& c) {
+void BackendApp::prepare_connection(pqxx::connection& c, const Settings& settings) {
   {
     pqxx::nontransaction session(c);
     session.exec("SET TIME ZONE 'UTC'");
+    session.exec("SET statement_timeout = " + std::to_string(settings.statement_timeout.count()));
+    session.exec("SET lock_timeout = " + std::to_string(settings.lock_timeout.count()));
   }
   SignInService::prepare_statements(c);
 }
 
 BackendApp::Routed BackendApp::route_of(const http::Request& r) const {
   const std::string& path = r.path;
-  auto post_only = [&](Route route) { return Routed{route, nullptr, r.method == "POST"}; };
-  if (path == "/giris") return {Route::link_page, nullptr, r.method == "GET"};
+  auto post_only = [&](Route route) { return Routed{route, nullptr, r.method == "POST", "POST, OPTIONS"}; };
+  if (path == "/giris") return {Route::link_page, nullptr, r.method == "GET", "GET, HEAD, OPTIONS"};
   if (path == "/auth/v1/otp") return post_only(Route::otp);
   if (path == "/auth/v1/verify") return post_only(Route::verify);
   if (path == "/auth/v1/token") return post_only(Route::token);
@@ -69,7 +76,7 @@ BackendApp::Routed BackendApp::route_of(const http::Request& r) const {
   if (path.rfind(kRestPrefix, 0) == 0) {
     if (const auto* table = rest::find_table(std::string_view(path).substr(kRestPrefix.size()))) {
       const bool known = r.method == "GET" || r.method == "POST" || r.method == "PATCH" || r.method == "DELETE";
-      return {Route::table, table, known};
+      return {Route::table, table, known, "GET, HEAD, POST, PATCH, DELETE, OPTIONS"};
     }
   }
   return {};
@@ -79,6 +86,7 @@ http::Response BackendApp::decorated(const http::Request* request, http::Respons
   if (request != nullptr) cors_.decorate(*request, response);
   response.set_header("Cache-Control", "no-store");
   response.set_header("X-Content-Type-Options", "nosniff");
+  if (response.status == 503) response.set_header("Retry-After", std::to_string(settings_.http.retry_after_seconds));
   return response;
 }
 
@@ -93,6 +101,7 @@ http::HeadVerdict BackendApp::check_head(const http::Request& head) {
     verdict.refusal = refusal(404, &head);
   } else if (!routed.method_allowed) {
     verdict.refusal = refusal(405, &head);
+    verdict.refusal->set_header("Allow", routed.allow);
   } else if (routed.route != Route::link_page) {
     const std::string* key = head.headers.find("apikey");
     if (key == nullptr || head.headers.count("apikey") != 1 || !is_publishable_key(settings_.publishable_keys, *key)) {
@@ -116,18 +125,24 @@ http::HeadVerdict BackendApp::check_head(const http::Request& head) {
   return verdict;
 }
 
-std::optional<http::Response> BackendApp::authorize(const http::Request& head) {
+http::Authorization BackendApp::authorize(const http::Request& head) {
   try {
     const auto now = clock_.now();
-    db_.autocommit([&](pqxx::nontransaction& tx) { return resolve_caller(tx, head, settings_, now); });
-    return std::nullopt;
+    const Caller caller =
+        db_.autocommit([&](pqxx::nontransaction& tx) { return resolve_caller(tx, head, settings_, now); });
+    // The body is counted under its account, from whichever address it comes.
+    return {std::nullopt, caller.user_id};
   } catch (const ApiError& e) {
-    return decorated(&head, error_response(e));
+    return {decorated(&head, error_response(e)), {}};
   } catch (const DbUnavailable&) {
-    return decorated(&head, status_response(503));
+    return {decorated(&head, status_response(503)), {}};
+  } catch (const pqxx::sql_error& e) {
+    if (timed_out(e)) return {decorated(&head, status_response(503)), {}};
+    log_internal(head, e.sqlstate().empty() ? "sql" : e.sqlstate().c_str());
+    return {decorated(&head, status_response(500)), {}};
   } catch (const std::exception&) {
     log_internal(head, "exception");
-    return decorated(&head, status_response(500));
+    return {decorated(&head, status_response(500)), {}};
   }
 }
 
@@ -136,7 +151,8 @@ http::Response BackendApp::refusal(int status, const http::Request* head) {
 }
 
 http::Response BackendApp::dispatch(const Routed& routed, http::Request& request) {
-  const std::string& client = request.client_address;
+  // Rate limits count a client by its network, as the HTTP layer does.
+  const std::string client = http::client_network(request.client_address);
   switch (routed.route) {
     case Route::link_page: {
       http::Response page;
@@ -192,8 +208,12 @@ http::Response BackendApp::handle(http::Request& request) {
   } catch (const pqxx::integrity_constraint_violation&) {
     response = error_response(400, "gecersiz_istek", texts::kBadRequest);
   } catch (const pqxx::sql_error& e) {
-    log_internal(request, e.sqlstate().empty() ? "sql" : e.sqlstate().c_str());
-    response = status_response(500);
+    if (timed_out(e)) {
+      response = status_response(503);
+    } else {
+      log_internal(request, e.sqlstate().empty() ? "sql" : e.sqlstate().c_str());
+      response = status_response(500);
+    }
   } catch (const std::exception&) {
     log_internal(request, "exception");
     response = status_response(500);

@@ -29,12 +29,13 @@ class BackendApp : public http::Application {
   BackendApp(const Settings& settings, DbPool& db, const Clock& clock, Mailer& mailer);
 
   http::HeadVerdict check_head(const http::Request& head) override;
-  std::optional<http::Response> authorize(const http::Request& head) override;
+  http::Authorization authorize(const http::Request& head) override;
   http::Response handle(http::Request& request) override;
   http::Response refusal(int status, const http::Request* head) override;
 
-  // Session settings and prepared statements of every new database connection.
-  static void prepare_connection(pqxx::connection& c);
+  // Session settings (time zone, time limits) and prepared statements of
+  // every new database connection.
+  static void prepare_connection(pqxx::connection& c, const Settings& settings);
 
  private:
   enum class Route { none, link_page, otp, verify, token, logout, table, delete_account };
@@ -42,6 +43,7 @@ class BackendApp : public http::Application {
     Route route = Route::none;
     const rest::TableSchema* table = nullptr;
     bool method_allowed = false;
+    const char* allow = "";  // the route's methods, for a 405's Allow
   };
   Routed route_of(const http::Request& request) const;
   http::Response dispatch(const Routed& routed, http::Request& request);

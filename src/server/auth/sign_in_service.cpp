@@ -68,15 +68,19 @@ void SignInService::prepare_statements(pqxx::connection& c) {
   c.prepare("user_insert",
             "INSERT INTO auth.users (id, email, created_at) VALUES ($1, $2, $3) ON CONFLICT (email) DO NOTHING");
   c.prepare("codes_delete_for_email", "DELETE FROM auth.codes WHERE email = $1");
+  c.prepare("codes_delete_for_requester", "DELETE FROM auth.codes WHERE email = $1 AND requester = $2");
   c.prepare("code_insert",
-            "INSERT INTO auth.codes (email, code_mac, link_mac, created_at, expires_at) VALUES ($1, $2, $3, $4, $5)");
-  c.prepare("code_latest_for_email",
-            "SELECT id, code_mac, expires_at <= $2::timestamptz, failed_tries FROM auth.codes WHERE email = $1 "
-            "ORDER BY id DESC LIMIT 1 FOR UPDATE");
+            "INSERT INTO auth.codes (email, code_mac, link_mac, created_at, expires_at, requester) "
+            "VALUES ($1, $2, $3, $4, $5, $6)");
+  c.prepare("codes_live_for_email",
+            "SELECT id, code_mac FROM auth.codes WHERE email = $1 AND expires_at > $2::timestamptz "
+            "ORDER BY id FOR UPDATE");
+  c.prepare("codes_expired_delete", "DELETE FROM auth.codes WHERE email = $1 AND expires_at <= $2::timestamptz");
+  c.prepare("codes_failed", "UPDATE auth.codes SET failed_tries = failed_tries + 1 WHERE email = $1");
+  c.prepare("codes_burnt_delete", "DELETE FROM auth.codes WHERE email = $1 AND failed_tries >= $2");
   c.prepare("code_by_link",
             "SELECT id, email, expires_at <= $2::timestamptz FROM auth.codes WHERE link_mac = $1 FOR UPDATE");
   c.prepare("code_delete", "DELETE FROM auth.codes WHERE id = $1");
-  c.prepare("code_failed", "UPDATE auth.codes SET failed_tries = failed_tries + 1 WHERE id = $1 RETURNING failed_tries");
   c.prepare("sign_in_insert",
             "INSERT INTO auth.sign_ins (id, user_id, created_at, refreshed_at) VALUES ($1, $2, $3, $3)");
   c.prepare("pair_insert",
@@ -133,21 +137,30 @@ http::Response SignInService::send_code(const nlohmann::json& body, const std::s
 
   const auto now = clock_.now();
   const auto& limits = settings_.limits;
+  // The address's own limits count what this client asked for it, so that
+  // asking from elsewhere cannot use up its owner's.
+  const std::string address_from_client = email + '\n' + client;
   const bool allowed = db_.autocommit([&](pqxx::nontransaction& t) {
-    const bool per_minute = limiter_.allow(t, {"kod-adres-dakika", minutes(1), limits.codes_per_address_per_minute}, email, now);
-    const bool per_hour = limiter_.allow(t, {"kod-adres-saat", hours(1), limits.codes_per_address_per_hour}, email, now);
+    const bool per_minute =
+        limiter_.allow(t, {"kod-adres-dakika", minutes(1), limits.codes_per_address_per_minute}, address_from_client, now);
+    const bool per_hour =
+        limiter_.allow(t, {"kod-adres-saat", hours(1), limits.codes_per_address_per_hour}, address_from_client, now);
     const bool per_client = limiter_.allow(t, {"kod-istemci", hours(1), limits.codes_per_client_per_hour}, client, now);
-    return per_minute && per_hour && per_client;
+    // Only a call its client may make counts for the address as a whole:
+    // one client's refused calls must not use up what others may ask.
+    return per_minute && per_hour && per_client &&
+           limiter_.allow(t, {"kod-adres-toplam", hours(1), limits.codes_per_address_per_hour_all_clients}, email, now);
   });
   if (!allowed) throw ApiError(429, "cok_sik", texts::kTooOften);
 
   const std::string code = six_digits();
   const std::string link_token = new_token();
+  const std::string requester = mac("isteyen", client);
   const bool known = db_.transact([&](pqxx::work& tx) {
     const bool exists = !tx.exec_prepared("user_by_email", email).empty();
-    tx.exec_prepared0("codes_delete_for_email", email);
+    tx.exec_prepared0("codes_delete_for_requester", email, requester);
     tx.exec_prepared0("code_insert", email, mac("kod\n" + email, code), mac("baglanti", link_token), iso_utc(now),
-                      iso_utc(now + kCodeLifetime));
+                      iso_utc(now + kCodeLifetime), requester);
     return exists;
   });
   const std::string link = settings_.sign_in_link + "?token=" + link_token + "&type=" + (known ? "email" : "signup");
@@ -195,20 +208,21 @@ http::Response SignInService::verify(const nlohmann::json& body, const std::stri
   if (!valid_email(email)) throw ApiError(400, "eposta_gecersiz", texts::kInvalidEmail);
   const std::string typed = body.contains("token") && body["token"].is_string() ? body["token"].get<std::string>() : "";
   return db_.transact([&](pqxx::work& tx) {
-    const auto r = tx.exec_prepared("code_latest_for_email", email, iso_utc(now));
-    if (r.empty()) throw wrong_code();
-    const auto id = r[0][0].as<long long>();
-    if (r[0][2].as<bool>()) {
-      tx.exec_prepared0("code_delete", id);
-      return error_response(wrong_code());
-    }
-    if (!is_six_digits(typed) || !same_secret(mac("kod\n" + email, typed), r[0][1].c_str())) {
+    tx.exec_prepared0("codes_expired_delete", email, iso_utc(now));
+    const auto live = tx.exec_prepared("codes_live_for_email", email, iso_utc(now));
+    if (live.empty()) throw wrong_code();
+    // Every live code of the address is tried: each client's latest may be
+    // the owner's. A wrong try counts against all of them.
+    const std::string typed_mac = is_six_digits(typed) ? mac("kod\n" + email, typed) : std::string();
+    bool matched = false;
+    for (const auto& row : live) matched = same_secret(typed_mac, row[1].c_str()) || matched;
+    if (!matched) {
       // The try counts even though the answer is a refusal: commit it.
-      const int tries = tx.exec_prepared1("code_failed", id)[0].as<int>();
-      if (tries >= kCodeTries) tx.exec_prepared0("code_delete", id);
+      tx.exec_prepared0("codes_failed", email);
+      tx.exec_prepared0("codes_burnt_delete", email, kCodeTries);
       return error_response(wrong_code());
     }
-    tx.exec_prepared0("code_delete", id);
+    tx.exec_prepared0("codes_delete_for_email", email);
     return json_response(200, start_sign_in(tx, email, now));
   });
 }

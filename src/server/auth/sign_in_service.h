@@ -2,9 +2,11 @@
 // token), refreshing and revoking tokens.
 //
 // A code is 6 digits, kept only as a keyed hash, valid 10 minutes, used
-// once and burnt after 5 wrong tries; a new code replaces the address's
-// earlier one. The mail also carries a paste link with a second secret of the
-// same code. The account is created at its first successful verify, so
+// once and burnt after 5 wrong tries; a new code replaces the one the same
+// client asked for the address earlier, while codes asked from elsewhere stay
+// valid, so that a stranger asking for someone's address cannot take their
+// code away (a wrong try counts against all of the address's codes). The
+// mail also carries a paste link with a second secret of the same code. The account is created at its first successful verify, so
 // asking for a code creates nothing, and the answer to it is the same for
 // known and unknown addresses.
 //

@@ -1,9 +1,6 @@
 #include "db/db_pool.h"
 
 namespace pelko::server {
-namespace {
-constexpr auto kWaitForConnection = std::chrono::seconds(10);
-}
 
 std::string conninfo_value(const std::string& value) {
   std::string out = "'";
@@ -15,8 +12,8 @@ std::string conninfo_value(const std::string& value) {
 }
 
 DbPool::DbPool(std::string conninfo, const std::string& password, std::size_t size,
-               std::function<void(pqxx::connection&)> on_connect)
-    : conninfo_(std::move(conninfo)), on_connect_(std::move(on_connect)), slots_(size) {
+               std::function<void(pqxx::connection&)> on_connect, std::chrono::milliseconds wait)
+    : conninfo_(std::move(conninfo)), on_connect_(std::move(on_connect)), wait_(wait), slots_(size) {
   if (!password.empty()) conninfo_ += " password=" + conninfo_value(password);
   for (auto& s : slots_) idle_.push_back(&s);
 }
@@ -39,7 +36,7 @@ pqxx::connection& DbPool::Lease::connection() {
 
 DbPool::Lease DbPool::acquire() {
   std::unique_lock lock(mutex_);
-  if (!freed_.wait_for(lock, kWaitForConnection, [&] { return !idle_.empty(); })) {
+  if (!freed_.wait_for(lock, wait_, [&] { return !idle_.empty(); })) {
     throw DbUnavailable("every database connection stayed busy");
   }
   Slot* slot = idle_.back();

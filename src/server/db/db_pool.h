@@ -25,9 +25,12 @@ class DbUnavailable : public std::runtime_error {
 class DbPool {
  public:
   // `conninfo` in key=value form; `password` is added to it when not empty.
-  // `on_connect` runs on every new connection (session settings, prepared statements).
+  // `on_connect` runs on every new connection (session settings, prepared
+  // statements). A caller that waits longer than `wait` for a connection
+  // gets `DbUnavailable`.
   DbPool(std::string conninfo, const std::string& password, std::size_t size,
-         std::function<void(pqxx::connection&)> on_connect);
+         std::function<void(pqxx::connection&)> on_connect,
+         std::chrono::milliseconds wait = std::chrono::seconds(10));
   ~DbPool();
 
   // Runs `work` in one transaction and commits when it returns normally;
@@ -64,6 +67,7 @@ class DbPool {
 
   std::string conninfo_;
   std::function<void(pqxx::connection&)> on_connect_;
+  std::chrono::milliseconds wait_;
   std::mutex mutex_;
   std::condition_variable freed_;
   std::vector<Slot> slots_;

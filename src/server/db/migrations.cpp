@@ -142,11 +142,20 @@ CREATE TABLE hata_raporlari (
 );
 )sql";
 
+// Which client asked for a code (a keyed hash of its network): a new code
+// replaces only the one the same client asked for, so that a code asked from
+// elsewhere for someone's address never takes away the one they asked for.
+constexpr const char* kCodeRequester = R"sql(
+ALTER TABLE auth.codes ADD COLUMN requester text NOT NULL DEFAULT '';
+CREATE INDEX codes_email_requester ON auth.codes (email, requester);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
   static const std::vector<Migration> all = {
       {1, kInitial},
+      {2, kCodeRequester},
   };
   return all;
 }

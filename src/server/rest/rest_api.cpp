@@ -41,12 +41,14 @@ http::Response RestApi::handle(const http::Request& request, const rest::TableSc
   const bool open_to_application = table.name == std::string_view("hata_raporlari");
 
   const auto now = clock_.now();
-  return db_.transact([&](pqxx::work& tx) {
+  auto run = [&](pqxx::transaction_base& tx) {
     const Caller caller = resolve_caller(tx, request, settings_, now);
     if (!caller.signed_in() && !open_to_application) throw ApiError(401, "oturum_gerekli", texts::kSignInNeeded);
     rest::RestCall call{tx, caller, now, table, query, prefer, body, client, settings_, limiter_};
     return operation(call);
-  });
+  };
+  if (request.method == "GET") return db_.autocommit(run);
+  return db_.transact(run);
 }
 
 }  // namespace pelko::server

@@ -51,8 +51,20 @@ http::Response read_rows(RestCall& call, const std::string& access, SqlParams& p
   const auto columns = selected_columns(call.table, call.query.select);
   std::string sql = "SELECT " + json_ready_select_sql(columns) + " FROM " + call.table.name + " WHERE (" + access +
                     ") AND " + where_sql(call.table, call.query.filters, params) + order_sql(call.table, call.query.order);
-  if (call.query.limit) sql += " LIMIT " + std::to_string(*call.query.limit);
-  return rows_response(200, json_rows(params.exec(call.tx, sql), columns));
+  // A read is held to a number of rows, so that no answer is larger than
+  // that many of the largest rows; one without a limit that would return
+  // more is refused rather than cut short, since its client would take the
+  // part for the whole.
+  const long long cap = call.settings.max_rows_per_read;
+  if (call.query.limit && *call.query.limit > cap) {
+    throw_bad_request("Bir okumada en çok " + std::to_string(cap) + " satır istenebilir.");
+  }
+  sql += " LIMIT " + std::to_string(call.query.limit ? *call.query.limit : cap + 1);
+  const auto rows = params.exec(call.tx, sql);
+  if (rows.size() > static_cast<std::size_t>(cap)) {
+    throw_bad_request("Okuma " + std::to_string(cap) + " satırdan fazlasını getirirdi; limit ile sayfa sayfa oku.");
+  }
+  return rows_response(200, json_rows(rows, columns));
 }
 
 void require_filters(const RestCall& call) {

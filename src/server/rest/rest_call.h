@@ -19,7 +19,10 @@
 namespace pelko::server::rest {
 
 struct RestCall {
-  pqxx::work& tx;
+  // A transaction for a write; for a read, which is one statement, the
+  // statements run on their own (a transaction would cost two more round
+  // trips to the database).
+  pqxx::transaction_base& tx;
   const Caller& caller;
   TimePoint now;
   const TableSchema& table;

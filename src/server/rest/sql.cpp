@@ -219,11 +219,19 @@ std::string json_ready_select_sql(const std::vector<const Column*>& columns) {
 
 namespace {
 
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Most texts (sealed records, ids) need no escape at all: copy runs whole.
+    std::size_t run = i;
+    while (run < text.size() && !needs_escape(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.data() + i, run - i);
+    if (run == text.size()) break;
+    const auto c = static_cast<unsigned char>(text[run]);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -233,14 +241,11 @@ void append_json_string(std::string& out, std::string_view text) {
       case '\b': out += "\\b"; break;
       case '\f': out += "\\f"; break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xf];
-        } else {
-          out += ch;
-        }
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xf];
     }
+    i = run + 1;
   }
   out += '"';
 }
@@ -248,7 +253,15 @@ void append_json_string(std::string& out, std::string_view text) {
 }  // namespace
 
 std::string json_rows(const pqxx::result& rows, const std::vector<const Column*>& columns) {
+  std::size_t names = 0;
+  for (const Column* c : columns) names += std::char_traits<char>::length(c->name) + 6;
+  std::size_t values = 0;
+  for (const auto& row : rows) {
+    for (const auto& field : row) values += field.size();
+  }
   std::string out = "[";
+  // Escapes aside, the text's size is known: one allocation, no regrowth.
+  out.reserve(2 + rows.size() * (names + 3) + values);
   for (const auto& row : rows) {
     out += out.size() > 1 ? ",{" : "{";
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -278,7 +291,8 @@ std::string json_rows(const pqxx::result& rows, const std::vector<const Column*>
     }
     out += '}';
   }
-  return out + "]";
+  out += ']';  // not `out + "]"`: that copies the whole page once more
+  return out;
 }
 
 std::string json_written_sql(const std::string& statement) {

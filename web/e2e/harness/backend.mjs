@@ -138,6 +138,7 @@ export async function startBackend() {
       limits: {
         codes_per_address_per_minute: 1000,
         codes_per_address_per_hour: 10000,
+        codes_per_address_per_hour_all_clients: 10000,
         codes_per_client_per_hour: 10000,
         verifies_per_client_per_hour: 10000,
         reports_per_client_per_hour: 10000,

@@ -1,0 +1,36 @@
+// The pieces of the attack tests that run both straight at the backend and
+// through nginx in front of it: bodies trickled in from many connections,
+// and what other users do meanwhile.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared_unit_fixture.h"
+#include "support/raw_socket.h"
+
+namespace pelko::server::testing {
+
+inline constexpr int kAnnounced = 4 * 1024 * 1024;  // the largest body a write may have
+
+// Where the attack's connections go: the backend itself, or a TLS front.
+struct Target {
+  int port;
+  bool tls = false;
+};
+
+// Opens the attack's connections, `per_address` from each of `from`, each
+// announcing a large write and sending one byte of it, and waits for the
+// `refusals` the server answers at once (each with `refusal_status`); gives
+// the rest, which hold their place.
+std::vector<std::unique_ptr<::pelko::testing::RawSocket>> trickle(Target target, const std::vector<std::string>& from,
+                                                                  int per_address, const std::optional<std::string>& bearer,
+                                                                  int refusals, int refusal_status);
+
+// What others do meanwhile: the owner writes and reads back, a newcomer
+// signs in. `round` tells the records and the newcomer apart.
+void others_go_on(SharedUnitFixture& f, const std::string& round);
+
+}  // namespace pelko::server::testing
