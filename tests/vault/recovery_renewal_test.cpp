@@ -61,14 +61,17 @@ TEST_F(RecoveryRenewal, EachFailingStepLeavesAnOpenableVault) {
   const Case cases[] = {
       {"key material", [&] { return std::any(std::make_shared<ScopedDeviceSecretPath>(elsewhere / "file" / "k")); },
        VaultError::device_key_failed, VaultState::open, false, ""},
-      {"first key-file write", [] { return std::any(std::make_shared<ScopedFsFault>(1, FsStep::create)); },
+      {"the way back's key-file write", [] { return std::any(std::make_shared<ScopedFsFault>(1, FsStep::create)); },
+       VaultError::io, VaultState::open, false, ""},
+      {"new key-file write", [] { return std::any(std::make_shared<ScopedFsFault>(2, FsStep::create)); },
        VaultError::io, VaultState::open, false, ""},
       {"too little room for the rekey", [] { return std::any(std::make_shared<ScopedAvailableBytes>(4096)); },
        VaultError::disk_full, VaultState::open, false, ""},
       {"rekey", [] { return std::any(std::make_shared<DbWriteFault>(1, DbWriteFault::Action::fail)); },
        VaultError::db, VaultState::open, false, ""},
-      {"second key-file write", [] { return std::any(std::make_shared<ScopedFsFault>(2, FsStep::create)); },
-       std::nullopt, VaultState::open, true, kWarnPrevKeyNotDropped},
+      {"key-file write without the previous key",
+       [] { return std::any(std::make_shared<ScopedFsFault>(3, FsStep::create)); }, std::nullopt, VaultState::open,
+       true, kWarnPrevKeyNotDropped},
       {"backup", [] { return std::any(); }, std::nullopt, VaultState::open, false, "yenileme sonrasi yedek alinamadi: io"},
   };
   for (const auto& c : cases) {
@@ -155,28 +158,30 @@ TEST_F(RecoveryRenewal, AfterAFailedRekeyTheOldRecoveryKeyStillOpens) {
   EXPECT_EQ(listed.size(), all_records().size() + 1);
 }
 
-// A renewal that died after its rekey began leaves keys.json with both keys;
-// the open that completes it refuses while the disk lacks the room and
-// changes nothing, then completes once there is room.
-TEST_F(RecoveryRenewal, AnOpenThatMustFinishARekeyWaitsForRoom) {
+// A renewal that died after its rekey was done is undone at the next open,
+// which must then rekey the database back: it refuses while the disk lacks
+// the room and loses nothing, then completes once there is room, under the
+// recovery key the user holds.
+TEST_F(RecoveryRenewal, AnOpenThatMustUndoARekeyWaitsForRoom) {
   const int end = testing::run_in_child([&] {
     VaultStore s(data());
     if (!open_with_device_key(s).ok()) ::_exit(2);
-    DbWriteFault crash(1, DbWriteFault::Action::crash);
+    // The third key-file write comes after the rekey.
+    CrashAtFsStep crash(3, FsStep::create);
     (void)renew_recovery(s);
   });
   ASSERT_EQ(end, testing::kCrashedExit);
   ASSERT_TRUE(testing::keys_on_disk(data()).dbk_prev_wrapped);
-  const std::string keys_before = testing::read_text(data() / "keys.json");
   {
     ScopedAvailableBytes full(0);
     const Status opened = open_with_device_key(store_);
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error(), VaultError::disk_full);
   }
-  EXPECT_EQ(testing::read_text(data() / "keys.json"), keys_before);
   lock_vault(store_);
   expect_vault_opens_whole();
+  ASSERT_TRUE(open_with_recovery_key(store_, testing::sample_vault().recovery_key).ok());
+  EXPECT_EQ(records(), all_records());
 }
 
 // The renewal in a child process that dies at the nth write of the database
