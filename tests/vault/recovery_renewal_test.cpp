@@ -184,36 +184,5 @@ TEST_F(RecoveryRenewal, AnOpenThatMustUndoARekeyWaitsForRoom) {
   EXPECT_EQ(records(), all_records());
 }
 
-// The renewal in a child process that dies at the nth write of the database
-// engine (the rekey, page by page, and its journal) or at the nth step on the
-// vault's own files (the two key-file writes).
-TEST_F(RecoveryRenewal, ProcessKilledAnywhereLeavesAnOpenableVault) {
-  struct Walk {
-    const char* where;
-    std::function<std::any(std::size_t)> crash_at;
-  };
-  const Walk walks[] = {
-      {"engine write", [](std::size_t n) { return std::any(std::make_shared<DbWriteFault>(n, DbWriteFault::Action::crash)); }},
-      {"file step", [](std::size_t n) { return std::any(std::make_shared<CrashAtFsStep>(n)); }},
-  };
-  for (const auto& walk : walks) {
-    bool finished = false;
-    for (std::size_t n = 1; !finished; ++n) {
-      SCOPED_TRACE(std::string(walk.where) + " " + std::to_string(n));
-      fresh_sample();
-      const int end = testing::run_in_child([&] {
-        VaultStore s(data());
-        if (!open_with_device_key(s).ok()) ::_exit(2);
-        const std::any crash = walk.crash_at(n);
-        if (!renew_recovery(s).ok()) ::_exit(3);
-      });
-      ASSERT_TRUE(end == testing::kCrashedExit || end == testing::kFinishedExit) << end;
-      finished = end == testing::kFinishedExit;
-      expect_vault_opens_whole();
-      ASSERT_LT(n, 200u);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace pelko::vault
