@@ -257,5 +257,14 @@ TEST_F(BackupExport, RefusesToWriteABackupTooLargeToRead) {
   EXPECT_TRUE(std::filesystem::is_empty(staging()));
 }
 
+// A database emptied under the running program reads as one without a
+// schema: a backup of it would restore as a vault without records.
+TEST_F(BackupExport, RefusesADatabaseEmptiedUnderTheProgram) {
+  std::filesystem::resize_file(dir / "tesmaron.db", 0);
+  write_text(target(), "old");
+  EXPECT_EQ(export_backup(vault.conn, vault.amk, vault.keys, staging(), target()).error(), VaultError::db_damaged);
+  EXPECT_EQ(read_text(target()), "old");
+}
+
 }  // namespace
 }  // namespace pelko::vault
