@@ -273,24 +273,25 @@ std::filesystem::path newest_backup(const std::filesystem::path& folder) {
 // one until the user asked to confirm the new one, the new one once that
 // was answered, and in between either (the user holds both). That key opens
 // the vault and its newest backup, and the other key opens nothing.
-TEST_F(CrashWithBackups, AnInterruptedRenewalEndsWithTheConfirmedKey) {
-  const std::string old_key = sample_vault().recovery_key;
-  const auto said = dir_ / "said";  // what the child got back, written past the crash points
-  auto say = [&](const std::string& text) {
-    const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    const bool whole = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0) ::close(fd);
-    if (!whole) ::_exit(4);
-  };
-  const auto prepare = [&] {
-    fresh_sample_vault();
-    std::filesystem::remove(said);
-    VaultStore store(data());
-    connect_backups(store);
-    ASSERT_TRUE(open_with_device_key(store).ok());
-    ASSERT_TRUE(confirm_recovery_saved(store).ok());
-  };
-  for (CrashPoints points : {kEveryFsStep, kEveryDbWrite}) {
+class CrashedRenewal : public CrashWithBackups {
+ protected:
+  void walk(CrashPoints points) {
+    const std::string old_key = sample_vault().recovery_key;
+    const auto said = dir_ / "said";  // what the child got back, written past the crash points
+    auto say = [&](const std::string& text) {
+      const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      const bool whole = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) ::close(fd);
+      if (!whole) ::_exit(4);
+    };
+    const auto prepare = [&] {
+      fresh_sample_vault();
+      std::filesystem::remove(said);
+      VaultStore store(data());
+      connect_backups(store);
+      ASSERT_TRUE(open_with_device_key(store).ok());
+      ASSERT_TRUE(confirm_recovery_saved(store).ok());
+    };
     for (std::size_t n = 1;; ++n) {
       SCOPED_TRACE((points.database ? "engine write " : "file step ") + std::to_string(n));
       prepare();
@@ -349,7 +350,11 @@ TEST_F(CrashWithBackups, AnInterruptedRenewalEndsWithTheConfirmedKey) {
       ASSERT_LT(n, 400u);
     }
   }
-}
+};
+
+TEST_F(CrashedRenewal, EndsWithTheConfirmedKeyWhateverFileStepItDiedAt) { walk(kEveryFsStep); }
+
+TEST_F(CrashedRenewal, EndsWithTheConfirmedKeyWhateverEngineWriteItDiedAt) { walk(kEveryDbWrite); }
 
 }  // namespace
 }  // namespace pelko::vault
