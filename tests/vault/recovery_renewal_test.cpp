@@ -69,6 +69,14 @@ TEST_F(RecoveryRenewal, EachFailingStepLeavesAnOpenableVault) {
        VaultError::disk_full, VaultState::open, false, ""},
       {"rekey", [] { return std::any(std::make_shared<DbWriteFault>(1, DbWriteFault::Action::fail)); },
        VaultError::db, VaultState::open, false, ""},
+      // The key file cannot be put back either: the answer says the vault is
+      // locked, never that nothing changed, and the next open puts it back.
+      {"rekey and putting the old key file back",
+       [] {
+         return std::any(std::make_pair(std::make_shared<DbWriteFault>(1, DbWriteFault::Action::fail),
+                                        std::make_shared<ScopedFsFault>(3, FsStep::rename)));
+       },
+       VaultError::locked, VaultState::idle, false, ""},
       {"key-file write without the previous key",
        [] { return std::any(std::make_shared<ScopedFsFault>(3, FsStep::create)); }, std::nullopt, VaultState::open,
        true, kWarnPrevKeyNotDropped},
