@@ -328,15 +328,19 @@ class CrashedRenewal : public CrashWithBackups {
       EXPECT_FALSE(keys_on_disk(data()).dbk_prev_wrapped);
       lock_vault(store);
       std::string key = confirmed ? new_key : old_key;
-      if (confirming && !confirmed && open_with_recovery_key(store, old_key).error() == VaultError::recovery_key_wrong) {
-        key = new_key;
+      if (confirming && !confirmed) {
+        // Cut while confirming: the confirmation stands or it does not.
+        const Status with_old = open_with_recovery_key(store, old_key);
+        if (!with_old.ok() && with_old.error() == VaultError::recovery_key_wrong) key = new_key;
+        lock_vault(store);
       }
       const Status with_key = open_with_recovery_key(store, key);
       ASSERT_TRUE(with_key.ok()) << error_code_name(with_key.error());
       EXPECT_EQ(record_lines(store.unlocked->conn), sample_vault().records);
       if (!new_key.empty()) {
-        EXPECT_EQ(open_with_recovery_key(store, key == old_key ? new_key : old_key).error(),
-                  VaultError::recovery_key_wrong);
+        const Status with_other = open_with_recovery_key(store, key == old_key ? new_key : old_key);
+        ASSERT_FALSE(with_other.ok()) << "both keys open the vault";
+        EXPECT_EQ(with_other.error(), VaultError::recovery_key_wrong);
       }
       const auto newest = newest_backup(data() / "yedekler");
       ASSERT_FALSE(newest.empty());
