@@ -3,16 +3,23 @@
 // of 1,000 upserts, a single upsert, unlocking through this user account, the
 // day's automatic backup and a restore. Each is also run on an unencrypted
 // database through the same engine, and the ratio encrypted/plain printed.
+// Last, through the commands as the page calls them on a vault of about
+// 8 MiB: the first records_list after vault_open on the day's first start
+// (the day's backup then runs beside it) against a later start of the same
+// day, in turns, with their ratio (target <= 1.2) and the load average.
 // Usage: vault-bench [folder]   (default: a fresh folder under /tmp)
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "commands/app_commands.h"
 #include "vault/backup/backup_export.h"
 #include "vault/crypto/device_protection.h"
 #include "vault/crypto/key_hierarchy.h"
@@ -113,6 +120,48 @@ void row(const char* what, const std::pair<Figure, Figure>& figures, int limit) 
               plain.mean(), encrypted.best / plain.best, target.c_str());
 }
 
+// One command through the dispatcher, as the page sends it; its reply.
+commands::Reply call(commands::AppCommands& c, const std::string& name) {
+  std::promise<commands::Reply> reply;
+  c.dispatch(commands::Caller{}, name, "{}", [&](commands::Reply r) { reply.set_value(std::move(r)); });
+  return reply.get_future().get();
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// The first records_list after vault_open, timed from the open's answer, as
+// the page's start asks them: on the day's first start (no backup of the
+// day yet, so it is taken beside the listing) and on a later one.
+std::pair<Figure, Figure> first_listing_with_and_without_the_days_backup(const std::filesystem::path& dir) {
+  const auto data = dir / "start-data";
+  {
+    VaultStore store(data);
+    const SecretKey amk = SecretKey::random();
+    const SecretBytes key = generate_recovery_key();
+    auto wrap = take("recovery wrap", build_recovery_wrap(amk, key.text(), random_salt(), KdfParams{}));
+    check("8 MiB vault", create_database(store, amk, std::move(wrap), records_of_run(0, 26000)));
+  }
+  std::pair<Figure, Figure> figures;
+  for (int run = 0; run < 16; ++run) {
+    const bool due = run % 2 == 0;
+    if (due) std::filesystem::remove_all(data / "yedekler");
+    auto c = commands::AppCommands::create(data, 2);
+    if (!call(*c, "vault_open").ok) fail("start open", VaultError::db);
+    const auto start = Clock::now();
+    if (!call(*c, "records_list").ok) fail("start listing", VaultError::db);
+    (due ? figures.first : figures.second).add(ms_since(start));
+    c->vault().daily_backup.wait_until_idle();
+    c->shutdown();
+    if (!std::filesystem::exists(data / "yedekler")) fail("the day's backup", VaultError::io);
+  }
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +243,14 @@ int main(int argc, char** argv) {
   row("the day's automatic backup", backup, 0);
   row("restore into the open vault", restore, 0);
   std::printf("ratio = encrypted best / plain best; targets: list and write ratio <= 1.5\n");
+
+  const auto [due, not_due] = first_listing_with_and_without_the_days_backup(dir);
+  std::printf("\nfirst records_list after vault_open, vault of %.1f MiB     best      mean\n",
+              static_cast<double>(std::filesystem::file_size(dir / "start-data" / "tesmaron.db")) / (1 << 20));
+  std::printf("%-42s %9.2f %9.2f\n", "the day's backup due (taken beside it)", due.best, due.mean());
+  std::printf("%-42s %9.2f %9.2f\n", "no backup due", not_due.best, not_due.mean());
+  std::printf("ratio due / not due: best %.2f, mean %.2f (target <= 1.2); load average %s\n", due.best / not_due.best,
+              due.mean() / not_due.mean(), load_average().c_str());
 
   plain.close();
   lock_vault(store);

@@ -68,6 +68,12 @@ Status write_file_atomic(const std::filesystem::path& target,
 
 Status write_file_atomic_through(const std::filesystem::path& temp, const std::filesystem::path& target,
                                  std::span<const std::uint8_t> contents) {
+  auto pending = PendingFile::write(temp, contents);
+  if (!pending) return pending.error();
+  return pending->put_in_place(target);
+}
+
+Result<PendingFile> PendingFile::write(const std::filesystem::path& temp, std::span<const std::uint8_t> contents) {
   if (fs_fault(FsStep::create)) return VaultError::io;
   // O_EXCL: never truncate a file someone else made, and never follow a link.
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -75,19 +81,14 @@ Status write_file_atomic_through(const std::filesystem::path& temp, const std::f
   // The lock lives on a second descriptor of the same open file, so it
   // outlasts the checked close below and is let go only after the rename.
   const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  PendingFile pending(temp, lock_fd);
   struct stat st {};
   // A file system without flock still takes the write: only a cleaner that
   // holds the lock (and so may remove the file) stops it.
   const bool locked = lock_fd >= 0 && (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK);
   // A cleaner that locked and removed the file between its creation and the
   // lock leaves it without a name.
-  bool ok = locked && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
-  struct LockRelease {
-    int fd;
-    ~LockRelease() {
-      if (fd >= 0) ::close(fd);
-    }
-  } release{lock_fd};
+  const bool ok = locked && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 
   Status status = ok ? write_all(fd, contents) : Status(VaultError::io);
   if (status.ok() && fs_fault(FsStep::sync)) status = VaultError::io;
@@ -96,8 +97,30 @@ Status write_file_atomic_through(const std::filesystem::path& temp, const std::f
   const bool close_faulted = fs_fault(FsStep::close);
   const bool closed = ::close(fd) == 0 && !close_faulted;
   if (status.ok() && !closed) status = VaultError::io;
-  if (status.ok()) status = rename_file(temp, target);
-  if (!status.ok()) remove_quietly(temp);
+  if (!status.ok()) return status.error();  // `pending` removes the file
+  return pending;
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : temp_(std::move(other.temp_)), lock_fd_(other.lock_fd_) {
+  other.temp_.clear();
+  other.lock_fd_ = -1;
+}
+
+PendingFile::~PendingFile() { drop(); }
+
+void PendingFile::drop() {
+  if (!temp_.empty()) remove_quietly(temp_);
+  temp_.clear();
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
+}
+
+Status PendingFile::put_in_place(const std::filesystem::path& target) {
+  if (temp_.empty()) return VaultError::io;
+  const Status status = rename_file(temp_, target);
+  if (status.ok()) temp_.clear();  // the file has its name now: nothing to remove
+  drop();
   return status;
 }
 

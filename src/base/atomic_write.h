@@ -30,6 +30,34 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
 Status write_file_atomic_through(const std::filesystem::path& temp, const std::filesystem::path& target,
                                  std::span<const std::uint8_t> contents);
 
+// write_file_atomic_through in two steps, for a writer that writes a large
+// file while others go on and takes their lock only for the rename: the
+// contents are written in full and flushed under the temporary name, which
+// keeps its exclusive flock until put_in_place() renames it over the target.
+// Dropped without being put in place, the temporary file is removed.
+class PendingFile {
+ public:
+  // Creates `temp` (a fresh name; never an existing file), writes `contents`
+  // and flushes them. `io` or `disk_full`; nothing is left behind.
+  static Result<PendingFile> write(const std::filesystem::path& temp, std::span<const std::uint8_t> contents);
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&&) = delete;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile();
+
+  // Renames the file over `target` (flushing the folder); `io`. Once placed,
+  // or after a failure (the file then removed), the object holds nothing.
+  Status put_in_place(const std::filesystem::path& target);
+
+ private:
+  PendingFile(std::filesystem::path temp, int lock_fd) : temp_(std::move(temp)), lock_fd_(lock_fd) {}
+  void drop();
+
+  std::filesystem::path temp_;
+  int lock_fd_ = -1;
+};
+
 // Removes the regular file at `path` (never a link) when it belongs to this
 // user and no live write_file_atomic_through holds its lock: the leftover of
 // a writer that was killed. True when it was removed.

@@ -37,6 +37,8 @@ constexpr std::array<std::string_view, kVaultErrorCount> kNames = {
     "db_damaged",
     "vault_too_large",
     "backup_check_failed",
+    "db_read_only",
+    "no_access",
 };
 
 // Where the original wording names the operating system's user session, the
@@ -72,6 +74,8 @@ constexpr std::array<std::string_view, kVaultErrorCount> kMessages = {
     "Veri dosyası hasar görmüş. Bir yedek dosyası ve kurtarma anahtarıyla geri yükleyebilirsiniz.",
     "Veri, bir yedeğin alabileceği en büyük boyuta ulaştı. Yeni kayıt eklemeden önce gerekmeyen kayıtları silin.",
     "Yedek yazıldıktan sonra geri okunamadı; bu yüzden kaydedilmedi. Destekle iletişime geçin.",
+    "Veri dosyası salt okunur; değişiklikler kaydedilemez. Dosyanın yazma iznini açıp yeniden deneyin.",
+    "Pelko veri klasörüne ya da içindeki dosyalara erişemiyor. İzinleri düzeltip yeniden deneyin.",
 };
 
 std::size_t index_of(VaultError e) { return static_cast<std::size_t>(e); }

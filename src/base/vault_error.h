@@ -44,9 +44,11 @@ enum class VaultError : std::uint8_t {
   db_damaged = 27,
   vault_too_large = 28,
   backup_check_failed = 29,
+  db_read_only = 30,
+  no_access = 31,
 };
 
-inline constexpr int kVaultErrorCount = 30;
+inline constexpr int kVaultErrorCount = 32;
 
 // The snake_case name of a code; never empty. The only form of a code that
 // may appear in a log record.

@@ -1,11 +1,13 @@
 #include "commands/background_backup.h"
 
+#include <optional>
+
 #include "vault/store/vault_backups.h"
 
 namespace pelko::commands {
 
-BackgroundBackup::BackgroundBackup(std::mutex& vault_mutex, vault::VaultStore& store)
-    : vault_mutex_(vault_mutex), store_(store), thread_([this] { run(); }) {}
+BackgroundBackup::BackgroundBackup(std::mutex& vault_mutex, vault::VaultStore& store, std::atomic<int>& waiting)
+    : vault_mutex_(vault_mutex), store_(store), waiting_(waiting), thread_([this] { run(); }) {}
 
 BackgroundBackup::~BackgroundBackup() {
   {
@@ -29,6 +31,37 @@ void BackgroundBackup::wait_until_idle() {
   changed_.wait(hold, [this] { return (!due_ && !busy_) || stopping_; });
 }
 
+bool BackgroundBackup::stopping() {
+  std::lock_guard hold(mutex_);
+  return stopping_;
+}
+
+void BackgroundBackup::let_commands_go_first() {
+  for (int waiting = waiting_.load(); waiting != 0; waiting = waiting_.load()) waiting_.wait(waiting);
+}
+
+void BackgroundBackup::take_backup() {
+  std::optional<vault::DailyBackup> backup;
+  {
+    let_commands_go_first();
+    std::lock_guard vault(vault_mutex_);
+    // The vault may have been locked meanwhile; the next unlock asks again.
+    backup = vault::DailyBackup::begin(store_);
+  }
+  if (!backup) return;
+  for (bool whole = false; !whole;) {
+    // A backup cut short is dropped with its copy when the vault closes.
+    if (stopping()) return;
+    let_commands_go_first();
+    std::lock_guard vault(vault_mutex_);
+    whole = backup->copy(store_, vault::DailyBackup::kPagesPerStep);
+  }
+  backup->seal();
+  let_commands_go_first();
+  std::lock_guard vault(vault_mutex_);
+  backup->finish(store_);
+}
+
 void BackgroundBackup::run() {
   std::unique_lock hold(mutex_);
   for (;;) {
@@ -36,15 +69,10 @@ void BackgroundBackup::run() {
     if (stopping_) return;
     due_ = false;
     busy_ = true;
+    // Never holds its own mutex while waiting for the vault's: request() is
+    // called with the vault mutex held.
     hold.unlock();
-    {
-      // Never holds its own mutex while waiting for the vault's: request()
-      // is called with the vault mutex held.
-      std::lock_guard vault(vault_mutex_);
-      // The vault may have been locked meanwhile; a backup of a locked vault
-      // is only a warning, and the next unlock asks again.
-      if (store_.unlocked) vault::auto_backup(store_);
-    }
+    take_backup();
     hold.lock();
     busy_ = false;
     changed_.notify_all();

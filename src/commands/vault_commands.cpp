@@ -10,6 +10,7 @@
 #include "commands/user_path.h"
 #include "commands/vault_replies.h"
 #include "vault/backup/backup_export.h"
+#include "vault/db/open_db.h"
 #include "vault/db/records.h"
 #include "vault/store/recovery_ops.h"
 #include "vault/store/vault_create.h"
@@ -29,7 +30,7 @@ Reply status_reply(const Status& s) { return s.ok() ? null_reply() : error_reply
 // Runs `work` on the vault store with the vault mutex held.
 template <class Work>
 Reply under_mutex(SharedVault& vault, Work&& work) {
-  std::lock_guard hold(vault.mutex);
+  VaultLock hold(vault);
   return work(vault.store);
 }
 
@@ -51,7 +52,7 @@ Reply save_template(SharedVault& vault, CommandArgs& args) {
   if (!args.ok()) return argument_refusal(args);
   // Refused before waiting for the vault mutex and before the path is looked at.
   if (text.size() > kTemplateMaxBytes) return error_reply(VaultError::invalid_input);
-  std::lock_guard hold(vault.mutex);
+  VaultLock hold(vault);
   auto target = check_user_path(path, vault.data_dir, PathMode::writing, "csv");
   if (!target) return error_reply(target.error());
   return status_reply(write_new_file(*target, text));
@@ -113,7 +114,7 @@ Reply wipe_command(SharedVault& vault, CommandArgs& args) {
 Reply list_records_command(vault::VaultStore& store) {
   if (!store.unlocked) return error_reply(VaultError::locked);
   auto list = vault::list_records_json(store.unlocked->conn);
-  if (!list) return error_reply(list.error());
+  if (!list) return error_reply(vault::explain_failure(store.unlocked->conn, list.error()));
   return Reply::value(std::move(*list));
 }
 
@@ -124,9 +125,10 @@ Reply write_records_command(SharedVault& vault, CommandArgs& args) {
   return under_mutex(vault, [&](vault::VaultStore& store) {
     if (!store.unlocked) return error_reply(VaultError::locked);
     const Status written = vault::write_records(store.unlocked->conn, upserts, deletes);
+    if (!written) return error_reply(vault::explain_failure(store.unlocked->conn, written.error()));
     // The backup reports nothing: the write already succeeded.
-    if (written) vault::run_auto_backup(store);
-    return status_reply(written);
+    vault::run_auto_backup(store);
+    return null_reply();
   });
 }
 
@@ -193,7 +195,7 @@ std::vector<CommandEntry> vault_commands(SharedVault& vault) {
 }
 
 void close_vault(SharedVault& vault) {
-  std::lock_guard hold(vault.mutex);
+  VaultLock hold(vault);
   vault::lock_vault(vault.store);
 }
 

@@ -3,6 +3,7 @@
 // command that needs the vault files creates the data folder.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <utility>
@@ -21,10 +22,13 @@ struct SharedVault {
     store.backups.auto_backup = [this](vault::VaultStore&) { daily_backup.request(); };
   }
 
-  // Held by every command for its whole run, so vault operations never
-  // overlap. A command that fails abnormally releases it through its scoped
-  // guard; the state is then taken as it was left.
+  // Held by every command for its whole run (VaultLock), so vault
+  // operations never overlap. A command that fails abnormally releases it
+  // through its scoped guard; the state is then taken as it was left.
   std::mutex mutex;
+  // The commands waiting for `mutex`: the day's backup, which takes it a
+  // step at a time, lets them go first.
+  std::atomic<int> waiting{0};
 
   // The data folder, fixed at start-up.
   const std::filesystem::path data_dir;
@@ -34,7 +38,25 @@ struct SharedVault {
   vault::VaultStore store;
 
   // Takes the automatic backups after the commands that make them due.
-  BackgroundBackup daily_backup{mutex, store};
+  BackgroundBackup daily_backup{mutex, store, waiting};
+};
+
+// The vault mutex, held by a command: counted while it waits, so the day's
+// backup between its steps lets the command go first.
+class VaultLock {
+ public:
+  explicit VaultLock(SharedVault& vault) : vault_(vault) {
+    vault_.waiting.fetch_add(1);
+    vault_.mutex.lock();
+    vault_.waiting.fetch_sub(1);
+    vault_.waiting.notify_all();
+  }
+  ~VaultLock() { vault_.mutex.unlock(); }
+  VaultLock(const VaultLock&) = delete;
+  VaultLock& operator=(const VaultLock&) = delete;
+
+ private:
+  SharedVault& vault_;
 };
 
 }  // namespace pelko::commands

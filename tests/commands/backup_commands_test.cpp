@@ -2,6 +2,7 @@
 // them: the path check first, then the vault.
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "base/vault_error.h"
 #include "call_helpers.h"
 #include "commands/app_commands.h"
@@ -82,8 +83,12 @@ std::vector<std::string> automatic_backups(const fs::path& folder) {
 }
 
 // The day's backup follows the open's answer, once a day; when it cannot be
-// written, backup_auto_status says why until one is written.
+// written, backup_auto_status says why until one is written, and it is tried
+// again the next UTC day, not at every write.
 TEST_F(BackupCommands, TheDaysBackupFollowsTheOpenAndItsFailureIsReported) {
+  using namespace std::chrono;
+  const sys_days day{year{2025} / 3 / 14};
+  ScopedFixedClock clock(day + hours{9});
   ASSERT_EQ(call(*commands_, "vault_create").json, "null");
   // A file where the backup folder belongs: no backup can be written.
   fs::create_directories(data());
@@ -94,15 +99,23 @@ TEST_F(BackupCommands, TheDaysBackupFollowsTheOpenAndItsFailureIsReported) {
   ASSERT_TRUE(status.ok);
   EXPECT_EQ(json::parse(status.json).value("code", ""), "io");
 
+  // Mended, but the same day: a write does not try again.
   fs::remove(data() / "yedekler");
-  ASSERT_EQ(write(*commands_, kOwner).json, "null");  // a write tries again
+  ASSERT_EQ(write(*commands_, kOwner).json, "null");
+  commands_->vault().daily_backup.wait_until_idle();
+  EXPECT_EQ(json::parse(call(*commands_, "backup_auto_status").json).value("code", ""), "io");
+  EXPECT_EQ(automatic_backups(data() / "yedekler").size(), 0u);
+
+  // The next UTC day's first write does.
+  clock.set(day + days{1} + hours{1});
+  ASSERT_EQ(write(*commands_, kRenamed).json, "null");
   commands_->vault().daily_backup.wait_until_idle();
   EXPECT_EQ(call(*commands_, "backup_auto_status").json, "null");
   ASSERT_EQ(automatic_backups(data() / "yedekler").size(), 1u);
 
   ASSERT_EQ(call(*commands_, "vault_lock").json, "null");
   ASSERT_EQ(call(*commands_, "vault_open").json, "null");
-  ASSERT_EQ(write(*commands_, kRenamed).json, "null");
+  ASSERT_EQ(write(*commands_, kOwner).json, "null");
   commands_->vault().daily_backup.wait_until_idle();
   EXPECT_EQ(automatic_backups(data() / "yedekler").size(), 1u);
 }

@@ -124,10 +124,11 @@ TEST_F(HostileInput, RecordNestedTooDeepByAnOlderProgramIsStillListed) {
   ASSERT_TRUE(listed.ok);
   EXPECT_EQ(listed.json, R"([{"entity":"owners","id":"deep","data":)" + deep + "}]");
   expect_vault_usable("after the deep record");
-  // A backup holding it would not restore: refused rather than reported as made.
-  EXPECT_EQ(error_code(call(*commands_, "backup_export", {{"path", (out() / "yedek.tmb").string()}})),
-            "backup_check_failed");
-  EXPECT_FALSE(fs::exists(out() / "yedek.tmb"));
+  // A backup carries it as stored, and restores it so.
+  EXPECT_EQ(call(*commands_, "backup_export", {{"path", (out() / "yedek.tmb").string()}}).json, "null");
+  EXPECT_EQ(call(*commands_, "backup_restore", {{"path", (out() / "yedek.tmb").string()}}).json, "null");
+  EXPECT_EQ(call(*commands_, "records_list").json, listed.json);
+  fs::remove(out() / "yedek.tmb");
 
   // The page can remove it.
   EXPECT_EQ(call(*commands_, "records_write",

@@ -57,6 +57,20 @@ const std::vector<OddRow>& odd_rows() {
   return rows;
 }
 
+// Rows that the listing reads but a stricter reader would refuse, besides
+// the table above: each once kept every backup from being made or restored.
+const std::vector<OddRow>& more_rows_for_backups() {
+  static const std::vector<OddRow> rows = {
+      {"data nested deeper than the JSON bound", "'obligations'", "'m'",
+       "'{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}'", "obligations", "m", ""},
+      {"an empty id", "'obligations'", "''", "'{}'", "obligations", "", "key"},
+      {"a control character in the entity", "'obli' || char(1) || 'gations'", "'n'", "'{}'", "", "n", "key"},
+      {"an id of 300 bytes", "'obligations'", "'" + std::string(300, 'o') + "'", "'{}'", "obligations",
+       std::string(300, 'o'), "key"},
+  };
+  return rows;
+}
+
 class StoredRows : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,6 +89,14 @@ class StoredRows : public ::testing::Test {
   void insert(const OddRow& row) {
     sql("INSERT INTO records (entity, id, data, updated_at) VALUES (" + row.entity_sql + ", " + row.id_sql + ", " +
         row.data_sql + ", '2020-01-01T00:00:00.000Z')");
+  }
+
+  // Every stored byte of every row, types included, without the time of the
+  // write that stored it.
+  std::vector<std::string> stored_row_bytes() {
+    std::vector<std::string> rows = stored_rows();
+    for (auto& row : rows) row.erase(row.rfind('@'));
+    return rows;
   }
 
   // Every stored byte of every row, types included.
@@ -138,6 +160,55 @@ TEST_F(StoredRows, WritesAndReopeningLeaveUnreadableRowsAsStored) {
   for (const auto& r : after) if (r.find("/6F32/") == std::string::npos) odd_after.push_back(r);
   EXPECT_EQ(odd_after, odd_before);
   EXPECT_EQ(json::parse(call(*commands_, "records_list").json).size(), odd_rows().size() + 1);
+}
+
+// Every kind of backup carries every stored row byte for byte, whether or
+// not any reader of records can read it, and restores it so: the user's
+// export, the day's automatic backup, and the safety backup that a restore
+// of a good backup over such a vault takes first.
+TEST_F(StoredRows, EveryBackupCarriesEveryRowByteForByte) {
+  const fs::path out = dir_.path() / "out";
+  fs::create_directories(out);
+  auto restore = [&](const fs::path& backup) {
+    return call(*commands_, "backup_restore", {{"path", backup.string()}}).json;
+  };
+  auto only = [](const fs::path& folder, std::string_view prefix) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      if (e.path().filename().string().starts_with(prefix)) found.push_back(e.path());
+    }
+    EXPECT_EQ(found.size(), 1u) << prefix;
+    return found.empty() ? fs::path() : found[0];
+  };
+  ASSERT_EQ(call(*commands_, "backup_export", {{"path", (out / "iyi.tmb").string()}}).json, "null");
+  const auto good = stored_row_bytes();
+
+  for (const auto& row : odd_rows()) insert(row);
+  for (const auto& row : more_rows_for_backups()) insert(row);
+  const auto odd = stored_row_bytes();
+  ASSERT_EQ(odd.size(), 1 + odd_rows().size() + more_rows_for_backups().size());
+
+  ASSERT_EQ(call(*commands_, "backup_export", {{"path", (out / "tek.tmb").string()}}).json, "null");
+  // The day's backup, taken again for this vault.
+  fs::remove_all(dir_.path() / "data" / "yedekler");
+  ASSERT_EQ(call(*commands_, "vault_lock").json, "null");
+  ASSERT_EQ(call(*commands_, "vault_open").json, "null");
+  commands_->vault().daily_backup.wait_until_idle();
+  ASSERT_EQ(call(*commands_, "backup_auto_status").json, "null");
+  const fs::path daily = only(dir_.path() / "data" / "yedekler", "otomatik-");
+
+  // A good backup restored over the odd rows; its safety backup holds them.
+  ASSERT_EQ(restore(out / "iyi.tmb"), "null");
+  EXPECT_EQ(stored_row_bytes(), good);
+  const fs::path safety = only(dir_.path() / "data" / "yedekler", "geri-yukleme-oncesi-");
+
+  for (const fs::path& backup : {out / "tek.tmb", daily, safety}) {
+    SCOPED_TRACE(backup.filename().string());
+    ASSERT_EQ(restore(out / "iyi.tmb"), "null");
+    ASSERT_EQ(restore(backup), "null");
+    EXPECT_EQ(stored_row_bytes(), odd);
+    EXPECT_EQ(json::parse(call(*commands_, "records_list").json).size(), odd.size());
+  }
 }
 
 }  // namespace

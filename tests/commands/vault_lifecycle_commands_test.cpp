@@ -109,6 +109,8 @@ TEST_F(VaultLifecycleCommands, RecoveryKeyCommands) {
   EXPECT_TRUE(backups[1].starts_with("rk-yenileme-sonrasi-")) << backups[1];
   EXPECT_NE(new_key, first_key);
   EXPECT_EQ(call(c, "recovery_reveal").json, json(new_key).dump());
+  // The renewal is final once the user confirms having saved the new key.
+  EXPECT_EQ(call(c, "recovery_confirm_saved").json, "null");
 
   EXPECT_EQ(call(c, "recovery_open", {{"recoveryKey", "kısa"}}).json, error_json(VaultError::recovery_key_invalid));
   EXPECT_EQ(call(c, "recovery_open", {{"recoveryKey", first_key}}).json, error_json(VaultError::recovery_key_wrong));

@@ -10,7 +10,6 @@
 
 #include "backup_test_support.h"
 #include "base/file_io.h"
-#include "base/json_parse.h"
 #include "base/fs_faults.h"
 #include "vault/backup/backup_export.h"
 #include "vault/backup/backup_open.h"
@@ -53,18 +52,21 @@ TEST_F(BackupExport, OpensWithTheVaultKeyOrTheRecoveryKey) {
   const auto prefix = file.prefix();
   EXPECT_EQ(std::string(prefix.begin() + 12, prefix.end()), *serialize_backup_header(h));
 
-  const auto own = verify_backup_payload(file, vault.amk, staging(), VaultError::backup_needs_recovery_key);
-  ASSERT_TRUE(own.ok());
-  EXPECT_EQ(record_texts(*own), record_texts(vault.records));
+  {
+    const auto own = verify_backup_payload(file, vault.amk, staging(), VaultError::backup_needs_recovery_key);
+    ASSERT_TRUE(own.ok());
+    EXPECT_EQ(record_texts(*own), record_texts(vault.records));
 
-  const auto amk = open_amk_with_recovery_key(h, "000g-40r4-0m30-e209-185g-r38e");
-  ASSERT_TRUE(amk.ok());
-  EXPECT_TRUE(*amk == vault.amk);
-  const auto again = verify_backup_payload(file, *amk, staging(), VaultError::backup_corrupt);
-  ASSERT_TRUE(again.ok());
-  EXPECT_EQ(record_texts(*again), record_texts(vault.records));
+    const auto amk = open_amk_with_recovery_key(h, "000g-40r4-0m30-e209-185g-r38e");
+    ASSERT_TRUE(amk.ok());
+    EXPECT_TRUE(*amk == vault.amk);
+    const auto again = verify_backup_payload(file, *amk, staging(), VaultError::backup_corrupt);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(record_texts(*again), record_texts(vault.records));
+  }
 
-  // Neither operation leaves anything in the staging folder.
+  // Neither operation leaves anything in the staging folder once its copy
+  // is released.
   EXPECT_TRUE(std::filesystem::is_empty(staging()));
 }
 
@@ -255,21 +257,13 @@ TEST_F(BackupExport, RefusesToWriteABackupTooLargeToRead) {
   EXPECT_TRUE(std::filesystem::is_empty(staging()));
 }
 
-// Rows an older program stored, which the restore's reader refuses: the
-// export says so instead of writing a backup that cannot be restored.
-TEST_F(BackupExport, RefusesABackupThatWouldNotRestore) {
-  const std::string deep = "{\"a\":" + std::string(kJsonMaxDepth + 8, '[') + std::string(kJsonMaxDepth + 8, ']') + "}";
-  const std::string rows[] = {deep, "{\"a\":1} trailing", "not json"};
-  for (const auto& data : rows) {
-    SCOPED_TRACE(data.substr(0, 20));
-    query(vault.conn, "DELETE FROM records WHERE entity = 'odd'");
-    query(vault.conn, "INSERT INTO records VALUES ('odd', 'r1', '" + data + "', '2024-01-01T00:00:00.000Z')");
-    write_text(target(), "old");
-    EXPECT_EQ(export_backup(vault.conn, vault.amk, vault.keys, staging(), target()).error(),
-              VaultError::backup_check_failed);
-    EXPECT_EQ(read_text(target()), "old");
-    EXPECT_TRUE(std::filesystem::is_empty(staging()));
-  }
+// A database emptied under the running program reads as one without a
+// schema: a backup of it would restore as a vault without records.
+TEST_F(BackupExport, RefusesADatabaseEmptiedUnderTheProgram) {
+  std::filesystem::resize_file(dir / "tesmaron.db", 0);
+  write_text(target(), "old");
+  EXPECT_EQ(export_backup(vault.conn, vault.amk, vault.keys, staging(), target()).error(), VaultError::db_damaged);
+  EXPECT_EQ(read_text(target()), "old");
 }
 
 }  // namespace

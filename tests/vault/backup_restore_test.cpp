@@ -1,5 +1,6 @@
 // Restoring a backup: into the open vault, into a vault this account can
 // still open, and by rebuilding the vault when it cannot be opened.
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST_F(Restore, IntoTheOpenVaultAfterASafetyBackup) {
   const auto file = read_backup_file(safety);
   const auto saved = verify_backup_payload(*file, store_.unlocked->amk, data() / "tmp", VaultError::backup_corrupt);
   ASSERT_TRUE(saved.ok());
-  EXPECT_EQ(lines(*saved), before);
+  EXPECT_EQ(record_texts(*saved), before);
 
   lock_vault(store_);
   EXPECT_EQ(records_after_reopen(), sample_vault().records);
@@ -111,15 +112,60 @@ TEST_F(Restore, AnotherVaultsBackupNeedsItsRecoveryKey) {
   EXPECT_EQ(records(), lines(other_records()));
 }
 
-TEST_F(Restore, AFailedSafetyBackupLeavesTheRecords) {
+// Whatever keeps the safety backup from being made (a full disk aside, which
+// refuses the restore: disk_full_test.cpp) never keeps a good backup out:
+// the vault's files are kept aside in its place, and the vault made anew
+// with its own keys and the backup's records.
+TEST_F(Restore, WhenNoSafetyBackupCanBeMadeTheOldFilesAreKeptAside) {
   const auto backup = sample_backup();
-  open_sample_vault();
-  change_a_record();
-  const auto before = records();
-  std::filesystem::remove_all(backups());
-  write_text(backups(), "a file where the folder belongs");
-  EXPECT_EQ(restore_backup(store_, backup, std::nullopt).error(), VaultError::io);
-  EXPECT_EQ(records(), before);
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"the backup folder is a file",
+       [&] {
+         std::filesystem::remove_all(backups());
+         write_text(backups(), "a file where the folder belongs");
+       }},
+      {"the database was emptied under the program", [&] { std::filesystem::resize_file(data() / "tesmaron.db", 0); }},
+      {"a page of the database was zeroed under the program",
+       [&] {
+         std::vector<StoredRecord> more;
+         for (int i = 0; i < 20; ++i) more.push_back({"notes", std::to_string(i), {{"t", std::string(500, 'x')}}});
+         ASSERT_TRUE(write_records(store_.unlocked->conn, more, {}).ok());
+         // Nothing of the database kept in memory: the next read goes to the file.
+         query(store_.unlocked->conn, "PRAGMA shrink_memory");
+         const std::string bytes = read_text(data() / "tesmaron.db");
+         ASSERT_GE(bytes.size(), 3 * 4096u);
+         write_text(data() / "tesmaron.db", bytes.substr(0, 4096) + std::string(4096, '\0') + bytes.substr(8192));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lock_vault(store_);
+    std::filesystem::remove_all(data());
+    open_sample_vault();
+    change_a_record();
+    const std::string keys_before = read_text(data() / "keys.json");
+    c.spoil();
+    const Status restored = restore_backup(store_, backup, std::nullopt);
+    ASSERT_TRUE(restored.ok()) << error_code_name(restored.error());
+    EXPECT_EQ(records(), sample_vault().records);
+    // The same keys: the recovery key the user holds opens the new vault.
+    EXPECT_EQ(keys_on_disk(data()).recovery, parse_keys_file(bytes_of(keys_before))->recovery);
+    lock_vault(store_);
+    ASSERT_TRUE(open_with_recovery_key(store_, sample_vault().recovery_key).ok());
+    EXPECT_EQ(records(), sample_vault().records);
+    // The old files, kept aside.
+    std::vector<std::filesystem::path> aside;
+    for (const auto& e : std::filesystem::directory_iterator(data())) {
+      if (e.path().filename().string().starts_with("bozuk-")) aside.push_back(e.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_text(aside[0] / "keys.json"), keys_before);
+    EXPECT_TRUE(std::filesystem::exists(aside[0] / "tesmaron.db"));
+  }
 }
 
 TEST_F(Restore, BadFilesChangeNothing) {

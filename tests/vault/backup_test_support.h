@@ -16,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "vault/backup/backup_file.h"
 #include "vault/backup/backup_header.h"
+#include "vault/backup/backup_open.h"
 #include "vault/crypto/aead.h"
 #include "vault/crypto/kdf.h"
 #include "vault/crypto/key_hierarchy.h"
@@ -51,6 +52,13 @@ inline std::vector<std::string> record_texts(const std::vector<StoredRecord>& re
   std::vector<std::string> out;
   for (const auto& r : records) out.push_back(r.entity + "/" + r.id + "=" + r.data.dump());
   return out;
+}
+
+// The same for the records of a backup's checked copy.
+inline std::vector<std::string> record_texts(const BackupCopy& copy) {
+  auto records = list_records(copy.connection());
+  EXPECT_TRUE(records.ok());
+  return records.ok() ? record_texts(*records) : std::vector<std::string>{};
 }
 
 // A header with every member set, as an exporter would write it.

@@ -2,6 +2,12 @@
 // at a chosen file-system step or database write (crash_harness.h), and a
 // fresh store must then open the vault, or restore it again, with every
 // record that was committed before the crash.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "backup_store_support.h"
@@ -244,6 +250,115 @@ TEST_F(CrashWithBackups, ARebuildTakesALeftoverJournalAlong) {
   });
   EXPECT_GT(journals, 0u);
 }
+
+// The newest backup file in `folder` (by last-write time, then name).
+std::filesystem::path newest_backup(const std::filesystem::path& folder) {
+  std::filesystem::path newest;
+  std::filesystem::file_time_type newest_time{};
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().extension() != ".tmb") continue;
+    const auto time = e.last_write_time();
+    if (newest.empty() || time > newest_time || (time == newest_time && e.path() > newest)) {
+      newest = e.path();
+      newest_time = time;
+    }
+  }
+  return newest;
+}
+
+// A renewal of the recovery key, and the user's confirmation of the new key,
+// cut at every step on the vault's files and at every write of the database
+// engine (the rekey page by page, the journal, the backup's copies). The
+// next open finds every record, under the key the user confirmed: the old
+// one until the user asked to confirm the new one, the new one once that
+// was answered, and in between either (the user holds both). That key opens
+// the vault and its newest backup, and the other key opens nothing.
+class CrashedRenewal : public CrashWithBackups {
+ protected:
+  void walk(CrashPoints points) {
+    const std::string old_key = sample_vault().recovery_key;
+    const auto said = dir_ / "said";  // what the child got back, written past the crash points
+    auto say = [&](const std::string& text) {
+      const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      const bool whole = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) ::close(fd);
+      if (!whole) ::_exit(4);
+    };
+    const auto prepare = [&] {
+      fresh_sample_vault();
+      std::filesystem::remove(said);
+      VaultStore store(data());
+      connect_backups(store);
+      ASSERT_TRUE(open_with_device_key(store).ok());
+      ASSERT_TRUE(confirm_recovery_saved(store).ok());
+    };
+    for (std::size_t n = 1;; ++n) {
+      SCOPED_TRACE((points.database ? "engine write " : "file step ") + std::to_string(n));
+      prepare();
+      const int end = run_in_child([&] {
+        VaultStore store(data());
+        connect_backups(store);
+        if (!open_with_device_key(store).ok()) ::_exit(2);
+        // Only from here on may the child die.
+        std::optional<CrashAtFsStep> fs_crash;
+        std::optional<DbWriteFault> db_crash;
+        if (points.database) {
+          db_crash.emplace(n, DbWriteFault::Action::crash);
+        } else {
+          fs_crash.emplace(n);
+        }
+        const auto renewed = renew_recovery(store);
+        if (!renewed.ok()) ::_exit(3);
+        say("renewed " + renewed->recovery_key + "\nconfirming\n");
+        if (!confirm_recovery_saved(store).ok()) ::_exit(3);
+        say("confirmed\n");
+      });
+      ASSERT_TRUE(end == kCrashedExit || end == kFinishedExit) << "exit " << end;
+
+      const std::string heard = std::filesystem::exists(said) ? read_text(said) : "";
+      SCOPED_TRACE("the child heard: " + heard);
+      const std::string new_key = heard.starts_with("renewed ") ? heard.substr(8, 29) : "";
+      const bool confirming = heard.find("confirming\n") != std::string::npos;
+      const bool confirmed = heard.find("confirmed\n") != std::string::npos;
+
+      VaultStore store(data());
+      connect_backups(store);
+      ASSERT_TRUE(open_with_device_key(store).ok());
+      EXPECT_EQ(record_lines(store.unlocked->conn), sample_vault().records);
+      EXPECT_FALSE(keys_on_disk(data()).dbk_prev_wrapped);
+      lock_vault(store);
+      std::string key = confirmed ? new_key : old_key;
+      if (confirming && !confirmed) {
+        // Cut while confirming: the confirmation stands or it does not.
+        const Status with_old = open_with_recovery_key(store, old_key);
+        if (!with_old.ok() && with_old.error() == VaultError::recovery_key_wrong) key = new_key;
+        lock_vault(store);
+      }
+      const Status with_key = open_with_recovery_key(store, key);
+      ASSERT_TRUE(with_key.ok()) << error_code_name(with_key.error());
+      EXPECT_EQ(record_lines(store.unlocked->conn), sample_vault().records);
+      if (!new_key.empty()) {
+        const Status with_other = open_with_recovery_key(store, key == old_key ? new_key : old_key);
+        ASSERT_FALSE(with_other.ok()) << "both keys open the vault";
+        EXPECT_EQ(with_other.error(), VaultError::recovery_key_wrong);
+      }
+      const auto newest = newest_backup(data() / "yedekler");
+      ASSERT_FALSE(newest.empty());
+      const auto file = read_backup_file(newest);
+      ASSERT_TRUE(file.ok()) << newest;
+      const auto amk = open_amk_with_recovery_key(file->header(), key);
+      ASSERT_TRUE(amk.ok()) << newest << ": " << error_code_name(amk.error());
+      const auto copy = verify_backup_payload(*file, *amk, data() / "tmp", VaultError::backup_corrupt);
+      ASSERT_TRUE(copy.ok()) << newest;
+      if (end == kFinishedExit) break;
+      ASSERT_LT(n, 400u);
+    }
+  }
+};
+
+TEST_F(CrashedRenewal, EndsWithTheConfirmedKeyWhateverFileStepItDiedAt) { walk(kEveryFsStep); }
+
+TEST_F(CrashedRenewal, EndsWithTheConfirmedKeyWhateverEngineWriteItDiedAt) { walk(kEveryDbWrite); }
 
 }  // namespace
 }  // namespace pelko::vault

@@ -58,4 +58,12 @@ inline std::vector<std::string> snapshot(const DbConnection& conn) {
   return query(conn, "SELECT entity || '/' || id || '=' || data || '@' || updated_at FROM records ORDER BY entity, id");
 }
 
+// Every stored row as it lies in the table: the type and bytes of entity,
+// id and data, in key order (updated_at left out).
+inline std::vector<std::string> raw_rows(const DbConnection& conn) {
+  return query(conn,
+               "SELECT typeof(entity) || ':' || hex(entity) || '/' || typeof(id) || ':' || hex(id) || '/' || "
+               "typeof(data) || ':' || hex(data) FROM records ORDER BY entity, id");
+}
+
 }  // namespace pelko::vault::testing

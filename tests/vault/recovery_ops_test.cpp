@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "base/fs_faults.h"
@@ -145,6 +147,9 @@ TEST_F(RecoveryOps, RenewalReplacesTheRecoveryKey) {
   EXPECT_EQ(records(), testing::sample_vault().records);
   EXPECT_FALSE(testing::keys_on_disk(data()).dbk_prev_wrapped);
 
+  // Once the user confirms the new key, it is the only one.
+  ASSERT_TRUE(confirm_recovery_saved(store_).ok());
+  EXPECT_FALSE(std::filesystem::exists(data() / "keys.json.onceki"));
   EXPECT_EQ(open_with_recovery_key(store_, key()).error(), VaultError::recovery_key_wrong);
   ASSERT_TRUE(open_with_recovery_key(store_, renewed->recovery_key).ok());
   EXPECT_EQ(records(), testing::sample_vault().records);
@@ -161,8 +166,48 @@ TEST_F(RecoveryOps, RenewalBackupFailureIsOnlyReported) {
   EXPECT_FALSE(renewed->backup_saved);
   ASSERT_EQ(log.records().size(), 1u);
   EXPECT_EQ(log.records()[0].message, "yenileme sonrasi yedek alinamadi: io");
+  ASSERT_TRUE(confirm_recovery_saved(store_).ok());
   lock_vault(store_);
   EXPECT_TRUE(open_with_recovery_key(store_, renewed->recovery_key).ok());
+}
+
+// A renewal whose new key the user never confirmed is undone by the next
+// open, whichever way the vault is opened: the confirmed key opens it again,
+// with every record, and the key only the renewal's answer carried opens
+// nothing.
+TEST_F(RecoveryOps, AnUnconfirmedRenewalIsUndoneAtTheNextOpen) {
+  struct Reopen {
+    const char* name;
+    std::function<Status(VaultStore&)> open;
+  };
+  const Reopen reopens[] = {
+      {"through this account", [](VaultStore& s) { return open_with_device_key(s); }},
+      {"with the recovery key", [&](VaultStore& s) { return open_with_recovery_key(s, key()); }},
+  };
+  for (const auto& reopen : reopens) {
+    SCOPED_TRACE(reopen.name);
+    lock_vault(store_);
+    std::filesystem::remove_all(data());
+    use_sample_vault();
+    ASSERT_TRUE(open_with_device_key(store_).ok());
+    ASSERT_TRUE(confirm_recovery_saved(store_).ok());
+    const KeysFile confirmed = testing::keys_on_disk(data());
+    const auto renewed = renew_recovery(store_);
+    ASSERT_TRUE(renewed.ok());
+    ASSERT_TRUE(write_records(store_.unlocked->conn, {testing::rec("notes", "after", {{"t", 1}})}, {}).ok());
+    const auto written = records();
+    lock_vault(store_);
+
+    ASSERT_TRUE(reopen.open(store_).ok());
+    EXPECT_EQ(records(), written);
+    EXPECT_EQ(testing::keys_on_disk(data()).recovery, confirmed.recovery);
+    EXPECT_FALSE(testing::keys_on_disk(data()).dbk_prev_wrapped);
+    EXPECT_FALSE(std::filesystem::exists(data() / "keys.json.onceki"));
+    EXPECT_EQ(reveal_recovery(store_).error(), VaultError::recovery_key_hidden);
+    EXPECT_EQ(open_with_recovery_key(store_, renewed->recovery_key).error(), VaultError::recovery_key_wrong);
+    ASSERT_TRUE(open_with_recovery_key(store_, key()).ok());
+    EXPECT_EQ(records(), written);
+  }
 }
 
 }  // namespace

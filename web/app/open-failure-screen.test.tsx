@@ -57,6 +57,8 @@ describe('OpenFailureScreen', () => {
     ['a plain text', 'bilinmeyen hata', 'bilinmeyen hata', ['Yedekten geri yükle', 'Yeniden dene']],
     ['a device key failure', new VaultError('device_key_failed'), new VaultError('device_key_failed').message, ['Yedekten geri yükle', 'Kurtarma anahtarıyla aç']],
     ['missing keys', new VaultError('keys_missing'), new VaultError('keys_missing').message, ['Yedek dosyasını seç…']],
+    ['a damaged database', new VaultError('db_damaged'), new VaultError('db_damaged').message, ['Yedek dosyasını seç…']],
+    ['a data folder this user may not use', new VaultError('no_access'), 'Pelko veri klasörüne ya da içindeki dosyalara erişemiyor. İzinleri düzeltip yeniden deneyin.', ['Yedekten geri yükle', 'Yeniden dene']],
   ])('%s', async (_name, hata, text, offered) => {
     await show(<OpenFailureScreen hata={hata} />);
     expect(root.querySelector('.kk h1')?.textContent).toBe('Veri açılamadı');

@@ -32,6 +32,8 @@ export const vaultErrorCodes = [
   'db_damaged',
   'vault_too_large',
   'backup_check_failed',
+  'db_read_only',
+  'no_access',
 ] as const;
 
 export type VaultErrorCode = (typeof vaultErrorCodes)[number] | 'unknown';
@@ -75,6 +77,8 @@ export function vaultErrorTexts(isMac: boolean): Readonly<Record<VaultErrorCode,
     db_damaged: 'Veri dosyası hasar görmüş. Bir yedek dosyası ve kurtarma anahtarıyla geri yükleyebilirsiniz.',
     vault_too_large: 'Veri, bir yedeğin alabileceği en büyük boyuta ulaştı. Yeni kayıt eklemeden önce gerekmeyen kayıtları silin.',
     backup_check_failed: 'Yedek yazıldıktan sonra geri okunamadı; bu yüzden kaydedilmedi. Destekle iletişime geçin.',
+    db_read_only: 'Veri dosyası salt okunur; değişiklikler kaydedilemez. Dosyanın yazma iznini açıp yeniden deneyin.',
+    no_access: 'Pelko veri klasörüne ya da içindeki dosyalara erişemiyor. İzinleri düzeltip yeniden deneyin.',
     unknown: 'Beklenmeyen bir hata oluştu.',
   };
 }

@@ -70,9 +70,8 @@ Result<SecretBytes> decrypt_backup_payload(const BackupFile& file, const SecretK
   return plaintext;
 }
 
-Result<std::vector<StoredRecord>> verify_backup_payload(const BackupFile& file, const SecretKey& amk,
-                                                        const std::filesystem::path& staging_dir,
-                                                        VaultError failure) {
+Result<BackupCopy> verify_backup_payload(const BackupFile& file, const SecretKey& amk,
+                                         const std::filesystem::path& staging_dir, VaultError failure) {
   const auto plaintext = decrypt_backup_payload(file, amk, failure);
   if (!plaintext) return plaintext.error();
   const SecretKey export_key(plaintext->span().first<SecretKey::kSize>());
@@ -80,14 +79,17 @@ Result<std::vector<StoredRecord>> verify_backup_payload(const BackupFile& file, 
 
   // Owned from before its creation, so a failed or partial write is removed too.
   TempFileGuard staging(temp_sibling_path(staging_dir / kRestoreStagingName));
-  const TempFileGuard staging_journal(journal_path_of(staging.path()));
+  TempFileGuard staging_journal(journal_path_of(staging.path()));
   PELKO_TRY(write_staging_file(staging.path(), plaintext->span().subspan(SecretKey::kSize)));
-  auto conn = open_encrypted_db(staging.path(), export_key.span(), /*create=*/false);
+  BackupCopy copy(std::move(staging), std::move(staging_journal));
+  auto conn = open_encrypted_db(copy.file_.path(), export_key.span(), /*create=*/false);
   if (!conn) return conn.error() == VaultError::db_too_new ? VaultError::db_too_new : VaultError::backup_corrupt;
-  auto records = list_records(*conn);
-  conn->close();
-  if (!records) return VaultError::backup_corrupt;
-  return records;
+  copy.conn_ = std::move(*conn);
+  if (!check_whole(copy.conn_).ok()) return VaultError::backup_corrupt;
+  const auto rows = check_all_rows(copy.conn_);
+  if (!rows) return VaultError::backup_corrupt;
+  copy.rows_ = *rows;
+  return copy;
 }
 
 }  // namespace pelko::vault

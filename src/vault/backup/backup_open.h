@@ -3,14 +3,15 @@
 // inside it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
+#include "base/atomic_write.h"
 #include "base/result.h"
 #include "base/secret.h"
 #include "vault/backup/backup_file.h"
-#include "vault/db/stored_record.h"
+#include "vault/db/db_connection.h"
 
 namespace pelko::vault {
 
@@ -32,14 +33,36 @@ Result<SecretKey> open_amk_with_recovery_key(const BackupHeader& header, std::st
 // `backup_salt` or a plaintext under 32 bytes is `backup_corrupt`.
 Result<SecretBytes> decrypt_backup_payload(const BackupFile& file, const SecretKey& amk, VaultError failure);
 
-// Decrypts the payload, opens the database copy through a temporary sibling
-// of `staging_dir`/restore.db and lists its records (in the database's
-// listing order; `updated_at` is not carried). Besides the codes of
-// decrypt_backup_payload: `io` (staging folder or file), `db_too_new` (a copy
-// from a newer program), `backup_corrupt` (any other failure to open or list
-// the copy). The staging file is gone afterwards, whatever the outcome.
-Result<std::vector<StoredRecord>> verify_backup_payload(const BackupFile& file, const SecretKey& amk,
-                                                        const std::filesystem::path& staging_dir,
-                                                        VaultError failure);
+// A backup's database copy in the staging folder, opened and checked as a
+// restore checks it: it opens under its export key with this program's
+// schema, every page and the structure hold (check_whole), and every row
+// reads (check_all_rows). Its rows are handed on exactly as stored. The
+// staging file goes with this object.
+class BackupCopy {
+ public:
+  const DbConnection& connection() const { return conn_; }
+  std::size_t rows() const { return rows_; }
+
+ private:
+  friend Result<BackupCopy> verify_backup_payload(const BackupFile&, const SecretKey&, const std::filesystem::path&,
+                                                  VaultError);
+  BackupCopy(TempFileGuard file, TempFileGuard journal) : file_(std::move(file)), journal_(std::move(journal)) {}
+
+  TempFileGuard file_;
+  TempFileGuard journal_;
+  DbConnection conn_;  // closed before the guards remove the files
+  std::size_t rows_ = 0;
+};
+
+// Decrypts the payload and checks its database copy, written to a temporary
+// sibling of `staging_dir`/restore.db, as above. Every backup reader uses
+// this one check: a restore, a rebuild, and the read-back of a backup just
+// written, so a backup reported as made always restores. Besides the codes
+// of decrypt_backup_payload: `io` and `disk_full` (staging folder or file),
+// `db_too_new` (a copy from a newer program), `backup_corrupt` (any other
+// failure to open or check the copy). The staging file is gone once the
+// copy is released, and at once on failure.
+Result<BackupCopy> verify_backup_payload(const BackupFile& file, const SecretKey& amk,
+                                         const std::filesystem::path& staging_dir, VaultError failure);
 
 }  // namespace pelko::vault

@@ -1,14 +1,18 @@
 #include "vault/db/open_db.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "vault/db/sqlite_support.h"
 
@@ -58,20 +62,99 @@ Status apply_key(sqlite3* db, DbKey key) {
   return {};
 }
 
+// The bytes of the file behind the connection's main database; nullopt when
+// the file system does not say.
+std::optional<std::uint64_t> file_bytes(sqlite3* db) {
+  const char* path = sqlite3_db_filename(db, "main");
+  struct stat st {};
+  if (path == nullptr || *path == '\0' || ::stat(path, &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+Result<std::uint64_t> page_size(sqlite3* db) {
+  Statement stmt;
+  int rc = stmt.prepare(db, "PRAGMA page_size");
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+  rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return map_sqlite_error(rc);
+  const sqlite3_int64 size = sqlite3_column_int64(stmt.get(), 0);
+  if (size <= 0) return VaultError::db;
+  return static_cast<std::uint64_t>(size);
+}
+
+// The pages the engine's cipher check finds failing: the file is read page
+// by page and each page's authentication code checked under the key, with
+// nothing decrypted. One row per failing page, and one for a last page that
+// is not whole.
+Result<std::vector<std::string>> cipher_check(sqlite3* db) {
+  Statement stmt;
+  int rc = stmt.prepare(db, "PRAGMA cipher_integrity_check");
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+  std::vector<std::string> failures;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+    failures.emplace_back(text == nullptr ? "" : text);
+  }
+  if (rc != SQLITE_DONE) return map_sqlite_error(rc);
+  return failures;
+}
+
+// When the key does not open the first page: whether another page of the
+// file verifies under it. Then the key is the file's own and the first page
+// is damaged; a wrong key fails every page alike.
+bool later_page_verifies(sqlite3* db) {
+  const auto size = file_bytes(db);
+  const auto page = page_size(db);
+  if (!size || !page || *size / *page < 2) return false;
+  const auto failures = cipher_check(db);
+  if (!failures) return false;
+  std::uint64_t failed_later = 0;
+  for (const std::string& row : *failures) {
+    unsigned long long number = 0;
+    if (std::sscanf(row.c_str(), "HMAC verification failed for page %llu", &number) == 1 && number >= 2) {
+      ++failed_later;
+    }
+  }
+  return failed_later < *size / *page - 1;
+}
+
+// An existing file after its first page opened: a file that is not made of
+// whole pages was cut short (the engine reads the part of a last page as a
+// whole page and fails only when a read reaches it), and a file the engine
+// could open only for reading would fail every write.
+Status check_existing_file(sqlite3* db) {
+  const auto size = file_bytes(db);
+  const auto page = page_size(db);
+  if (!page) return page.error();
+  if (size && *size % *page != 0) return VaultError::db_damaged;
+  if (sqlite3_db_readonly(db, "main") == 1) return VaultError::db_read_only;
+  return {};
+}
+
 // Steps 3 to 8 of the open, on a connection the caller closes on failure.
-Status prepare_connection(const DbConnection& conn, DbKey key) {
+Status prepare_connection(const DbConnection& conn, DbKey key, bool create) {
   sqlite3* db = conn.get();
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   PELKO_TRY(apply_key(db, key));
   if (!reports_cipher_version(db)) return VaultError::no_sqlcipher;
-  // A first page that opens but a file cut short after it reads as damaged;
+  // A first page that opens but a file cut short after it reads as damaged,
+  // and so does a damaged first page of a file whose other pages open;
   // every other failure here means the key does not open the file.
   if (const auto schema = check_db_key(conn); !schema.ok()) {
-    return schema.error() == VaultError::db_damaged || schema.error() == VaultError::disk_full
-               ? schema.error()
-               : VaultError::db_key_wrong;
+    const VaultError e = schema.error();
+    if (e == VaultError::db_damaged || e == VaultError::disk_full || e == VaultError::no_access) return e;
+    return !create && later_page_verifies(db) ? VaultError::db_damaged : VaultError::db_key_wrong;
   }
+  if (!create) PELKO_TRY(check_existing_file(db));
   PELKO_TRY(db_detail::exec(db, "PRAGMA secure_delete = ON; PRAGMA foreign_keys = ON;"));
+  // Only a database made here starts from nothing: an existing file without
+  // a schema was emptied, and migrating it would open it as a vault without
+  // records.
+  if (!create) {
+    const auto version = read_user_version(conn);
+    if (!version.ok()) return version.error();
+    if (*version == 0) return VaultError::db_damaged;
+  }
   return migrate(conn);
 }
 
@@ -82,7 +165,7 @@ Result<bool> is_plaintext_sqlite(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    return VaultError::io;
+    return errno == EACCES || errno == EPERM ? VaultError::no_access : VaultError::io;
   }
   char head[sizeof(kHeader)];
   std::size_t got = 0;
@@ -124,7 +207,7 @@ Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey 
   DbConnection conn(handle);  // closed on every failure below
   if (rc != SQLITE_OK) return map_sqlite_error(rc);
 
-  PELKO_TRY(prepare_connection(conn, key));
+  PELKO_TRY(prepare_connection(conn, key, create));
   return conn;
 }
 
@@ -159,6 +242,47 @@ Status migrate(const DbConnection& conn) {
     }
   }
   return {};
+}
+
+Status check_schema(const DbConnection& conn) {
+  const auto version = read_user_version(conn);
+  if (!version.ok()) return version.error();
+  // A newer program's schema is its own to judge; nothing is no schema.
+  if (*version > kSchemaVersion || *version < 0) return {};
+  if (*version == 0) return VaultError::db_damaged;
+  Statement stmt;
+  int rc = stmt.prepare(conn.get(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'records'");
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+  rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return map_sqlite_error(rc);
+  return sqlite3_column_int(stmt.get(), 0) == 1 ? Status() : Status(VaultError::db_damaged);
+}
+
+Status check_whole(const DbConnection& conn) {
+  PELKO_TRY(check_schema(conn));
+  sqlite3* db = conn.get();
+  const auto failures = cipher_check(db);
+  if (!failures) return failures.error();
+  if (!failures->empty()) return VaultError::db_damaged;
+  Statement stmt;
+  int rc = stmt.prepare(db, "PRAGMA quick_check");
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+  rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) {
+    // A page the engine cannot decode ends the check itself.
+    const VaultError e = map_sqlite_error(rc);
+    return e == VaultError::db || e == VaultError::db_key_wrong ? VaultError::db_damaged : e;
+  }
+  const auto verdict = db_detail::column_text(stmt.get(), 0);
+  return verdict.ok() && *verdict == "ok" ? Status() : Status(VaultError::db_damaged);
+}
+
+VaultError explain_failure(const DbConnection& conn, VaultError failure) {
+  if (failure != VaultError::db && failure != VaultError::db_key_wrong && failure != VaultError::db_damaged) {
+    return failure;
+  }
+  const Status whole = check_whole(conn);
+  return whole.ok() ? failure : whole.error();
 }
 
 }  // namespace pelko::vault

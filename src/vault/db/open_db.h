@@ -19,12 +19,15 @@ Result<bool> is_plaintext_sqlite(const std::filesystem::path& path);
 
 // Opens the database at `path` under `key` and brings its schema up to date.
 // An unencrypted file is refused before the engine sees it (`db_plaintext`);
-// a missing file is `db_missing` unless `create`; an existing file shorter
-// than one page opened without `create`, or one whose first page opens but
-// whose structure does not hold (cut short), is `db_damaged`; a key that does
-// not open it is `db_key_wrong`; an engine without a cipher is
-// `no_sqlcipher`; a schema newer than this build is `db_too_new` (the file is
-// left as it is).
+// a missing file is `db_missing` unless `create`; a file that cannot be
+// opened for lack of access is `no_access`. An existing file (without
+// `create`) is `db_damaged` when it is shorter than one page, when its first
+// page opens but it is not made of whole pages or its structure does not
+// hold (cut short), when its first page does not open but later pages do
+// under the key, and when it holds no schema (emptied); it is `db_read_only`
+// when the engine may only read it. A key that does not open the file is
+// `db_key_wrong`; an engine without a cipher is `no_sqlcipher`; a schema
+// newer than this build is `db_too_new` (the file is left as it is).
 Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey key, bool create);
 
 // Reads the schema list, which needs the right key; the count itself is of
@@ -33,6 +36,25 @@ Result<long long> check_db_key(const DbConnection& conn);
 
 // The schema version in the database header.
 Result<int> read_user_version(const DbConnection& conn);
+
+// The database holds a schema: this program's version and its records
+// table, or a newer program's version. `db_damaged` otherwise (a file
+// emptied under the running program reads as a database without either).
+Status check_schema(const DbConnection& conn);
+
+// Reads the whole database: its schema (check_schema), every page's
+// authentication under the key (the engine's cipher check: a page cut
+// short, overwritten or zeroed fails it), and its structure (the engine's
+// quick check). `db_damaged` when any of them fails; other failures of the
+// engine are mapped as usual. Costs a pass over the whole file.
+Status check_whole(const DbConnection& conn);
+
+// The code for a failed read or write on an open database: a failure the
+// engine reports only as `db` (a page that does not decrypt) or as a file
+// that is not a database is checked with check_whole, and is `db_damaged`
+// when the file is; any other code, and one the check does not confirm,
+// stays as it is.
+VaultError explain_failure(const DbConnection& conn, VaultError failure);
 
 // Brings a new (version 0) database to the current schema in one
 // transaction; a current one is left alone; a newer one is `db_too_new`.

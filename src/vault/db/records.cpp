@@ -148,6 +148,38 @@ Status replace_in_transaction(sqlite3* db, const std::vector<StoredRecord>& reco
   return db_detail::exec(db, "COMMIT");
 }
 
+// Calls `take(row)` for every stored row of a backup's copy, in key order,
+// once its three columns are known to be there; stops with `take`'s failure.
+// A row that does not read is `backup_corrupt`.
+template <class Take>
+Status walk_stored_rows(const DbConnection& source, Take take) {
+  Statement stmt;
+  int rc = stmt.prepare(source.get(), "SELECT entity, id, data FROM records ORDER BY entity, id");
+  if (rc != SQLITE_OK) return VaultError::backup_corrupt;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    for (int col = 0; col < 3; ++col) {
+      if (sqlite3_column_type(stmt.get(), col) == SQLITE_NULL) return VaultError::backup_corrupt;
+    }
+    PELKO_TRY(take(stmt.get()));
+  }
+  return rc == SQLITE_DONE ? Status() : Status(VaultError::backup_corrupt);
+}
+
+Status copy_in_transaction(sqlite3* db, const DbConnection& source, std::string_view stamp) {
+  PELKO_TRY(db_detail::exec(db, "BEGIN DEFERRED"));
+  PELKO_TRY(db_detail::exec(db, "DELETE FROM records"));
+  Statement insert;
+  if (const int rc = insert.prepare(db, kInsert); rc != SQLITE_OK) return map_sqlite_error(rc);
+  PELKO_TRY(walk_stored_rows(source, [&](sqlite3_stmt* row) {
+    // The values as stored, type and bytes alike: nothing is decoded.
+    for (int col = 0; col < 3; ++col) sqlite3_bind_value(insert.get(), col + 1, sqlite3_column_value(row, col));
+    insert.bind_text(4, stamp);
+    const int rc = insert.run();
+    return rc == SQLITE_DONE ? Status() : Status(map_sqlite_error(rc));
+  }));
+  return db_detail::exec(db, "COMMIT");
+}
+
 // One column of a listed row as it is stored: text, or the bytes of a value
 // of another type (a BLOB another program wrote) with `text` false.
 struct Column {
@@ -256,6 +288,22 @@ Status replace_all_records(const DbConnection& conn, const std::vector<StoredRec
 
   const Status status = replace_in_transaction(conn.get(), records, stamp);
   if (!status.ok()) db_detail::rollback_if_open(conn.get());
+  return status;
+}
+
+Result<std::size_t> check_all_rows(const DbConnection& source) {
+  std::size_t rows = 0;
+  PELKO_TRY(walk_stored_rows(source, [&](sqlite3_stmt*) {
+    ++rows;
+    return Status();
+  }));
+  return rows;
+}
+
+Status copy_all_rows(const DbConnection& dest, const DbConnection& source) {
+  const std::string stamp = utc_timestamp_millis();
+  const Status status = copy_in_transaction(dest.get(), source, stamp);
+  if (!status.ok()) db_detail::rollback_if_open(dest.get());
   return status;
 }
 

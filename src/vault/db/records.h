@@ -64,4 +64,19 @@ Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& 
 // Payments are replaced like every other record.
 Status replace_all_records(const DbConnection& conn, const std::vector<StoredRecord>& records);
 
+// Walks every stored row of a backup's database copy as copy_all_rows reads
+// it, without taking any of it in: each row must read, with its entity, id
+// and data present. Nothing is interpreted, so a row the listing names
+// unreadable passes, as the restore carries it. The number of rows;
+// `backup_corrupt` when one does not read.
+Result<std::size_t> check_all_rows(const DbConnection& source);
+
+// Replaces every row of `dest` with the rows of `source` exactly as they are
+// stored (entity, id and data byte for byte, each with its stored type),
+// all stamped with one new time, in one transaction (restoring a backup).
+// `backup_corrupt` when a row of `source` does not read; the engine's codes
+// for `dest`. On any failure the old rows stay. Payments are replaced like
+// every other row.
+Status copy_all_rows(const DbConnection& dest, const DbConnection& source);
+
 }  // namespace pelko::vault

@@ -1,7 +1,9 @@
 #include "vault/db/rekey_export.h"
 
+#include <limits>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/file_io.h"
 #include "base/utf8.h"
@@ -12,22 +14,6 @@ namespace pelko::vault {
 namespace {
 
 using db_detail::map_sqlite_error;
-
-constexpr std::string_view kAttachPrefix = "ATTACH DATABASE ?1 AS tmexport KEY ";
-
-// Steps after a successful ATTACH; the caller detaches whatever happens.
-Status copy_into_attached(sqlite3* db, const DbConnection& conn) {
-  db_detail::Statement stmt;
-  int rc = stmt.prepare(db, "SELECT sqlcipher_export('tmexport')");
-  if (rc != SQLITE_OK) return map_sqlite_error(rc);
-  rc = sqlite3_step(stmt.get());
-  if (rc != SQLITE_ROW) return map_sqlite_error(rc);
-  sqlite3_reset(stmt.get());  // end the read before writing to the copy
-  auto version = read_user_version(conn);
-  if (!version.ok()) return version.error();
-  const std::string set_version = "PRAGMA tmexport.user_version = " + std::to_string(*version) + ";";
-  return db_detail::exec(db, set_version.c_str());
-}
 
 // Reads the schema of the connection's database file through a connection
 // of its own under `key`: `db` unless the file on disk opens with that key.
@@ -42,6 +28,12 @@ Status file_opens_with(const DbConnection& conn, DbKey key) {
   const SecretBytes sql = keyed_statement("PRAGMA key = ", key, ";");
   if (db_detail::run_single(handle, sql.text()) != SQLITE_OK) return VaultError::db;
   return db_detail::count_schema_entries(handle).ok() ? Status() : Status(VaultError::db);
+}
+
+bool has_free_pages(sqlite3* db) {
+  db_detail::Statement stmt;
+  return stmt.prepare(db, "PRAGMA freelist_count") == SQLITE_OK && sqlite3_step(stmt.get()) == SQLITE_ROW &&
+         sqlite3_column_int64(stmt.get(), 0) > 0;
 }
 
 }  // namespace
@@ -66,25 +58,75 @@ std::uint64_t rekey_room_needed(const std::filesystem::path& path) {
   return (ec ? 0 : static_cast<std::uint64_t>(size)) + kMargin;
 }
 
+Result<DatabaseCopy> DatabaseCopy::start(const DbConnection& source, const std::filesystem::path& destination,
+                                         DbKey key) {
+  if (!is_valid_utf8(destination.native())) return VaultError::io;
+  PELKO_TRY(create_empty_file(destination));
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(destination.c_str(), &handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+  DbConnection dest(handle);
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+  const SecretBytes sql = keyed_statement("PRAGMA key = ", key, ";");
+  if (const int keyed = db_detail::run_single(handle, sql.text()); keyed != SQLITE_OK) return map_sqlite_error(keyed);
+  DatabaseCopy copy(std::move(dest));
+  copy.backup_ = sqlite3_backup_init(copy.dest_.get(), "main", source.get(), "main");
+  if (copy.backup_ == nullptr) return map_sqlite_error(sqlite3_extended_errcode(copy.dest_.get()));
+  return copy;
+}
+
+DatabaseCopy::DatabaseCopy(DatabaseCopy&& other) noexcept
+    : dest_(std::move(other.dest_)), backup_(other.backup_), done_(other.done_) {
+  other.backup_ = nullptr;
+}
+
+DatabaseCopy::~DatabaseCopy() { end(); }
+
+void DatabaseCopy::end() {
+  if (backup_ != nullptr) sqlite3_backup_finish(backup_);
+  backup_ = nullptr;
+  dest_.close();
+}
+
+Result<bool> DatabaseCopy::step(int pages) {
+  if (done_) return true;
+  if (backup_ == nullptr) return VaultError::db;
+  const int rc = sqlite3_backup_step(backup_, pages);
+  if (rc == SQLITE_DONE) {
+    done_ = true;
+    return true;
+  }
+  // The source busy or locked by another connection: tried again next step.
+  if (rc == SQLITE_OK || (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return false;
+  return map_sqlite_error(rc);
+}
+
+Status DatabaseCopy::finish(std::uint64_t compact_above) {
+  if (!done_) {
+    end();
+    return VaultError::db;
+  }
+  const int rc = sqlite3_backup_finish(backup_);
+  backup_ = nullptr;
+  Status status = rc == SQLITE_OK ? Status() : Status(map_sqlite_error(rc));
+  if (status.ok()) {
+    const char* path = sqlite3_db_filename(dest_.get(), "main");
+    std::error_code ec;
+    const auto size = path == nullptr ? 0 : std::filesystem::file_size(path, ec);
+    if (!ec && size > compact_above && has_free_pages(dest_.get())) status = db_detail::exec(dest_.get(), "VACUUM");
+  }
+  end();
+  return status;
+}
+
 Status export_database_copy(const DbConnection& conn, const std::filesystem::path& destination,
                             DbKey export_key) {
-  const std::string& dest = destination.native();
-  if (!is_valid_utf8(dest)) return VaultError::io;
-  const SecretBytes attach = keyed_statement(kAttachPrefix, export_key, "");
-  PELKO_TRY(create_empty_file(destination));
-
-  sqlite3* db = conn.get();
-  {
-    db_detail::Statement stmt;
-    int rc = stmt.prepare(db, attach.text());
-    if (rc != SQLITE_OK) return map_sqlite_error(rc);
-    stmt.bind_text(1, dest);
-    rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_DONE) return map_sqlite_error(rc);
-  }
-  const Status status = copy_into_attached(db, conn);
-  sqlite3_exec(db, "DETACH DATABASE tmexport;", nullptr, nullptr, nullptr);
-  return status;
+  auto copy = DatabaseCopy::start(conn, destination, export_key);
+  if (!copy) return copy.error();
+  const auto done = copy->step(DatabaseCopy::kAllPages);
+  if (!done) return done.error();
+  if (!*done) return VaultError::db;
+  return copy->finish(std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace pelko::vault

@@ -11,8 +11,10 @@ namespace pelko::vault::db_detail {
 
 // The standard mapping of an engine failure: "file is not a database" means
 // the key does not open it, a full disk is `disk_full`, a file whose
-// structure does not hold together (cut short, overwritten) is `db_damaged`;
-// everything else is a database failure.
+// structure does not hold together (cut short, overwritten) is `db_damaged`,
+// a file the engine may only read is `db_read_only`, and one (or its journal
+// beside it) that it cannot open at all is `no_access`; everything else is a
+// database failure.
 inline VaultError map_sqlite_error(int rc) {
   switch (rc & 0xFF) {
     case SQLITE_NOTADB:
@@ -21,6 +23,10 @@ inline VaultError map_sqlite_error(int rc) {
       return VaultError::disk_full;
     case SQLITE_CORRUPT:
       return VaultError::db_damaged;
+    case SQLITE_READONLY:
+      return VaultError::db_read_only;
+    case SQLITE_CANTOPEN:
+      return VaultError::no_access;
     default:
       return VaultError::db;
   }

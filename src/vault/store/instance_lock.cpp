@@ -13,7 +13,7 @@ namespace pelko::vault {
 Result<InstanceLock> InstanceLock::take(const std::filesystem::path& lock_file) {
   if (fs_fault(FsStep::open)) return VaultError::io;
   const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return VaultError::io;
+  if (fd < 0) return errno == EACCES || errno == EPERM ? VaultError::no_access : VaultError::io;
   InstanceLock lock(fd);  // closed again on every failure below
   if (fs_fault(FsStep::lock)) return VaultError::io;
   int rc;

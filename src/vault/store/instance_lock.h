@@ -14,8 +14,9 @@ namespace pelko::vault {
 class InstanceLock {
  public:
   // Opens the lock file (creating it empty when missing, never truncating
-  // it) and locks it: `in_use` when another open file holds the lock, `io`
-  // when the file cannot be opened or locked for any other reason.
+  // it) and locks it: `in_use` when another open file holds the lock,
+  // `no_access` when this user may not open or create it, `io` when the
+  // file cannot be opened or locked for any other reason.
   static Result<InstanceLock> take(const std::filesystem::path& lock_file);
 
   InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }

@@ -25,6 +25,7 @@ std::vector<std::string> quarantined_names() {
   for (auto suffix : kDbSideSuffixes) names.push_back(std::string(kDbFileName) + std::string(suffix));
   names.emplace_back(kKeysFileName);
   names.emplace_back(kPendingKeysFileName);
+  names.emplace_back(kRenewalUndoFileName);
   return names;
 }
 

@@ -18,7 +18,8 @@ inline constexpr std::string_view kQuarantineNote =
 
 // Makes the quarantine folder and moves into it, under their own names and in
 // this order, whichever exist of: "tesmaron.db", its "-wal", "-shm" and
-// "-journal" side files, "keys.json" and "keys.json.pending". The side files
+// "-journal" side files, "keys.json", "keys.json.pending" and
+// "keys.json.onceki". The side files
 // go with the database, because a leftover journal would be replayed into
 // the next database of that name and destroy it. Then writes the note (a
 // failure of the note is ignored). `io` when the folder cannot be made or a

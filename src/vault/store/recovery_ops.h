@@ -34,7 +34,8 @@ Result<SecretBytes> reveal_recovery(const VaultStore& store);
 
 // recovery_confirm_saved: rewrites keys.json without the stored copy of the
 // recovery key, also when it is already gone. `locked`; the writer's code,
-// with the key set left unchanged.
+// with the key set left unchanged. A renewal waiting for this becomes final:
+// its way back (keys.json.onceki) is removed.
 Status confirm_recovery_saved(VaultStore& store);
 
 // The outcome of a renewal.
@@ -46,19 +47,25 @@ struct RenewResult {
 // recovery_renew: a new master key, database key and recovery key.
 //   0. `disk_full` when the file system lacks the room the rekey needs;
 //      nothing has changed;
-//   1. the new key set, still holding the current database key as the
-//      previous one, is written to keys.json; on failure nothing has changed;
+//   1. the way back is written to keys.json.onceki: the present key set,
+//      holding the new database key as the previous one; then the new key
+//      set, holding the current database key as the previous one, to
+//      keys.json. On failure nothing has changed;
 //   2. the database is rekeyed to the new key; on failure the code is
-//      returned and keys.json goes back to the key set the vault was opened
-//      with (holding the new database key as its previous one), so the old
-//      recovery key still opens it, and the vault stays open. If that cannot
-//      be done the vault is locked (instance lock released): keys.json opens
-//      the database whichever key it carries, and the next open completes;
+//      returned and keys.json.onceki is put back as keys.json, so the old
+//      recovery key still opens the vault, which stays open. If that cannot
+//      be done the vault is locked (instance lock released) and the answer
+//      is `locked`: the next open puts the old key set back;
 //   3. keys.json is rewritten without the previous key (a failure is only
 //      logged; the next open drops it);
 //   4. the vault continues under the new keys and a backup is taken under
 //      kRenewalBackupPrefix; its failure is logged and reported as
 //      backup_saved false.
+// The renewal stays undoable until the user confirms having saved the new
+// key (confirm_recovery_saved): a process that ends before that, at any
+// point of the renewal or after it, comes back at the next open under the
+// key set from before the renewal (settle_renewal), so the key the user
+// holds keeps opening the vault, never a key only this answer carried.
 // `locked`, `disk_full`, `keys_corrupt`, `crypto`, `device_key_failed`,
 // `io`, and the database's codes.
 Result<RenewResult> renew_recovery(VaultStore& store);

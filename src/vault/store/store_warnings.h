@@ -27,4 +27,8 @@ inline constexpr std::string_view kWarnFutureBackupsKept = "ileri tarihli yedekl
 // Followed by the code's name: the backup after a recovery-key renewal.
 inline constexpr std::string_view kWarnRenewalBackupFailed = "yenileme sonrasi yedek alinamadi: ";
 
+// The key set a renewal would go back to (keys.json.onceki) does not read:
+// it is left where it is and keys.json used as it stands.
+inline constexpr std::string_view kWarnRenewalUndoUnreadable = "yenileme geri donus anahtar dosyasi okunamadi";
+
 }  // namespace pelko::vault

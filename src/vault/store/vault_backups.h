@@ -5,9 +5,15 @@
 // fresh stamp.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "vault/backup/backup_export.h"
 #include "vault/store/vault_store.h"
 
 namespace pelko::vault {
@@ -26,11 +32,61 @@ Status make_backup(VaultStore& store, std::string_view prefix);
 
 // The day's automatic backup, at most one per UTC date: skipped when any
 // entry of the backup folder (of whatever kind or extension) is named
-// "otomatik-" followed by today's UTC date. A failure is logged as a warning
-// and kept in the store's auto_backup_failure until a later one is written
-// (the next unlock or write tries again); the unlock or write that triggered
-// it goes on.
+// "otomatik-" followed by today's UTC date, and when one already failed that
+// UTC day in this process (a failing backup is tried once a day, never again
+// at every write). A failure is logged as a warning and kept in the store's
+// auto_backup_failure until a later one is written; the unlock or write that
+// triggered it goes on. Takes the whole backup at once (DailyBackup in one go).
 void auto_backup(VaultStore& store);
+
+// The day's automatic backup in steps, for a caller that holds the vault
+// mutex only for the steps that need the database and lets other commands
+// run between them (the program's background backup): begin; then copy
+// until it answers true; then seal, without the mutex; then finish. The
+// copy is a consistent snapshot of the database as of the last copy step
+// (DatabaseCopy), so the backup never holds up reads and writes for longer
+// than one step. A backup begun on one open vault is dropped when the vault
+// was locked, replaced or rekeyed meanwhile (the store's generation
+// changed); nothing is recorded then, and the next unlock or write asks
+// again.
+class DailyBackup {
+ public:
+  // Pages copied per step by the program's background backup.
+  static constexpr int kPagesPerStep = 128;
+
+  // With the mutex: a backup when one is due (see auto_backup), its copy
+  // started and held by the open vault; nothing when none is due or the
+  // vault is locked. A failure to start is recorded as the day's failure.
+  static std::optional<DailyBackup> begin(VaultStore& store);
+
+  // With the mutex: copies up to `pages` more pages; true once nothing is
+  // left to copy (the copy whole, failed, or dropped).
+  bool copy(VaultStore& store, int pages);
+
+  // Without the mutex: seals the copy, reads it back as a restore would and
+  // writes it into the backup folder under a temporary name.
+  void seal();
+
+  // With the mutex: gives the file its name and rotates the automatic
+  // backups, or records (and logs) why the backup failed.
+  void finish(VaultStore& store);
+
+ private:
+  DailyBackup(std::uint64_t generation, std::string day, std::filesystem::path folder)
+      : generation_(generation), day_(std::move(day)), folder_(std::move(folder)) {}
+  bool current(const VaultStore& store) const;
+  void fail(VaultError e) {
+    if (!failure_) failure_ = e;
+  }
+
+  std::uint64_t generation_;
+  std::string day_;
+  std::filesystem::path folder_;
+  // Taken over from the open vault once the copy is whole.
+  std::unique_ptr<BackupWriter> writer_;
+  std::optional<VaultError> failure_;
+  bool dropped_ = false;
+};
 
 // Hands the two operations above to the store's lifecycle: the day's backup
 // after every unlock and every successful write, and the backup after a

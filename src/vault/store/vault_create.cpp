@@ -1,5 +1,7 @@
 #include "vault/store/vault_create.h"
 
+#include <functional>
+
 #include "base/atomic_write.h"
 #include "base/file_io.h"
 #include "vault/crypto/key_hierarchy.h"
@@ -29,6 +31,8 @@ Status remove_orphan_side_files(const VaultPaths& paths) {
   switch (probe_path(paths.db())) {
     case Presence::present:
       return Status::Ok();
+    case Presence::denied:
+      return VaultError::no_access;
     case Presence::unknown:
       return VaultError::io;
     case Presence::absent:
@@ -55,8 +59,11 @@ Status create_vault(VaultStore& store) {
   return create_database(store, amk, std::move(material->wrap), {});
 }
 
-Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap recovery,
-                       const std::vector<StoredRecord>& records) {
+namespace {
+
+// create_database with what fills the new database's records.
+Status create_filled_database(VaultStore& store, const SecretKey& amk, RecoveryWrap recovery,
+                              const std::function<Status(const DbConnection&)>& fill) {
   const VaultPaths paths = store.paths();
   PELKO_TRY(create_private_dirs(paths.dir));
   const SecretKey dbk = SecretKey::random();
@@ -72,7 +79,7 @@ Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap rec
     PELKO_TRY(create_empty_file(temp.path()));
     auto conn = open_encrypted_db(temp.path(), dbk.span(), true);
     if (!conn.ok()) return conn.error();
-    if (!records.empty()) PELKO_TRY(replace_all_records(*conn, records));
+    PELKO_TRY(fill(*conn));
     conn->close();
     PELKO_TRY(write_keys_file(*keys, paths.pending_keys()));
     PELKO_TRY(remove_orphan_side_files(paths));
@@ -86,6 +93,20 @@ Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap rec
   // with a database that is not its own).
   if (!built.ok() && !db_in_place) (void)remove_file_if_exists(paths.pending_keys());
   return built;
+}
+
+}  // namespace
+
+Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap recovery,
+                       const std::vector<StoredRecord>& records) {
+  return create_filled_database(store, amk, std::move(recovery), [&](const DbConnection& conn) {
+    return records.empty() ? Status() : replace_all_records(conn, records);
+  });
+}
+
+Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap recovery, const BackupCopy& rows) {
+  return create_filled_database(store, amk, std::move(recovery),
+                                [&](const DbConnection& conn) { return copy_all_rows(conn, rows.connection()); });
 }
 
 }  // namespace pelko::vault

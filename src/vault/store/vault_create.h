@@ -6,6 +6,7 @@
 
 #include "base/result.h"
 #include "base/secret.h"
+#include "vault/backup/backup_open.h"
 #include "vault/crypto/keys_file.h"
 #include "vault/db/stored_record.h"
 #include "vault/store/vault_store.h"
@@ -37,5 +38,9 @@ Status create_vault(VaultStore& store);
 // in place. A record with an invalid key is `backup_corrupt`.
 Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap recovery,
                        const std::vector<StoredRecord>& records);
+
+// The same, the new database holding the rows of a backup's checked copy
+// exactly as they are stored there (copy_all_rows).
+Status create_database(VaultStore& store, const SecretKey& amk, RecoveryWrap recovery, const BackupCopy& rows);
 
 }  // namespace pelko::vault

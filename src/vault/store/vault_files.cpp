@@ -16,7 +16,8 @@ Presence probe_path(const std::filesystem::path& path) {
   if (fs_fault(FsStep::stat)) return Presence::unknown;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return Presence::present;
-  return errno == ENOENT || errno == ENOTDIR ? Presence::absent : Presence::unknown;
+  if (errno == ENOENT || errno == ENOTDIR) return Presence::absent;
+  return errno == EACCES || errno == EPERM ? Presence::denied : Presence::unknown;
 }
 
 Status remove_file_if_exists(const std::filesystem::path& path) {
@@ -86,17 +87,26 @@ void tighten_data_folder(const std::filesystem::path& data_dir) {
   ::close(fd);
 }
 
+Status check_data_folder_access(const std::filesystem::path& data_dir) {
+  if (::faccessat(AT_FDCWD, data_dir.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) == 0) return Status::Ok();
+  if (errno == EROFS) return VaultError::db_read_only;
+  return errno == EACCES || errno == EPERM ? VaultError::no_access : VaultError::io;
+}
+
 Result<bool> vault_paths_status(const std::filesystem::path& data_dir, UnreadablePath unreadable) {
   const VaultPaths paths(data_dir);
   bool failed = false;
+  bool denied = false;
   auto exists = [&](const std::filesystem::path& p) {
     const Presence presence = probe_path(p);
     if (presence == Presence::unknown && unreadable == UnreadablePath::io) failed = true;
+    if (presence == Presence::denied) denied = true;
     return presence == Presence::present;
   };
   const bool db = exists(paths.db());
   const bool keys = exists(paths.keys());
   const bool pending = !keys && db && exists(paths.pending_keys());
+  if (denied) return VaultError::no_access;
   if (failed) return VaultError::io;
   if (keys) return true;
   if (!db) return false;

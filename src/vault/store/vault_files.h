@@ -13,6 +13,9 @@ namespace pelko::vault {
 inline constexpr std::string_view kDbFileName = "tesmaron.db";
 inline constexpr std::string_view kKeysFileName = "keys.json";
 inline constexpr std::string_view kPendingKeysFileName = "keys.json.pending";
+// The key set a recovery-key renewal goes back to until the user confirms
+// having saved the new key (recovery_ops.h).
+inline constexpr std::string_view kRenewalUndoFileName = "keys.json.onceki";
 inline constexpr std::string_view kLockFileName = "tesmaron.lock";
 inline constexpr std::string_view kStagingDirName = "tmp";
 inline constexpr std::string_view kBackupDirName = "yedekler";
@@ -31,6 +34,7 @@ struct VaultPaths {
   }
   std::filesystem::path keys() const { return dir / kKeysFileName; }
   std::filesystem::path pending_keys() const { return dir / kPendingKeysFileName; }
+  std::filesystem::path renewal_undo() const { return dir / kRenewalUndoFileName; }
   std::filesystem::path lock() const { return dir / kLockFileName; }
   std::filesystem::path staging() const { return dir / kStagingDirName; }
   std::filesystem::path backups() const { return dir / kBackupDirName; }
@@ -38,11 +42,11 @@ struct VaultPaths {
   std::filesystem::path dir;
 };
 
-enum class Presence { present, absent, unknown };
+enum class Presence { present, absent, denied, unknown };
 
 // Whether the file system returns metadata for `path`: `absent` when the
-// path or a folder on it does not exist, `unknown` for any other failure
-// (access refused, an input/output error).
+// path or a folder on it does not exist, `denied` when a folder on it may
+// not be searched, `unknown` for any other failure (an input/output error).
 Presence probe_path(const std::filesystem::path& path);
 
 // The path exists when its metadata can be read; every failure counts as
@@ -77,6 +81,12 @@ void remove_stale_vault_copies(const std::filesystem::path& data_dir);
 // or owned by another user, is left as it is, and so is everything inside.
 void tighten_data_folder(const std::filesystem::path& data_dir);
 
+// Whether this user may list, create and remove files in the data folder, as
+// every write to the database needs (the engine makes its journal there):
+// `no_access` when it may not, `db_read_only` when the folder is on a file
+// system mounted read-only.
+Status check_data_folder_access(const std::filesystem::path& data_dir);
+
 // How vault_paths_status treats a path whose metadata cannot be read.
 enum class UnreadablePath {
   absent,  // counts as not there
@@ -85,8 +95,10 @@ enum class UnreadablePath {
 
 // Whether a vault exists in `data_dir`: true with "keys.json", or with
 // "tesmaron.db" beside "keys.json.pending"; false with neither key file nor
-// database; `keys_missing` for a database without any key file. Never takes
-// the instance lock, never creates or changes anything.
+// database; `keys_missing` for a database without any key file; `no_access`
+// when the data folder (or one above it) may not be searched, which would
+// hide a vault. Never takes the instance lock, never creates or changes
+// anything.
 Result<bool> vault_paths_status(const std::filesystem::path& data_dir,
                                 UnreadablePath unreadable = UnreadablePath::absent);
 

@@ -6,6 +6,7 @@
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/db/open_db.h"
 #include "vault/db/rekey_export.h"
+#include "vault/store/recovery_ops.h"
 #include "vault/store/store_warnings.h"
 
 namespace pelko::vault {
@@ -20,6 +21,29 @@ Status settle_pending_keys(VaultStore& store) {
   const Status moved = rename_file_no_replace(paths.pending_keys(), paths.keys());
   if (!moved.ok() && moved.error() == VaultError::already_exists) return Status::Ok();
   return moved;
+}
+
+Result<bool> settle_renewal(VaultStore& store) {
+  const VaultPaths paths = store.paths();
+  if (!path_exists(paths.renewal_undo())) return false;
+  const auto undo = read_keys_file(paths.renewal_undo());
+  if (!undo.ok()) {
+    log_warning(kStoreLogTarget, kWarnRenewalUndoUnreadable);
+    return false;
+  }
+  const auto current = read_keys_file(paths.keys());
+  if (current.ok()) {
+    const bool still_earlier = current->recovery.amk_wrapped == undo->recovery.amk_wrapped;
+    // A renewed key set always holds its new key until the user confirms it.
+    const bool confirmed = !current->recovery.rk_text_wrapped;
+    if (still_earlier || confirmed) {
+      PELKO_TRY(remove_file_if_exists(paths.renewal_undo()));
+      return false;
+    }
+  }
+  // A rename needs no room: it works on a full disk too.
+  PELKO_TRY(rename_file(paths.renewal_undo(), paths.keys()));
+  return true;
 }
 
 Result<KeysFile> load_keys_file(const VaultStore& store) {
@@ -73,17 +97,33 @@ Result<DbConnection> open_database(const VaultStore& store, KeysFile& keys, cons
   return conn;
 }
 
+Result<bool> prepare_open(VaultStore& store) {
+  PELKO_TRY(acquire_instance_lock(store));
+  PELKO_TRY(check_data_folder_access(store.data_dir));
+  PELKO_TRY(settle_pending_keys(store));
+  return settle_renewal(store);
+}
+
+void unlock_after_open(VaultStore& store, SecretKey amk, KeysFile keys, DbConnection conn, bool renewal_undone) {
+  set_unlocked(store, std::move(amk), std::move(keys), std::move(conn));
+  if (!renewal_undone || !store.backups.make_backup) return;
+  const Status backup = store.backups.make_backup(store, kRenewalBackupPrefix);
+  if (!backup.ok()) {
+    log_warning(kStoreLogTarget, std::string(kWarnRenewalBackupFailed) + std::string(error_code_name(backup.error())));
+  }
+}
+
 Status open_with_device_key(VaultStore& store) {
   if (store.unlocked) return Status::Ok();
-  PELKO_TRY(acquire_instance_lock(store));
-  PELKO_TRY(settle_pending_keys(store));
+  const auto undone = prepare_open(store);
+  if (!undone.ok()) return undone.error();
   auto keys = load_keys_file(store);
   if (!keys.ok()) return keys.error();
   auto amk = unwrap_amk_device(*keys);
   if (!amk.ok()) return amk.error();
   auto conn = open_database(store, *keys, *amk);
   if (!conn.ok()) return conn.error();
-  set_unlocked(store, std::move(*amk), std::move(*keys), std::move(*conn));
+  unlock_after_open(store, std::move(*amk), std::move(*keys), std::move(*conn), *undone);
   return Status::Ok();
 }
 

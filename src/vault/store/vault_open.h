@@ -16,6 +16,16 @@ namespace pelko::vault {
 // otherwise. Beside an existing "keys.json" the pending file stays. `io`.
 Status settle_pending_keys(VaultStore& store);
 
+// Ends a recovery-key renewal the user has not confirmed (recovery_ops.h):
+// with "keys.json.onceki" beside a keys.json that holds the renewed key set
+// and still the new recovery key to show, that file is put back in
+// keys.json's place, so the key the user holds opens the vault again (the
+// database, whichever of the two keys it is under, follows at the open).
+// With a keys.json that is still the earlier set, or whose new key the user
+// confirmed, the file is only removed. True when keys.json was put back.
+// `io`; a file that does not read as a key set is left alone (logged).
+Result<bool> settle_renewal(VaultStore& store);
+
 // The key set in "keys.json": `keys_missing` when the file does not exist but
 // the database does, `not_initialized` when neither exists; `io` and
 // `keys_corrupt` from reading it.
@@ -33,11 +43,23 @@ Result<KeysFile> load_keys_file(const VaultStore& store);
 // the member again.
 Result<DbConnection> open_database(const VaultStore& store, KeysFile& keys, const SecretKey& amk);
 
+// What every open does before it reads the key set: takes the instance
+// lock, checks the data folder's access, settles a pending key file and an
+// unconfirmed renewal. True when a renewal was undone.
+Result<bool> prepare_open(VaultStore& store);
+
+// Enters the unlocked state after an open (set_unlocked); after an undone
+// renewal also takes a backup under the keys put back (its failure logged).
+void unlock_after_open(VaultStore& store, SecretKey amk, KeysFile keys, DbConnection conn, bool renewal_undone);
+
 // vault_open: nothing to do when the vault is open. Otherwise takes the
-// instance lock, settles a pending key file, loads the key set, unwraps the
-// master key through the device wrap, opens the database and unlocks (which
-// takes the day's automatic backup). On failure the vault stays locked and
-// the instance lock, once taken, stays held.
+// instance lock, checks the data folder's access, settles a pending key file
+// and an unconfirmed renewal, loads the key set, unwraps the master key
+// through the device wrap, opens the database and unlocks (which takes the
+// day's automatic backup; after a renewal was undone, a backup under the
+// restored keys is taken as well, so the newest backup opens with the key
+// the user holds). On failure the vault stays locked and the instance lock,
+// once taken, stays held.
 Status open_with_device_key(VaultStore& store);
 
 }  // namespace pelko::vault

@@ -40,10 +40,10 @@ Result<Reached> reach_vault(VaultStore& store, const BackupFile& file,
   return Reached::rebuilt;
 }
 
-// The backup's records, opened with the recovery key from its header when
-// given, else with the open vault's own master key.
-Result<std::vector<StoredRecord>> backup_records(const VaultStore& store, const BackupFile& file,
-                                                 std::optional<std::string_view> recovery_key) {
+// The backup's checked copy, opened with the recovery key from its header
+// when given, else with the open vault's own master key.
+Result<BackupCopy> backup_copy(const VaultStore& store, const BackupFile& file,
+                               std::optional<std::string_view> recovery_key) {
   const auto staging = store.paths().staging();
   if (!recovery_key) {
     return verify_backup_payload(file, store.unlocked->amk, staging, VaultError::backup_needs_recovery_key);
@@ -51,6 +51,19 @@ Result<std::vector<StoredRecord>> backup_records(const VaultStore& store, const 
   const auto amk = open_amk_with_recovery_key(file.header(), *recovery_key);
   if (!amk) return amk.error();
   return verify_backup_payload(file, *amk, staging, VaultError::backup_corrupt);
+}
+
+// Moves the vault's files aside and makes the vault anew under `amk` and
+// `recovery`, holding the backup's rows, then opens it.
+Status recreate_vault(VaultStore& store, const SecretKey& amk, RecoveryWrap recovery, const BackupCopy& rows,
+                      bool quarantine) {
+  end_unlocked(store);
+  if (quarantine) {
+    const auto folder = quarantine_vault_files(store);
+    if (!folder) return folder.error();
+  }
+  PELKO_TRY(create_database(store, amk, std::move(recovery), rows));
+  return open_with_device_key(store);
 }
 
 }  // namespace
@@ -64,10 +77,18 @@ Status restore_backup(VaultStore& store, const std::filesystem::path& path,
     if (!reached) return reached.error();
     if (*reached == Reached::rebuilt) return Status::Ok();
   }
-  const auto records = backup_records(store, *file, recovery_key);
-  if (!records) return records.error();
-  PELKO_TRY(make_backup(store, kRestoreSafetyPrefix));
-  return replace_all_records(store.unlocked->conn, *records);
+  const auto copy = backup_copy(store, *file, recovery_key);
+  if (!copy) return copy.error();
+  const Status safety = make_backup(store, kRestoreSafetyPrefix);
+  if (safety.ok()) return copy_all_rows(store.unlocked->conn, copy->connection());
+  // A full disk holds back every way on, and says so.
+  if (safety.error() == VaultError::disk_full) return safety.error();
+  // What is wrong with the vault being replaced (damage, a database emptied
+  // under the program, a backup folder that takes no file) never keeps a
+  // good backup out: its files are kept aside in place of a backup of them,
+  // and the vault made anew with its own keys and the backup's rows.
+  const SecretKey amk = store.unlocked->amk.clone();
+  return recreate_vault(store, amk, store.unlocked->keys.recovery, *copy, /*quarantine=*/true);
 }
 
 Status rebuild_from_backup(VaultStore& store, const BackupFile& file,
@@ -75,8 +96,8 @@ Status rebuild_from_backup(VaultStore& store, const BackupFile& file,
   if (!recovery_key) return VaultError::backup_needs_recovery_key;
   const auto amk = open_amk_with_recovery_key(file.header(), *recovery_key);
   if (!amk) return amk.error();
-  const auto records = verify_backup_payload(file, *amk, store.paths().staging(), VaultError::backup_corrupt);
-  if (!records) return records.error();
+  const auto copy = verify_backup_payload(file, *amk, store.paths().staging(), VaultError::backup_corrupt);
+  if (!copy) return copy.error();
 
   // The same recovery key, salt and parameters give the same key-encryption
   // key, so every backup of this vault keeps opening with the new one's keys.
@@ -86,13 +107,7 @@ Status rebuild_from_backup(VaultStore& store, const BackupFile& file,
   if (!salt) return VaultError::backup_corrupt;
   auto wrap = build_recovery_wrap(*amk, canonical->text(), *salt, file.header().kdf);
   if (!wrap) return wrap.error();
-
-  if (quarantine) {
-    const auto folder = quarantine_vault_files(store);
-    if (!folder) return folder.error();
-  }
-  PELKO_TRY(create_database(store, *amk, std::move(*wrap), *records));
-  return open_with_device_key(store);
+  return recreate_vault(store, *amk, std::move(*wrap), *copy, quarantine);
 }
 
 }  // namespace pelko::vault

@@ -27,11 +27,16 @@ namespace pelko::vault {
 //        from a newer program (`db_too_new`) is never touched. When neither
 //        open works, the vault is rebuilt with its files quarantined.
 //   3. Into the open vault: the backup is decrypted and its database copy
-//      opened and listed, with the recovery key when given, else with the
-//      vault's own master key (`backup_needs_recovery_key` when that does not
-//      open it); then a safety backup ("geri-yukleme-oncesi-") is made, and
-//      only then are all records replaced. A failed safety backup leaves the
-//      records as they were.
+//      checked (verify_backup_payload), with the recovery key when given,
+//      else with the vault's own master key (`backup_needs_recovery_key`
+//      when that does not open it); then a safety backup
+//      ("geri-yukleme-oncesi-") is made, and only then are all rows replaced
+//      by the backup's, exactly as stored there. When the safety backup
+//      cannot be made for what is wrong with the vault (damage, a database
+//      emptied under the program, a backup folder that takes no file), the
+//      vault's files are moved aside instead (quarantine.h) and the vault
+//      made anew with its own keys and the backup's rows; only a full disk
+//      (`disk_full`) leaves the records as they were.
 // After success the vault is open. A vault opened on the way stays open even
 // when a later step fails.
 Status restore_backup(VaultStore& store, const std::filesystem::path& path,
@@ -41,8 +46,8 @@ Status restore_backup(VaultStore& store, const std::filesystem::path& path,
 // (`backup_needs_recovery_key` without one): the backup's master key and
 // records, a recovery wrap that the same recovery key opens (with the
 // backup's salt and parameters), a new database key and a new device wrap.
-// Nothing in the data folder changes until the backup has been decrypted,
-// opened and listed. With `quarantine`, the present vault files are first
+// Nothing in the data folder changes until the backup has been decrypted
+// and its copy checked. With `quarantine`, the present vault files are first
 // moved aside (quarantine.h). Ends by opening the new vault through this
 // user account, which takes the day's automatic backup.
 Status rebuild_from_backup(VaultStore& store, const BackupFile& file,

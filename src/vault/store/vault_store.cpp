@@ -23,11 +23,14 @@ Status acquire_instance_lock(VaultStore& store) {
   return Status::Ok();
 }
 
-void end_unlocked(VaultStore& store) { store.unlocked.reset(); }
+void end_unlocked(VaultStore& store) {
+  store.unlocked.reset();
+  ++store.generation;
+}
 
 void set_unlocked(VaultStore& store, SecretKey amk, KeysFile keys, DbConnection conn) {
   end_unlocked(store);
-  store.unlocked.emplace(UnlockedVault{std::move(keys), std::move(conn), std::move(amk)});
+  store.unlocked.emplace(UnlockedVault{std::move(keys), std::move(conn), std::move(amk), nullptr});
   run_auto_backup(store);
 }
 

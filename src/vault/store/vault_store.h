@@ -16,13 +16,17 @@
 // while another instance still gets `in_use`.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
 #include "base/secret.h"
+#include "vault/backup/backup_export.h"
 #include "vault/crypto/keys_file.h"
 #include "vault/db/db_connection.h"
 #include "vault/store/instance_lock.h"
@@ -37,6 +41,9 @@ struct UnlockedVault {
   KeysFile keys;  // as loaded, and as last written
   DbConnection conn;
   SecretKey amk;
+  // The day's backup while its database copy is made from `conn` between
+  // other commands (DailyBackup); released before the connection closes.
+  std::unique_ptr<BackupWriter> daily_copy;
 };
 
 struct VaultStore;
@@ -66,6 +73,13 @@ struct VaultStore {
   // Why the last automatic backup failed; cleared by the next one that is
   // written. Shown to the user, so a failing backup is never silent.
   std::optional<VaultError> auto_backup_failure;
+  // The UTC date (eight digits) on which the day's backup last failed: it is
+  // not tried again that day, so a failing backup never costs every write.
+  std::string auto_backup_failed_day;
+  // Changes whenever the open vault ends, is replaced or gets new keys: work
+  // begun on the open vault between commands (the day's backup) is dropped
+  // when it finds another generation.
+  std::uint64_t generation = 0;
 };
 
 enum class VaultState { idle, held, open };
@@ -73,13 +87,15 @@ VaultState vault_state(const VaultStore& store);
 
 // Takes the instance lock once and keeps it: creates the data folder (with
 // its parents) and "tesmaron.lock" when missing. `in_use` when another
-// process holds it, `io` for any other failure. Once it holds the lock it
+// process holds it, `no_access` when the data folder denies this user, `io`
+// for any other failure. Once it holds the lock it
 // narrows the data folder to owner-only access and clears stale staging
 // files and copies of the vault's files (vault_files.h); neither can fail the call.
 Status acquire_instance_lock(VaultStore& store);
 
 // Ends the unlocked state, if any: the master key is zeroed, the key set
-// dropped, the database closed. The instance lock stays.
+// dropped, a day's backup still copying dropped, the database closed. The
+// instance lock stays; the generation changes.
 void end_unlocked(VaultStore& store);
 
 // Enters the unlocked state with the given keys and connection (ending a

@@ -43,6 +43,7 @@ Status wipe_vault(VaultStore& store, bool remove_backups) {
   PELKO_TRY(remove_leftovers(paths.dir));
   if (remove_backups) PELKO_TRY(remove_dir_if_exists(paths.backups()));
   PELKO_TRY(remove_file_if_exists(paths.pending_keys()));
+  PELKO_TRY(remove_file_if_exists(paths.renewal_undo()));
   return remove_file_if_exists(paths.keys());
 }
 

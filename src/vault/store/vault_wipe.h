@@ -11,8 +11,8 @@ namespace pelko::vault {
 // this order: the database and its side files, the staging folder "tmp",
 // every quarantine folder ("bozuk-…") and temporary sibling (".….tmp") in the
 // data folder, the backup folder "yedekler" when `remove_backups`, and last
-// the key files ("keys.json.pending", then "keys.json"). "tesmaron.lock", the
-// data folder and anything else stay. The first failure (`io`) ends the wipe;
+// the key files ("keys.json.pending", "keys.json.onceki", then "keys.json").
+// "tesmaron.lock", the data folder and anything else stay. The first failure (`io`) ends the wipe;
 // what was removed before stays removed, and the key file, removed last,
 // still marks the vault as existing.
 Status wipe_vault(VaultStore& store, bool remove_backups);
