@@ -7,33 +7,11 @@
 import { rm } from 'node:fs/promises';
 import { test as base } from '@playwright/test';
 import { startBackend } from './backend.mjs';
-import { chromiumPath } from './browser.mjs';
+import { launchOptions } from './browser.mjs';
 import { WAIT_MS } from './checks.mjs';
 import { openFixture } from './fixture-pages.mjs';
 import { newHome, startHost, stopHosts } from './host.mjs';
 import { seedVault } from './seed.mjs';
-
-// Chromium heeds only the last --disable-features it is given: the features
-// the tests turn off are added to those Playwright turns off itself.
-const OFF_FEATURES = [
-  // A headless Chromium still builds its omnibox pop-ups (pages of their own,
-  // in a second renderer) for every new context, in the middle of the page's
-  // load: they would compete with the page for the CPU.
-  'PreloadTopChromeWebUI',
-  'WebUIOmniboxPopup',
-  'WebUIOmniboxFullPopup',
-  'WebUIOmniboxAimPopup',
-];
-
-/** Playwright's own --disable-features argument for this Chromium, read from a launch without one of ours. */
-async function playwrightFeatureArg(chromium) {
-  const server = await chromium.launchServer({ executablePath: chromiumPath, headless: true });
-  try {
-    return server.process().spawnargs.find((arg) => arg.startsWith('--disable-features='));
-  } finally {
-    await server.close();
-  }
-}
 
 /**
  * Runs in the page before its scripts: on the tab's first document, setup
@@ -122,15 +100,7 @@ class World {
 
 export const test = base.extend({
   launchOptions: [
-    async ({ playwright }, use) => {
-      const theirs = await playwrightFeatureArg(playwright.chromium);
-      const features = [theirs?.slice('--disable-features='.length), ...OFF_FEATURES].filter(Boolean).join(',');
-      await use({
-        executablePath: chromiumPath,
-        ignoreDefaultArgs: theirs ? [theirs] : [],
-        args: ['--disable-gpu', '--disable-quic', `--disable-features=${features}`],
-      });
-    },
+    async ({ playwright }, use) => use(await launchOptions(playwright.chromium)),
     { scope: 'worker' },
   ],
   world: async ({ browser }, use, testInfo) => {
