@@ -7,9 +7,9 @@
 # The build (CMake) installs the front end's npm packages and builds the page
 # itself; warnings are errors here (PELKO_WERROR). `test` then builds a second
 # tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs CTest
-# (the fuzzers among it) there too, and last builds a Release tree from a
-# clean export of the tracked files, to prove a packager's plain build works;
-# nothing is started from that one.
+# (the fuzzers among it) there too, and last builds the shipped programs in a
+# Release tree from a clean export of the tracked files, to prove a
+# packager's plain build works; nothing is started from that one.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
@@ -94,7 +94,9 @@ build_sanitized() {
 
 # A packager's build: a fresh Release tree, default options (warnings are not
 # errors), from the tracked files as they stand, uncommitted changes included.
-# Only built, never started.
+# It builds what a package ships: the tests and benchmarks are left out, as the
+# first tree compiles them from the same files with the same options, bar
+# the optimisation level and warnings as errors. Only built, never started.
 release_build() {
   local rev scratch
   if ! git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
@@ -107,7 +109,7 @@ release_build() {
   git -C "$ROOT" archive "${rev:-HEAD}" | tar -x -C "$scratch"
   local status=0
   {
-    cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release &&
+    cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BUILD_TESTS=OFF -DPELKO_BUILD_BENCH=OFF &&
       cmake --build "$scratch/build" -j "$JOBS" -- --no-print-directory
   } >"$BUILD/release-build.log" 2>&1 || status=$?
   rm -rf "$scratch"
@@ -191,6 +193,22 @@ stage() {
 
 last_stage_passed() { [ "$LAST_STATUS" -eq 0 ]; }
 
+stage_failed() {
+  local name
+  for name in "${FAILED[@]}"; do [ "$name" = "$1" ] && return 0; done
+  return 1
+}
+
+# repeat_ctest_failures STAGE TREE: the names of the tests that failed in
+# TREE, when its stage did; their output is in TREE's CTest log.
+repeat_ctest_failures() {
+  local failed_list=$2/Testing/Temporary/LastTestsFailed.log
+  if stage_failed "$1" && [ -s "$failed_list" ]; then
+    say "CTest failures in $2, repeated (their output: $2/Testing/Temporary/LastTest.log)"
+    cut -d: -f2- "$failed_list"
+  fi
+}
+
 print_stage_times() {
   say "Stage times"
   printf '  %-36s %8s %9s\n' stage wall CPU
@@ -234,12 +252,15 @@ run_tests() {
   stage "Sanitizer tree build" build_sanitized
   if last_stage_passed; then stage "C++ tests under ASan and UBSan" ctest_sanitized; fi
   stage "Release build from a clean export" release_build
-  if [[ " ${FAILED[*]} " == *"Vitest"* ]]; then
-    # The later stages' output pushes Vitest's failures out of a short log's tail: repeat them last.
+  # The later stages' output pushes a failure out of a short log's tail: each
+  # failed suite's failures are repeated last.
+  repeat_ctest_failures "C++ tests (CTest)" "$BUILD"
+  repeat_ctest_failures "C++ tests under ASan and UBSan" "$SANITIZE_BUILD"
+  if stage_failed "Front-end tests (Vitest)"; then
     say "Vitest failures, repeated"
     sed 's/\x1b\[[0-9;]*m//g' "$BUILD/vitest.log" | sed -n '/⎯ \(Failed Tests\|Unhandled\)/,/Test Files/p' | head -200
   fi
-  if [[ " ${FAILED[*]} " == *"Browser"* ]]; then
+  if stage_failed "Browser tests (Chromium)"; then
     say "Browser test failures, repeated"
     sed 's/\x1b\[[0-9;]*m//g' "$BUILD/browser-tests.log" | sed -n '/^  [0-9]* \(failed\|flaky\)$/,$p' | head -100
   fi
