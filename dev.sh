@@ -3,12 +3,13 @@
 #   ./dev.sh run   install what is missing, build everything, start the program
 #   ./dev.sh test  install what is missing, build everything, run every test suite
 # Both are idempotent: a second run installs nothing and rebuilds only what changed.
+# `test` ends with each stage's time, wall clock and CPU, and the stages that failed.
 # The build (CMake) installs the front end's npm packages and builds the page
 # itself; warnings are errors here (PELKO_WERROR). `test` then builds a second
 # tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs CTest
-# (the fuzzers among it) there too, and last builds a Release tree from a
-# clean export of the tracked files, to prove a packager's plain build works;
-# nothing is started from that one.
+# (the fuzzers among it) there too, and last builds the shipped programs in a
+# Release tree from a clean export of the tracked files, to prove a
+# packager's plain build works; nothing is started from that one.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
@@ -46,19 +47,21 @@ check_node() {
   fi
 }
 
-build_all() {
+build_page() {
   if ! grep -qs '^PELKO_WERROR:BOOL=ON$' "$BUILD/CMakeCache.txt"; then
     say "Configuring the build"
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKO_WERROR=ON >/dev/null
   fi
   # The page first, in the open: a type error in the front end is printed
   # whole rather than lost in the build log.
-  say "Building the front end"
   cmake --build "$BUILD" --target pelko_web -- --no-print-directory --quiet
-  say "Building the host"
+}
+
+build_host() {
+  echo "log: $BUILD/build.log"
   cmake --build "$BUILD" -j "$JOBS" -- --no-print-directory >"$BUILD/build.log" 2>&1 || {
     tail -n 60 "$BUILD/build.log" >&2
-    exit 1
+    return 1
   }
 }
 
@@ -77,6 +80,7 @@ sanitizer_environment() {
 }
 
 build_sanitized() {
+  echo "log: $SANITIZE_BUILD/build.log"
   if ! grep -qs '^PELKO_SANITIZE:STRING=address,undefined$' "$SANITIZE_BUILD/CMakeCache.txt"; then
     cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=Debug -DPELKO_SANITIZE=address,undefined \
       -DPELKO_BUILD_PAGE=OFF -DPELKO_BUILD_BENCH=OFF -DPELKO_NPM_INSTALL=OFF >/dev/null
@@ -90,19 +94,22 @@ build_sanitized() {
 
 # A packager's build: a fresh Release tree, default options (warnings are not
 # errors), from the tracked files as they stand, uncommitted changes included.
-# Only built, never started.
+# It builds what a package ships: the tests and benchmarks are left out, as the
+# first tree compiles them from the same files with the same options, bar
+# the optimisation level and warnings as errors. Only built, never started.
 release_build() {
   local rev scratch
   if ! git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
     echo "Not a git checkout: the clean Release build is skipped." >&2
     return 0
   fi
+  echo "log: $BUILD/release-build.log"
   rev=$(git -C "$ROOT" stash create)
   scratch=$(mktemp -d)
   git -C "$ROOT" archive "${rev:-HEAD}" | tar -x -C "$scratch"
   local status=0
   {
-    cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release &&
+    cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BUILD_TESTS=OFF -DPELKO_BUILD_BENCH=OFF &&
       cmake --build "$scratch/build" -j "$JOBS" -- --no-print-directory
   } >"$BUILD/release-build.log" 2>&1 || status=$?
   rm -rf "$scratch"
@@ -150,41 +157,116 @@ stop_services() {
   fi
 }
 
+# The stages of `test`. Each one runs whether or not an earlier one failed
+# (a stage that needs another's output is chained to it with &&); the summary
+# at the end gives each stage's wall-clock time and CPU time (the user and
+# system time of its processes) and names the stages that failed.
+STAGE_TIMES=()
+FAILED=()
+TIMES_FILE=$(mktemp)
+
+# CPU seconds of this shell's finished children, from `times` run in this very
+# shell (a subshell has children of its own) and written to $TIMES_FILE.
+children_cpu() {
+  awk 'NR == 2 {
+    t = 0
+    for (i = 1; i <= 2; i++) { split($i, f, /[ms]/); t += f[1] * 60 + f[2] }
+    printf "%d", t
+  }' "$TIMES_FILE"
+}
+
+# stage NAME COMMAND…: runs the command as the stage NAME and notes its times
+# and outcome; last_stage_passed tells whether it passed.
+stage() {
+  local name=$1 started=$SECONDS cpu
+  shift
+  say "$name"
+  times >"$TIMES_FILE"
+  cpu=$(children_cpu)
+  LAST_STATUS=0
+  "$@" || LAST_STATUS=$?
+  times >"$TIMES_FILE"
+  STAGE_TIMES+=("$(printf '  %-36s %6d s %7d s  %s' "$name" $((SECONDS - started)) $(($(children_cpu) - cpu)) \
+    "$(last_stage_passed && echo ok || echo FAILED)")")
+  last_stage_passed || FAILED+=("$name")
+}
+
+last_stage_passed() { [ "$LAST_STATUS" -eq 0 ]; }
+
+stage_failed() {
+  local name
+  for name in "${FAILED[@]}"; do [ "$name" = "$1" ] && return 0; done
+  return 1
+}
+
+# repeat_ctest_failures STAGE TREE: the names of the tests that failed in
+# TREE, when its stage did; their output is in TREE's CTest log.
+repeat_ctest_failures() {
+  local failed_list=$2/Testing/Temporary/LastTestsFailed.log
+  if stage_failed "$1" && [ -s "$failed_list" ]; then
+    say "CTest failures in $2, repeated (their output: $2/Testing/Temporary/LastTest.log)"
+    cut -d: -f2- "$failed_list"
+  fi
+}
+
+print_stage_times() {
+  say "Stage times"
+  printf '  %-36s %8s %9s\n' stage wall CPU
+  printf '%s\n' "${STAGE_TIMES[@]}"
+}
+
+ctest_main() { (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600); }
+
+# The service tests among them start this build's pelko-server on the cluster
+# started below. The log is kept for the summary.
+vitest_tests() {
+  (cd web && PELKO_BUILD_DIR="$BUILD" npx vitest run --maxWorkers "$JOBS" 2>&1 | tee "$BUILD/vitest.log"
+    exit "${PIPESTATUS[0]}")
+}
+
+# Playwright's runner, in parallel workers; a failure leaves screenshots and a
+# trace in web/test-results/. The log is kept for the summary.
+browser_tests() {
+  (cd web && PELKO_BUILD_DIR="$BUILD" npx playwright test --workers "$JOBS" 2>&1 | tee "$BUILD/browser-tests.log"
+    exit "${PIPESTATUS[0]}")
+}
+
+ctest_sanitized() {
+  (cd "$SANITIZE_BUILD" && sanitizer_environment && ctest --output-on-failure -j "$JOBS" --timeout 900)
+}
+
 run_tests() {
   trap stop_services EXIT
+  stage "Page (type check and bundle)" build_page
+  if last_stage_passed; then stage "Host build" build_host; fi
+  if ! last_stage_passed; then
+    print_stage_times
+    echo "FAILED: ${FAILED[*]}" >&2
+    return 1
+  fi
   start_xvfb
   start_postgres
-  local failed=()
-  say "C++ tests (CTest)"
-  (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600) || failed+=(ctest)
-  say "Front-end tests (Vitest)"
-  local vitest_log
-  vitest_log=$(mktemp)
-  # The service tests among them start this build's pelko-server on the cluster above.
-  (cd web && PELKO_BUILD_DIR="$BUILD" npx vitest run 2>&1 | tee "$vitest_log"; exit "${PIPESTATUS[0]}") || failed+=(vitest)
-  if [ -d web/e2e ]; then
-    say "Browser tests (Chromium)"
-    (cd web && PELKO_BUILD_DIR="$BUILD" node e2e/run.mjs) || failed+=(browser)
-  fi
-  if [[ " ${failed[*]} " == *" vitest "* ]]; then
-    # The browser tests' output pushes Vitest's failures out of a short log's tail: repeat them last.
+  stage "C++ tests (CTest)" ctest_main
+  stage "Front-end tests (Vitest)" vitest_tests
+  stage "Browser tests (Chromium)" browser_tests
+  stage "Sanitizer tree build" build_sanitized
+  if last_stage_passed; then stage "C++ tests under ASan and UBSan" ctest_sanitized; fi
+  stage "Release build from a clean export" release_build
+  # The later stages' output pushes a failure out of a short log's tail: each
+  # failed suite's failures are repeated last.
+  repeat_ctest_failures "C++ tests (CTest)" "$BUILD"
+  repeat_ctest_failures "C++ tests under ASan and UBSan" "$SANITIZE_BUILD"
+  if stage_failed "Front-end tests (Vitest)"; then
     say "Vitest failures, repeated"
-    sed 's/\x1b\[[0-9;]*m//g' "$vitest_log" | sed -n '/⎯ \(Failed Tests\|Unhandled\)/,/Test Files/p' | head -200
+    sed 's/\x1b\[[0-9;]*m//g' "$BUILD/vitest.log" | sed -n '/⎯ \(Failed Tests\|Unhandled\)/,/Test Files/p' | head -200
   fi
-  rm -f "$vitest_log"
-  say "C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer (log: $SANITIZE_BUILD/build.log)"
-  local started=$SECONDS
-  if build_sanitized; then
-    (cd "$SANITIZE_BUILD" && sanitizer_environment && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
-      failed+=(ctest-sanitized)
-  else
-    failed+=(sanitized-build)
+  if stage_failed "Browser tests (Chromium)"; then
+    say "Browser test failures, repeated"
+    sed 's/\x1b\[[0-9;]*m//g' "$BUILD/browser-tests.log" | sed -n '/^  [0-9]* \(failed\|flaky\)$/,$p' | head -100
   fi
-  echo "Sanitizer tree: $((SECONDS - started)) s"
-  say "Release build from a clean export (log: $BUILD/release-build.log)"
-  release_build || failed+=(release-build)
-  if [ ${#failed[@]} -gt 0 ]; then
-    echo "FAILED: ${failed[*]}" >&2
+  print_stage_times
+  if [ ${#FAILED[@]} -gt 0 ]; then
+    printf 'FAILED: %s\n' "${FAILED[@]}" >&2
     return 1
   fi
   say "All test suites passed"
@@ -194,13 +276,15 @@ case "${1:-}" in
   run)
     install_packages "${BUILD_PACKAGES[@]}"
     check_node
-    build_all
+    say "Building the front end"
+    build_page
+    say "Building the host"
+    build_host || exit 1
     exec "$BUILD/bin/pelko"
     ;;
   test)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     check_node
-    build_all
     run_tests
     ;;
   *)

@@ -79,6 +79,9 @@ export default defineConfig({
     include: ['{engine,text,state,storage,sync,views,ui,forms,import,screens,setup,app,test-support,e2e}/**/*.test.{ts,tsx}'],
     environment: 'node',
     setupFiles: ['test-support/settle-frames.ts'],
+    // Each file still gets a fresh module graph and environment, in a worker
+    // thread: starting one costs about a quarter less CPU than a child process.
+    pool: 'threads',
     // A guard against hangs, not a speed limit: a loaded machine runs the
     // crypto-heavy cases many times slower than an idle one.
     testTimeout: 30_000,

@@ -3,6 +3,7 @@
 // worked out from nothing (a deep copy, which no kept figure knows), and going
 // back to the earlier state must give its own figures again.
 
+import { isDeepStrictEqual } from 'node:util';
 import { beforeAll, describe, expect, it } from 'vitest';
 import {
   addDays,
@@ -97,6 +98,18 @@ function figures({ state, ctx }: Case) {
 }
 
 const fromNothing = (c: Case) => figures(structuredClone(c));
+
+/**
+ * toStrictEqual's verdict on two sets of figures, reached by Node's own deep
+ * comparison, which is as strict (prototypes, undefined members, holes, -0)
+ * and several times faster on figures this large; Vitest's comparison only
+ * draws the difference.
+ */
+function expectSameFigures(actual: unknown, expected: unknown, what?: string) {
+  if (isDeepStrictEqual(actual, expected)) return;
+  expect(actual, what).toStrictEqual(expected);
+  expect.fail(`${what ?? 'the figures'} differ`);
+}
 
 // ---- Fixtures ----
 
@@ -296,6 +309,9 @@ describe.each(fixtures)('after a change to %s, the figures equal those worked ou
   let before: ReturnType<typeof figures>;
   beforeAll(() => {
     before = fromNothing(base);
+    // Each case changes the state whose figures were worked out last: this
+    // one here, and the same again at the end of each case.
+    figures(base);
   }, 60_000);
 
   // Each case works every screen's figures out three times, once from
@@ -303,12 +319,11 @@ describe.each(fixtures)('after a change to %s, the figures equal those worked ou
   it.each(changes)(
     '%s',
     (_, change) => {
-      figures(base);
       const next = change(base);
       expect(next).not.toEqual(base);
-      expect(figures(next)).toStrictEqual(fromNothing(next));
+      expectSameFigures(figures(next), fromNothing(next));
       // The earlier state is still whole: its items' figures were not taken over by the change.
-      expect(figures(base)).toStrictEqual(before);
+      expectSameFigures(figures(base), before);
     },
     60_000,
   );
@@ -337,7 +352,7 @@ describe('one change after another, each on the state the last one left', () => 
     figures(c);
     for (const name of series) {
       c = byName.get(name)!(c);
-      expect(figures(c), name).toStrictEqual(fromNothing(c));
+      expectSameFigures(figures(c), fromNothing(c), name);
     }
   }, 120_000);
 });

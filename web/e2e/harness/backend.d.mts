@@ -17,4 +17,5 @@ export interface TestBackend {
 export const serverProgram: string;
 export function backendMissing(): string | null;
 export function startBackend(): Promise<TestBackend>;
+export function clusterConninfo(): Promise<string>;
 export function stopOwnCluster(): Promise<void>;

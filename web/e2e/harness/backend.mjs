@@ -75,7 +75,8 @@ async function startOwnCluster() {
   };
 }
 
-async function clusterConninfo() {
+/** The cluster's connection string: PELKO_TEST_PG, else the throwaway cluster's (started now if need be). */
+export async function clusterConninfo() {
   if (process.env.PELKO_TEST_PG) return process.env.PELKO_TEST_PG;
   ownCluster ??= startOwnCluster();
   return (await ownCluster).conninfo;

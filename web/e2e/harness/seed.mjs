@@ -3,7 +3,8 @@
 // opened, and the state's records are written in one call.
 
 // The page's own mapping from state to records, loaded from its TypeScript
-// source (run.mjs registers the loader).
+// source (compiled by Playwright's loader in the browser tests, by
+// bench/ts-hooks.mjs in the benchmarks).
 let mapping;
 
 export async function seedVault(host, state) {

@@ -212,9 +212,11 @@ const NAME_LAYERS = [
   ]),
 ];
 
-// Each test stays within the runner's time: one theme, a part of the list.
+// Each test is one theme and a few entries of a list, each entry from a
+// freshly loaded page: the pieces run side by side in the runner's workers.
 const byTheme = (make) => THEMES.map(make);
-const halves = (list) => [list.slice(0, Math.ceil(list.length / 2)), list.slice(Math.ceil(list.length / 2))];
+const PIECE = 3;
+const pieces = (list) => Array.from({ length: Math.ceil(list.length / PIECE) }, (_, k) => list.slice(k * PIECE, (k + 1) * PIECE));
 
 export default [
   ...SIZES.flatMap((size) =>
@@ -228,7 +230,7 @@ export default [
         }),
     })),
   ),
-  ...halves(SHEETS).flatMap((sheets) =>
+  ...pieces(SHEETS).flatMap((sheets) =>
     byTheme((theme) => ({
       name: `${sheets.map(([sheet]) => sheet).join(', ')} at 1024×700, ${theme}: no row wider than the sheet, nothing serious for axe`,
       async run({ page }) {
@@ -246,7 +248,7 @@ export default [
       },
     })),
   ),
-  ...halves(DRAWERS).flatMap((drawers) =>
+  ...pieces(DRAWERS).flatMap((drawers) =>
     byTheme((theme) => ({
       name: `the drawers of ${drawers.join(', ')} at 1024×700, ${theme}: nothing wider than the drawer, nothing serious for axe`,
       async run({ page }) {
@@ -271,20 +273,22 @@ export default [
       run: ({ page }) => everyScreen(page, size, theme, (where) => checkText(page, where)),
     })),
   ),
-  ...byTheme((theme) => ({
-    name: `the search results, quick sheets and drawers with long names at 1024×700, ${theme}: no text cut without an ellipsis and a title, none on other text`,
-    store: 'vault',
-    seed: longNames,
-    async run({ page }) {
-      await begin(page, SIZES[0], theme);
-      for (const [layer, open, selector] of NAME_LAYERS) {
-        await reopen(page);
-        await open(page);
-        await settled(page);
-        await checkText(page, `${layer}, ${theme}`, selector);
-      }
-    },
-  })),
+  ...pieces(NAME_LAYERS).flatMap((layers) =>
+    byTheme((theme) => ({
+      name: `${layers.map(([layer]) => layer).join(', ')} with long names at 1024×700, ${theme}: no text cut without an ellipsis and a title, none on other text`,
+      store: 'vault',
+      seed: longNames,
+      async run({ page }) {
+        await begin(page, SIZES[0], theme);
+        for (const [layer, open, selector] of layers) {
+          await reopen(page);
+          await open(page);
+          await settled(page);
+          await checkText(page, `${layer}, ${theme}`, selector);
+        }
+      },
+    })),
+  ),
   {
     name: "two heavy months side by side: the chart's labels do not overlap at 1024 or 1920 px",
     store: 'vault',

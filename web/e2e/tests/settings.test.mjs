@@ -82,10 +82,11 @@ export default [
       );
       const word = page.getByLabel('Onay: SİL yaz');
       await word.fill('sil');
+      // The page starts again on a vault created afresh: its load is awaited
+      // from before the key, which a quick wipe could otherwise outrun.
+      const reloaded = page.waitForEvent('load');
       await word.press('Enter');
-
-      // The page starts again on a vault created afresh.
-      await page.waitForEvent('load');
+      await reloaded;
       await page.locator('.window').waitFor();
       await page.waitForLoadState('networkidle');
       same(await dataRecords(host), [], 'records');
