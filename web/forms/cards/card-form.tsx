@@ -12,6 +12,7 @@ import { focusFirstError } from '../fields/form-errors';
 import { checkDayField } from '../fields/validators';
 import { BankPicker } from '../kit/bank-picker';
 import { DayStepper, FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
+import { AmountField } from '../items/form-inputs';
 import { FormSheet } from '../kit/form-sheet';
 import { useFormState } from '../kit/use-form-state';
 import { useOwnerState } from '../kit/use-owner-state';
@@ -118,9 +119,7 @@ export function CardForm() {
       <DueDayField form={form} hint={hint} />
       <MoreInfoSection open={more} onToggle={() => setMore(!more)} summary="limit, son 4 hane, faiz, asgari oranı">
         <div class="ek-row">
-          <FormField k="limit" label="Limit" error={errors.limit}>
-            <SuffixInput {...form.bind('limit')} inputMode="decimal" placeholder="0" suffix="₺" />
-          </FormField>
+          <AmountField form={form} k="limit" label="Limit" />
           <FormField
             k="last4"
             label="Son 4 hane"

@@ -5,7 +5,7 @@ import { BankPicker } from '../kit/bank-picker';
 import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { checkCheque, CHEQUE_START, chequeFormValues } from './cheque-note-model';
-import { AmountInput, DateInput } from './form-inputs';
+import { AmountField, DateInput } from './form-inputs';
 import { useItemForm } from './item-form';
 
 const KIND_OPTIONS = [
@@ -29,9 +29,7 @@ export function ChequeNoteForm({ duzenle }: { duzenle?: string }) {
     <FormSheet {...item.sheet} submitLabel={duzenle ? 'Kaydet' : note ? 'Senedi ekle' : 'Çeki ekle'}>
       <SegmentedControl k="kind" label="Tür" value={v.kind} options={KIND_OPTIONS} onChange={(k) => form.set('kind', k)} />
       <div class="ek-row">
-        <FormField k="amount" label="Tutar" error={errors.amount}>
-          <AmountInput form={form} k="amount" />
-        </FormField>
+        <AmountField form={form} k="amount" label="Tutar" />
         <FormField k="due" label="Vade" error={errors.due}>
           <DateInput form={form} k="due" />
         </FormField>

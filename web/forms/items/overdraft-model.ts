@@ -4,7 +4,7 @@ import type { VisibleState } from '../../state/shown-state';
 import type { IsoDate } from '../../engine';
 import type { OverdraftDraft } from '../../state/item-builders';
 import { errorResult } from '../fields/field-result';
-import { minorToInputText } from '../fields/edit-text';
+import { amountToInputText, minorToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
 import { checkAmountField, requireAmountField, requireBank, requireRateField } from '../fields/validators';
 import type { Checked } from './item-form';
@@ -21,8 +21,8 @@ export function overdraftFormValues(data: VisibleState, id: string): OverdraftVa
   return {
     bank: label.bank_id ?? '',
     name: label.name ?? '',
-    limit: minorToInputText(label.kmh_limit),
-    used: minorToInputText(account?.balance),
+    limit: amountToInputText(label.kmh_limit),
+    used: amountToInputText(account?.balance),
     rate: minorToInputText(account?.rates.at(-1)?.rate_monthly_bp),
     freq: frequencyOf(account?.terms.at(-1)?.charge_frequency),
   };

@@ -5,7 +5,7 @@ import { addPersonalDebt } from '../../state/item-builders';
 import { useAppState } from '../../storage/app-context';
 import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
-import { AmountInput, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';
+import { AmountField, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
 import { PaidInstallmentsField } from './paid-installments-field';
 import { checkPersonalDebt, DEBT_MORE_INFO_KEYS, DEBT_START, DEBT_UNITS, debtUnit, personalDebtFormValues } from './personal-debt-model';
@@ -38,9 +38,7 @@ export function PersonalDebtForm({ duzenle }: { duzenle?: string }) {
         <SuffixInput {...form.bind('person')} placeholder="Kişinin adı" maxLength={60} />
       </FormField>
       <div class="ek-row ek-row-amount">
-        <FormField k="amount" label="Tutar" error={errors.amount}>
-          <AmountInput form={form} k="amount" suffix={suffix} />
-        </FormField>
+        <AmountField form={form} k="amount" label="Tutar" unit={unit} suffix={suffix} />
         <FormField k="unit" label="Birim">
           <select class="ek-select" {...form.bind('unit')}>
             {DEBT_UNITS.map((u) => (
@@ -59,7 +57,7 @@ export function PersonalDebtForm({ duzenle }: { duzenle?: string }) {
       )}
       {v.vade === 'installments' && (
         <>
-          <MonthlyInstallmentFields form={form} amountKey="inst" suffix={suffix} />
+          <MonthlyInstallmentFields form={form} amountKey="inst" unit={unit} suffix={suffix} />
           <PaidInstallmentsField {...item.paid} />
         </>
       )}

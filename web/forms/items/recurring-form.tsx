@@ -7,7 +7,7 @@ import { useAppState } from '../../storage/app-context';
 import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { CategoryChooser } from './category-chooser';
-import { AmountInput, DateInput } from './form-inputs';
+import { AmountField, DateInput } from './form-inputs';
 import { offeredCards, useItemForm } from './item-form';
 import { checkRecurring, RECURRING_MORE_INFO_KEYS, RECURRING_START, recurringFormValues } from './recurring-model';
 
@@ -51,18 +51,16 @@ export function RecurringForm({ duzenle }: { duzenle?: string }) {
       >
         <SuffixInput {...form.bind('name')} placeholder={v.tur ? `Örn. Ev ${turkishLower(v.tur)}` : 'Örn. Ofis kirası'} maxLength={40} />
       </FormField>
-      <FormField
+      <AmountField
+        form={form}
         k="amount"
         label={variable ? 'Yaklaşık tutar' : 'Tutar'}
-        error={errors.amount}
         hint={
           variable
             ? 'İlk tahmin. Ödedikçe son 3 faturanın ortalaması kullanılır, tutar yaklaşık görünür.'
             : 'Fatura gibi her ay değişiyorsa aşağıdan işaretle'
         }
-      >
-        <AmountInput form={form} k="amount" />
-      </FormField>
+      />
       <label class="ek-degisken">
         <input
           type="checkbox"

@@ -7,6 +7,7 @@ import { recordStatement } from '../../state/mutations';
 import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { parseAmountInput } from '../../text/amount-input';
 import { amountText, shortDateText } from '../../text/display-texts';
+import { AmountReadBack, readsTwoWays } from '../../ui/amount-read-back';
 import { KindBadge } from '../../ui/badges';
 import { cardBackground } from '../../ui/css-values';
 import { Modal } from '../../ui/modal';
@@ -178,7 +179,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
               }}
             />
           </OdField>
-          <OdField id="od-amount" label="Dönem borcu" error={errors.amount}>
+          <OdField id="od-amount" label="Dönem borcu" error={errors.amount} hint={readsTwoWays(amountTyped) ? <AmountReadBack text={amountTyped} /> : undefined}>
             <MoneyInput
               id="od-amount"
               sign="₺"
@@ -192,7 +193,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
               }}
             />
           </OdField>
-          <OdField id="od-min" label="Asgari ödeme" error={errors.min} hint={minimumHint}>
+          <OdField id="od-min" label="Asgari ödeme" error={errors.min} hint={readsTwoWays(minText) ? <AmountReadBack text={minText} /> : minimumHint}>
             <MoneyInput
               id="od-min"
               sign="₺"
