@@ -119,6 +119,8 @@ export interface ForeignDebt {
   rateText: string;
   /** The first installment not paid in full, or null for an open-ended debt or one paid off. */
   itemNumber: number | null;
+  /** What is left to pay, in the unit. */
+  remaining: Money;
 }
 
 export interface DetailModel {
@@ -333,6 +335,7 @@ function foreignDebt(info: readonly InfoRow[], entry: PersonalDebtEntry, portfol
     rateLabel,
     rateText: info.find((row) => row.label === rateLabel)?.value ?? '',
     itemNumber: open?.number ?? null,
+    remaining: view.remaining_unit,
   };
 }
 

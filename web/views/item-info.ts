@@ -310,6 +310,8 @@ function personalDebtInfo(b: InfoBuilder, entry: PersonalDebtEntry, portfolio: P
   if (debt.counterparty) b.row('Kişi', debt.counterparty);
   b.row('Borç', debtUnitText(debt.principal, debt.unit));
   b.row('Kalan', debtUnitText(view.remaining_unit, debt.unit));
+  // What was paid beyond the debt is kept and shown: the person owes it back.
+  if (view.overpaid_unit > 0) b.row('Fazla ödenen', debtUnitText(view.overpaid_unit, debt.unit));
   if (debt.unit !== 'TRY') {
     b.row('TL karşılığı', view.try_value === null ? 'Kur eksik' : `≈ ${fullMoneyText(view.try_value)}`);
     const rate = fxRateText(portfolio, debt.unit, context.today);
