@@ -2,9 +2,12 @@
 // started in March with its past installments paid, a dollar debt and a gold
 // debt with today's rates entered in their drawers, and a variable bill paid
 // at what it came to. Every figure read here is worked out by hand from the
-// numbers typed.
+// numbers typed. The same loan imported from a file, with what is left of it
+// in a column, reads the same figures as the one typed into the form.
 
+import path from 'node:path';
 import { check, same, waitFor } from '../harness/checks.mjs';
+import { webDir } from '../harness/host.mjs';
 import { closeLayer, openAddForm, submitToDrawer, typePersonalDebt } from '../harness/item-forms.mjs';
 
 // The page's clock stands still at noon in Istanbul on Monday 14 December 2026.
@@ -97,6 +100,20 @@ async function enterRate(page, button, typed) {
   await page.locator('.ay-fx-line', { hasText: typed }).waitFor();
 }
 
+/** The open drawer of the loan: what is paid of it, what is left, and its next installment. */
+async function readsTheLoan(page, how) {
+  const drawer = page.locator('.modal.drawer');
+  const loanFacts = await facts(page);
+  same(
+    [loanFacts['Taksitler'], loanFacts['Kalan borç'], loanFacts['Taksit tutarı']],
+    [`${PAID} / ${COUNT} ödendi`, `${liraKurus(LOAN_LEFT)} (yaklaşık)`, liraKurus(INSTALLMENT)],
+    `loan drawer, ${how}`,
+  );
+  // The paid installments are dated on their due dates, the next one is January's.
+  same((await linesOf(drawer)).filter((line) => line === 'Tamamı ödendi').length, PAID, `installments in the payment history, ${how}`);
+  await shows(drawer, ['Sonraki ödeme', '22 gün', liraKurus(INSTALLMENT), 'Son gün Salı, 5 Ocak 2027'], `loan next payment, ${how}`);
+}
+
 async function openTab(page, label) {
   await page.locator(`.sidebar .nav[aria-label="${label}"]`).click();
   await page.locator('.screen-head h1', { hasText: label }).waitFor();
@@ -124,15 +141,7 @@ export default [
       await page.locator('#ek-principal').fill('120.000');
       await page.locator('#ek-drawn').fill('2026-02-05');
       await submitToDrawer(page);
-      const loanFacts = await facts(page);
-      same(
-        [loanFacts['Taksitler'], loanFacts['Kalan borç'], loanFacts['Taksit tutarı']],
-        [`${PAID} / ${COUNT} ödendi`, `${liraKurus(LOAN_LEFT)} (yaklaşık)`, liraKurus(INSTALLMENT)],
-        'loan drawer',
-      );
-      // The paid installments are dated on their due dates, the next one is January's.
-      same((await linesOf(drawer)).filter((line) => line === 'Tamamı ödendi').length, PAID, 'installments in the payment history');
-      await shows(drawer, ['Sonraki ödeme', '22 gün', liraKurus(INSTALLMENT), 'Son gün Salı, 5 Ocak 2027'], 'loan next payment');
+      await readsTheLoan(page, 'typed into the form');
       await closeLayer(page);
 
       await openAddForm(page, 'Kişiye borç');
@@ -201,6 +210,36 @@ export default [
       await shows(card('12 aylık ödeme yükü'), [lira(INSTALLMENT + BILL)], 'a normal month in the load');
       await shows(card('Faizin maliyeti'), ['İhtiyaç kredisi', `bu ay ${lira(INTEREST)}`, 'aylık %2,6'], 'interest this month');
       await shows(card('Faturalar'), [lira(BILL), `Son 12 ayda · bu yıl ${lira(BILL)}`, 'Elektrik', lira(BILL)], 'bills');
+    },
+  },
+  {
+    name: 'the same loan imported from a file with what is left of it: the figures of the form',
+    store: 'vault',
+    async run({ page }) {
+      await page.clock.setFixedTime(NOW);
+      await page.reload();
+      await page.locator('.window').waitFor();
+      await page.locator('button.add').click();
+      await page.locator('.ek-tile-excel').click();
+      // Row 10 of the file: 120.000 at 2 % a month, 24 installments of
+      // 6.783,88 from 5 March, and 14 installments' worth left.
+      await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
+      const preview = page.locator('.ak-liste li', { hasText: 'İhtiyaç kredisi' });
+      same(
+        (await preview.innerText()).replace(/\s+/g, ' '),
+        `Satır 10 İhtiyaç kredisi hazır · ${PAID} taksit ödenmiş sayılır (kalan borca göre)`,
+        'what the preview assumed',
+      );
+      await page.locator('.modal-foot .btn-primary').click();
+      await page.locator('.ak-ok .ghost').click();
+      await page.locator('.modal').waitFor({ state: 'detached' });
+
+      await openTab(page, 'Ödemeler');
+      const loanRow = page.locator('#bc-kredi .bc-row', { hasText: 'İhtiyaç kredisi' });
+      await shows(loanRow, ['İhtiyaç kredisi', `${COUNT - PAID} taksit kaldı · ${lira(INSTALLMENT)}/ay`, lira(LOAN_LEFT)], 'imported loan row');
+      await loanRow.click();
+      await page.locator('.modal.drawer').waitFor();
+      await readsTheLoan(page, 'imported');
     },
   },
 ];
