@@ -114,6 +114,13 @@ async function readsTheLoan(page, how) {
   await shows(drawer, ['Sonraki ödeme', '22 gün', liraKurus(INSTALLMENT), 'Son gün Salı, 5 Ocak 2027'], `loan next payment, ${how}`);
 }
 
+/** The page again, its clock standing still on the day of the numbers. */
+async function startOnTheDay(page) {
+  await page.clock.setFixedTime(NOW);
+  await page.reload();
+  await page.locator('.window').waitFor();
+}
+
 async function openTab(page, label) {
   await page.locator(`.sidebar .nav[aria-label="${label}"]`).click();
   await page.locator('.screen-head h1', { hasText: label }).waitFor();
@@ -124,9 +131,7 @@ export default [
     name: 'a portfolio typed in by hand: loan under way, dollar and gold debts with rates, a variable bill paid',
     store: 'vault',
     async run({ page }) {
-      await page.clock.setFixedTime(NOW);
-      await page.reload();
-      await page.locator('.window').waitFor();
+      await startOnTheDay(page);
       const drawer = page.locator('.modal.drawer');
 
       await openAddForm(page, 'Taksitli banka kredisi');
@@ -216,9 +221,7 @@ export default [
     name: 'the same loan imported from a file with what is left of it: the figures of the form',
     store: 'vault',
     async run({ page }) {
-      await page.clock.setFixedTime(NOW);
-      await page.reload();
-      await page.locator('.window').waitFor();
+      await startOnTheDay(page);
       await page.locator('button.add').click();
       await page.locator('.ek-tile-excel').click();
       // Row 10 of the file: 120.000 at 2 % a month, 24 installments of
