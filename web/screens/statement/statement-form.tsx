@@ -2,7 +2,7 @@
 // minimum, optionally a new rate; a preview on the card's own colours.
 
 import { useMemo, useRef, useState } from 'preact/hooks';
-import { parseIsoDate, type IsoDate } from '../../engine';
+import { cardInk, parseIsoDate, type IsoDate } from '../../engine';
 import { recordStatement } from '../../state/mutations';
 import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { parseAmountInput } from '../../text/amount-input';
@@ -128,7 +128,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
       }
     >
       <form ref={form} id="od-stmt-form" class="od-form" noValidate onSubmit={onSubmit}>
-        <div class="od-preview" style={{ background: cardBackground(m.label?.gradient) }}>
+        <div class={cardInk(m.label?.gradient) === 'dark' ? 'od-preview koyu' : 'od-preview'} style={{ background: cardBackground(m.label?.gradient) }}>
           <div class="od-preview-top">
             <KindBadge kind="card" label={m.label} />
             <b title={m.name}>{m.name}</b>
