@@ -353,7 +353,10 @@ export function detailModel(state: VisibleState, id: string, context: AppContext
   const label = labels.get(id);
   const onCard = onExistingCard(state, found);
   const openEnded = found.kind === 'personal_debt' && found.pd.debt.open_ended;
-  const { info, suggestion, dates } = itemInfoRows(found, portfolio, context, labels);
+  // A bill of a varying amount shows the amount its next payment reads: the mean of its recent bills.
+  const variable = found.kind === 'obligation' && found.o.kind === 'recurring' && isVariableAmount(labels, id);
+  const shown = variable ? (findItem(withMeanAmounts(state, context).portfolio, id) ?? found) : found;
+  const { info, suggestion, dates } = itemInfoRows(shown, portfolio, context, labels);
   const bank = label?.bank || bankById(label?.bank_id)?.name;
   const head: InfoRow[] = [
     ...(bank ? [{ label: 'Banka', value: bank }] : []),

@@ -10,6 +10,8 @@ import { errorResult, okResult, REQUIRED_MESSAGE, type FieldResult } from './fie
 
 const RATE_UNREADABLE = 'Oran okunamadı; örnek: 4,25';
 
+export const NEGATIVE_MESSAGE = 'Tutar eksi olamaz';
+
 export function checkAmountField(text: string, unit: Unit = 'TRY'): FieldResult<number | null> {
   const cell = parseMoneyCell(text, loneMarkOf(unit));
   switch (cell.kind) {
@@ -21,7 +23,7 @@ export function checkAmountField(text: string, unit: Unit = 'TRY'): FieldResult<
       return errorResult('Tutar okunamadı; örnek: 1.250,50');
   }
   if (cell.unit !== null && cell.unit !== unit) return errorResult('Birim bu alanla uyuşmuyor');
-  if (cell.dec.neg) return errorResult('Tutar eksi olamaz');
+  if (cell.dec.neg) return errorResult(NEGATIVE_MESSAGE);
   try {
     return okResult(decimalToMinor(cell.dec, unitDecimals(unit)));
   } catch (err) {

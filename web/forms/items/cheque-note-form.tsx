@@ -2,7 +2,7 @@
 
 import { addChequeOrNote } from '../../state/item-builders';
 import { BankPicker } from '../kit/bank-picker';
-import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
+import { FormField, lengthHint, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { checkCheque, CHEQUE_START, chequeFormValues } from './cheque-note-model';
 import { AmountField, DateInput } from './form-inputs';
@@ -34,11 +34,11 @@ export function ChequeNoteForm({ duzenle }: { duzenle?: string }) {
           <DateInput form={form} k="due" />
         </FormField>
       </div>
-      <FormField k="party" label={note ? 'Alacaklı' : 'Kime verildi'} error={errors.party}>
+      <FormField k="party" label={note ? 'Alacaklı' : 'Kime verildi'} error={errors.party} hint={lengthHint(form.values.party, 60)}>
         <SuffixInput {...form.bind('party')} placeholder="Kişi ya da firma adı" maxLength={60} />
       </FormField>
-      <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary={note ? 'senet numarası, banka' : 'çek numarası, banka'}>
-        <FormField k="number" label={note ? 'Senet numarası' : 'Çek numarası'}>
+      <MoreInfoSection open={item.more} onToggle={item.toggleMore} filled={item.moreFilled} summary={note ? 'senet numarası, banka' : 'çek numarası, banka'}>
+        <FormField k="number" label={note ? 'Senet numarası' : 'Çek numarası'} hint={lengthHint(form.values.number, 30)}>
           <SuffixInput {...form.bind('number')} maxLength={30} />
         </FormField>
         <BankPicker k="bank" label="Banka" optional value={v.bank} onChange={(id) => form.set('bank', id)} />

@@ -6,7 +6,7 @@ import type { ComponentChildren } from 'preact';
 import { bankById, type Unit } from '../../engine';
 import { AmountReadBack, readsTwoWays } from '../../ui/amount-read-back';
 import { BankPicker } from '../kit/bank-picker';
-import { FormField, SuffixInput } from '../kit/fields';
+import { FormField, lengthHint, SuffixInput } from '../kit/fields';
 import type { FormState, FormValues } from '../kit/use-form-state';
 
 interface InputProps<V extends FormValues> {
@@ -98,7 +98,7 @@ export function BankAndNameFields<V extends FormValues & { bank: string; name: s
   return (
     <>
       <BankPicker k="bank" value={values.bank} error={errors.bank} onChange={(id) => form.set('bank', id)} />
-      <FormField k="name" label={label} error={errors.name} hint="Boş bırakırsan banka adı">
+      <FormField k="name" label={label} error={errors.name} hint={lengthHint(values.name, 40, 'Boş bırakırsan banka adı')}>
         <SuffixInput {...form.bind('name')} placeholder={bank ? `${bank.name}${suffix}` : placeholder} maxLength={40} />
       </FormField>
     </>

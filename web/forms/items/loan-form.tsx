@@ -34,7 +34,7 @@ export function LoanForm({ duzenle }: { duzenle?: string }) {
         </FormField>
       </div>
       <PaidInstallmentsField {...item.paid} />
-      <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary="faiz, çekilen tutar, kullanım tarihi">
+      <MoreInfoSection open={item.more} onToggle={item.toggleMore} filled={item.moreFilled} summary="faiz, çekilen tutar, kullanım tarihi">
         <FormField k="rate" label="Aylık faiz oranı" error={errors.rate} hint="Kalan borç bununla bulunur">
           <RateInput form={form} k="rate" placeholder="3,25" />
         </FormField>

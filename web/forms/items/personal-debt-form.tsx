@@ -3,7 +3,7 @@
 
 import { addPersonalDebt } from '../../state/item-builders';
 import { useAppState } from '../../storage/app-context';
-import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
+import { FormField, lengthHint, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { AmountField, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
@@ -34,7 +34,7 @@ export function PersonalDebtForm({ duzenle }: { duzenle?: string }) {
   const suffix = DEBT_UNITS.find((u) => u.value === unit)!.suffix;
   return (
     <FormSheet {...item.sheet}>
-      <FormField k="person" label="Kime" error={errors.person}>
+      <FormField k="person" label="Kime" error={errors.person} hint={lengthHint(v.person, 60)}>
         <SuffixInput {...form.bind('person')} placeholder="Kişinin adı" maxLength={60} />
       </FormField>
       <div class="ek-row ek-row-amount">
@@ -62,7 +62,7 @@ export function PersonalDebtForm({ duzenle }: { duzenle?: string }) {
         </>
       )}
       {v.vade === 'open' && <p class="ek-info">Vadesiz borç takvimde ve "Bu ay en az"da görünmez, toplam borçta görünür.</p>}
-      <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary="faiz oranı">
+      <MoreInfoSection open={item.more} onToggle={item.toggleMore} filled={item.moreFilled} summary="faiz oranı">
         <FormField k="rate" label="Aylık faiz oranı" error={errors.rate} hint="İsteğe bağlı">
           <RateInput form={form} k="rate" placeholder="0" />
         </FormField>

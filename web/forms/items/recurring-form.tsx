@@ -4,7 +4,7 @@ import { useMemo } from 'preact/hooks';
 import { recurringCategories, turkishLower } from '../../engine';
 import { addRecurring } from '../../state/item-builders';
 import { useAppState } from '../../storage/app-context';
-import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
+import { FormField, lengthHint, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { CategoryChooser } from './category-chooser';
 import { AmountField, DateInput } from './form-inputs';
@@ -47,7 +47,7 @@ export function RecurringForm({ duzenle }: { duzenle?: string }) {
         k="name"
         label="Ad"
         error={errors.name}
-        hint="Aynı türden birden fazla olabilir: Ev elektriği, İş elektriği, Depo elektriği"
+        hint={lengthHint(v.name, 40, 'Aynı türden birden fazla olabilir: Ev elektriği, İş elektriği, Depo elektriği')}
       >
         <SuffixInput {...form.bind('name')} placeholder={v.tur ? `Örn. Ev ${turkishLower(v.tur)}` : 'Örn. Ofis kirası'} maxLength={40} />
       </FormField>
@@ -77,7 +77,7 @@ export function RecurringForm({ duzenle }: { duzenle?: string }) {
       <FormField k="first" label="İlk ödeme tarihi" error={errors.first}>
         <DateInput form={form} k="first" />
       </FormField>
-      <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary="bitiş, nereden ödendiği">
+      <MoreInfoSection open={item.more} onToggle={item.toggleMore} filled={item.moreFilled} summary="bitiş, nereden ödendiği">
         <FormField k="end" label="Bitiş tarihi" error={errors.end} hint="Boşsa süresiz">
           <DateInput form={form} k="end" />
         </FormField>

@@ -35,7 +35,7 @@ export function CurrentDebtForm({ refId, onDone }: CurrentDebtFormProps) {
     <form class="ay-form" noValidate onSubmit={submit}>
       <DrawerField
         label="Kart limiti"
-          unit="TRY"
+        unit="TRY"
         inputRef={field}
         placeholder="₺"
         value={text}
