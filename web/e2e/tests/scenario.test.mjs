@@ -3,7 +3,9 @@
 // debt with today's rates entered in their drawers, and a variable bill paid
 // at what it came to. Every figure read here is worked out by hand from the
 // numbers typed. The same loan imported from a file, with what is left of it
-// in a column, reads the same figures as the one typed into the form.
+// in a column, reads the same figures as the one typed into the form. Debts in
+// grams and euros are paid in their units, the payments taken back, and a
+// payment beyond what is left kept as a credit.
 
 import path from 'node:path';
 import { check, same, waitFor } from '../harness/checks.mjs';
@@ -119,6 +121,21 @@ async function startOnTheDay(page) {
   await page.clock.setFixedTime(NOW);
   await page.reload();
   await page.locator('.window').waitFor();
+}
+
+/** Pays `typed` in the open drawer's "Ödeme gir (code)" form; resolves once the drawer shows what is left. */
+async function payInUnit(page, code, typed, left) {
+  const drawer = page.locator('.modal.drawer');
+  await drawer.locator('.ay-fx button', { hasText: `Ödeme gir (${code})` }).click();
+  await drawer.getByLabel(`Ödediğin tutar (${code})`).fill(typed);
+  await drawer.getByLabel(`Ödediğin tutar (${code})`).press('Enter');
+  await waitFor(async () => (await facts(page))['Kalan'] === left, `what is left after paying ${typed} ${code}`);
+}
+
+/** Takes the payment just saved back with the toast's "Geri al". */
+async function undoPayment(page, left) {
+  await page.locator('.od-toast', { hasText: 'Ödeme kaydedildi' }).getByRole('button', { name: 'Geri al' }).click();
+  await waitFor(async () => (await facts(page))['Kalan'] === left, 'what is left after the undo');
 }
 
 async function openTab(page, label) {
@@ -243,6 +260,53 @@ export default [
       await loanRow.click();
       await page.locator('.modal.drawer').waitFor();
       await readsTheLoan(page, 'imported');
+    },
+  },
+  {
+    name: 'debts in grams and euros paid in their units, taken back, and paid beyond what is left',
+    store: 'vault',
+    async run({ page }) {
+      await startOnTheDay(page);
+      const drawer = page.locator('.modal.drawer');
+
+      // Gold is kept to the milligram: a comma before three digits is the decimal mark.
+      await openAddForm(page, 'Kişiye borç');
+      await typePersonalDebt(page, { person: 'Ayşe', unit: 'XAU_G', amount: '37,250' });
+      await submitToDrawer(page);
+      same((await facts(page))['Borç'], '37,25 gr', 'gold debt as typed');
+      await payInUnit(page, 'gr', '5,125', '32,125 gr');
+      await undoPayment(page, '37,25 gr');
+      await drawer.locator('.ay-fx button', { hasText: 'Ödeme gir (gr)' }).click();
+      await drawer.getByLabel('Ödediğin tutar (gr)').fill('40');
+      same(await drawer.locator('.ay-fazla').textContent(), 'Kalan 37,25 gr; fazlası (2,75 gr) alacak olarak görünür.', 'gold overpayment said first');
+      await drawer.getByLabel('Ödediğin tutar (gr)').press('Enter');
+      await waitFor(async () => (await facts(page))['Fazla ödenen'] === '2,75 gr', 'the gold credit');
+      same((await facts(page))['Kalan'], '0 gr', 'gold debt paid off');
+      await closeLayer(page);
+
+      // Two installments of 500 euros; the first paid and taken back, then 1.200 paid.
+      await openAddForm(page, 'Kişiye borç');
+      await typePersonalDebt(page, { person: 'Can', unit: 'EUR', amount: '1.000', installment: '500', count: '2', first: '2027-01-05' });
+      await submitToDrawer(page);
+      await payInUnit(page, 'EUR', '500', '500 EUR');
+      await undoPayment(page, '1.000 EUR');
+      await payInUnit(page, 'EUR', '1.200', '0 EUR');
+      same((await facts(page))['Fazla ödenen'], '200 EUR', 'the euro credit');
+      await closeLayer(page);
+
+      // What was stored, undone included, reads the same after a restart.
+      await startOnTheDay(page);
+      await openTab(page, 'Ödemeler');
+      for (const [person, left, over] of [
+        ['Ayşe', '0 gr', '2,75 gr'],
+        ['Can', '0 EUR', '200 EUR'],
+      ]) {
+        await page.locator('#bc-kisi .bc-row', { hasText: person }).click();
+        await drawer.waitFor();
+        const stored = await facts(page);
+        same([stored['Kalan'], stored['Fazla ödenen']], [left, over], `${person}'s debt after a restart`);
+        await closeLayer(page);
+      }
     },
   },
 ];
