@@ -17,6 +17,7 @@
 // milliseconds; targets: whole reading ≤ 250 ms, re-sort ≤ 120 ms, adding
 // 1,000 rows ≤ 150 ms.
 
+import { trRules } from '../web/engine';
 import { applyImportDrafts } from '../web/import/apply-drafts';
 import { decodeImportFile } from '../web/import/decode-file';
 import { findHeaderRow, headerTexts } from '../web/import/header-row';
@@ -149,9 +150,9 @@ const newId = () => `00000000-0000-4000-8000-${String(++fresh).padStart(12, '0')
 
 const whole = figures(() => readFile(bytes));
 const resort = figures(() => sortImportRows(read.sheet, remapped, read.options));
-const apply = figures(() => applyImportDrafts(portfolio, drafts, 'kisisel', newId, read.options.today));
+const apply = figures(() => applyImportDrafts(portfolio, drafts, 'kisisel', newId, { today: read.options.today, rules: trRules }));
 const applyAndDiff = figures(() => {
-  const { state } = applyImportDrafts(portfolio, drafts, 'kisisel', newId, read.options.today);
+  const { state } = applyImportDrafts(portfolio, drafts, 'kisisel', newId, { today: read.options.today, rules: trRules });
   return diffRecords(storedBefore, canonicalRecords(recordsFromState(state)));
 });
 const ms = (value: number): string => value.toFixed(1).padStart(6);

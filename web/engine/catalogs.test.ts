@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { bankById, bankChip, banks, cardNetworks, popularBanks, programsOf, searchBanks } from './banks';
 import { fixedCategories, recurringCategories } from './categories';
-import { shadeColor, textColorOn } from './colors';
+import { cardInk, shadeColor, textColorOn } from './colors';
 import {
   bankGradient,
   bankGradients,
@@ -68,10 +68,10 @@ describe('bank catalog', () => {
 
 describe('colours', () => {
   it.each([
-    ['#FDB913', 'var(--ink)'], // luminance ≈ 0.556
-    ['#B44EA7', 'var(--ink)'], // ≈ 0.1794, just above the line
-    ['b44ea7', 'var(--ink)'],
-    [' #ffffff ', 'var(--ink)'],
+    ['#FDB913', 'var(--ink-on-light)'], // luminance ≈ 0.556
+    ['#B44EA7', 'var(--ink-on-light)'], // ≈ 0.1794, just above the line
+    ['b44ea7', 'var(--ink-on-light)'],
+    [' #ffffff ', 'var(--ink-on-light)'],
     ['#E10514', '#fff'],
     ['#00843D', '#fff'],
     ['#000000', '#fff'],
@@ -92,6 +92,12 @@ describe('colours', () => {
     ['#123456', -1, '#000000'],
   ])('shadeColor(%s, %s) = %s', (color, t, shaded) => {
     expect(shadeColor(color, t)).toBe(shaded);
+  });
+
+  it('gives the bank presets of a light first colour dark text on their faces, the others white', () => {
+    const dark = bankGradients.filter((preset) => cardInk(preset.css) === 'dark').map((preset) => preset.id);
+    expect(dark).toEqual(['b-vakifbank', 'b-teb', 'b-kuveytturk', 'b-ing']);
+    expect([cardInk('var(--sir-kobalt)'), cardInk(null)]).toEqual(['light', 'light']);
   });
 });
 

@@ -39,7 +39,7 @@ export type { Bank, BrandMark, CardNetwork, CardProgram } from './banks';
 export { bankGradient, bankGradients, cardGradient, gradientChoices, itemGradient, migrateLabelGradients } from './gradients';
 export type { GradientPreset } from './gradients';
 export { cardPresets, legacyGradients } from './gradients';
-export { textColorOn } from './colors';
+export { cardInk, textColorOn } from './colors';
 export { initialOf, prepareTurkishCollator, turkishCollator, turkishLower } from './turkish-text';
 export { recurringCategories } from './categories';
 export {

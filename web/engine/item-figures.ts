@@ -13,7 +13,7 @@ import { sameInputs } from './item-inputs';
 import type { LoanState } from './loans';
 import { leadingPaidCount, loanSchedule } from './loans';
 import type { MonthPart } from './month-parts';
-import { cardParts, loanParts, occurrenceHorizon, occurrenceParts, overdraftPart, partSettled, personalDebtMonthParts, reflectedPart } from './month-parts';
+import { beforeOverdraftHistory, cardParts, loanParts, occurrenceHorizon, occurrenceParts, overdraftPart, partSettled, personalDebtMonthParts, reflectedPart } from './month-parts';
 import type { Occurrence } from './obligations';
 import { END_OF_TIME, obligationOccurrences, obligationOccurrencesFrom, occurrenceCount } from './obligations';
 import type { PaymentIndex } from './payment-reads';
@@ -197,7 +197,7 @@ export class OverdraftFigures extends ItemFigures {
   }
 
   protected makeParts(month: IsoMonth): MonthPart[] {
-    return [overdraftPart(this.entry, month, this.context, this.reads.read)];
+    return beforeOverdraftHistory(this.entry, month) ? [] : [overdraftPart(this.entry, month, this.context, this.reads.read)];
   }
 }
 

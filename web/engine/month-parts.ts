@@ -173,6 +173,23 @@ export function overdraftPart(entry: OverdraftEntry, month: IsoMonth, app: AppCo
   };
 }
 
+/**
+ * Whether the month ended before anything was known of the account: its terms
+ * all begin later, and nothing the bank charged or stated falls in it. No
+ * interest charge is asked for such a month; an account without terms still
+ * asks for them.
+ */
+export function beforeOverdraftHistory(entry: OverdraftEntry, month: IsoMonth): boolean {
+  const { terms, charges } = entry.account;
+  if (terms.length === 0) return false;
+  const after = `${month}-31`;
+  return (
+    terms.every((row) => row.valid_from > after) &&
+    !(charges ?? []).some((charge) => monthOf(charge.charge_date) === month) &&
+    !(entry.periods ?? []).some((period) => monthOf(period.charge_date) === month)
+  );
+}
+
 // One part per account and month; 0 in a month without a charge date.
 export function overdraftMonthPart(entry: OverdraftEntry, month: IsoMonth, app: AppContext, payments: readonly Payment[]): MonthPart {
   return overdraftPart(entry, month, app, () => payments);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { bankGradient } from '../engine';
+import { bankGradient, trRules } from '../engine';
 import { GRADIENT_CSS_LIST } from '../state/item-builders';
+import { paidInstallmentCount } from '../state/paid-installments';
 import { ownerIdOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { applyImportDrafts } from './apply-drafts';
@@ -51,7 +52,7 @@ describe('applyImportDrafts', () => {
       'Kişiye borç;;;;;;;;;9.000;3.000;3;01.12.2026;;Mehmet;',
       'Kişiye borç;;;;;2.000;;;;;;;;;Ali;',
     );
-    const { state, eklenen, atlanan } = applyImportDrafts(withProfiles, drafts, 'is', counter(), TODAY);
+    const { state, eklenen, atlanan } = applyImportDrafts(withProfiles, drafts, 'is', counter(), { today: TODAY, rules: trRules });
     expect([eklenen, atlanan]).toEqual([6, 0]);
     const p = state.portfolio;
 
@@ -85,7 +86,7 @@ describe('applyImportDrafts', () => {
   it('leaves overdraft accounts and installment plans to the forms, should a draft of theirs reach it', () => {
     const values = { ...emptyRowValues(), bank: 'Akbank', name: 'Telefon', installment_amount: 150_000, count: 6, first_date: '2026-12-01' };
     const manual = (['overdraft', 'installment'] as const).map((kind) => draftFromRow(kind, values, { unit_id: 'kisisel', today: TODAY }).draft!);
-    const applied = applyImportDrafts(withProfiles, [manual[0]!, ...readyDrafts('Düzenli ödeme;;Aidat;;;750;;;10;;;;;;;'), manual[1]!], 'kisisel', counter(), TODAY);
+    const applied = applyImportDrafts(withProfiles, [manual[0]!, ...readyDrafts('Düzenli ödeme;;Aidat;;;750;;;10;;;;;;;'), manual[1]!], 'kisisel', counter(), { today: TODAY, rules: trRules });
     expect([applied.eklenen, applied.atlanan]).toEqual([1, 2]);
     expect(applied.state.portfolio.overdrafts).toBeUndefined();
     expect(applied.state.portfolio.obligations).toMatchObject([{ kind: 'recurring', name: 'Aidat', source_id: 'bank' }]);
@@ -102,7 +103,7 @@ describe('applyImportDrafts', () => {
       ]),
     };
     const drafts = readyDrafts('Kart;Moda Kooperatifi;Bir;;;;;5;15;;;;;;;', 'Kart;Garanti;İki;;;;;5;15;;;;;;;', 'Kart;Kent Kart;Üç;;;;;5;15;;;;;;;');
-    const { state } = applyImportDrafts(coloured, drafts, 'kisisel', counter(), TODAY);
+    const { state } = applyImportDrafts(coloured, drafts, 'kisisel', counter(), { today: TODAY, rules: trRules });
     expect(['id-1', 'id-2', 'id-3'].map((id) => state.labels.get(id)!.gradient)).toEqual([
       GRADIENT_CSS_LIST[2],
       bankGradient('garanti'),
@@ -111,8 +112,33 @@ describe('applyImportDrafts', () => {
     expect([...state.labels.keys()]).toEqual(['a', 'b', 'c', 'id-1', 'id-2', 'id-3']);
   });
 
+  it('starts a loan and a debt already under way with the installments they paid, as the forms store them', () => {
+    // The first loan says what is left (12 installments of ₺7.200), the second
+    // does not: its installments due before today (January to October) count.
+    const drafts = readyDrafts(
+      'Kredi;Akbank;Konut;;;86.400;;;;120.000;7.200;24;15.01.2026;;;',
+      'Kredi;Akbank;Taşıt;;;;;;;;2.000;12;15.01.2026;;;',
+      'Kişiye borç;;;;;;;;;9.000;3.000;3;01.09.2026;;Mehmet;',
+    );
+    const context = { today: TODAY, rules: trRules };
+    const { state } = applyImportDrafts(withProfiles, drafts, 'kisisel', counter(), context);
+    const [konut, tasit] = state.portfolio.loans!;
+    expect([paidInstallmentCount(state, konut!.id, context), paidInstallmentCount(state, tasit!.id, context)]).toEqual([12, 10]);
+    // Paid on their due dates (15 July, a holiday, on the 16th); the two not due yet, today.
+    const konutPaid = state.portfolio.payments!.filter((p) => p.kind === 'full' && p.amount === 720_000);
+    expect(konutPaid.map((p) => p.paid_on)).toEqual([
+      '2026-01-15', '2026-02-16', '2026-03-16', '2026-04-15', '2026-05-15', '2026-06-15',
+      '2026-07-16', '2026-08-17', '2026-09-15', '2026-10-15', '2026-11-16', '2026-12-15',
+    ].map((date) => (date < TODAY ? date : TODAY)));
+    expect(state.portfolio.personal_debts![0]!.payments.map((p) => [p.item_number, p.amount, p.paid_on])).toEqual([
+      [1, 300_000, '2026-09-01'],
+      [2, 300_000, '2026-10-01'],
+      [3, 300_000, '2026-11-01'],
+    ]);
+  });
+
   it('adds nothing and keeps the state for no drafts', () => {
-    const applied = applyImportDrafts(withProfiles, [], 'kisisel', counter(), TODAY);
+    const applied = applyImportDrafts(withProfiles, [], 'kisisel', counter(), { today: TODAY, rules: trRules });
     expect(applied.state).toBe(withProfiles);
     expect(importResultText(applied)).toBe('0 kayıt eklendi.');
   });

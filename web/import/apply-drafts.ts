@@ -2,7 +2,10 @@
 // builder of its kind, then gets the profile chosen in the sheet. Overdraft
 // accounts and installment plans are left to the forms (manual-kinds.ts: the
 // sorting never counts them ready), as are drafts that lack what their
-// builder needs; a draft not added is counted as skipped.
+// builder needs; a draft not added is counted as skipped. A loan or a debt
+// in installments that was under way starts with the installments it had
+// paid (paid-at-import.ts), stored as the form stores them: as payments on
+// their due dates.
 //
 // A builder copies the lists and the labels it appends to, and giving an item
 // its profile walks every item: done on the whole portfolio a thousand times,
@@ -11,7 +14,7 @@
 // the end. No imported item follows a card, so the profile each gets is the
 // same either way; the card colours are counted on from the whole portfolio.
 
-import { bankGradient, type IsoDate, type Portfolio } from '../engine';
+import { bankGradient, type AppContext, type Payment, type Portfolio } from '../engine';
 import type { Label } from '../state/item-label';
 import {
   addCard,
@@ -25,8 +28,10 @@ import {
 } from '../state/item-builders';
 import { ITEM_LISTS, type ItemListName } from '../state/item-lists';
 import { recordStatement } from '../state/mutations';
+import { settlePaidInstallments } from '../state/paid-installments';
 import { setItemOwner, withDefaultOwner } from '../state/profiles';
 import type { AppState } from '../state/store';
+import { paidAtImport } from './paid-at-import';
 import { resolveBank } from './resolve-bank';
 import type { ImportDraft, ImportObligation } from './types';
 
@@ -151,16 +156,18 @@ function addDraft(state: AppState, draft: ImportDraft, id: string, newId: () => 
   }
 }
 
-/** Adds the drafts in order, each under a fresh id, with the owner `ownerId` and dated `day`. */
+/** Adds the drafts in order, each under a fresh id, with the owner `ownerId`, dated on the context's day. */
 export function applyImportDrafts(
   state: AppState,
   drafts: readonly ImportDraft[],
   ownerId: string,
   newId: () => string,
-  day: IsoDate,
+  context: AppContext,
 ): AppliedImport {
+  const day = context.today;
   const profilesOnly: AppState = { portfolio: { owners: state.portfolio.owners }, labels: new Map() };
   const added: Partial<Record<ItemListName, unknown[]>> = {};
+  const payments: Payment[] = [];
   const addedLabels: [string, Label][] = [];
   // The colours nextDefaultGradient would hand out, card after card.
   let withGradient = 0;
@@ -171,11 +178,14 @@ export function applyImportDrafts(
   let atlanan = 0;
   for (const draft of drafts) {
     const id = newId();
-    const built = addDraft(profilesOnly, draft, id, newId, defaultGradient);
+    let built = addDraft(profilesOnly, draft, id, newId, defaultGradient);
     if (built === null) {
       atlanan += 1;
       continue;
     }
+    const paid = paidAtImport(draft, day);
+    if (paid !== null && paid.paid > 0) built = settlePaidInstallments(built, id, paid.paid, context, newId);
+    payments.push(...(built.portfolio.payments ?? []));
     const owned = setItemOwner(datedAsAdded(built, id, day), id, ownerId);
     for (const list of ITEM_LISTS) {
       const entries = owned.portfolio[list];
@@ -194,5 +204,6 @@ export function applyImportDrafts(
     const entries = added[list];
     if (entries) (portfolio as Record<ItemListName, unknown[]>)[list] = [...(portfolio[list] ?? []), ...entries];
   }
+  if (payments.length > 0) portfolio.payments = [...(portfolio.payments ?? []), ...payments];
   return { state: { portfolio, labels: new Map([...state.labels, ...addedLabels]) }, eklenen, atlanan };
 }

@@ -86,11 +86,13 @@ describe('ImportDialog', () => {
     const file = readFileSync(path.join(import.meta.dirname, 'fixtures', 'mixed-rows.csv'), 'utf8');
     await choose(root, 'karışık.csv', file);
 
-    expect(text(root, '.ak-sayilar')).toBe('3 hazır · 2 eksik · 0 okunamadı · 0 tekrar · 2 elle eklenmeli');
+    expect(text(root, '.ak-sayilar')).toBe('4 hazır · 2 eksik · 0 okunamadı · 0 tekrar · 2 elle eklenmeli');
     expect([...root.querySelectorAll('.ak-liste li')].map((li) => li.textContent)).toEqual([
       'Satır 2 Axess hazır',
       'Satır 8 Kira, Moda\nDaire 3 hazır',
       'Satır 9 Ayşe hazır',
+      // A loan under way: the installments its remaining debt leaves out are paid.
+      'Satır 10 İhtiyaç kredisi hazır · 10 taksit ödenmiş sayılır (kalan borca göre)',
       'Satır 4 Maaş hesabı elle eklenmeli: KMH',
       'Satır 5 Telefon elle eklenmeli: karta bağlı olmayan taksit',
       'Satır 6 World eksi tutar: Tutar / dönem borcu',
@@ -100,12 +102,12 @@ describe('ImportDialog', () => {
       'KMH ve karta bağlı olmayan taksit aktarılmaz; onları Ekle → Hesap (KMH) ve Ekle → Taksit ile elle ekle.',
     );
     expect(root.textContent).not.toMatch(/4111\D?1111\D?1111/);
-    expect(addButton(root)!.textContent).toBe('3 kaydı ekle');
+    expect(addButton(root)!.textContent).toBe('4 kaydı ekle');
 
     const before = state().ham.portfolio;
     await act(async () => addButton(root)!.click());
     await settle();
-    expect(text(root, '.ak-ok')).toBe('3 kayıt eklendi, 2 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli. Tamam');
+    expect(text(root, '.ak-ok')).toBe('4 kayıt eklendi, 2 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli. Tamam');
     const after = state().ham.portfolio;
     const added = (list: readonly unknown[] | undefined, was: readonly unknown[] | undefined) => (list?.length ?? 0) - (was?.length ?? 0);
     expect([
@@ -113,7 +115,9 @@ describe('ImportDialog', () => {
       added(after.obligations, before.obligations),
       added(after.personal_debts, before.personal_debts),
       added(after.overdrafts, before.overdrafts),
-    ]).toEqual([1, 1, 1, 0]);
+      added(after.loans, before.loans),
+      added(after.payments, before.payments),
+    ]).toEqual([1, 1, 1, 0, 1, 10]);
   });
 
   it('sorts again when a column is taken off a field, and disables adding without ready rows', async () => {

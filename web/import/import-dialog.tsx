@@ -113,7 +113,7 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
       // could not be added after all, are told apart from those added.
       let counts = { eklenen: 0, atlanan: 0 };
       const saved = await update((state) => {
-        const applied = applyImportDrafts(state, drafts, owner, newItemId, today);
+        const applied = applyImportDrafts(state, drafts, owner, newItemId, ctx);
         counts = { eklenen: applied.eklenen, atlanan: applied.atlanan + sorted.manual.length };
         return applied.state;
       });
@@ -180,6 +180,7 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
           mapping={mapping}
           onColumn={onColumn}
           sorting={sorting}
+          today={today}
         />
       ) : (
         <StartView

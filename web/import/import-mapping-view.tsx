@@ -1,9 +1,10 @@
 // The sheet once a CSV file is loaded: whose records they are, one kind for
 // rows that name none, which column feeds which field, and a preview of what
-// the rows became.
+// the rows became, with the installments a loan under way starts with paid.
 
-import type { Owner } from '../engine';
+import type { IsoDate, Owner } from '../engine';
 import { IMPORT_FIELDS, IMPORT_KIND_OPTIONS } from './import-fields';
+import { paidAtImport, paidAtImportText } from './paid-at-import';
 import { incompleteReasonText, manualReasonText } from './row-reasons';
 import type { ColumnMapping, ImportField, ImportKind, IncompleteRow, ManualRow, ReadyRow, SortedImport } from './types';
 
@@ -22,6 +23,7 @@ export interface MappingViewProps {
   mapping: ColumnMapping;
   onColumn(field: ImportField, column: number | null): void;
   sorting: Sorting;
+  today: IsoDate;
 }
 
 function readyName(r: ReadyRow): string {
@@ -32,7 +34,13 @@ function rowName(r: IncompleteRow | ManualRow): string {
   return r.values.name ?? r.values.bank ?? '—';
 }
 
-function Preview({ sorted }: { sorted: SortedImport }) {
+/** "hazır", and what the row is taken to have paid already. */
+function readyText(r: ReadyRow, today: IsoDate): string {
+  const paid = paidAtImport(r.draft, today);
+  return paid === null ? 'hazır' : `hazır · ${paidAtImportText(paid)}`;
+}
+
+function Preview({ sorted, today }: { sorted: SortedImport; today: IsoDate }) {
   return (
     <>
       <h3 class="ak-h3">Önizleme</h3>
@@ -46,10 +54,11 @@ function Preview({ sorted }: { sorted: SortedImport }) {
           </>
         )}
       </p>
-      <ul class="ak-liste">
+      {/* It scrolls past a few rows: a keyboard scrolls it once it has the focus. */}
+      <ul class="ak-liste" tabIndex={0} aria-label="Önizleme satırları">
         {sorted.ready.slice(0, LISTED).map((r) => (
           <li key={`h${r.row}`}>
-            <span class="ak-satir">Satır {r.row}</span> <b>{readyName(r)}</b> <span class="ak-durum">hazır</span>
+            <span class="ak-satir">Satır {r.row}</span> <b>{readyName(r)}</b> <span class="ak-durum">{readyText(r, today)}</span>
           </li>
         ))}
         {sorted.manual.slice(0, LISTED).map((r) => (
@@ -122,7 +131,7 @@ export function MappingView(props: MappingViewProps) {
           </label>
         ))}
       </div>
-      {'hata' in sorting ? <p class="ak-hata">{sorting.hata}</p> : <Preview sorted={sorting.sorted} />}
+      {'hata' in sorting ? <p class="ak-hata">{sorting.hata}</p> : <Preview sorted={sorting.sorted} today={props.today} />}
     </div>
   );
 }

@@ -44,6 +44,9 @@ describe('readRowValues: kind and currency', () => {
     ['a card number in the kind cell', { kind: 'Kart 4111111111111111' }, null, { kind: 'card' }, [{ field: 'kind', code: 'mixed_cell' }]],
     ['the currency column sets the unit', { currency: 'Dolar', amount: '1.250,5' }, null, { unit: 'USD', amount: 125050 }, []],
     ['a unit written in an amount', { amount: '12,5 gr' }, null, { unit: 'XAU_G', amount: 12500 }, []],
+    // Grams are kept to the milligram: a lone comma is their decimal mark, in whichever cell the unit is named.
+    ['grams with three decimals', { currency: 'Altın', amount: '37,250', principal: '2.500' }, null, { unit: 'XAU_G', amount: 37250, principal: 2500000 }, []],
+    ['lira with a comma before three digits', { currency: 'TL', amount: '37,250' }, null, { unit: 'TRY', amount: 3725000 }, []],
     ['two units between currency and amounts', { currency: 'TL', amount: '100 $' }, null, { unit: 'TRY' }, [{ field: 'currency', code: 'unit_conflict' }]],
     ['an unknown currency', { currency: 'yen' }, null, { unit: 'TRY' }, [{ field: 'currency', code: 'invalid' }]],
   ])('%s', (_, fields, kind, values, issues) => {

@@ -3,7 +3,7 @@
 
 import type { Unit } from '../engine';
 import { decimalToMinor, unitDecimals, type Decimal } from '../text/decimal-text';
-import { parseMoneyCell, parseRateCell, type Cell } from '../text/money-cell';
+import { loneMarkOf, parseMoneyCell, parseRateCell, type Cell } from '../text/money-cell';
 import { cellText, readImportCell, type ReadCell } from './card-numbers';
 import { countFromText, currencyFromText, kindFromText } from './cell-words';
 import { parseDayCell } from './day-cell';
@@ -116,7 +116,7 @@ export function readRowValues(
     else units.add(unit);
   }
 
-  const decimals = new Map<AmountField, Decimal>();
+  const decimals = new Map<AmountField, { dec: Decimal; cell: Cell }>();
   for (const field of AMOUNT_FIELDS) {
     const m = mapped(field);
     if (m === null) continue;
@@ -130,15 +130,20 @@ export function readRowValues(
     else if (money.kind === 'ok') {
       if (money.dec.neg) flag(field, 'negative');
       else {
-        decimals.set(field, money.dec);
+        decimals.set(field, { dec: money.dec, cell: m.cell });
         if (money.unit !== null) units.add(money.unit);
       }
     }
   }
   if (units.size > 1) flag('currency', 'unit_conflict');
   else values.unit = [...units][0] ?? 'TRY';
-  // 13 or more integer digits were taken as card-like above, so no amount is unsafe here.
-  for (const [field, dec] of decimals) values[field] = decimalToMinor(dec, unitDecimals(values.unit));
+  // 13 or more integer digits were taken as card-like above, so no amount is
+  // unsafe here. Grams are kept to the milligram: their lone comma is the
+  // decimal mark, so "37,250" is read again as 37.25 grams.
+  for (const [field, { dec, cell }] of decimals) {
+    const read = values.unit === 'XAU_G' ? parseMoneyCell(cell, loneMarkOf('XAU_G')) : null;
+    values[field] = decimalToMinor(read?.kind === 'ok' ? read.dec : dec, unitDecimals(values.unit));
+  }
 
   if (values.limit !== null) {
     for (const field of ['amount', 'minimum'] as const) {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { trRules } from '../engine';
 import type { AppState } from '../state/store';
 import { applyImportDrafts } from './apply-drafts';
 import { decodeImportFile } from './decode-file';
@@ -41,7 +42,7 @@ describe('the CSV template', () => {
     expect(sorted.incomplete).toEqual([]);
     expect(sorted.unreadable).toEqual([]);
     expect(sorted.duplicates).toEqual([]);
-    const { state, eklenen, atlanan } = applyImportDrafts(empty, sorted.ready.map((r) => r.draft), 'kisisel', counter('id-'), TODAY);
+    const { state, eklenen, atlanan } = applyImportDrafts(empty, sorted.ready.map((r) => r.draft), 'kisisel', counter('id-'), { today: TODAY, rules: trRules });
     expect([eklenen, atlanan]).toEqual([5, 0]);
     const p = state.portfolio;
 

@@ -1,9 +1,10 @@
 // What the user types into an amount or a rate field of a dialog, read into
-// kuruş or basis points with the message the field shows when it cannot be.
+// kuruş or basis points with the message the field shows when it cannot be,
+// and what an amount was read as when its text could be read two ways.
 
-import { MoneyError } from '../engine';
-import { decimalToMinor } from './decimal-text';
-import { parseMoneyCell, parseRateCell } from './money-cell';
+import { formatMoney, MoneyError, type Unit } from '../engine';
+import { decimalToMinor, decimalToMinorOrNull, hasTwoReadings, unitDecimals } from './decimal-text';
+import { loneMarkOf, parseMoneyCell, parseRateCell, withoutUnitMarks } from './money-cell';
 
 export type InputResult = { ok: 'empty' } | { ok: false; message: string } | { ok: true; value: number };
 
@@ -37,4 +38,19 @@ export function percentText(bp: number): string {
   const whole = Math.trunc(bp / 100);
   const hundredths = String(bp % 100).padStart(2, '0').replace(/0+$/, '');
   return hundredths === '' ? `%${whole}` : `%${whole},${hundredths}`;
+}
+
+/**
+ * The amount a field of `unit` reads from the text, written out in full
+ * ("₺37.250,00", "2.500 gr", "5.125,00 USD"), when the text could be read as
+ * another number too; null when it cannot, or is not an amount of that unit.
+ */
+export function amountReadBack(text: string, unit: Unit): string | null {
+  const lone = loneMarkOf(unit);
+  const marked = withoutUnitMarks(text);
+  if (marked === null || !hasTwoReadings(marked.rest, lone)) return null;
+  const cell = parseMoneyCell(text, lone);
+  if (cell.kind !== 'ok' || cell.dec.neg || (cell.unit !== null && cell.unit !== unit)) return null;
+  const amount = decimalToMinorOrNull(cell.dec, unitDecimals(unit));
+  return amount === null ? null : formatMoney(amount, { unit, style: 'full', symbol: unit === 'TRY' ? 'prefix' : 'suffix' });
 }

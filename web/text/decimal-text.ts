@@ -15,14 +15,22 @@ export interface Decimal {
 const SAFE_MAX = BigInt(Number.MAX_SAFE_INTEGER);
 
 export function parseDecimalText(text: string): Decimal | null {
-  return readDecimal(text, false);
+  return readDecimal(text, 'grouping');
 }
 
 /**
- * The reader behind parseDecimalText. With singleMarkIsDecimal a lone "," or
- * "." is always the decimal mark: a rate of "4,255" is 4.255 %, never 4255 %.
+ * What a lone "," or "." (the only mark in the text) is. "grouping": a
+ * thousands mark when exactly three digits follow it and one to three digits
+ * not beginning with 0 precede it, else the decimal mark. "decimal": always
+ * the decimal mark, so a rate of "4,255" is 4.255 %, never 4255 %.
+ * "comma-decimal": a lone comma is the decimal mark and a lone dot follows the
+ * grouping rule, as in a field kept to three decimals: "37,250" grams are
+ * 37.25 grams, "2.500" grams are 2500.
  */
-export function readDecimal(text: string, singleMarkIsDecimal: boolean): Decimal | null {
+export type LoneMark = 'grouping' | 'decimal' | 'comma-decimal';
+
+/** The reader behind parseDecimalText, with the reading of a lone mark chosen. */
+export function readDecimal(text: string, lone: LoneMark): Decimal | null {
   let s = text.replace(/[\s'\u2019]/g, '');
   let neg = false;
   if (s.length >= 2 && s.startsWith('(') && s.endsWith(')')) {
@@ -50,7 +58,8 @@ export function readDecimal(text: string, singleMarkIsDecimal: boolean): Decimal
     const mark = dots > 0 ? '.' : ',';
     const [before = '', after = ''] = s.split(mark);
     const groupsThousands = after.length === 3 && /^[1-9]\d{0,2}$/.test(before);
-    if (groupsThousands && !singleMarkIsDecimal) thousandsMark = mark;
+    const alwaysDecimal = lone === 'decimal' || (lone === 'comma-decimal' && mark === ',');
+    if (groupsThousands && !alwaysDecimal) thousandsMark = mark;
     else decimalMark = mark;
   }
 
@@ -91,6 +100,19 @@ export function decimalToMinorOrNull(dec: Decimal, scale: number): number | null
     if (err instanceof MoneyError) return null;
     throw err;
   }
+}
+
+/**
+ * Whether a field that reads a lone mark as `lone` says reads the text as
+ * another number than a reader taking that mark for the decimal mark would:
+ * "37,250" or "2.500" in a lira field, "2.500" in a gram field; never
+ * "1.234,5", "1,5", "0,500", nor "37,250" in a gram field, whose comma is
+ * always the decimal mark.
+ */
+export function hasTwoReadings(text: string, lone: LoneMark): boolean {
+  const read = readDecimal(text, lone);
+  const decimal = readDecimal(text, 'decimal');
+  return read !== null && decimal !== null && (read.int !== decimal.int || read.frac !== decimal.frac);
 }
 
 /** Fraction digits of a unit's minor units: milligrams for gram gold, else hundredths. */

@@ -2,7 +2,7 @@
 // pasted into an amount field, percent signs.
 
 import type { Unit } from '../engine';
-import { decimalToMinorOrNull, parseDecimalText, readDecimal, type Decimal } from './decimal-text';
+import { decimalToMinorOrNull, readDecimal, type Decimal, type LoneMark } from './decimal-text';
 
 /** A cell of typed or imported text; missing or blank text is an empty cell. */
 export type Cell = string | null | undefined;
@@ -33,9 +33,34 @@ const UNIT_PATTERNS = UNIT_MARKS.map(({ unit, symbols, words }) => {
 // A card number holds 13 or more digits; amounts that long are never meant.
 const CARD_DIGITS = 13;
 
-export function parseMoneyCell(cell: Cell): MoneyCell {
+/**
+ * The cell's amount and the unit written in it. `lone` says what a lone mark
+ * is (see LoneMark); an amount of a unit kept to the milligram is read with
+ * `loneMarkOf` its unit.
+ */
+export function parseMoneyCell(cell: Cell, lone: LoneMark = 'grouping'): MoneyCell {
+  const text = withoutUnitMarks(cell);
+  if (text === null) return { kind: 'empty' };
+  if (text.units.length > 1) return { kind: 'invalid' };
+  const dec = readDecimal(text.rest, lone);
+  if (dec === null) {
+    const rest = text.rest.trim();
+    const digits = rest.replace(/\D/g, '').length;
+    return /^[\d\s./_-]*$/.test(rest) && digits >= CARD_DIGITS ? { kind: 'card_like' } : { kind: 'invalid' };
+  }
+  if (dec.int.length >= CARD_DIGITS) return { kind: 'card_like' };
+  return { kind: 'ok', dec, unit: text.units[0] ?? null };
+}
+
+/** A typed amount of this unit: in grams, kept to the milligram, a lone comma is the decimal mark. */
+export function loneMarkOf(unit: Unit): LoneMark {
+  return unit === 'XAU_G' ? 'comma-decimal' : 'grouping';
+}
+
+/** The cell's text with every unit mark blanked out, and the units marked; null for an empty cell. */
+export function withoutUnitMarks(cell: Cell): { rest: string; units: Unit[] } | null {
   let text = (cell ?? '').trim();
-  if (text === '') return { kind: 'empty' };
+  if (text === '') return null;
 
   const units: Unit[] = [];
   for (const { unit, pattern } of UNIT_PATTERNS) {
@@ -43,21 +68,12 @@ export function parseMoneyCell(cell: Cell): MoneyCell {
     if (replaced !== text) units.push(unit);
     text = replaced;
   }
-  if (units.length > 1) return { kind: 'invalid' };
-
-  const dec = parseDecimalText(text);
-  if (dec === null) {
-    const rest = text.trim();
-    const digits = rest.replace(/\D/g, '').length;
-    return /^[\d\s./_-]*$/.test(rest) && digits >= CARD_DIGITS ? { kind: 'card_like' } : { kind: 'invalid' };
-  }
-  if (dec.int.length >= CARD_DIGITS) return { kind: 'card_like' };
-  return { kind: 'ok', dec, unit: units[0] ?? null };
+  return { rest: text, units };
 }
 
 /** A monthly rate written in percent, as basis points; null when unreadable or negative. */
 export function parseRateCell(cell: Cell): number | null {
-  const dec = readDecimal((cell ?? '').replace(/%/g, ''), true);
+  const dec = readDecimal((cell ?? '').replace(/%/g, ''), 'decimal');
   return dec === null || dec.neg ? null : decimalToMinorOrNull(dec, 2);
 }
 

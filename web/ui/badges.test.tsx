@@ -39,7 +39,7 @@ describe('BankBadge', () => {
 
   it.each([
     // colour, variant, classes, background, text colour
-    ['#ffd24d', 'icon', 'bank-badge', '#ffd24d', 'var(--ink)'],
+    ['#ffd24d', 'icon', 'bank-badge', '#ffd24d', 'var(--ink-on-light)'],
     ['#013682', 'icon', 'bank-badge', '#013682', '#fff'],
     [undefined, 'icon', 'bank-badge neutral', '', ''],
     ['url(data:image/png;base64,AAAA)', 'icon', 'bank-badge neutral', '', ''],

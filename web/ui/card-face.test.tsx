@@ -51,7 +51,7 @@ describe('CardFace', () => {
   });
 
   it.each([
-    // network, classes, text, accessible label
+    // network, classes, text, what a screen reader reads (the text, or the drawing's label)
     ['visa', 'ky-ag visa', 'VISA', 'VISA'],
     ['troy', 'ky-ag troy', 'troy', 'troy'],
     ['amex', 'ky-ag amex', 'AMEX', 'AMEX'],
@@ -62,7 +62,9 @@ describe('CardFace', () => {
     const mark = face({ name: 'Kart', network }).querySelector<HTMLElement>('.ky-bottom .ky-ag')!;
     expect(mark.className).toBe(classes);
     expect(mark.textContent).toBe(shown);
-    expect(mark.getAttribute('aria-label')).toBe(label);
+    expect(mark.getAttribute('aria-label') ?? mark.textContent).toBe(label);
+    // A plain span carries no label of its own.
+    expect(mark.hasAttribute('aria-label')).toBe(mark.getAttribute('role') === 'img');
   });
 
   it('draws Mastercard as two circles in an image', () => {

@@ -4,7 +4,7 @@
 
 import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
-import { cardNetworks } from '../engine';
+import { cardInk, cardNetworks } from '../engine';
 import { cardBackground } from './css-values';
 
 const KNOWN_NETWORKS: ReadonlySet<string> = new Set(cardNetworks.map((n) => n.id));
@@ -71,7 +71,7 @@ export function NetworkMark({ network }: { network: string | null | undefined })
   // value such as "modal-backdrop" would otherwise borrow that class's looks.
   const known = KNOWN_NETWORKS.has(network);
   return (
-    <span class={known ? `ky-ag ${network}` : 'ky-ag'} aria-label={text}>
+    <span class={known ? `ky-ag ${network}` : 'ky-ag'}>
       {text}
     </span>
   );
@@ -93,7 +93,7 @@ export interface CardFaceProps {
 export function CardFace({ gradient, bank, program, name, owner, last4, network, inactive, badge }: CardFaceProps) {
   return (
     <div class={inactive ? 'ky pasif' : 'ky'}>
-      <div class="ky-face" style={{ background: cardBackground(gradient) }}>
+      <div class={cardInk(gradient) === 'dark' ? 'ky-face koyu' : 'ky-face'} style={{ background: cardBackground(gradient) }}>
         <div class="ky-top">
           <span class="ky-bank">
             <b title={bank ?? undefined}>{bank}</b>

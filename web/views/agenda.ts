@@ -30,16 +30,17 @@ import {
   type GroupTotal,
 } from './row-groups';
 import { daysBetween, keptDayGroup, monthRowsByDay, rowsOnDay } from './month-days';
+import { olderOverdue } from './older-overdue';
 import { recomputeOf } from './view-context';
 
 /**
- * The overdue rows of the month two months back. A card period older than
- * that month is left out even when unpaid: the overdue list reaches back no
- * further.
+ * The overdue rows of the months up to two months back: a card's only of
+ * that month's period or a later one, an overdraft's never; those of any
+ * other item back to its first payment (older-overdue.ts), oldest first.
  */
 export function overdueRows(state: ActiveState, context: AppContext): DayRow[] {
   const month = monthFrom(context.today, -2);
-  return monthRowsOf(state, context, month).filter(isOverdueIn(month));
+  return [...olderOverdue(state, context, month), ...monthRowsOf(state, context, month).filter(isOverdueIn(month))];
 }
 
 /** Whether a row of `month` is overdue and, for a card, of that month's period or a later one. */
@@ -47,10 +48,14 @@ export function isOverdueIn(month: IsoMonth): (row: DayRow) => boolean {
   return (row) => row.durum === 'overdue' && (row.kind !== 'card' || (row.key.split('|')[2] ?? '') >= month);
 }
 
-/** The overdue rows, then every row of the months from last month through `last`. */
+/**
+ * What is overdue before the month `first`, then every row of the months
+ * from `first` through `last`. From last month on, the overdue rows of the
+ * lists; from an earlier month, all the rows the calendar shows from there.
+ */
 function rowsThrough(state: ActiveState, context: AppContext, first: IsoMonth, last: IsoMonth, withOverdue: boolean): DayRow[] {
   recomputeOf(state.portfolio, context).cover(last);
-  const rows = withOverdue ? overdueRows(state, context) : [];
+  const rows = !withOverdue ? [] : first >= monthFrom(context.today, -1) ? overdueRows(state, context) : olderOverdue(state, context, first);
   for (const month of monthsBetween(first, last)) rows.push(...monthRowsOf(state, context, month));
   return rows;
 }
@@ -75,10 +80,10 @@ export function upcomingDays(state: ActiveState, context: AppContext, days = 60)
   const to = addDays(today, days);
   const last = monthOf(to);
   recomputeOf(state.portfolio, context).cover(last);
-  // The month two back gives its overdue rows, the months from last month on all of theirs.
+  // Older months give their overdue rows, the months from last month on all of theirs.
   const back = monthFrom(today, -2);
   const months = monthsBetween(monthFrom(today, -1), last).map((month) => monthRowsByDay(state, context, month));
-  const overdue: DayRow[] = [];
+  const overdue: DayRow[] = olderOverdue(state, context, back);
   const backDays = monthRowsByDay(state, context, back);
   for (const day of daysBetween([backDays, ...months], '', addDays(today, -1))) {
     overdue.push(...overdueIn(back, backDays.on(day)));
@@ -109,12 +114,15 @@ export interface AgendaFilter {
 
 /**
  * From today or earlier the agenda starts with what is overdue; a later start
- * shows only its own days. The day dots follow the order the rows come in.
+ * shows only its own days. A start in an earlier month reads that month's
+ * rows as the calendar's grid does. The day dots follow the order the rows
+ * come in.
  */
 export function agenda(state: ActiveState, context: AppContext, from: IsoDate, days = 45, filter: AgendaFilter = {}): Agenda {
   const to = addDays(from, days);
   const fromPast = from <= context.today;
-  const first = fromPast ? monthFrom(context.today, -1) : monthOf(from);
+  const lastMonth = monthFrom(context.today, -1);
+  const first = fromPast && monthOf(from) >= lastMonth ? lastMonth : monthOf(from);
   const rows = rowsThrough(state, context, first, monthOf(to), fromPast).filter(
     (row) =>
       (filter.durum === undefined || rowMatchesFilter(row, filter.durum)) &&

@@ -37,6 +37,8 @@ export interface DebtShare {
   amount: string;
   /** The group's part of the whole debt, 0 to 1. */
   share: number;
+  /** The share in whole percent; the groups' percents add up to what their shares do. */
+  percent: number;
   color: string;
 }
 
@@ -63,6 +65,24 @@ const reasonTexts: Partial<Record<CostReason, string>> = {
   amount_missing: 'tutar eksik',
 };
 
+/**
+ * Shares as whole percents that add up to the rounded sum of the shares:
+ * each is rounded down, and the points left go to the largest remainders,
+ * the earlier share first among equal ones. 33,4 %, 33,3 % and 33,3 % are
+ * 34, 33 and 33, never 33 three times; 50,5 % and 49,5 % are 51 and 49,
+ * never 51 and 50.
+ */
+export function wholePercents(shares: readonly number[]): number[] {
+  const exact = shares.map((share) => share * 100);
+  const percents = exact.map((value) => Math.floor(value + 1e-9));
+  const target = Math.round(exact.reduce((sum, value) => sum + value, 0));
+  const byRemainder = exact.map((value, k) => k).sort((a, b) => exact[b]! - percents[b]! - (exact[a]! - percents[a]!) || a - b);
+  for (let left = target - percents.reduce((sum, value) => sum + value, 0), k = 0; left > 0 && k < byRemainder.length; left--, k++) {
+    percents[byRemainder[k]!]! += 1;
+  }
+  return percents;
+}
+
 export function analysisModel(
   portfolio: Portfolio,
   debt: CurrentDebt,
@@ -79,7 +99,7 @@ export function analysisModel(
     if (list) list.push(part);
     else byKind.set(part.kind, [part]);
   }
-  const dagilim = analysisKindGroups.flatMap((group) => {
+  const shares = analysisKindGroups.flatMap((group) => {
     const parts = group.kinds.flatMap((kind) => byKind.get(kind) ?? []);
     const totals = aggregateTotals(parts.map((part) => ({ amount: part.amount, status: part.amount === null ? 'unknown' : part.status })));
     if (totals.total <= 0) return [];
@@ -93,6 +113,8 @@ export function analysisModel(
       },
     ];
   });
+  const percents = wholePercents(shares.map((group) => group.share));
+  const dagilim = shares.map((group, k) => ({ ...group, percent: percents[k]! }));
   const heavy = new Set(projection.heavy.heavy_indices);
   const median = projection.heavy.positive_median;
   const ranking = costRanking(portfolio, context);

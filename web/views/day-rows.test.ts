@@ -95,10 +95,12 @@ describe('overdue rows', () => {
   const late = stateOf(portfolio);
 
   // February's period fell due in March, three months back; March's in April.
-  it('reach back to the month two months before this one and no further', () => {
-    expect(overdueRows(activeOf(late, ctx), ctx).map((r) => r.key)).toEqual(['recurring|R|2026-04-10']);
+  // The bill's March payment is three months back too, and still unpaid.
+  it("reach back to a card's period two months back and no further, to an item's first payment otherwise", () => {
+    expect(overdueRows(activeOf(late, ctx), ctx).map((r) => r.key)).toEqual(['recurring|R|2026-03-10', 'recurring|R|2026-04-10']);
     const days = upcomingDays(activeOf(late, ctx), ctx, 30);
     expect(days.overdue.map((r) => r.key)).toEqual([
+      'recurring|R|2026-03-10',
       'recurring|R|2026-04-10',
       'card|K|2026-04',
       'recurring|R|2026-05-10',

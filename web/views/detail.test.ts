@@ -89,3 +89,20 @@ describe('transactions', () => {
     expect(list.map((t) => t.date)).toEqual([...list.map((t) => t.date)].sort().reverse());
   });
 });
+
+describe('the drawer of a bill of a varying amount', () => {
+  // Bills of 2.000 a month from January; March to May came to 2.400, 2.800 and 2.790.
+  const bill = obligation('V', { amount: 200_000, first_date: '2026-01-10', source_id: 'bank' });
+  const payments = [
+    paid({ kind: 'recurring', obligation_id: 'V', original_date: '2026-03-10' }, 240_000, '2026-03-10'),
+    paid({ kind: 'recurring', obligation_id: 'V', original_date: '2026-04-10' }, 280_000, '2026-04-10'),
+    paid({ kind: 'recurring', obligation_id: 'V', original_date: '2026-05-10' }, 279_000, '2026-05-11'),
+  ];
+  const state = stateOf({ obligations: [bill], payments }, { V: { name: 'Doğalgaz', degisken: true } });
+
+  it('gives as its amount what its next payment reads, an estimate', () => {
+    const m = detailModel(visibleOf(state), 'V', ctx)!;
+    const amount = m.info.find((row) => row.label === 'Tutar')?.value;
+    expect([m.next?.amount, m.next?.status, amount]).toEqual([266_333, 'estimated', '₺2.663,33 (yaklaşık)']);
+  });
+});

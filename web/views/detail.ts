@@ -119,6 +119,8 @@ export interface ForeignDebt {
   rateText: string;
   /** The first installment not paid in full, or null for an open-ended debt or one paid off. */
   itemNumber: number | null;
+  /** What is left to pay, in the unit. */
+  remaining: Money;
 }
 
 export interface DetailModel {
@@ -333,6 +335,7 @@ function foreignDebt(info: readonly InfoRow[], entry: PersonalDebtEntry, portfol
     rateLabel,
     rateText: info.find((row) => row.label === rateLabel)?.value ?? '',
     itemNumber: open?.number ?? null,
+    remaining: view.remaining_unit,
   };
 }
 
@@ -350,7 +353,10 @@ export function detailModel(state: VisibleState, id: string, context: AppContext
   const label = labels.get(id);
   const onCard = onExistingCard(state, found);
   const openEnded = found.kind === 'personal_debt' && found.pd.debt.open_ended;
-  const { info, suggestion, dates } = itemInfoRows(found, portfolio, context, labels);
+  // A bill of a varying amount shows the amount its next payment reads: the mean of its recent bills.
+  const variable = found.kind === 'obligation' && found.o.kind === 'recurring' && isVariableAmount(labels, id);
+  const shown = variable ? (findItem(withMeanAmounts(state, context).portfolio, id) ?? found) : found;
+  const { info, suggestion, dates } = itemInfoRows(shown, portfolio, context, labels);
   const bank = label?.bank || bankById(label?.bank_id)?.name;
   const head: InfoRow[] = [
     ...(bank ? [{ label: 'Banka', value: bank }] : []),

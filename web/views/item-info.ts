@@ -31,6 +31,7 @@ import {
 import { frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountText } from '../text/display-texts';
 import type { ItemEntry, ItemListName } from '../state/item-lists';
 import type { Labels } from '../state/item-label';
+import { isVariableAmount } from '../state/variable-amounts';
 import { overdraftFrequencyTexts, overdraftSummary } from './upcoming';
 import { labelName, recomputeOf, viewContext } from './view-context';
 
@@ -290,8 +291,9 @@ function cardInfo(b: InfoBuilder, entry: CardEntry, portfolio: Portfolio, contex
   for (const statement of account.statements) if (statement.period_end) b.dates.push(statement.period_end);
 }
 
+/** A bill of a varying amount is handed in at the amount its next payment reads, an estimate. */
 function obligationInfo(b: InfoBuilder, o: Obligation, labels: Labels, today: IsoDate): void {
-  b.row('Tutar', o.amount === null ? notAdded : fullMoneyText(o.amount));
+  b.row('Tutar', o.amount === null ? notAdded : fullMoneyText(o.amount, o.kind === 'recurring' && isVariableAmount(labels, o.id)));
   const category = labels.get(o.id)?.category;
   if (o.kind === 'recurring' && category) b.row('Tür', category);
   if (o.kind === 'recurring' || o.kind === 'installment') b.row('Sıklık', frequencyName(o.frequency ?? 'monthly'));
@@ -310,6 +312,8 @@ function personalDebtInfo(b: InfoBuilder, entry: PersonalDebtEntry, portfolio: P
   if (debt.counterparty) b.row('Kişi', debt.counterparty);
   b.row('Borç', debtUnitText(debt.principal, debt.unit));
   b.row('Kalan', debtUnitText(view.remaining_unit, debt.unit));
+  // What was paid beyond the debt is kept and shown: the person owes it back.
+  if (view.overpaid_unit > 0) b.row('Fazla ödenen', debtUnitText(view.overpaid_unit, debt.unit));
   if (debt.unit !== 'TRY') {
     b.row('TL karşılığı', view.try_value === null ? 'Kur eksik' : `≈ ${fullMoneyText(view.try_value)}`);
     const rate = fxRateText(portfolio, debt.unit, context.today);

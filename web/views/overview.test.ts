@@ -62,7 +62,8 @@ describe('overview groups', () => {
     expect(bills.rows.map((row) => [row.name, row.sub, row.amount, row.tag ?? null])).toEqual([
       ['Su', 'Fatura · Aylık · Sonraki 10 Tem', '₺500', 'Gecikti'],
       ['Dizi', 'Aylık · Sonraki 13 Tem', '₺200', 'Karta yansır'],
-      ['Y', 'Yıllık · Sonraki 1 Mar 2027', '₺1.200', null],
+      // March's payment, three months back, is unpaid: as late as the calendar shows it.
+      ['Y', 'Yıllık · Sonraki 1 Mar 2027', '₺1.200', 'Gecikti'],
     ]);
   });
 

@@ -9,6 +9,7 @@ import {
   addMonths,
   addLimitUsage,
   addTally,
+  cardDebt,
   cardGradient,
   cardInstallmentSpec,
   copyTally,
@@ -44,6 +45,7 @@ import {
   type LimitSums,
   type LimitUsage,
   type Loan,
+  type Money,
   type MonthPart,
   type MonthTotals,
   type Obligation,
@@ -112,6 +114,12 @@ export interface CardRow {
   limitMissing: boolean;
   owner: string;
   inactive: boolean;
+  /**
+   * What the card's debt holds besides its statement: the installments the
+   * bank has still to bill, less the credit it owes back against them; 0
+   * for a supplementary card and one whose debt is not known.
+   */
+  unbilled: Money;
 }
 
 export interface CardLimitSummary {
@@ -148,7 +156,13 @@ export interface OverviewGroup {
 }
 
 export interface OverviewModel {
-  kartlar: { total: string; count: number; unknown: number } | null;
+  /**
+   * The cards' debt as the whole debt counts it, the number of main cards,
+   * of cards whose debt is unknown, and the installments the debt holds
+   * that no statement has billed yet (null for none): what the card rows'
+   * period debts do not show.
+   */
+  kartlar: { total: string; count: number; unknown: number; unbilled: string | null } | null;
   total: Totals;
   minimum: Totals;
   cards: CardRow[];
@@ -281,6 +295,7 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
     const period = late ? parseItemRef(late.item_ref) : null;
     const item = currentCardItem(portfolio, entry, context, period?.kind === 'card' ? period.period : (gap?.period ?? null));
     const supplementary = isSupplementaryCard(card);
+    const debt = supplementary ? null : cardDebt(card, run.context, run.cardStatementPayments(card));
     return {
       ref: id,
       name: labelName(labels, id),
@@ -299,6 +314,7 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
       limitMissing: !supplementary && entry.account.limit === null,
       owner,
       inactive: entry.account.inactive === true,
+      unbilled: debt === null || debt.amount === null ? 0 : Math.max(0, debt.installments_amount - debt.credit_offset),
     };
   });
 }
@@ -860,6 +876,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     }
   }
   const cardTotals = totalsOfTally(lists.cardTally);
+  const unbilled = cards.reduce((sum, card) => sum + card.unbilled, 0);
   let analysis: Analysis | undefined;
   return {
     kartlar:
@@ -869,6 +886,7 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
             total: knownTotalText(cardTotals),
             count: lists.mainCards,
             unknown: cardTotals.unknown_count,
+            unbilled: unbilled > 0 ? summaryAmountText(unbilled, 'exact') : null,
           },
     total: debt.total,
     minimum: monthMinimum(f, thisMonth),

@@ -24,6 +24,7 @@ import {
 } from '../engine';
 import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
+import { olderOverdueRows } from './older-overdue';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
 import { overviewCards } from './overview';
 import type { Label } from '../state/item-label';
@@ -118,7 +119,8 @@ function itemScheduled(
   // The rows are the item's own and its label's: kept with the item's figures, the label is enough.
   return run.keep(item.entry, keptKey('payables', end), [label, sahip, owner], () => {
     const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, item, month));
-    const candidates = [...overdueMonth!.filter(isOverdueIn(months[0]!)), ...later.flat()];
+    const older = olderOverdueRows(state, context, item, months[0]!);
+    const candidates = [...older, ...overdueMonth!.filter(isOverdueIn(months[0]!)), ...later.flat()];
     const taken = new Set<string>();
     const scheduled: PayableItem[] = [];
     for (const row of candidates) {

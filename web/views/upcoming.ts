@@ -38,6 +38,7 @@ import {
   type TotalsItem,
 } from '../engine';
 import { monthFrom, monthsBetween } from './day-rows';
+import { olderMonthsOf } from './older-overdue';
 import { keptForPieces } from './kept-per-state';
 import { keptPerDay, monthTotalsIn, recomputeOf, viewCurrentDebt } from './view-context';
 
@@ -234,12 +235,14 @@ interface SummaryAt {
   otherMonths: readonly IsoMonth[];
   /** Past overdraft charges are never overdue: those of earlier months are left out. */
   overdraftsFrom: IsoMonth;
+  /** Whether the other items' rows before the summary's months are read too, back to each one's first. */
+  older: boolean;
 }
 
 // The piece of the item at `position`: its rows of the summary months, as a
 // pass over the months finds them.
 function duePiece(run: Recompute, item: PortfolioItem, position: number, at: SummaryAt): DuePiece {
-  const { today, end, cardMonths, otherMonths, overdraftsFrom } = at;
+  const { today, end, cardMonths, otherMonths, overdraftsFrom, older } = at;
   const rows: DueItem[] = [];
   const ranks: number[] = [];
   const gaps: StatementGap[] = [];
@@ -255,6 +258,14 @@ function duePiece(run: Recompute, item: PortfolioItem, position: number, at: Sum
       });
     }
   } else {
+    // An item's payments stay overdue back to its first (older-overdue.ts).
+    const before = older && otherMonths.length > 0 ? olderMonthsOf(run, item, otherMonths[0]!) : [];
+    before.forEach((month, k) => {
+      partsDue(run, item, month).forEach((row, j) => {
+        rows.push(row);
+        ranks.push(RANK_OF_OTHERS + (k - before.length) * RANK_OF_MONTH + position * RANK_OF_POSITION + j);
+      });
+    });
     otherMonths.forEach((month, k) => {
       if (item.kind === 'overdraft' && month < overdraftsFrom) return;
       partsDue(run, item, month).forEach((row, j) => {
@@ -383,7 +394,8 @@ function summaryOf(portfolio: Portfolio, context: CalcContext, othersFrom: IsoMo
   const otherMonths = othersFrom === null ? cardMonths : cardMonths.filter((month) => month >= othersFrom);
   const run = recomputeOf(portfolio, context);
   run.cover(cardMonths.at(-1)!);
-  const built = summaryLists(run, { today, end, cardMonths, otherMonths, overdraftsFrom: monthOf(today) }, `upcoming|${othersFrom}|${today}`);
+  const at = { today, end, cardMonths, otherMonths, overdraftsFrom: monthOf(today), older: othersFrom === null };
+  const built = summaryLists(run, at, `upcoming|${othersFrom}|${today}`);
   const summary = {
     today,
     week: {
@@ -484,7 +496,7 @@ export function overdueRowOf(portfolio: Portfolio, entry: object, app: AppContex
   const item = run.itemOf(entry);
   if (!item) return null;
   let first: DueItem | null = null;
-  for (const month of months) {
+  for (const month of [...(item.kind === 'card' ? [] : olderMonthsOf(run, item, months[0]!)), ...months]) {
     for (const row of partsDue(run, item, month)) {
       if (!isOverdue(row, today)) continue;
       if (first === null || row.due_date < first.due_date || (row.due_date === first.due_date && compareText(row.item_ref, first.item_ref) < 0)) first = row;

@@ -5,6 +5,7 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { check } from './checks.mjs';
+import { imageDataOf } from './qr-photo.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -28,6 +29,12 @@ export async function seriousFindings(page, selector = 'body') {
 
 export async function checkAccessible(page, where, selector) {
   const findings = await seriousFindings(page, selector);
+  check(findings.length === 0, `${where}:\n  ${findings.join('\n  ')}`);
+}
+
+/** `checkAccessible`, and the contrast of the text axe could not judge, measured from the pixels. */
+export async function checkAccessibleAndLegible(page, where, selector) {
+  const findings = [...(await seriousFindings(page, selector)), ...(await lowContrastText(page, selector)).map((line) => `low contrast: ${line}`)];
   check(findings.length === 0, `${where}:\n  ${findings.join('\n  ')}`);
 }
 
@@ -231,4 +238,125 @@ export function clippedSelectOptions(page, selector) {
     }
     return found;
   }, selector);
+}
+
+/**
+ * Text whose contrast axe cannot judge (text on a gradient, an image or
+ * something else drawn behind it: its "incomplete" answers), measured from
+ * the pixels. Each such text is hidden for a moment while the window is
+ * photographed, then its colour is weighed against the pixels behind its
+ * glyphs. It needs 4.5:1, or 3:1 for large text (24 px, or 18.66 px bold),
+ * against nine in ten of those pixels: a hairline border or a dot behind a
+ * few of them does not decide. Returns one line per text that falls short.
+ */
+export async function lowContrastText(page, selector = 'body') {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(`${axeSource};0`);
+  let pending = await page.evaluate(async (context) => {
+    const { incomplete } = await window.axe.run(context, { runOnly: ['color-contrast'], resultTypes: ['incomplete'] });
+    const elements = incomplete.flatMap((result) => result.nodes).flatMap((node) => (node.target.length === 1 ? [document.querySelector(node.target[0])] : []));
+    if (!document.getElementById('kontrast-olcum')) {
+      const style = document.createElement('style');
+      style.id = 'kontrast-olcum';
+      style.textContent =
+        '[data-kontrast-gizli], [data-kontrast-gizli] * { color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important; }' +
+        ' text[data-kontrast-gizli], [data-kontrast-gizli] tspan { fill: transparent !important; stroke: transparent !important; }';
+      document.head.append(style);
+    }
+    return elements.filter(Boolean).map((el, k) => {
+      el.dataset.kontrast = String(k);
+      return k;
+    });
+  }, selector);
+  const findings = [];
+  while (pending.length > 0) {
+    // The first text still to measure, scrolled into view with every other one it shows.
+    const shown = await page.evaluate(async (first) => {
+      document.querySelector(`[data-kontrast="${first}"]`).scrollIntoView({ block: 'center', inline: 'nearest' });
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const inView = (r) => r.top >= 0 && r.left >= 0 && r.bottom <= window.innerHeight && r.right <= window.innerWidth;
+      return [...document.querySelectorAll('[data-kontrast]')].flatMap((el) => {
+        const r = el.getBoundingClientRect();
+        return el.dataset.kontrast === String(first) || (r.width > 0 && inView(r)) ? [Number(el.dataset.kontrast)] : [];
+      });
+    }, pending[0]);
+    const texts = await page.evaluate((ids) => {
+      const large = (style) => parseFloat(style.fontSize) >= 24 || (parseFloat(style.fontSize) >= 18.66 && Number(style.fontWeight) >= 700);
+      const texts = ids.map((id) => {
+        const el = document.querySelector(`[data-kontrast="${id}"]`);
+        const style = getComputedStyle(el);
+        let opacity = 1;
+        for (let up = el; up; up = up.parentElement) opacity *= Number(getComputedStyle(up).opacity);
+        const rects = [...el.childNodes]
+          .filter((node) => node.nodeType === Node.TEXT_NODE && node.data.trim() !== '')
+          .flatMap((node) => {
+            const range = document.createRange();
+            range.selectNodeContents(node);
+            return [...range.getClientRects()].map((r) => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom }));
+          })
+          .filter((r) => r.right - r.left >= 1 && r.bottom - r.top >= 1);
+        return {
+          id,
+          what: `${el.tagName.toLowerCase()}.${[...el.classList].join('.')} "${el.textContent.replace(/\s+/g, ' ').trim().slice(0, 40)}"`,
+          // Text of a drawing is painted in its fill.
+          color: el instanceof SVGElement && /^(rgb|#)/.test(style.fill) ? style.fill : style.color,
+          opacity: el instanceof SVGElement ? opacity * Number(style.fillOpacity) : opacity,
+          needed: large(style) ? 3 : 4.5,
+          rects,
+        };
+      });
+      // Hidden once every colour is read: the styles are live, and a text may hold another.
+      for (const id of ids) document.querySelector(`[data-kontrast="${id}"]`).dataset.kontrastGizli = '';
+      return texts;
+    }, shown);
+    const png = await page.screenshot({ animations: 'disabled', caret: 'hide' });
+    // Run in the page, as the texts are shown again: each text's colour against the photographed pixels.
+    const measure = async (photo, texts) => {
+      for (const el of document.querySelectorAll('[data-kontrast-gizli]')) delete el.dataset.kontrastGizli;
+      const { width, height, data: pixels } = await photo;
+      const probe = document.createElement('canvas').getContext('2d');
+      const rgba = (color) => {
+        probe.fillStyle = '#000';
+        probe.fillStyle = color;
+        const hex = probe.fillStyle;
+        if (hex.startsWith('#')) return [1, 3, 5].map((k) => parseInt(hex.slice(k, k + 2), 16)).concat(1);
+        const [r, g, b, a = 1] = hex.match(/[\d.]+/g).map(Number);
+        // color(srgb …) gives its channels from 0 to 1.
+        return hex.startsWith('color(') ? [r * 255, g * 255, b * 255, a] : [r, g, b, a];
+      };
+      const luminance = ([r, g, b]) =>
+        [r, g, b].map((c) => ((c /= 255) <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4)).reduce((sum, c, k) => sum + c * [0.2126, 0.7152, 0.0722][k], 0);
+      const contrast = (a, b) => {
+        const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+        return (x + 0.05) / (y + 0.05);
+      };
+      const found = [];
+      for (const text of texts) {
+        const [r, g, b, a] = rgba(text.color);
+        const alpha = a * text.opacity;
+        const ratios = [];
+        for (const rect of text.rects) {
+          for (let y = Math.max(0, Math.floor(rect.top)); y < Math.min(height, Math.ceil(rect.bottom)); y += 1) {
+            for (let x = Math.max(0, Math.floor(rect.left)); x < Math.min(width, Math.ceil(rect.right)); x += 1) {
+              const at = (y * width + x) * 4;
+              const behind = [pixels[at], pixels[at + 1], pixels[at + 2]];
+              const ink = [r, g, b].map((c, k) => c * alpha + behind[k] * (1 - alpha));
+              ratios.push(contrast(ink, behind));
+            }
+          }
+        }
+        if (ratios.length === 0) continue;
+        ratios.sort((p, q) => p - q);
+        const ratio = ratios[Math.floor(ratios.length / 10)];
+        if (ratio < text.needed) found.push(`${text.what}: ${ratio.toFixed(2)}:1, needs ${text.needed}:1`);
+      }
+      return found;
+    };
+    const short = await page.evaluate(`(${measure})((${imageDataOf})(${JSON.stringify(png.toString('base64'))}), ${JSON.stringify(texts)})`);
+    findings.push(...short);
+    pending = pending.filter((id) => !shown.includes(id));
+  }
+  await page.evaluate(() => {
+    for (const el of document.querySelectorAll('[data-kontrast]')) delete el.dataset.kontrast;
+  });
+  return findings;
 }

@@ -73,13 +73,14 @@ export default [
       await openSheet(page, fixture);
       await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
       await page.locator('.ak-sayilar').waitFor();
-      same(await page.locator('.ak-sayilar').textContent(), '3 hazır · 2 eksik · 0 okunamadı · 0 tekrar · 2 elle eklenmeli', 'counts');
+      same(await page.locator('.ak-sayilar').textContent(), '4 hazır · 2 eksik · 0 okunamadı · 0 tekrar · 2 elle eklenmeli', 'counts');
       same(
         await page.locator('.ak-liste li').evaluateAll((rows) => rows.map((li) => li.innerText.replace(/\s+/g, ' '))),
         [
           'Satır 2 Axess hazır',
           'Satır 8 Kira, Moda Daire 3 hazır',
           'Satır 9 Ayşe hazır',
+          'Satır 10 İhtiyaç kredisi hazır · 10 taksit ödenmiş sayılır (kalan borca göre)',
           'Satır 4 Maaş hesabı elle eklenmeli: KMH',
           'Satır 5 Telefon elle eklenmeli: karta bağlı olmayan taksit',
           'Satır 6 World eksi tutar: Tutar / dönem borcu',
@@ -91,15 +92,16 @@ export default [
       same(await overlappingBoxes(page, '.ak-liste li > *'), [], 'overlapping texts in the preview rows');
       await checkAccessible(page, 'import preview', '.modal');
       const add = page.locator('.modal-foot .btn-primary');
-      same(await add.textContent(), '3 kaydı ekle', 'add button');
+      same(await add.textContent(), '4 kaydı ekle', 'add button');
 
       await add.click();
       await page.locator('.ak-ok').waitFor();
-      same(await page.locator('.ak-ok').textContent(), '3 kayıt eklendi, 2 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli. Tamam', 'result');
+      same(await page.locator('.ak-ok').textContent(), '4 kayıt eklendi, 2 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli. Tamam', 'result');
       const records = await host.records();
       const count = (entity) => records.filter((r) => r.entity === entity).length;
-      same([count('sources'), count('statements'), count('obligations')], [1, 1, 2], 'stored sources, statements and obligations');
-      same(records.filter((r) => r.entity === 'labels').map((r) => r.data.name).sort(), ['Axess', 'Ayşe', 'Kira, Moda\nDaire 3'], 'names of the stored items');
+      // The loan is an obligation of its own, with the ten installments it had paid.
+      same([count('sources'), count('statements'), count('obligations'), count('payments')], [1, 1, 3, 10], 'stored sources, statements, obligations and payments');
+      same(records.filter((r) => r.entity === 'labels').map((r) => r.data.name).sort(), ['Axess', 'Ayşe', 'Kira, Moda\nDaire 3', 'İhtiyaç kredisi'], 'names of the stored items');
       check(!/4111\D?1111\D?1111/.test(JSON.stringify(records)), 'no full card number stored');
     },
   },

@@ -1,14 +1,15 @@
 // Every screen, sheet and drawer at the smallest window the program allows
 // and at a wide one, in both themes: the top bar stays inside the window, no
 // form row is wider than its sheet, the twelve-month chart's labels stay
-// apart, and axe-core finds nothing serious or critical. With very long bank,
+// apart, and axe-core finds nothing serious or critical; text whose contrast
+// axe cannot judge is measured from the pixels behind it. With very long bank,
 // profile and item names, no text is cut without an ellipsis and the whole
 // text in a title, and no text lies on other text.
 
 import { migrateLabelGradients } from '../../engine/index.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check } from '../harness/checks.mjs';
-import { checkAccessible, cutText, overlappingBoxes, overlappingText, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';
+import { checkAccessibleAndLegible, cutText, overlappingBoxes, overlappingText, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';
 
 const SIZES = [
   { width: 1024, height: 700 },
@@ -46,10 +47,10 @@ async function begin(page, size, theme) {
   await chooseTheme(page, theme);
 }
 
-/** Shows each screen in turn and checks it; `checkScreen` is told where it is. */
-async function everyScreen(page, size, theme, checkScreen) {
+/** Shows each of the screens in turn and checks it; `checkScreen` is told where it is. */
+async function everyScreen(page, size, theme, checkScreen, screens = SCREENS) {
   await begin(page, size, theme);
-  for (const screen of SCREENS) {
+  for (const screen of screens) {
     await showScreen(page, screen);
     await checkScreen(`${screen}, ${theme}, ${sizeName(size)}`);
   }
@@ -220,19 +221,27 @@ const pieces = (list) => Array.from({ length: Math.ceil(list.length / PIECE) }, 
 
 export default [
   ...SIZES.flatMap((size) =>
-    byTheme((theme) => ({
-      name: `every screen at ${sizeName(size)}, ${theme}: the top bar inside the window, nothing serious for axe`,
-      run: ({ page }) =>
-        everyScreen(page, size, theme, async (where) => {
-          const outside = await topBarOverflow(page);
-          check(outside.length === 0, `${where}: ${outside.join('; ')}`);
-          await checkAccessible(page, where);
-        }),
-    })),
+    halves(SCREENS).flatMap((screens) =>
+      byTheme((theme) => ({
+        name: `${screens.join(', ')} at ${sizeName(size)}, ${theme}: the top bar inside the window, nothing serious for axe, every text legible`,
+        run: ({ page }) =>
+          everyScreen(
+            page,
+            size,
+            theme,
+            async (where) => {
+              const outside = await topBarOverflow(page);
+              check(outside.length === 0, `${where}: ${outside.join('; ')}`);
+              await checkAccessibleAndLegible(page, where);
+            },
+            screens,
+          ),
+      })),
+    ),
   ),
   ...pieces(SHEETS).flatMap((sheets) =>
     byTheme((theme) => ({
-      name: `${sheets.map(([sheet]) => sheet).join(', ')} at 1024×700, ${theme}: no row wider than the sheet, nothing serious for axe`,
+      name: `${sheets.map(([sheet]) => sheet).join(', ')} at 1024×700, ${theme}: no row wider than the sheet, nothing serious for axe, every text legible`,
       async run({ page }) {
         await begin(page, SIZES[0], theme);
         for (const [sheet, open] of sheets) {
@@ -243,14 +252,14 @@ export default [
           const where = `${sheet}, ${theme}`;
           const overflow = await sheetOverflow(page);
           check(overflow.length === 0, `${where}: ${overflow.join('; ')}`);
-          await checkAccessible(page, where, '.modal');
+          await checkAccessibleAndLegible(page, where, '.modal');
         }
       },
     })),
   ),
   ...pieces(DRAWERS).flatMap((drawers) =>
     byTheme((theme) => ({
-      name: `the drawers of ${drawers.join(', ')} at 1024×700, ${theme}: nothing wider than the drawer, nothing serious for axe`,
+      name: `the drawers of ${drawers.join(', ')} at 1024×700, ${theme}: nothing wider than the drawer, nothing serious for axe, every text legible`,
       async run({ page }) {
         await begin(page, SIZES[0], theme);
         for (const name of drawers) {
@@ -260,7 +269,7 @@ export default [
           const where = `the drawer of ${name}, ${theme}`;
           const overflow = await sheetOverflow(page);
           check(overflow.length === 0, `${where}: ${overflow.join('; ')}`);
-          await checkAccessible(page, where, '.modal');
+          await checkAccessibleAndLegible(page, where, '.modal');
         }
       },
     })),

@@ -2,9 +2,14 @@
 // started in March with its past installments paid, a dollar debt and a gold
 // debt with today's rates entered in their drawers, and a variable bill paid
 // at what it came to. Every figure read here is worked out by hand from the
-// numbers typed.
+// numbers typed. The same loan imported from a file, with what is left of it
+// in a column, reads the same figures as the one typed into the form. Debts in
+// grams and euros are paid in their units, the payments taken back, and a
+// payment beyond what is left kept as a credit.
 
+import path from 'node:path';
 import { check, same, waitFor } from '../harness/checks.mjs';
+import { webDir } from '../harness/host.mjs';
 import { closeLayer, openAddForm, submitToDrawer, typePersonalDebt } from '../harness/item-forms.mjs';
 
 // The page's clock stands still at noon in Istanbul on Monday 14 December 2026.
@@ -97,6 +102,42 @@ async function enterRate(page, button, typed) {
   await page.locator('.ay-fx-line', { hasText: typed }).waitFor();
 }
 
+/** The open drawer of the loan: what is paid of it, what is left, and its next installment. */
+async function readsTheLoan(page, how) {
+  const drawer = page.locator('.modal.drawer');
+  const loanFacts = await facts(page);
+  same(
+    [loanFacts['Taksitler'], loanFacts['Kalan borç'], loanFacts['Taksit tutarı']],
+    [`${PAID} / ${COUNT} ödendi`, `${liraKurus(LOAN_LEFT)} (yaklaşık)`, liraKurus(INSTALLMENT)],
+    `loan drawer, ${how}`,
+  );
+  // The paid installments are dated on their due dates, the next one is January's.
+  same((await linesOf(drawer)).filter((line) => line === 'Tamamı ödendi').length, PAID, `installments in the payment history, ${how}`);
+  await shows(drawer, ['Sonraki ödeme', '22 gün', liraKurus(INSTALLMENT), 'Son gün Salı, 5 Ocak 2027'], `loan next payment, ${how}`);
+}
+
+/** The page again, its clock standing still on the day of the numbers. */
+async function startOnTheDay(page) {
+  await page.clock.setFixedTime(NOW);
+  await page.reload();
+  await page.locator('.window').waitFor();
+}
+
+/** Pays `typed` in the open drawer's "Ödeme gir (code)" form; resolves once the drawer shows what is left. */
+async function payInUnit(page, code, typed, left) {
+  const drawer = page.locator('.modal.drawer');
+  await drawer.locator('.ay-fx button', { hasText: `Ödeme gir (${code})` }).click();
+  await drawer.getByLabel(`Ödediğin tutar (${code})`).fill(typed);
+  await drawer.getByLabel(`Ödediğin tutar (${code})`).press('Enter');
+  await waitFor(async () => (await facts(page))['Kalan'] === left, `what is left after paying ${typed} ${code}`);
+}
+
+/** Takes the payment just saved back with the toast's "Geri al". */
+async function undoPayment(page, left) {
+  await page.locator('.od-toast', { hasText: 'Ödeme kaydedildi' }).getByRole('button', { name: 'Geri al' }).click();
+  await waitFor(async () => (await facts(page))['Kalan'] === left, 'what is left after the undo');
+}
+
 async function openTab(page, label) {
   await page.locator(`.sidebar .nav[aria-label="${label}"]`).click();
   await page.locator('.screen-head h1', { hasText: label }).waitFor();
@@ -107,9 +148,7 @@ export default [
     name: 'a portfolio typed in by hand: loan under way, dollar and gold debts with rates, a variable bill paid',
     store: 'vault',
     async run({ page }) {
-      await page.clock.setFixedTime(NOW);
-      await page.reload();
-      await page.locator('.window').waitFor();
+      await startOnTheDay(page);
       const drawer = page.locator('.modal.drawer');
 
       await openAddForm(page, 'Taksitli banka kredisi');
@@ -124,15 +163,7 @@ export default [
       await page.locator('#ek-principal').fill('120.000');
       await page.locator('#ek-drawn').fill('2026-02-05');
       await submitToDrawer(page);
-      const loanFacts = await facts(page);
-      same(
-        [loanFacts['Taksitler'], loanFacts['Kalan borç'], loanFacts['Taksit tutarı']],
-        [`${PAID} / ${COUNT} ödendi`, `${liraKurus(LOAN_LEFT)} (yaklaşık)`, liraKurus(INSTALLMENT)],
-        'loan drawer',
-      );
-      // The paid installments are dated on their due dates, the next one is January's.
-      same((await linesOf(drawer)).filter((line) => line === 'Tamamı ödendi').length, PAID, 'installments in the payment history');
-      await shows(drawer, ['Sonraki ödeme', '22 gün', liraKurus(INSTALLMENT), 'Son gün Salı, 5 Ocak 2027'], 'loan next payment');
+      await readsTheLoan(page, 'typed into the form');
       await closeLayer(page);
 
       await openAddForm(page, 'Kişiye borç');
@@ -201,6 +232,81 @@ export default [
       await shows(card('12 aylık ödeme yükü'), [lira(INSTALLMENT + BILL)], 'a normal month in the load');
       await shows(card('Faizin maliyeti'), ['İhtiyaç kredisi', `bu ay ${lira(INTEREST)}`, 'aylık %2,6'], 'interest this month');
       await shows(card('Faturalar'), [lira(BILL), `Son 12 ayda · bu yıl ${lira(BILL)}`, 'Elektrik', lira(BILL)], 'bills');
+    },
+  },
+  {
+    name: 'the same loan imported from a file with what is left of it: the figures of the form',
+    store: 'vault',
+    async run({ page }) {
+      await startOnTheDay(page);
+      await page.locator('button.add').click();
+      await page.locator('.ek-tile-excel').click();
+      // Row 10 of the file: 120.000 at 2 % a month, 24 installments of
+      // 6.783,88 from 5 March, and 14 installments' worth left.
+      await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
+      const preview = page.locator('.ak-liste li', { hasText: 'İhtiyaç kredisi' });
+      same(
+        (await preview.innerText()).replace(/\s+/g, ' '),
+        `Satır 10 İhtiyaç kredisi hazır · ${PAID} taksit ödenmiş sayılır (kalan borca göre)`,
+        'what the preview assumed',
+      );
+      await page.locator('.modal-foot .btn-primary').click();
+      await page.locator('.ak-ok .ghost').click();
+      await page.locator('.modal').waitFor({ state: 'detached' });
+
+      await openTab(page, 'Ödemeler');
+      const loanRow = page.locator('#bc-kredi .bc-row', { hasText: 'İhtiyaç kredisi' });
+      await shows(loanRow, ['İhtiyaç kredisi', `${COUNT - PAID} taksit kaldı · ${lira(INSTALLMENT)}/ay`, lira(LOAN_LEFT)], 'imported loan row');
+      await loanRow.click();
+      await page.locator('.modal.drawer').waitFor();
+      await readsTheLoan(page, 'imported');
+    },
+  },
+  {
+    name: 'debts in grams and euros paid in their units, taken back, and paid beyond what is left',
+    store: 'vault',
+    async run({ page }) {
+      await startOnTheDay(page);
+      const drawer = page.locator('.modal.drawer');
+
+      // Gold is kept to the milligram: a comma before three digits is the decimal mark.
+      await openAddForm(page, 'Kişiye borç');
+      await typePersonalDebt(page, { person: 'Ayşe', unit: 'XAU_G', amount: '37,250' });
+      await submitToDrawer(page);
+      same((await facts(page))['Borç'], '37,25 gr', 'gold debt as typed');
+      await payInUnit(page, 'gr', '5,125', '32,125 gr');
+      await undoPayment(page, '37,25 gr');
+      await drawer.locator('.ay-fx button', { hasText: 'Ödeme gir (gr)' }).click();
+      await drawer.getByLabel('Ödediğin tutar (gr)').fill('40');
+      same(await drawer.locator('.ay-fazla').textContent(), 'Kalan 37,25 gr; fazlası (2,75 gr) alacak olarak görünür.', 'gold overpayment said first');
+      await drawer.getByLabel('Ödediğin tutar (gr)').press('Enter');
+      await waitFor(async () => (await facts(page))['Fazla ödenen'] === '2,75 gr', 'the gold credit');
+      same((await facts(page))['Kalan'], '0 gr', 'gold debt paid off');
+      await closeLayer(page);
+
+      // Two installments of 500 euros; the first paid and taken back, then 1.200 paid.
+      await openAddForm(page, 'Kişiye borç');
+      await typePersonalDebt(page, { person: 'Can', unit: 'EUR', amount: '1.000', installment: '500', count: '2', first: '2027-01-05' });
+      await submitToDrawer(page);
+      await payInUnit(page, 'EUR', '500', '500 EUR');
+      await undoPayment(page, '1.000 EUR');
+      await payInUnit(page, 'EUR', '1.200', '0 EUR');
+      same((await facts(page))['Fazla ödenen'], '200 EUR', 'the euro credit');
+      await closeLayer(page);
+
+      // What was stored, undone included, reads the same after a restart.
+      await startOnTheDay(page);
+      await openTab(page, 'Ödemeler');
+      for (const [person, left, over] of [
+        ['Ayşe', '0 gr', '2,75 gr'],
+        ['Can', '0 EUR', '200 EUR'],
+      ]) {
+        await page.locator('#bc-kisi .bc-row', { hasText: person }).click();
+        await drawer.waitFor();
+        const stored = await facts(page);
+        same([stored['Kalan'], stored['Fazla ödenen']], [left, over], `${person}'s debt after a restart`);
+        await closeLayer(page);
+      }
     },
   },
 ];

@@ -11,7 +11,8 @@ import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-
 import { focusFirstError } from '../fields/form-errors';
 import { checkDayField } from '../fields/validators';
 import { BankPicker } from '../kit/bank-picker';
-import { DayStepper, FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
+import { DayStepper, FormField, lengthHint, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
+import { AmountField } from '../items/form-inputs';
 import { FormSheet } from '../kit/form-sheet';
 import { useFormState } from '../kit/use-form-state';
 import { useOwnerState } from '../kit/use-owner-state';
@@ -108,7 +109,7 @@ export function CardForm() {
       <ProgramRow form={form} firstOption={bank ? 'Seç (isteğe bağlı)' : 'Önce banka'} disabled={!bank} otherPlaceholder="Örn. Bonus Platinum" />
       <NetworkControl form={form} />
       <ColorSwatches gradient={gradient} onPick={(id) => form.set('color', id)} />
-      <FormField k="name" label="Kart adı" error={errors.name} hint="Boş bırakırsan banka adı">
+      <FormField k="name" label="Kart adı" error={errors.name} hint={lengthHint(v.name, 40, 'Boş bırakırsan banka adı')}>
         <SuffixInput {...form.bind('name')} placeholder={bank?.name ?? 'Örn. Bonus Kart'} maxLength={40} />
       </FormField>
       <FormField k="day" label="Hesap kesim günü" error={errors.day}>
@@ -116,11 +117,14 @@ export function CardForm() {
       </FormField>
       <SegmentedControl k="rule" label="Son ödeme" value={v.rule} options={RULE_OPTIONS} onChange={(r) => form.set('rule', r)} />
       <DueDayField form={form} hint={hint} />
-      <MoreInfoSection open={more} onToggle={() => setMore(!more)} summary="limit, son 4 hane, faiz, asgari oranı">
+      <MoreInfoSection
+        open={more}
+        onToggle={() => setMore(!more)}
+        filled={(['limit', 'last4', 'rate', 'min'] as const).some((k) => v[k] !== CARD_FORM_START[k])}
+        summary="limit, son 4 hane, faiz, asgari oranı"
+      >
         <div class="ek-row">
-          <FormField k="limit" label="Limit" error={errors.limit}>
-            <SuffixInput {...form.bind('limit')} inputMode="decimal" placeholder="0" suffix="₺" />
-          </FormField>
+          <AmountField form={form} k="limit" label="Limit" />
           <FormField
             k="last4"
             label="Son 4 hane"

@@ -10,7 +10,8 @@ import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-
 import { CardFace } from '../../ui/card-face';
 import { Modal } from '../../ui/modal';
 import { BankPicker } from '../kit/bank-picker';
-import { DayStepper, FormField, SegmentedControl, SuffixInput } from '../kit/fields';
+import { DayStepper, FormField, lengthHint, SegmentedControl, SuffixInput } from '../kit/fields';
+import { AmountField } from '../items/form-inputs';
 import { FormElement } from '../kit/form-sheet';
 import { ProfilePickerField } from '../kit/profile-picker';
 import { useFormState } from '../kit/use-form-state';
@@ -105,7 +106,7 @@ function EditCardSheet({ refId, start, label }: { refId: string; start: EditCard
         <NetworkControl form={form} />
         <ColorSwatches gradient={gradient} onPick={(id) => form.set('color', id)} />
         <div class="ek-row">
-          <FormField k="name" label="Kart adı" error={errors.name}>
+          <FormField k="name" label="Kart adı" error={errors.name} hint={lengthHint(form.values.name, 40)}>
             <SuffixInput {...form.bind('name')} maxLength={40} />
           </FormField>
           <FormField k="last4" label="Son 4 hane" error={errors.last4}>
@@ -113,9 +114,7 @@ function EditCardSheet({ refId, start, label }: { refId: string; start: EditCard
           </FormField>
         </div>
         <div class="ek-row">
-          <FormField k="limit" label="Limit" error={errors.limit}>
-            <SuffixInput {...form.bind('limit')} inputMode="decimal" suffix="₺" />
-          </FormField>
+          <AmountField form={form} k="limit" label="Limit" />
           <FormField k="min" label="Asgari ödeme oranı" error={errors.min}>
             <SuffixInput {...form.bind('min')} inputMode="decimal" suffix="%" />
           </FormField>

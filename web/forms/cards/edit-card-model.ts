@@ -7,7 +7,7 @@ import type { CardEdit } from '../../state/card-edit';
 import type { Label } from '../../state/item-label';
 import { findCard } from '../../state/mutations';
 import { collectFieldResults, type FieldErrors } from '../fields/form-errors';
-import { minorToEditText } from '../fields/edit-text';
+import { amountToInputText, minorToEditText } from '../fields/edit-text';
 import { checkAmountField, checkDayField, checkLast4Field } from '../fields/validators';
 import { chosenProgram, OTHER_PROGRAM, PARENT_MISSING } from './card-fields';
 import { checkMinRateField } from './card-form-model';
@@ -53,7 +53,7 @@ export function editCardValues(state: VisibleState, cardId: string, today: IsoDa
     color: gradientChoices.find((g) => g.css === stored)?.id ?? '',
     name: label.name ?? '',
     last4: label.last4 ?? '',
-    limit: minorToEditText(account.limit),
+    limit: amountToInputText(account.limit),
     day: terms ? String(terms.statement_day) : '',
     rule,
     offset: rule === 'offset_days' && dueValue != null ? String(dueValue) : '10',

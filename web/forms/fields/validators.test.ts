@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import type { Unit } from '../../engine';
 import { errorResult, okResult, REQUIRED_MESSAGE } from './field-result';
 import { collectFieldResults } from './form-errors';
-import { minorToEditText, minorToInputText } from './edit-text';
+import { amountToInputText, minorToEditText, minorToInputText } from './edit-text';
+import { amountReadBack } from '../../text/amount-input';
 import {
   checkAmountField,
   checkCountField,
@@ -90,22 +91,26 @@ describe('field validators', () => {
 
 describe('edit texts read back to the stored amount', () => {
   it.each([
-    [125050, 100, 'TRY', '1250,5'],
-    [125000, 100, 'TRY', '1250'],
-    [1, 100, 'TRY', '0,01'],
-    [99_999_999, 100, 'USD', '999999,99'],
-    // Gram gold: three fraction digits after one to three integer digits would
-    // read as a thousands group, so the text gets a trailing zero.
-    [12345, 1000, 'XAU_G', '12,3450'],
-    [999999, 1000, 'XAU_G', '999,9990'],
-    [1001, 1000, 'XAU_G', '1,0010'],
-    [1234567, 1000, 'XAU_G', '1234,567'],
-    [345, 1000, 'XAU_G', '0,345'],
-    [5500, 1000, 'XAU_G', '5,5'],
-    [5000, 1000, 'XAU_G', '5'],
-  ] as const)('%i at scale %i (%s) is %s', (amount, scale, unit: Unit, text) => {
-    expect(minorToInputText(amount, scale)).toBe(text);
+    [2_385_515, 'TRY', '23.855,15'],
+    [125_050, 'TRY', '1.250,50'],
+    // A whole amount keeps its decimals, or its one dot would read two ways.
+    [250_000, 'TRY', '2.500,00'],
+    [12_000_000, 'EUR', '120.000,00'],
+    [12_500, 'TRY', '125'],
+    [1, 'TRY', '0,01'],
+    [99_999_999, 'USD', '999.999,99'],
+    [12_345, 'XAU_G', '12,345'],
+    [999_999, 'XAU_G', '999,999'],
+    [1_001, 'XAU_G', '1,001'],
+    [1_234_567, 'XAU_G', '1.234,567'],
+    [2_500_000, 'XAU_G', '2.500,0'],
+    [345, 'XAU_G', '0,345'],
+    [5_500, 'XAU_G', '5,5'],
+    [5_000, 'XAU_G', '5'],
+  ] as const)('%i of %s is %s', (amount, unit: Unit, text) => {
+    expect(amountToInputText(amount, unit)).toBe(text);
     expect(checkAmountField(text, unit)).toEqual(okResult(amount));
+    expect(amountReadBack(text, unit)).toBeNull();
   });
 
   it.each([
@@ -119,8 +124,37 @@ describe('edit texts read back to the stored amount', () => {
   });
 
   it('leaves a missing value empty and writes the card form with at most two digits', () => {
-    expect([minorToInputText(null), minorToInputText(undefined, 1000), minorToEditText(null)]).toEqual(['', '', '']);
-    expect([minorToEditText(150000), minorToEditText(2050), minorToEditText(12345, 1000)]).toEqual(['1500', '20,5', '12,35']);
+    expect([minorToInputText(null), amountToInputText(undefined, 'XAU_G'), minorToEditText(null)]).toEqual(['', '', '']);
+    expect([minorToEditText(2050), minorToEditText(12345, 1000)]).toEqual(['20,5', '12,35']);
+  });
+});
+
+describe('an amount typed into a field of each unit', () => {
+  // What a lira, dollar or euro field stores and says it read, then what a
+  // gram field does; null where the text reads one way only. In grams a
+  // comma is the decimal mark: gold is kept to the milligram.
+  const typed = [
+    ['37,250', 3_725_000, '37.250,00', 37_250, null],
+    ['5,125', 512_500, '5.125,00', 5_125, null],
+    ['1.234,5', 123_450, null, 1_234_500, null],
+    ['1,5', 150, null, 1_500, null],
+    ['2.500', 250_000, '2.500,00', 2_500_000, '2.500 gr'],
+    ['0,500', 50, null, 500, null],
+  ] as const;
+  const shownIn: Record<Unit, (digits: string) => string> = {
+    TRY: (digits) => `₺${digits}`,
+    USD: (digits) => `${digits} USD`,
+    EUR: (digits) => `${digits} EUR`,
+    XAU_G: (text) => text,
+  };
+  const cases = typed.flatMap(([text, minor, read, grams, gramsRead]) => [
+    ...(['TRY', 'USD', 'EUR'] as const).map((unit) => [text, unit, minor, read && shownIn[unit](read)] as const),
+    [text, 'XAU_G', grams, gramsRead] as const,
+  ]);
+
+  it.each(cases)('%s in %s stores %i and reads back %j', (text, unit: Unit, stored, readBack) => {
+    expect(checkAmountField(text, unit)).toEqual(okResult(stored));
+    expect(amountReadBack(text, unit)).toBe(readBack);
   });
 });
 

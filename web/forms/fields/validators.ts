@@ -5,13 +5,15 @@ import { bankById, MoneyError, type Bank, type IsoDate, type Unit } from '../../
 import { parseDateText } from '../../text/date-text';
 import { decimalToMinor, unitDecimals } from '../../text/decimal-text';
 import { MAX_RATE_BP } from '../../text/amount-input';
-import { parseMoneyCell, parseRateCell } from '../../text/money-cell';
+import { loneMarkOf, parseMoneyCell, parseRateCell } from '../../text/money-cell';
 import { errorResult, okResult, REQUIRED_MESSAGE, type FieldResult } from './field-result';
 
 const RATE_UNREADABLE = 'Oran okunamadı; örnek: 4,25';
 
+export const NEGATIVE_MESSAGE = 'Tutar eksi olamaz';
+
 export function checkAmountField(text: string, unit: Unit = 'TRY'): FieldResult<number | null> {
-  const cell = parseMoneyCell(text);
+  const cell = parseMoneyCell(text, loneMarkOf(unit));
   switch (cell.kind) {
     case 'empty':
       return okResult(null);
@@ -21,7 +23,7 @@ export function checkAmountField(text: string, unit: Unit = 'TRY'): FieldResult<
       return errorResult('Tutar okunamadı; örnek: 1.250,50');
   }
   if (cell.unit !== null && cell.unit !== unit) return errorResult('Birim bu alanla uyuşmuyor');
-  if (cell.dec.neg) return errorResult('Tutar eksi olamaz');
+  if (cell.dec.neg) return errorResult(NEGATIVE_MESSAGE);
   try {
     return okResult(decimalToMinor(cell.dec, unitDecimals(unit)));
   } catch (err) {

@@ -2,7 +2,7 @@
 
 import type { VisibleState } from '../../state/shown-state';
 import type { ChequeOrNoteDraft } from '../../state/item-builders';
-import { minorToInputText } from '../fields/edit-text';
+import { amountToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
 import { optionalBank, requireAmountField, requireDateField, requireFieldText } from '../fields/validators';
 import type { Checked } from './item-form';
@@ -21,7 +21,7 @@ export function chequeFormValues(data: VisibleState, id: string): ChequeValues {
   const label = storedLabel(data, id);
   return {
     kind: o?.kind === 'note' ? 'note' : 'cheque',
-    amount: minorToInputText(o?.amount),
+    amount: amountToInputText(o?.amount),
     due: o?.first_date ?? '',
     party: label.name || o?.name || '',
     number: label.number ?? '',

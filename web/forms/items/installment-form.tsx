@@ -3,7 +3,7 @@
 import { useMemo } from 'preact/hooks';
 import { addInstallment } from '../../state/item-builders';
 import { useAppState } from '../../storage/app-context';
-import { FormField, SuffixInput } from '../kit/fields';
+import { FormField, lengthHint, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { checkInstallment, INSTALLMENT_START, installmentFormValues } from './installment-model';
 import { MonthlyInstallmentFields } from './form-inputs';
@@ -29,7 +29,7 @@ export function InstallmentForm({ duzenle }: { duzenle?: string }) {
   const byCard = cards.some((c) => c.id === v.source);
   return (
     <FormSheet {...item.sheet} sahipKartta={byCard}>
-      <FormField k="name" label="Ne aldın" error={errors.name}>
+      <FormField k="name" label="Ne aldın" error={errors.name} hint={lengthHint(v.name, 40)}>
         <SuffixInput {...form.bind('name')} placeholder="Örn. Buzdolabı" maxLength={40} />
       </FormField>
       <MonthlyInstallmentFields form={form} amountKey="amount" />

@@ -2,7 +2,7 @@
 
 import type { VisibleState } from '../../state/shown-state';
 import type { InstallmentDraft } from '../../state/item-builders';
-import { minorToInputText } from '../fields/edit-text';
+import { amountToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
 import { checkCountField, requireAmountField, requireDateField, requireFieldText } from '../fields/validators';
 import type { Checked } from './item-form';
@@ -16,7 +16,7 @@ export function installmentFormValues(data: VisibleState, id: string): Installme
   const o = storedObligation(data, id);
   return {
     name: storedLabel(data, id).name || o?.name || '',
-    amount: minorToInputText(o?.amount),
+    amount: amountToInputText(o?.amount),
     count: o?.count != null ? String(o.count) : '',
     first: o?.first_date ?? '',
     source: o?.source_id ?? 'bank',

@@ -35,6 +35,8 @@ export interface ItemForm<V extends FormValues> {
   form: FormState<V>;
   more: boolean;
   toggleMore(): void;
+  /** A field of "Diğer bilgiler" holds other than its empty start. */
+  moreFilled: boolean;
   sahip: string;
   setSahip(ownerId: string): void;
   /** "Ödenmiş taksit", shown while the form describes a schedule that started before today. */
@@ -102,6 +104,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
     form,
     more,
     toggleMore: () => setMore(!more),
+    moreFilled: moreKeys.some((k) => form.values[k] !== options.addStart[k]),
     paid: {
       past,
       typed: paidTyped,

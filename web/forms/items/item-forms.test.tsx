@@ -93,6 +93,41 @@ describe('the cheque and note form', () => {
   });
 });
 
+describe('what the forms say as they are filled in', () => {
+  it.each([
+    ['loan', 'name', 40, 'Boş bırakırsan banka adı'],
+    ['cheque', 'party', 60, ''],
+    ['personal_debt', 'person', 60, ''],
+  ])('the %s form says when its %s field is full (%i)', async (kind, key, max, hint) => {
+    form = await openForm({ type: 'add-form', kind }, <AddEditLayer />);
+    const note = () => form.el(`#ek-${key}-not`).textContent;
+    await form.type(key, 'Ö'.repeat(max - 1));
+    expect(note()).toBe(hint);
+    await form.type(key, 'Ö'.repeat(max));
+    expect(note()).toBe(`En çok ${max} karakter`);
+  });
+
+  it('drops "sonra ekleyebilirsin" once something inside "Diğer bilgiler" is filled, in an edit too', async () => {
+    form = await openForm({ type: 'add-form', kind: 'loan' }, <AddEditLayer />);
+    const later = () => document.querySelector('.ek-diger-text small')?.textContent ?? null;
+    expect(later()).toBe('sonra ekleyebilirsin');
+    await form.click('.ek-diger-head');
+    await form.type('rate', '2,5');
+    expect(later()).toBeNull();
+    form.unmount();
+    form = await openForm({ type: 'edit', kind: 'loan', ref: 'f-kredi' }, <AddEditLayer />, withFormItems());
+    expect(later()).toBeNull();
+  });
+
+  it('says what an amount was read as while its text reads two ways, and the loan edit form groups its amounts', async () => {
+    form = await openForm({ type: 'edit', kind: 'loan', ref: 'f-kredi' }, <AddEditLayer />, withFormItems());
+    expect(form.el<HTMLInputElement>('#ek-amount').value).toBe('8.500,00');
+    expect(form.el('#ek-amount-not').textContent).toBe('');
+    await form.type('amount', '8,500');
+    expect(form.el('#ek-amount-not').textContent).toBe('Okunan: ₺8.500,00');
+  });
+});
+
 describe('the recurring payment form', () => {
   it('fills an empty name from the category, keeps a typed one, and adds categories on Enter', async () => {
     form = await openForm({ type: 'add-form', kind: 'recurring' }, <AddEditLayer />);

@@ -140,6 +140,9 @@ describe('overdraft form', () => {
       },
     ],
     ['an empty used amount', { bank: 'garanti', limit: '20.000', used: ' ', rate: '4,25' }, { errors: { used: 'Kullanmıyorsan 0 yaz' } }],
+    // Copied from the bank's negative balance: the message gives the amount to type.
+    ['a used amount with a minus', { bank: 'garanti', limit: '20.000', used: '-12.500', rate: '4,25' }, { errors: { used: 'Eksi işareti olmadan yaz: 12.500' } }],
+    ['a used amount in parentheses', { bank: 'garanti', limit: '20.000', used: '(12.500)', rate: '4,25' }, { errors: { used: 'Eksi işareti olmadan yaz: 12.500' } }],
     ['nothing filled', {}, { errors: { bank: 'Bankanı seç', limit: REQUIRED_MESSAGE, used: 'Kullanmıyorsan 0 yaz', rate: REQUIRED_MESSAGE } }],
   ])('%s', (_name, typed, expected) => {
     expect(stored(checkOverdraft({ ...OVERDRAFT_START, ...typed }, CONTEXT.today), addOverdraft)).toEqual(expected);

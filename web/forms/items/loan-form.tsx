@@ -3,7 +3,7 @@
 import { addLoan } from '../../state/item-builders';
 import { FormField, MoreInfoSection } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
-import { AmountInput, BankAndNameFields, CountInput, DateInput, RateInput } from './form-inputs';
+import { AmountField, BankAndNameFields, CountInput, DateInput, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
 import { PaidInstallmentsField } from './paid-installments-field';
 import { checkLoan, LOAN_MORE_INFO_KEYS, LOAN_START, loanFormValues } from './loan-model';
@@ -24,9 +24,7 @@ export function LoanForm({ duzenle }: { duzenle?: string }) {
   return (
     <FormSheet {...item.sheet}>
       <BankAndNameFields form={form} label="Kredi adı" suffix=" kredisi" placeholder="Örn. İhtiyaç kredisi" />
-      <FormField k="amount" label="Taksit tutarı" error={errors.amount}>
-        <AmountInput form={form} k="amount" />
-      </FormField>
+      <AmountField form={form} k="amount" label="Taksit tutarı" />
       <div class="ek-row">
         <FormField k="first" label="İlk taksit tarihi" error={errors.first}>
           <DateInput form={form} k="first" />
@@ -36,14 +34,12 @@ export function LoanForm({ duzenle }: { duzenle?: string }) {
         </FormField>
       </div>
       <PaidInstallmentsField {...item.paid} />
-      <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary="faiz, çekilen tutar, kullanım tarihi">
+      <MoreInfoSection open={item.more} onToggle={item.toggleMore} filled={item.moreFilled} summary="faiz, çekilen tutar, kullanım tarihi">
         <FormField k="rate" label="Aylık faiz oranı" error={errors.rate} hint="Kalan borç bununla bulunur">
           <RateInput form={form} k="rate" placeholder="3,25" />
         </FormField>
         <div class="ek-row">
-          <FormField k="principal" label="Çekilen tutar" error={errors.principal}>
-            <AmountInput form={form} k="principal" />
-          </FormField>
+          <AmountField form={form} k="principal" label="Çekilen tutar" />
           <FormField k="drawn" label="Kullanım tarihi" error={errors.drawn}>
             <DateInput form={form} k="drawn" />
           </FormField>

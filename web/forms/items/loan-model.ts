@@ -3,7 +3,7 @@
 
 import type { VisibleState } from '../../state/shown-state';
 import type { LoanDraft } from '../../state/item-builders';
-import { minorToInputText } from '../fields/edit-text';
+import { amountToInputText, minorToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
 import { checkAmountField, checkCountField, checkDateField, checkRateField, requireAmountField, requireBank, requireDateField } from '../fields/validators';
 import type { Checked } from './item-form';
@@ -21,11 +21,11 @@ export function loanFormValues(data: VisibleState, id: string): LoanValues {
   return {
     bank: label.bank_id ?? '',
     name: label.name ?? '',
-    amount: minorToInputText(loan?.installment_amount),
+    amount: amountToInputText(loan?.installment_amount),
     first: loan?.first_date ?? '',
     count: loan?.count != null ? String(loan.count) : '',
     rate: minorToInputText(loan?.rates[0]?.rate_monthly_bp),
-    principal: minorToInputText(loan?.principal),
+    principal: amountToInputText(loan?.principal),
     drawn: loan?.drawn_on ?? '',
   };
 }

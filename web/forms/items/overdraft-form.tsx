@@ -5,7 +5,7 @@ import { addOverdraft } from '../../state/item-builders';
 import { useAppState } from '../../storage/app-context';
 import { FormField, SegmentedControl } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
-import { AmountInput, BankAndNameFields, RateInput } from './form-inputs';
+import { AmountField, BankAndNameFields, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
 import { checkOverdraft, OVERDRAFT_START, overdraftFormValues } from './overdraft-model';
 
@@ -37,12 +37,8 @@ export function OverdraftForm({ duzenle }: { duzenle?: string }) {
     <FormSheet {...item.sheet}>
       <BankAndNameFields form={form} label="Hesap adı" suffix=" KMH" placeholder="Örn. Maaş hesabı" />
       <div class="ek-row">
-        <FormField k="limit" label="Limit" error={errors.limit}>
-          <AmountInput form={form} k="limit" />
-        </FormField>
-        <FormField k="used" label="Kullanılan tutar" error={errors.used} hint="Bugün eksideki tutar">
-          <AmountInput form={form} k="used" />
-        </FormField>
+        <AmountField form={form} k="limit" label="Limit" />
+        <AmountField form={form} k="used" label="Kullanılan tutar" hint="Bugün eksideki tutar" />
       </div>
       <FormField k="rate" label="Aylık faiz oranı" error={errors.rate}>
         <RateInput form={form} k="rate" placeholder="4,25" />

@@ -3,9 +3,9 @@
 
 import { addPersonalDebt } from '../../state/item-builders';
 import { useAppState } from '../../storage/app-context';
-import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
+import { FormField, lengthHint, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
-import { AmountInput, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';
+import { AmountField, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';
 import { useItemForm } from './item-form';
 import { PaidInstallmentsField } from './paid-installments-field';
 import { checkPersonalDebt, DEBT_MORE_INFO_KEYS, DEBT_START, DEBT_UNITS, debtUnit, personalDebtFormValues } from './personal-debt-model';
@@ -34,13 +34,11 @@ export function PersonalDebtForm({ duzenle }: { duzenle?: string }) {
   const suffix = DEBT_UNITS.find((u) => u.value === unit)!.suffix;
   return (
     <FormSheet {...item.sheet}>
-      <FormField k="person" label="Kime" error={errors.person}>
+      <FormField k="person" label="Kime" error={errors.person} hint={lengthHint(v.person, 60)}>
         <SuffixInput {...form.bind('person')} placeholder="Kişinin adı" maxLength={60} />
       </FormField>
       <div class="ek-row ek-row-amount">
-        <FormField k="amount" label="Tutar" error={errors.amount}>
-          <AmountInput form={form} k="amount" suffix={suffix} />
-        </FormField>
+        <AmountField form={form} k="amount" label="Tutar" unit={unit} suffix={suffix} />
         <FormField k="unit" label="Birim">
           <select class="ek-select" {...form.bind('unit')}>
             {DEBT_UNITS.map((u) => (
@@ -59,12 +57,12 @@ export function PersonalDebtForm({ duzenle }: { duzenle?: string }) {
       )}
       {v.vade === 'installments' && (
         <>
-          <MonthlyInstallmentFields form={form} amountKey="inst" suffix={suffix} />
+          <MonthlyInstallmentFields form={form} amountKey="inst" unit={unit} suffix={suffix} />
           <PaidInstallmentsField {...item.paid} />
         </>
       )}
       {v.vade === 'open' && <p class="ek-info">Vadesiz borç takvimde ve "Bu ay en az"da görünmez, toplam borçta görünür.</p>}
-      <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary="faiz oranı">
+      <MoreInfoSection open={item.more} onToggle={item.toggleMore} filled={item.moreFilled} summary="faiz oranı">
         <FormField k="rate" label="Aylık faiz oranı" error={errors.rate} hint="İsteğe bağlı">
           <RateInput form={form} k="rate" placeholder="0" />
         </FormField>

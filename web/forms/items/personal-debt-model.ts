@@ -5,7 +5,7 @@ import type { VisibleState } from '../../state/shown-state';
 import { personalDebtItems, type AppContext, type Unit } from '../../engine';
 import { personalDebtFromDraft, type DebtTerm, type PersonalDebtDraft } from '../../state/item-builders';
 import { okResult, type FieldResult } from '../fields/field-result';
-import { minorToInputText } from '../fields/edit-text';
+import { amountToInputText, minorToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
 import { checkCountField, checkRateField, requireAmountField, requireDateField, requireFieldText } from '../fields/validators';
 import type { Checked } from './item-form';
@@ -32,25 +32,19 @@ export function debtUnit(text: string | undefined): Unit {
   return DEBT_UNITS.find((u) => u.value === text)?.value ?? 'TRY';
 }
 
-/** Gram gold is kept in milligrams, the currencies in hundredths. */
-export function unitScale(unit: Unit): number {
-  return unit === 'XAU_G' ? 1000 : 100;
-}
-
 export function personalDebtFormValues(data: VisibleState, id: string): DebtValues {
   const entry = storedDebt(data, id);
   const debt = entry?.debt;
   const unit = debtUnit(debt?.unit);
-  const scale = unitScale(unit);
   const vade = !debt || debt.open_ended ? (debt ? 'open' : 'single') : debt.count === 1 && debt.installment_amount === debt.principal ? 'single' : 'installments';
   const schedule = vade === 'installments';
   return {
     person: debt?.counterparty || storedLabel(data, id).name || '',
-    amount: minorToInputText(debt?.principal, scale),
+    amount: amountToInputText(debt?.principal, unit),
     unit,
     vade,
     date: vade === 'single' ? (debt?.first_date ?? '') : '',
-    inst: schedule ? minorToInputText(debt?.installment_amount, scale) : '',
+    inst: schedule ? amountToInputText(debt?.installment_amount, unit) : '',
     count: schedule && debt?.count != null ? String(debt.count) : '',
     first: schedule ? (debt?.first_date ?? '') : '',
     rate: minorToInputText(debt?.interest_rate_bp),

@@ -4,10 +4,10 @@ import { useMemo } from 'preact/hooks';
 import { recurringCategories, turkishLower } from '../../engine';
 import { addRecurring } from '../../state/item-builders';
 import { useAppState } from '../../storage/app-context';
-import { FormField, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
+import { FormField, lengthHint, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { CategoryChooser } from './category-chooser';
-import { AmountInput, DateInput } from './form-inputs';
+import { AmountField, DateInput } from './form-inputs';
 import { offeredCards, useItemForm } from './item-form';
 import { checkRecurring, RECURRING_MORE_INFO_KEYS, RECURRING_START, recurringFormValues } from './recurring-model';
 
@@ -47,22 +47,20 @@ export function RecurringForm({ duzenle }: { duzenle?: string }) {
         k="name"
         label="Ad"
         error={errors.name}
-        hint="Aynı türden birden fazla olabilir: Ev elektriği, İş elektriği, Depo elektriği"
+        hint={lengthHint(v.name, 40, 'Aynı türden birden fazla olabilir: Ev elektriği, İş elektriği, Depo elektriği')}
       >
         <SuffixInput {...form.bind('name')} placeholder={v.tur ? `Örn. Ev ${turkishLower(v.tur)}` : 'Örn. Ofis kirası'} maxLength={40} />
       </FormField>
-      <FormField
+      <AmountField
+        form={form}
         k="amount"
         label={variable ? 'Yaklaşık tutar' : 'Tutar'}
-        error={errors.amount}
         hint={
           variable
             ? 'İlk tahmin. Ödedikçe son 3 faturanın ortalaması kullanılır, tutar yaklaşık görünür.'
             : 'Fatura gibi her ay değişiyorsa aşağıdan işaretle'
         }
-      >
-        <AmountInput form={form} k="amount" />
-      </FormField>
+      />
       <label class="ek-degisken">
         <input
           type="checkbox"
@@ -79,7 +77,7 @@ export function RecurringForm({ duzenle }: { duzenle?: string }) {
       <FormField k="first" label="İlk ödeme tarihi" error={errors.first}>
         <DateInput form={form} k="first" />
       </FormField>
-      <MoreInfoSection open={item.more} onToggle={item.toggleMore} summary="bitiş, nereden ödendiği">
+      <MoreInfoSection open={item.more} onToggle={item.toggleMore} filled={item.moreFilled} summary="bitiş, nereden ödendiği">
         <FormField k="end" label="Bitiş tarihi" error={errors.end} hint="Boşsa süresiz">
           <DateInput form={form} k="end" />
         </FormField>

@@ -3,7 +3,7 @@
 import type { VisibleState } from '../../state/shown-state';
 import type { RecurringDraft } from '../../state/item-builders';
 import { errorResult } from '../fields/field-result';
-import { minorToInputText } from '../fields/edit-text';
+import { amountToInputText } from '../fields/edit-text';
 import { collectFieldResults } from '../fields/form-errors';
 import { checkDateField, requireAmountField, requireDateField, requireFieldText } from '../fields/validators';
 import type { Checked } from './item-form';
@@ -25,7 +25,7 @@ export function recurringFormValues(data: VisibleState, id: string): RecurringVa
   return {
     tur: label.category ?? '',
     name: label.name || o?.name || '',
-    amount: minorToInputText(o?.amount),
+    amount: amountToInputText(o?.amount),
     degisken: label.degisken === true ? '1' : '',
     freq: frequencyOf(o?.frequency),
     first: o?.first_date ?? '',

@@ -39,6 +39,15 @@ export function FieldNote({ k, error, hint }: { k: string; error?: string | unde
   );
 }
 
+/**
+ * A text field's note once the text is as long as the field takes: typing on
+ * would change nothing, and would not say why. Else `hint`. Counted as the
+ * input's maxLength counts, in UTF-16 units.
+ */
+export function lengthHint(text: string, max: number, hint?: ComponentChildren): ComponentChildren {
+  return text.length >= max ? `En çok ${max} karakter` : hint;
+}
+
 export type SuffixInputProps = InputHTMLAttributes<HTMLInputElement> & { suffix?: string | undefined };
 
 export function SuffixInput({ suffix, ...attributes }: SuffixInputProps) {
@@ -146,10 +155,12 @@ export interface MoreInfoSectionProps {
   open: boolean;
   onToggle(): void;
   summary: string;
+  /** Something is filled in inside: "sonra ekleyebilirsin" no longer says what is so. */
+  filled?: boolean;
   children?: ComponentChildren;
 }
 
-export function MoreInfoSection({ open, onToggle, summary, children }: MoreInfoSectionProps) {
+export function MoreInfoSection({ open, onToggle, summary, filled = false, children }: MoreInfoSectionProps) {
   return (
     <section class={open ? 'ek-diger open' : 'ek-diger'}>
       <button type="button" class="ek-diger-head" aria-expanded={open} aria-controls="ek-diger-govde" onClick={onToggle}>
@@ -158,7 +169,7 @@ export function MoreInfoSection({ open, onToggle, summary, children }: MoreInfoS
         </span>
         <span class="ek-diger-text">
           <b>Diğer bilgiler</b> <span>({summary})</span>
-          <small>sonra ekleyebilirsin</small>
+          {!filled && <small>sonra ekleyebilirsin</small>}
         </span>
         <span class="ek-diger-chev">
           <SmallIcon ad="right" />

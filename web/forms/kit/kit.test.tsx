@@ -87,6 +87,29 @@ describe('BankPicker', () => {
     expect(root.querySelector('output')!.textContent).toBe(left);
   });
 
+  it('is a group named by its legend, one Tab stop on the chosen chip, and moved through by the arrow keys', () => {
+    draw(<Picker start="akbank" />);
+    const group = root.querySelector('.ek-banks')!;
+    expect(root.querySelector(`#${group.getAttribute('aria-labelledby')}`)!.textContent).toBe('Banka');
+    const chips = () => [...root.querySelectorAll<HTMLButtonElement>('.ek-bank')];
+    const stops = () => chips().filter((chip) => chip.tabIndex === 0).map((chip) => chip.textContent);
+    expect(stops()).toEqual(['Akbank']);
+    const key = (key: string) => act(() => void document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true })));
+    act(() => chips().find((chip) => chip.classList.contains('on'))!.focus());
+    const focused = () => document.activeElement!.textContent;
+    key('ArrowRight');
+    expect([focused(), stops()]).toEqual(['Yapı Kredi', ['Yapı Kredi']]);
+    key('End');
+    key('ArrowRight');
+    expect(focused()).toBe(chips()[0]!.textContent);
+    key('ArrowLeft');
+    key('Home');
+    expect([focused(), stops()]).toEqual([chips()[0]!.textContent, [chips()[0]!.textContent]]);
+    // Enter or a click chooses; the stop stays on the choice.
+    act(() => (document.activeElement as HTMLButtonElement).click());
+    expect([root.querySelector('output')!.textContent, stops()]).toEqual(['ziraat', [chips()[0]!.textContent]]);
+  });
+
   it('searches the catalog and picks from the list, closing the search', () => {
     draw(<Picker start="" />);
     press('.ek-bank-all');

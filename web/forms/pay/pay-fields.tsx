@@ -2,6 +2,7 @@
 // after today) and the one refusal line, with what the user typed into them.
 
 import { useState } from 'preact/hooks';
+import { AmountReadBack } from '../../ui/amount-read-back';
 import { MoneyInput } from './money-input';
 
 export interface PayEntryState {
@@ -30,6 +31,7 @@ export function AmountField({ caption, value, onValue }: { caption: string; valu
     <label class="od-field od-other">
       <span class="od-cap">{caption}</span>
       <MoneyInput sign="₺" placeholder="0,00" value={value} focusOnAppear onValue={onValue} />
+      <AmountReadBack text={value} />
     </label>
   );
 }

@@ -57,8 +57,8 @@ describe('the blocks', () => {
       <DistributionSection
         analiz={analysis({
           dagilim: [
-            { id: 'loan', title: 'Krediler', amount: '₺1.000', share: 0.2, color: '' },
-            { id: 'card', title: 'Kartlar', amount: '₺3.000 (yaklaşık)', share: 0.6, color: '' },
+            { id: 'loan', title: 'Krediler', amount: '₺1.000', share: 0.2, percent: 20, color: '' },
+            { id: 'card', title: 'Kartlar', amount: '₺3.000 (yaklaşık)', share: 0.6, percent: 60, color: '' },
           ],
           dagilimEksik: 2,
         })}

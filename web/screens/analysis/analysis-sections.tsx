@@ -114,13 +114,13 @@ export function DistributionSection({ analiz }: { analiz: Analysis }) {
       ton={TONES.dagilim}
       baslik="Borç dağılımı"
       deger={largest?.title}
-      alt={largest ? `En büyük pay: borcunun %${percent(largest.share)} kadarı` : undefined}
+      alt={largest ? `En büyük pay: borcunun %${largest.percent} kadarı` : undefined}
     >
       <div class="an-dagilim">
         <DistributionRing dilimler={groups.map((group) => ({ renk: colorOf(group.id), pay: group.share / whole }))} boyut={168} kalinlik={22}>
           {largest && (
             <>
-              <b class="num">%{percent(largest.share)}</b>
+              <b class="num">%{largest.percent}</b>
               <span>{largest.title}</span>
             </>
           )}
@@ -132,7 +132,7 @@ export function DistributionSection({ analiz }: { analiz: Analysis }) {
               <span class="an-liste-ad" title={group.title}>
                 {group.title}
               </span>
-              <small class="num">%{percent(group.share)}</small>
+              <small class="num">%{group.percent}</small>
               <b class="num">{unmarked(group.amount)}</b>
             </li>
           ))}

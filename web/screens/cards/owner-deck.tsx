@@ -3,7 +3,7 @@
 // long stack is drawn in steps, its first strips at once.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { bankChip } from '../../engine';
+import { bankChip, cardInk } from '../../engine';
 import { useEsitleme } from '../../sync/sync-provider';
 import { cardBackground } from '../../ui/css-values';
 import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
@@ -34,7 +34,7 @@ function Strip({ card, onFront }: { card: CardRow; onFront(): void }) {
   return (
     <button
       type="button"
-      class={card.inactive ? 'sd-strip pasif' : 'sd-strip'}
+      class={['sd-strip', card.inactive && 'pasif', cardInk(card.gradient) === 'dark' && 'koyu'].filter(Boolean).join(' ')}
       data-step-row
       style={{ background: cardBackground(card.gradient) }}
       aria-label={label}

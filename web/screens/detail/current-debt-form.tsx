@@ -35,6 +35,7 @@ export function CurrentDebtForm({ refId, onDone }: CurrentDebtFormProps) {
     <form class="ay-form" noValidate onSubmit={submit}>
       <DrawerField
         label="Kart limiti"
+        unit="TRY"
         inputRef={field}
         placeholder="₺"
         value={text}

@@ -31,6 +31,7 @@ import { LimitPanel } from './limit-panel';
 import { NextPaymentPanel } from './next-payment-panel';
 import { PaymentHistoryPanel } from './payment-history-panel';
 import { RateChangeForm } from './rate-change-form';
+import { PaymentToastHost, usePaymentToast } from '../statement/payment-toast';
 import { StatementHistoryPanel } from './statement-history-panel';
 
 type Confirming = 'arsiv' | 'sil' | null;
@@ -54,6 +55,9 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const [limitMode, setLimitMode] = useState<'limit' | null>(null);
   const [confirming, setConfirming] = useState<Confirming>(null);
   const [foreignMode, setForeignMode] = useState<ForeignDebtMode>(null);
+  // A payment in a debt's own unit is stored here, in the drawer, which stays
+  // open: its undo is offered here, as the pay dialog's is after it closes.
+  const toast = usePaymentToast();
   // While the trash move is saved the item has already left the state; the
   // drawer keeps showing it until it closes.
   const [removing, setRemoving] = useState(false);
@@ -143,7 +147,15 @@ export function DetailDrawer({ refId }: { refId: string }) {
       )}
       <NextPaymentPanel next={m.next} note={m.nextNote} today={ctx.today} />
       {m.foreign && (
-        <ForeignDebtPanel refId={refId} f={m.foreign} mode={foreignMode} onMode={setForeignMode} canRate={duzenle} canPay={ode} />
+        <ForeignDebtPanel
+          refId={refId}
+          f={m.foreign}
+          mode={foreignMode}
+          onMode={setForeignMode}
+          canRate={duzenle}
+          canPay={ode}
+          onPaid={(payment) => toast.show(payment, refId)}
+        />
       )}
       {m.limit &&
         (limitMode !== null ? (
@@ -174,6 +186,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
       {(whole || paymentRowsAtFirst > 0) && <PaymentHistoryPanel rows={whole ? m.history : m.history.slice(0, paymentRowsAtFirst)} />}
       {whole && <FactsSection info={m.info} />}
       {whole && <p class="ay-updated">{`Son güncelleme: ${m.lastUpdate ?? 'bilinmiyor'}`}</p>}
+      <PaymentToastHost toast={toast.toast} onUndo={toast.undo} />
     </Modal>
   );
 }

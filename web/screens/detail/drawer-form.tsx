@@ -7,7 +7,9 @@ import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useAppActions } from '../../storage/app-context';
 import type { AppState } from '../../state/store';
+import type { Unit } from '../../engine';
 import { decimalToMinorOrNull, parseDecimalText } from '../../text/decimal-text';
+import { AmountReadBack } from '../../ui/amount-read-back';
 import { useFocusReturn } from './focus-return';
 
 export interface Refusal {
@@ -63,10 +65,12 @@ export interface DrawerFieldProps {
   noteId: string;
   type?: 'text' | 'date';
   placeholder?: string;
+  /** An amount of this unit: what it reads is said under it while the text reads two ways. */
+  unit?: Unit;
 }
 
 /** A labelled input; amounts and rates bring up the decimal keyboard. */
-export function DrawerField({ label, inputRef, value, onValue, invalid, noteId, type = 'text', placeholder }: DrawerFieldProps) {
+export function DrawerField({ label, inputRef, value, onValue, invalid, noteId, type = 'text', placeholder, unit }: DrawerFieldProps) {
   return (
     <label class="ay-field">
       <span>{label}</span>
@@ -79,6 +83,7 @@ export function DrawerField({ label, inputRef, value, onValue, invalid, noteId, 
         aria-describedby={noteId}
         onInput={(e) => onValue(e.currentTarget.value)}
       />
+      {unit && <AmountReadBack text={value} unit={unit} />}
     </label>
   );
 }

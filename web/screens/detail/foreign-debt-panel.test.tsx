@@ -77,6 +77,33 @@ describe('a debt in another unit', () => {
     expect(fact('Kalan')).toBe('20 gr');
   });
 
+  it('reads a gold payment of three decimals as grams, and takes it back with "Geri al"', async () => {
+    d = await openDrawer('G', { state: state() });
+    await d.press('.ay-fx button', 'Ödeme gir (gr)');
+    await d.fill('Ödediğin tutar', '5,125');
+    await d.submit();
+    expect(d.last().portfolio.personal_debts![1]!.payments).toEqual([{ id: expect.any(String), paid_on: TODAY, amount: 5_125 }]);
+    expect(fact('Kalan')).toBe('17,375 gr');
+    expect(d.texts('.od-toast span')).toEqual(['Ödeme kaydedildi']);
+    await d.press('.od-toast button', 'Geri al');
+    const undone = d.last();
+    expect(undone.portfolio.personal_debts![1]!.payments).toEqual([]);
+    // The reversal is kept beside the other payments, aimed at the debt itself.
+    expect(undone.portfolio.payments).toEqual([expect.objectContaining({ kind: 'reversal', target_id: 'G', paid_on: TODAY })]);
+    expect(fact('Kalan')).toBe('22,5 gr');
+  });
+
+  it('keeps a payment beyond what is left, says so first, and shows what was paid over', async () => {
+    d = await openDrawer('U', { state: state() });
+    await d.press('.ay-fx button', 'Ödeme gir (USD)');
+    await d.fill('Ödediğin tutar', '1.250');
+    expect(d.texts('.ay-fazla')).toEqual(['Kalan 1.000 USD; fazlası (250 USD) alacak olarak görünür.']);
+    expect(d.texts('.ay-form .okunan')).toEqual(['Okunan: 1.250,00 USD']);
+    await d.submit();
+    expect(d.last().portfolio.personal_debts![0]!.payments).toEqual([{ id: expect.any(String), paid_on: TODAY, amount: 125_000, item_number: 1 }]);
+    expect([fact('Kalan'), fact('Fazla ödenen')]).toEqual(['0 USD', '250 USD']);
+  });
+
   it('offers a viewer neither form', async () => {
     d = await openDrawer('U', { state: state(), rights: RIGHTS.viewer });
     expect(d.q('.ay-fx-line')).not.toBeNull();

@@ -1,12 +1,14 @@
 // A debt kept in dollars, euros or gram gold: its lira figures need a rate,
 // and its payments are counted in its own unit. The panel shows the rate in
-// use and takes today's rate or a payment in the unit.
+// use and takes today's rate or a payment in the unit; a payment beyond what
+// is left is kept, and the form says so before it is saved.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { ForeignUnit } from '../../engine';
+import { itemIdOf, makePayment, type ForeignUnit, type Payment } from '../../engine';
+import { checkAmountField } from '../../forms/fields/validators';
 import { addDebtPayment, setUserFxRate } from '../../state/mutations';
 import { useAppState } from '../../storage/app-context';
-import { decimalToMinorOrNull, parseDecimalText, unitDecimals } from '../../text/decimal-text';
+import { unitAmountText } from '../../text/display-texts';
 import type { ForeignDebt } from '../../views/detail';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
@@ -29,9 +31,11 @@ export interface ForeignDebtPanelProps {
   onMode: (mode: ForeignDebtMode) => void;
   canRate: boolean;
   canPay: boolean;
+  /** A payment stored here: the drawer offers to take it back. */
+  onPaid: (payment: Payment) => void;
 }
 
-export function ForeignDebtPanel({ refId, f, mode, onMode, canRate, canPay }: ForeignDebtPanelProps) {
+export function ForeignDebtPanel({ refId, f, mode, onMode, canRate, canPay, onPaid }: ForeignDebtPanelProps) {
   const done = () => onMode(null);
   const gold = f.unit === 'XAU_G';
   return (
@@ -42,7 +46,7 @@ export function ForeignDebtPanel({ refId, f, mode, onMode, canRate, canPay }: Fo
         {f.rateText}
       </p>
       {mode === 'rate' && <FxRateForm unit={f.unit} onDone={done} />}
-      {mode === 'pay' && <UnitPaymentForm refId={refId} f={f} onDone={done} />}
+      {mode === 'pay' && <UnitPaymentForm refId={refId} f={f} onDone={done} onPaid={onPaid} />}
       {mode === null && (canRate || canPay) && (
         <div class="ay-form-actions">
           {canRate && (
@@ -83,6 +87,7 @@ function FxRateForm({ unit, onDone }: { unit: ForeignUnit; onDone: () => void })
         label={`${unitWords(unit).one} bugün kaç TL?`}
         inputRef={field}
         placeholder="₺"
+        unit="TRY"
         value={text}
         onValue={setText}
         invalid={form.invalid(field.current)}
@@ -95,7 +100,13 @@ function FxRateForm({ unit, onDone }: { unit: ForeignUnit; onDone: () => void })
 
 const PAY_NOTE = 'ay-birim-not';
 
-function UnitPaymentForm({ refId, f, onDone }: { refId: string; f: ForeignDebt; onDone: () => void }) {
+/** The amount typed, in the unit's minor units; null when it is not one. */
+function typedAmount(text: string, unit: ForeignUnit): number | null {
+  const read = checkAmountField(text, unit);
+  return read.ok ? read.value : null;
+}
+
+function UnitPaymentForm({ refId, f, onDone, onPaid }: { refId: string; f: ForeignDebt; onDone: () => void; onPaid: (payment: Payment) => void }) {
   const { ctx } = useAppState();
   const form = useDrawerForm(onDone);
   const [text, setText] = useState('');
@@ -104,21 +115,32 @@ function UnitPaymentForm({ refId, f, onDone }: { refId: string; f: ForeignDebt; 
   const dateField = useRef<HTMLInputElement>(null);
   useEffect(() => amountField.current?.focus(), []);
   const { code } = unitWords(f.unit);
+  const typed = typedAmount(text, f.unit);
+  // A payment beyond what is left is kept: the rest is owed back, and shown so.
+  const excess = typed !== null && typed > f.remaining ? typed - f.remaining : 0;
 
   const submit = (e: Event) => {
     e.preventDefault();
-    const dec = parseDecimalText(text.replace(new RegExp(`\\b${code}\\b`, 'i'), '').trim());
-    const amount = dec === null || dec.neg ? null : decimalToMinorOrNull(dec, unitDecimals(f.unit));
+    const amount = typedAmount(text, f.unit);
     if (amount === null || amount === 0) return form.refuse(amountField.current, `Ödediğin tutarı ${code} olarak yaz`);
     if (!date) return form.refuse(dateField.current, 'Ödeme gününü seç');
     if (date > ctx.today) return form.refuse(dateField.current, 'Ödeme günü bugünden sonra olamaz');
-    const payment = {
-      id: crypto.randomUUID(),
-      paid_on: date,
+    const number = f.itemNumber;
+    // The record the undo reverses: aimed at the installment paid, or at an open-ended debt itself.
+    const made = makePayment(
+      {
+        id: crypto.randomUUID(),
+        target_type: 'obligation_item',
+        target_id: number !== null ? itemIdOf({ kind: 'installment', obligation_id: refId, number }) : refId,
+        paid_on: date,
+      },
       amount,
-      ...(f.itemNumber !== null ? { item_number: f.itemNumber } : {}),
-    };
+    );
+    if (!made.ok) return form.refuse(amountField.current, `Ödediğin tutarı ${code} olarak yaz`);
+    const payment = { id: made.value.id, paid_on: date, amount, ...(number !== null ? { item_number: number } : {}) };
+    // The state shows the payment at once; its undo is offered as it does.
     void form.save((state) => addDebtPayment(state, refId, payment));
+    onPaid(made.value);
   };
 
   return (
@@ -127,6 +149,7 @@ function UnitPaymentForm({ refId, f, onDone }: { refId: string; f: ForeignDebt; 
         label={`Ödediğin tutar (${code})`}
         inputRef={amountField}
         placeholder={code}
+        unit={f.unit}
         value={text}
         onValue={setText}
         invalid={form.invalid(amountField.current)}
@@ -141,6 +164,11 @@ function UnitPaymentForm({ refId, f, onDone }: { refId: string; f: ForeignDebt; 
         invalid={form.invalid(dateField.current)}
         noteId={PAY_NOTE}
       />
+      {excess > 0 && (
+        <p class="ay-hint ay-fazla" role="status">
+          {`Kalan ${unitAmountText(f.remaining, f.unit)}; fazlası (${unitAmountText(excess, f.unit)}) alacak olarak görünür.`}
+        </p>
+      )}
       <FormFoot refusal={form.refusal} hint={`Borcun biriminde sayılır; kalan ${code} olarak düşer.`} noteId={PAY_NOTE} onCancel={onDone} />
     </form>
   );

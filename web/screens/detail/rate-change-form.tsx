@@ -67,6 +67,7 @@ export function RateChangeForm({ refId, isLoan, onDone }: RateChangeFormProps) {
       {isLoan && (
         <DrawerField
           label="Bankanın bildirdiği yeni taksit (değişmediyse boş bırak)"
+          unit="TRY"
           inputRef={installmentField}
           placeholder="₺"
           value={installment}

@@ -3,6 +3,7 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { useAppState } from '../../storage/app-context';
+import { AmountReadBack } from '../../ui/amount-read-back';
 import { isoDateOrNull, parseSpendAmount, spendOptionsModel, type SpendOptions } from './spend-options';
 
 export interface SpendInputs {
@@ -48,6 +49,7 @@ export function SpendForm({ panel, className }: { panel: SpendPanelState; classN
           aria-invalid={inputs.text !== '' && amount === null}
           onInput={(event) => set({ text: value(event) })}
         />
+        <AmountReadBack text={inputs.text} />
       </label>
       <label>
         <span>Profil</span>

@@ -105,6 +105,7 @@ describe('CardGrid', () => {
     limitMissing: false,
     owner: 'Kişisel',
     inactive: false,
+    unbilled: 0,
   });
   const cards = (n: number) => Array.from({ length: n }, (_, k) => row(String(k + 1)));
   const draw = (list: CardRow[], onOpen = () => {}) =>

@@ -1,11 +1,14 @@
 // The Payments screen's row of cards. As many cards as fit side by side are
 // shown, measured from the grid's own width, and "Tümü" leads to the Cards
-// screen for the rest.
+// screen for the rest. The head gives what all the cards owe, as the whole
+// debt counts it: their rows show each period's debt, and the head names the
+// installments no statement has billed yet.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { bankChip } from '../../engine';
 import { withoutEstimateMark } from '../../text/estimate-mark';
-import type { CardRow } from '../../views/overview';
+import { renderEstimated } from '../../ui/render-estimated';
+import type { CardRow, OverviewModel } from '../../views/overview';
 import { CardRowFace } from './card-row-face';
 
 const CARD_WIDTH = 220;
@@ -63,7 +66,15 @@ function useColumns() {
   return [grid, columns] as const;
 }
 
-export function CardGrid({ cards, onOpen, onAll }: { cards: readonly CardRow[]; onOpen(ref: string): void; onAll(): void }) {
+export interface CardGridProps {
+  cards: readonly CardRow[];
+  /** The cards' debt; none leaves the head without a total. */
+  debt?: OverviewModel['kartlar'];
+  onOpen(ref: string): void;
+  onAll(): void;
+}
+
+export function CardGrid({ cards, debt = null, onOpen, onAll }: CardGridProps) {
   const [grid, columns] = useColumns();
   const shown = cards.slice(0, columns);
   return (
@@ -72,6 +83,12 @@ export function CardGrid({ cards, onOpen, onAll }: { cards: readonly CardRow[]; 
         <h2>
           Kartlar <span>· {cards.length}</span>
         </h2>
+        {debt && (
+          <span class="od-kart-toplam">
+            {debt.unbilled && <small>{`ekstreye girmemiş ${debt.unbilled} taksit dahil`}</small>}
+            <b class="num">{renderEstimated(debt.total)}</b>
+          </span>
+        )}
         <button type="button" class="od-tumu" onClick={onAll}>
           {allCardsText(cards.length, shown.length)}
         </button>

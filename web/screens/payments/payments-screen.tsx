@@ -59,7 +59,7 @@ export function PaymentsScreen() {
       </header>
       <Hero m={m} onCards={toCards} />
       {m.empty && <p class="bc-empty">Henüz kayıt yok. Sağ üstteki "Ekle" ile ilk kartını ekle.</p>}
-      {m.cards.length > 0 && <CardGrid cards={m.cards} onOpen={openDetail} onAll={toCards} />}
+      {m.cards.length > 0 && <CardGrid cards={m.cards} debt={m.kartlar} onOpen={openDetail} onAll={toCards} />}
       <section class="od-gruplar">
         <PaymentGroups groups={m.groups} onOpen={openDetail} />
       </section>

@@ -2,11 +2,12 @@
 // minimum, optionally a new rate; a preview on the card's own colours.
 
 import { useMemo, useRef, useState } from 'preact/hooks';
-import { parseIsoDate, type IsoDate } from '../../engine';
+import { cardInk, parseIsoDate, type IsoDate } from '../../engine';
 import { recordStatement } from '../../state/mutations';
 import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { parseAmountInput } from '../../text/amount-input';
 import { amountText, shortDateText } from '../../text/display-texts';
+import { AmountReadBack, readsTwoWays } from '../../ui/amount-read-back';
 import { KindBadge } from '../../ui/badges';
 import { cardBackground } from '../../ui/css-values';
 import { Modal } from '../../ui/modal';
@@ -127,7 +128,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
       }
     >
       <form ref={form} id="od-stmt-form" class="od-form" noValidate onSubmit={onSubmit}>
-        <div class="od-preview" style={{ background: cardBackground(m.label?.gradient) }}>
+        <div class={cardInk(m.label?.gradient) === 'dark' ? 'od-preview koyu' : 'od-preview'} style={{ background: cardBackground(m.label?.gradient) }}>
           <div class="od-preview-top">
             <KindBadge kind="card" label={m.label} />
             <b title={m.name}>{m.name}</b>
@@ -178,7 +179,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
               }}
             />
           </OdField>
-          <OdField id="od-amount" label="Dönem borcu" error={errors.amount}>
+          <OdField id="od-amount" label="Dönem borcu" error={errors.amount} hint={readsTwoWays(amountTyped) ? <AmountReadBack text={amountTyped} /> : undefined}>
             <MoneyInput
               id="od-amount"
               sign="₺"
@@ -192,7 +193,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
               }}
             />
           </OdField>
-          <OdField id="od-min" label="Asgari ödeme" error={errors.min} hint={minimumHint}>
+          <OdField id="od-min" label="Asgari ödeme" error={errors.min} hint={readsTwoWays(minText) ? <AmountReadBack text={minText} /> : minimumHint}>
             <MoneyInput
               id="od-min"
               sign="₺"

@@ -46,7 +46,7 @@ export function CardDeck({ cards }: { cards: TodayCard[] }) {
   const first = cards[0];
   return (
     <div class="deck-wrap">
-      <div class="deck" aria-label="Kartlar" style={{ '--n': deck.length }}>
+      <div class="deck" role="group" aria-label="Kartlar" style={{ '--n': deck.length }}>
         {deck.map((card, k) => (
           <DeckCard key={card.id} card={card} position={k} />
         ))}

@@ -3,7 +3,7 @@
 // its row; then the add row.
 
 import { useMemo, useRef } from 'preact/hooks';
-import type { Owner } from '../../engine';
+import { textColorOn, type Owner } from '../../engine';
 import { addOwner, moveOwner, visibleOwners } from '../../state/profiles';
 import { useAppActions, useAppState } from '../../storage/app-context';
 import { profileColor } from '../../ui/css-values';
@@ -29,7 +29,7 @@ interface ProfileRowProps {
 function ProfileRow({ owner, count, first, last, several, onMove, onEdit }: ProfileRowProps) {
   return (
     <div class="ayr-satir">
-      <span class="ayr-simge" style={{ backgroundColor: profileColor(owner.color) }}>
+      <span class="ayr-simge" style={{ backgroundColor: profileColor(owner.color), color: textColorOn(profileColor(owner.color)) }}>
         {initial(owner.name)}
       </span>
       <RowText baslik={owner.name} alt={`${count} kayıt`} />

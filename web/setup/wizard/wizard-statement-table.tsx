@@ -7,6 +7,7 @@
 import { useState } from 'preact/hooks';
 import type { Statement } from '../../engine';
 import { useAppActions, useAppState } from '../../storage/app-context';
+import { AmountReadBack } from '../../ui/amount-read-back';
 import { cardBackground } from '../../ui/css-values';
 import { badMarks, useRowTable } from './row-table';
 import {
@@ -103,6 +104,7 @@ export function WizardStatementTable() {
                       onInput={(e) => setField(k, 'amount', e.currentTarget.value)}
                       {...marked(k, 'amount')}
                     />
+                    <AmountReadBack text={row.amount} class="sh-okunan" />
                   </td>
                   <td>
                     <input
@@ -115,6 +117,7 @@ export function WizardStatementTable() {
                       onInput={(e) => setField(k, 'min', e.currentTarget.value)}
                       {...marked(k, 'min')}
                     />
+                    <AmountReadBack text={row.min} class="sh-okunan" />
                   </td>
                   <td>
                     <input type="date" class="ek-input" aria-label={`${name} son ödeme`} value={row.due} onInput={(e) => setField(k, 'due', e.currentTarget.value)} {...marked(k, 'due')} />
