@@ -2,13 +2,17 @@
 # Pelko developer entry point.
 #   ./dev.sh run   install what is missing, build everything, start the program
 #   ./dev.sh test  install what is missing, build everything, run every test suite
-# Both are idempotent: a second run installs nothing and rebuilds only what changed.
+#   ./dev.sh packages  install what is missing, build the Debian packages
+#                  `pelko` and `pelko-server` into build/packages
+# `run` and `test` are idempotent: a second run installs nothing and rebuilds
+# only what changed. A package build always starts from a clean export.
 # The build (CMake) installs the front end's npm packages and builds the page
 # itself; warnings are errors here (PELKO_WERROR). `test` then builds a second
 # tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs CTest
 # (the fuzzers among it) there too, and last builds a Release tree from a
 # clean export of the tracked files, to prove a packager's plain build works;
-# nothing is started from that one.
+# nothing is started from that one. Last of all it builds the Debian packages
+# from such an export and checks them (debian_packages below).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
@@ -24,6 +28,8 @@ BUILD_PACKAGES=(build-essential cmake pkg-config ca-certificates git
   libgtest-dev libgmock-dev libssl-dev libsodium-dev libargon2-dev nlohmann-json3-dev
   libcurl4-openssl-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libpqxx-dev)
 TEST_PACKAGES=(xvfb xauth chromium postgresql desktop-file-utils)
+# Debian's tools that build and check the packages (dpkg-dev comes with build-essential).
+DEBIAN_PACKAGE_TOOLS=(debhelper lintian appstream desktop-file-utils)
 
 install_packages() {
   local missing=()
@@ -112,6 +118,23 @@ release_build() {
   fi
 }
 
+# The Debian packages `pelko` and `pelko-server`, built with Debian's tools
+# from a clean export of the tracked files (packaging/build-debian-packages.sh)
+# into $BUILD/packages, then checked: lintian, `pelko` installed into a
+# throwaway root, run and purged, the server package's files
+# (tests/packaging/check-debian-packages.sh).
+debian_packages() {
+  if ! git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
+    echo "Not a git checkout: the Debian packages are skipped." >&2
+    return 0
+  fi
+  packaging/build-debian-packages.sh "$BUILD/packages" "$JOBS" >"$BUILD/packages.log" 2>&1 || {
+    tail -n 60 "$BUILD/packages.log" >&2
+    return 1
+  }
+  tests/packaging/check-debian-packages.sh "$BUILD/packages"
+}
+
 start_xvfb() {
   local fifo
   fifo=$(mktemp -u)
@@ -183,6 +206,8 @@ run_tests() {
   echo "Sanitizer tree: $((SECONDS - started)) s"
   say "Release build from a clean export (log: $BUILD/release-build.log)"
   release_build || failed+=(release-build)
+  say "Debian packages: built and checked (log: $BUILD/packages.log)"
+  debian_packages || failed+=(debian-packages)
   if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}" >&2
     return 1
@@ -198,13 +223,18 @@ case "${1:-}" in
     exec "$BUILD/bin/pelko"
     ;;
   test)
-    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DEBIAN_PACKAGE_TOOLS[@]}"
     check_node
     build_all
     run_tests
     ;;
+  packages)
+    install_packages "${BUILD_PACKAGES[@]}" "${DEBIAN_PACKAGE_TOOLS[@]}"
+    check_node
+    packaging/build-debian-packages.sh "$BUILD/packages" "$JOBS"
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|packages" >&2
     exit 2
     ;;
 esac
