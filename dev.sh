@@ -2,10 +2,7 @@
 # Pelko developer entry point.
 #   ./dev.sh run   install what is missing, build everything, start the program
 #   ./dev.sh test  install what is missing, build everything, run every test suite
-#   ./dev.sh packages  install what is missing, build the Debian packages
-#                  `pelko` and `pelko-server` into build/packages
-# `run` and `test` are idempotent: a second run installs nothing and rebuilds
-# only what changed. A package build always starts from a clean export.
+# Both are idempotent: a second run installs nothing and rebuilds only what changed.
 # The build (CMake) installs the front end's npm packages and builds the page
 # itself; warnings are errors here (PELKO_WERROR). `test` then builds a second
 # tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs CTest
@@ -13,6 +10,9 @@
 # clean export of the tracked files, to prove a packager's plain build works;
 # nothing is started from that one. Last of all it builds the Debian packages
 # from such an export and checks them (debian_packages below).
+#   ./dev.sh packages  install what is missing, build the Debian packages
+#                  `pelko` and `pelko-server` from a clean export into
+#                  build/packages (each run starts afresh)
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
