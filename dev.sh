@@ -7,9 +7,12 @@
 # The build (CMake) installs the front end's npm packages and builds the page
 # itself; warnings are errors here (PELKO_WERROR). `test` then builds a second
 # tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs CTest
-# (the fuzzers among it) there too, and last builds the shipped programs in a
-# Release tree from a clean export of the tracked files, to prove a
-# packager's plain build works; nothing is started from that one.
+# (the fuzzers among it) there too, and last builds the Debian packages from a
+# clean export of the tracked files, which proves a packager's plain build
+# works, and checks them (debian_packages below).
+#   ./dev.sh packages  install what is missing, build the Debian packages
+#                  `pelko` and `pelko-server` from a clean export into
+#                  build/packages (each run starts afresh)
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
@@ -25,6 +28,8 @@ BUILD_PACKAGES=(build-essential cmake pkg-config ca-certificates git
   libgtest-dev libgmock-dev libssl-dev libsodium-dev libargon2-dev nlohmann-json3-dev
   libcurl4-openssl-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libpqxx-dev)
 TEST_PACKAGES=(xvfb xauth chromium postgresql nginx desktop-file-utils)
+# Debian's tools that build and check the packages (dpkg-dev comes with build-essential).
+DEBIAN_PACKAGE_TOOLS=(debhelper lintian appstream desktop-file-utils)
 
 install_packages() {
   local missing=()
@@ -92,31 +97,21 @@ build_sanitized() {
   }
 }
 
-# A packager's build: a fresh Release tree, default options (warnings are not
-# errors), from the tracked files as they stand, uncommitted changes included.
-# It builds what a package ships: the tests and benchmarks are left out, as the
-# first tree compiles them from the same files with the same options, bar
-# the optimisation level and warnings as errors. Only built, never started.
-release_build() {
-  local rev scratch
+# The Debian packages `pelko` and `pelko-server`, built with Debian's tools
+# from a clean export of the tracked files (packaging/build-debian-packages.sh)
+# into $BUILD/packages, then checked: lintian, `pelko` installed into a
+# throwaway root, run and purged, the server package's files
+# (tests/packaging/check-debian-packages.sh).
+debian_packages() {
   if ! git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
-    echo "Not a git checkout: the clean Release build is skipped." >&2
+    echo "Not a git checkout: the Debian packages are skipped." >&2
     return 0
   fi
-  echo "log: $BUILD/release-build.log"
-  rev=$(git -C "$ROOT" stash create)
-  scratch=$(mktemp -d)
-  git -C "$ROOT" archive "${rev:-HEAD}" | tar -x -C "$scratch"
-  local status=0
-  {
-    cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release -DPELKO_BUILD_TESTS=OFF -DPELKO_BUILD_BENCH=OFF &&
-      cmake --build "$scratch/build" -j "$JOBS" -- --no-print-directory
-  } >"$BUILD/release-build.log" 2>&1 || status=$?
-  rm -rf "$scratch"
-  if [ "$status" -ne 0 ]; then
-    tail -n 60 "$BUILD/release-build.log" >&2
+  packaging/build-debian-packages.sh "$BUILD/packages" "$JOBS" >"$BUILD/packages.log" 2>&1 || {
+    tail -n 60 "$BUILD/packages.log" >&2
     return 1
-  fi
+  }
+  tests/packaging/check-debian-packages.sh "$BUILD/packages"
 }
 
 start_xvfb() {
@@ -251,7 +246,7 @@ run_tests() {
   stage "Browser tests (Chromium)" browser_tests
   stage "Sanitizer tree build" build_sanitized
   if last_stage_passed; then stage "C++ tests under ASan and UBSan" ctest_sanitized; fi
-  stage "Release build from a clean export" release_build
+  stage "Debian packages (built and checked)" debian_packages
   # The later stages' output pushes a failure out of a short log's tail: each
   # failed suite's failures are repeated last.
   repeat_ctest_failures "C++ tests (CTest)" "$BUILD"
@@ -283,12 +278,17 @@ case "${1:-}" in
     exec "$BUILD/bin/pelko"
     ;;
   test)
-    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DEBIAN_PACKAGE_TOOLS[@]}"
     check_node
     run_tests
     ;;
+  packages)
+    install_packages "${BUILD_PACKAGES[@]}" "${DEBIAN_PACKAGE_TOOLS[@]}"
+    check_node
+    packaging/build-debian-packages.sh "$BUILD/packages" "$JOBS"
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|packages" >&2
     exit 2
     ;;
 esac

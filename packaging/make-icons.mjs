@@ -1,8 +1,10 @@
-// The application icon: a calendar sheet in the accent colours (a teal
+// The application's one mark: a calendar sheet in the accent colours (a teal
 // header with two binder rings over a blue page) carrying a white "P".
 // The shape is defined once below; this script writes it as the scalable SVG
-// and draws the PNG sizes from the same geometry (16×16 samples per pixel),
-// so the two never disagree. Output is deterministic.
+// and draws every PNG from the same geometry (16×16 samples per pixel): the
+// icon sizes of the hicolor theme, which the desktop entry and the window
+// name, and the page's own two, the favicon and the sidebar's mark. So they
+// never disagree. Output is deterministic.
 //
 //   node packaging/make-icons.mjs           writes the files
 //   node packaging/make-icons.mjs --check   fails when a committed file differs
@@ -195,6 +197,8 @@ const pngFile = (file, size) => [file, { bytes: png(size), size }];
 const outputs = [
   [path.join(hicolor, 'scalable', 'apps', `${ICON_NAME}.svg`), { bytes: Buffer.from(svg()) }],
   ...SIZES.map((n) => pngFile(path.join(hicolor, `${n}x${n}`, 'apps', `${ICON_NAME}.png`), n)),
+  pngFile(path.join(root, 'web', 'public', 'favicon.png'), 64),
+  pngFile(path.join(root, 'web', 'app', 'app-icon.png'), 96),
 ];
 
 if (process.argv.includes('--check')) {

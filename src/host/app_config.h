@@ -10,6 +10,9 @@ namespace pelko::host {
 
 inline constexpr std::string_view kProductName = "Pelko";
 inline constexpr std::string_view kVersion = kProgramVersion;
+// The application icon's name in the icon theme, as the desktop entry gives
+// it: an installed program's window carries the same mark as its launcher.
+inline constexpr std::string_view kIconName = "app.tesmaron.desktop";
 
 // The page is served under a scheme of its own, registered as secure so that
 // Web Crypto and crypto.randomUUID are available.

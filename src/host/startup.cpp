@@ -14,6 +14,7 @@
 
 #include "assets/asset_table.h"
 #include "commands/app_commands.h"
+#include "host/command_line.h"
 #include "host/desktop_paths.h"
 #include "host/file_dialog.h"
 #include "host/host_context.h"
@@ -126,9 +127,27 @@ gboolean on_ready(gpointer) {
   std::exit(1);
 }
 
+// --version and --help answer and end the program here.
+void answer_own_options(int argc, char** argv) {
+  if (argc < 2) return;
+  const char* const* args = argv + 1;
+  switch (read_command_line({args, static_cast<std::size_t>(argc - 1)})) {
+    case CommandLineAction::OpenWindow:
+      return;
+    case CommandLineAction::PrintVersion:
+      std::fputs(version_text().c_str(), stdout);
+      break;
+    case CommandLineAction::PrintHelp:
+      std::fputs(help_text().c_str(), stdout);
+      break;
+  }
+  std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+}
+
 }  // namespace
 
 void run(int argc, char** argv) {
+  answer_own_options(argc, argv);
   skip_gl_probes();
   static App app;
   g_app = &app;

@@ -61,6 +61,8 @@ WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& as
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   const std::string title(kMainWindow.title);
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+  const std::string icon(kIconName);
+  gtk_window_set_icon_name(GTK_WINDOW(window_), icon.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window_), kMainWindow.width, kMainWindow.height);
   gtk_window_set_resizable(GTK_WINDOW(window_), kMainWindow.resizable);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);

@@ -7,6 +7,8 @@
 namespace pelko::updater::texts {
 
 // Settings of this build
+inline constexpr std::string_view from_package_manager =
+    "bu kurulum sistemin paket yöneticisiyle yapıldı; güncellemeler de onunla gelir.";
 inline constexpr std::string_view no_public_key =
     "bu derlemede güncelleme anahtarı tanımlı değil, güncellemeler kurulamaz.";
 inline constexpr std::string_view bad_public_key = "bu derlemedeki güncelleme anahtarı okunamadı.";

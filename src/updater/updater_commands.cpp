@@ -134,7 +134,9 @@ HttpsGetOptions UpdaterCommands::transfer_options() const {
 }
 
 Reply UpdaterCommands::check() {
-  // A build that could not verify a package offers none, and asks no server.
+  // A packaged build leaves updates to the package manager, and a build that
+  // could not verify a package offers none; neither asks a server.
+  if (settings_.updates_from_package_manager) return failure_reply(texts::from_package_manager);
   if (auto key = parse_public_key_setting(settings_.public_key); !key.ok()) return failure_reply(key.error().message);
   auto running = parse_semver(settings_.current_version);
   if (!running) return failure_reply(texts::unexpected);

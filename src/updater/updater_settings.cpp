@@ -8,6 +8,9 @@
 #ifndef PELKO_UPDATE_PUBKEY
 #error "PELKO_UPDATE_PUBKEY must be set by the build"
 #endif
+#ifndef PELKO_UPDATES_FROM_PACKAGE_MANAGER
+#error "PELKO_UPDATES_FROM_PACKAGE_MANAGER must be set by the build"
+#endif
 
 namespace pelko::updater {
 
@@ -27,6 +30,7 @@ UpdaterSettings compiled_updater_settings() {
   s.public_key = PELKO_UPDATE_PUBKEY;
   s.current_version = std::string(kProgramVersion);
   s.platform = build_platform();
+  s.updates_from_package_manager = PELKO_UPDATES_FROM_PACKAGE_MANAGER != 0;
   return s;
 }
 

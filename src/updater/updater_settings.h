@@ -15,6 +15,9 @@ struct UpdaterSettings {
   std::string public_key;       // base64 of the minisign public-key file
   std::string current_version;  // the running program's version
   std::string platform;         // key of this build in the description's "platforms"
+  // A build for a distribution package: the system's package manager brings
+  // updates, and this updater neither checks nor downloads.
+  bool updates_from_package_manager = false;
   // Extra trust anchor (PEM file) instead of the system's; empty in the program.
   std::filesystem::path ca_file;
   // File that an install replaces; empty means the running program's own file.

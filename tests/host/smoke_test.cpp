@@ -1,7 +1,8 @@
 // The real program under a display, with a home of its own: the window
 // opens, the embedded page loads and opens the vault through the command
 // channel, the web view's own files stay out of the vault's folder, and the
-// window's process, which draws on the CPU, never loads a GL driver.
+// window's process, which draws on the CPU, never loads a GL driver. Its own
+// options answer without a display and touch no file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,23 +30,35 @@ using pelko::testing::TempDir;
 
 const fs::path kProgram = fs::path(PELKO_BINARY_DIR) / "bin" / "pelko";
 
-// The program as a child with exactly `env`; its error output goes to a file.
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program as a child with exactly `env` and `args`; its error output
+// goes to a file, and its standard output too when `out` names one.
 struct Program {
   pid_t pid = -1;
   fs::path stderr_file;
 
-  Program(const std::vector<std::string>& env, fs::path err) : stderr_file(std::move(err)) {
+  Program(const std::vector<std::string>& env, fs::path err, std::vector<std::string> args = {},
+          const fs::path& out = "/dev/null")
+      : stderr_file(std::move(err)) {
     pid = fork();
     if (pid == 0) {
       int fd = open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(fd, 2);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
+      int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out_fd, 1);
       std::vector<char*> envp;
       for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
       envp.push_back(nullptr);
-      char* argv[] = {const_cast<char*>(kProgram.c_str()), nullptr};
-      execve(kProgram.c_str(), argv, envp.data());
+      std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execve(kProgram.c_str(), argv.data(), envp.data());
       _exit(127);
     }
   }
@@ -61,12 +74,7 @@ struct Program {
     }
     return -1;
   }
-  std::string error_output() const {
-    std::ifstream in(stderr_file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string error_output() const { return read_file(stderr_file); }
   ~Program() {
     if (pid > 0) {
       kill(pid, SIGTERM);
@@ -152,6 +160,29 @@ TEST(Smoke, StartUpFailuresEndWithStatus101) {
   EXPECT_EQ(no_home.wait_exit(30s), 101);
   EXPECT_NE(no_home.error_output().find("Failed to setup app: unknown path"), std::string::npos)
       << no_home.error_output();
+}
+
+TEST(Smoke, OwnOptionsAnswerWithoutADisplayAndTouchNoFile) {
+  struct Case {
+    std::string arg;
+    std::string output_start;
+  };
+  const Case cases[] = {
+      {"--version", "pelko " PELKO_VERSION "\n"},
+      {"--help", "Kullanım: pelko"},
+      {"-h", "Kullanım: pelko"},
+  };
+  for (const Case& c : cases) {
+    TempDir tmp("pelko-smoke");
+    const fs::path root = tmp.path() / "root";
+    for (const char* d : {"home", "data", "cache", "config"}) fs::create_directories(root / d);
+    Program program(env_for(root, /*with_display=*/false), tmp.path() / "err.txt", {c.arg}, tmp.path() / "out.txt");
+    EXPECT_EQ(program.wait_exit(30s), 0) << c.arg << "\n" << program.error_output();
+    const std::string out = read_file(tmp.path() / "out.txt");
+    EXPECT_EQ(out.rfind(c.output_start, 0), 0u) << c.arg << " printed: " << out;
+    EXPECT_EQ(program.error_output(), "") << c.arg;
+    EXPECT_EQ(names_below(root), (std::set<std::string>{"home", "data", "cache", "config"})) << c.arg;
+  }
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The window's web view against a small page: replies from worker threads,
 // progress events, the content-security policy, a module preloaded and then
-// loaded on demand, and a page that stays home.
+// loaded on demand, and a page that stays home. The window carries the icon
+// the desktop entry names.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,6 +61,14 @@ struct ScriptedDispatcher : CommandDispatcher {
   }
 };
 
+// The value of the desktop entry's Icon= line.
+std::string desktop_entry_icon() {
+  std::ifstream entry(PELKO_DESKTOP_ENTRY);
+  for (std::string line; std::getline(entry, line);)
+    if (line.rfind("Icon=", 0) == 0) return line.substr(5);
+  return "(no Icon= line in " PELKO_DESKTOP_ENTRY ")";
+}
+
 TEST(WebWindow, CarriesCommandsAndEventsUnderThePolicy) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
   TempDir tmp("pelko-window");
@@ -67,6 +78,8 @@ TEST(WebWindow, CarriesCommandsAndEventsUnderThePolicy) {
   {
     WebWindow window({tmp.path() / "data", tmp.path() / "cache"}, pelko::assets::fixture_window_assets(), channel,
                      [] {});
+    const char* icon = gtk_window_get_icon_name(window.gtk_window());
+    EXPECT_EQ(icon ? std::string(icon) : "(none)", desktop_entry_icon());
     window.load_start_page();
     const guint timeout = g_timeout_add_seconds(
         30, [](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);

@@ -1,6 +1,7 @@
 # Installs the build in BUILD_DIR into a scratch prefix and checks what lands
 # there: the program, the desktop entry (valid, when VALIDATE names
-# desktop-file-validate) and the icon in every size. Run by CTest:
+# desktop-file-validate), the icon in every size, the AppStream description,
+# the hosted backend's program and the manual pages. Run by CTest:
 #   cmake -D BUILD_DIR=<build> [-D VALIDATE=<desktop-file-validate>] -P check_install.cmake
 string(RANDOM LENGTH 8 suffix)
 set(prefix "${BUILD_DIR}/install-check-${suffix}")
@@ -13,8 +14,12 @@ endif()
 
 set(expected
   bin/pelko
+  bin/pelko-server
   share/applications/app.tesmaron.desktop.desktop
-  share/icons/hicolor/scalable/apps/app.tesmaron.desktop.svg)
+  share/icons/hicolor/scalable/apps/app.tesmaron.desktop.svg
+  share/man/man1/pelko.1
+  share/man/man8/pelko-server.8
+  share/metainfo/app.tesmaron.desktop.metainfo.xml)
 foreach(size 48 64 96 128 256)
   list(APPEND expected "share/icons/hicolor/${size}x${size}/apps/app.tesmaron.desktop.png")
 endforeach()

@@ -239,11 +239,26 @@ TEST_F(UpdaterCommandsTest, CheckRefusesUnsafeOrBrokenSources) {
   EXPECT_EQ(plain->requests(), 0);
 }
 
-TEST_F(UpdaterCommandsTest, ABuildWithoutAKeyAsksNoServer) {
-  UpdaterSettings s = settings();
-  s.public_key.clear();
-  UpdaterCommands updater(s);
-  EXPECT_EQ(call(updater, "plugin:updater|check", json::object()).failure(), texts::no_public_key);
+// A packaged build, with or without a key, and a build without a key say
+// why they offer nothing, and ask no server.
+TEST_F(UpdaterCommandsTest, BuildsThatDoNotUpdateThemselvesAskNoServer) {
+  struct Case {
+    bool from_package_manager;
+    bool with_key;
+    std::string_view failure;
+  };
+  const Case cases[] = {
+      {false, false, texts::no_public_key},
+      {true, true, texts::from_package_manager},
+      {true, false, texts::from_package_manager},
+  };
+  for (const Case& c : cases) {
+    UpdaterSettings s = settings();
+    s.updates_from_package_manager = c.from_package_manager;
+    if (!c.with_key) s.public_key.clear();
+    UpdaterCommands updater(s);
+    EXPECT_EQ(call(updater, "plugin:updater|check", json::object()).failure(), c.failure);
+  }
   EXPECT_EQ(server_->requests(), 0);
 }
 

@@ -204,8 +204,18 @@ const NAME_LAYERS = [
     },
     'body',
   ],
-  ['the quick sheet for payments', async (page) => page.locator('.topbar .hz-odeme').click(), '.modal'],
-  ['the quick sheet for statements', async (page) => page.locator('.topbar .hz-ekstre').click(), '.modal'],
+  ...[
+    ['payments', '.hz-odeme'],
+    ['statements', '.hz-ekstre'],
+  ].map(([what, button]) => [
+    `the quick sheet for ${what}`,
+    // The click returns before the sheet is drawn: its module may still be loading.
+    async (page) => {
+      await page.locator(`.topbar ${button}`).click();
+      await page.locator('.modal .modal-body').waitFor();
+    },
+    '.modal',
+  ]),
   ...['Bonus', 'Ek Hesap', 'Mobilya taksiti', "Selin'e borç"].map((name) => [
     `the drawer of ${name}`,
     (page) => openDrawer(page, `${name} için`),
