@@ -14,10 +14,11 @@ const chromiumArgs = [
   '--disable-sync',
   '--no-first-run',
   '--disable-quic',
-  // A headless Chromium still builds its own omnibox pop-up (a page of its
-  // own, ~260 requests in a second renderer) for every new window, in the
-  // middle of the page's load: it would compete with the page for the CPU.
-  '--disable-features=PreloadTopChromeWebUI',
+  // A headless Chromium still builds its own omnibox pop-ups (pages of their
+  // own, ~300 requests in a second renderer) for every new window, in the
+  // middle of the page's load: they would compete with the page for the CPU.
+  // Preloading them off is not enough; each pop-up has a switch of its own.
+  '--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup,WebUIOmniboxFullPopup,WebUIOmniboxAimPopup',
 ];
 
 export function launchBrowser() {
