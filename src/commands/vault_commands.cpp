@@ -119,14 +119,15 @@ Reply list_records_command(vault::VaultStore& store) {
 }
 
 // records_open: the vault opened with the device key, when it is not open
-// yet (as vault_open), and its records listed (as records_list) in one answer,
-// with their version (vault::records_version):
-// {"records":[...],"version":"<32 hex digits>"}. A vault not made yet is
+// yet (as vault_open), and what the page's start reads before the records:
+// their version (vault::records_version) and the local values, listed as
+// records_list lists them: {"local":[...],"version":"<32 hex digits>"}. The
+// records follow with records_list. A vault not made yet is
 // not_initialized, as for vault_open.
 Reply open_records_command(vault::VaultStore& store) {
   if (const Status opened = vault::open_with_device_key(store); !opened.ok()) return error_reply(opened.error());
-  std::string reply = R"({"records":)";
-  auto version = vault::list_records_versioned(store.unlocked->conn, reply);
+  std::string reply = R"({"local":)";
+  auto version = vault::records_version(store.unlocked->conn, &reply);
   if (!version) return error_reply(version.error());
   reply.append(R"(,"version":")").append(*version).append("\"}");
   return Reply::value(std::move(reply));

@@ -1,6 +1,6 @@
-// records_open (the vault opened and listed in one answer) and the records'
-// version it carries: the same listing as records_list, and a version that
-// follows every change of a record, by whatever program, and no local value.
+// records_open (the vault opened, the records' version and the local values
+// in one answer) and records_version: a version that follows every change of
+// a record, by whatever program, and no local value.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,25 +50,28 @@ class RecordsOpen : public ::testing::Test {
   std::unique_ptr<AppCommands> commands_ = AppCommands::create(dir_.path() / "data", 2);
 };
 
-TEST_F(RecordsOpen, OpensAndListsAsTheTwoCommandsDo) {
+TEST_F(RecordsOpen, OpensAndAnswersTheVersionAndTheLocalValues) {
   const Reply first = call(*commands_, "records_open");
   ASSERT_TRUE(first.ok) << first.json;
   const json opened = json::parse(first.json);
-  EXPECT_EQ(opened["records"], json::array());
+  EXPECT_EQ(opened["local"], json::array());
   EXPECT_EQ(opened["version"].get<std::string>().size(), 32u);
   EXPECT_EQ(opened["version"], version());
 
   ASSERT_EQ(call(*commands_, "records_write", write({kOwner, kLocal})).json, "null");
-  const Reply again = call(*commands_, "records_open");  // already open: lists again
+  sql("INSERT INTO records VALUES ('yerel', 'bozuk', 'x', 'z')");
+  const Reply again = call(*commands_, "records_open");  // already open: answers again
   ASSERT_TRUE(again.ok) << again.json;
-  EXPECT_EQ(json::parse(again.json)["records"], json::parse(call(*commands_, "records_list").json));
+  const json listed = json::parse(call(*commands_, "records_list").json);
+  EXPECT_EQ(json::parse(again.json)["local"], json({listed[1], listed[2]})) << "as records_list lists them";
   EXPECT_EQ(json::parse(again.json)["version"], version());
 
   ASSERT_EQ(call(*commands_, "vault_lock").json, "null");
   EXPECT_EQ(error_code(call(*commands_, "records_version")), "locked");
   const Reply reopened = call(*commands_, "records_open");
   ASSERT_TRUE(reopened.ok) << reopened.json;
-  EXPECT_EQ(json::parse(reopened.json)["records"].size(), 2u);
+  EXPECT_EQ(json::parse(reopened.json)["local"].size(), 2u);
+  EXPECT_EQ(json::parse(call(*commands_, "records_list").json).size(), 3u);
 }
 
 TEST(RecordsOpenFresh, AVaultNotMadeYetIsNotInitialized) {

@@ -225,8 +225,9 @@ void append_listed_row(std::string& out, Column entity, Column id, Column data) 
   }
 }
 
-// The digest behind records_version. Each column goes in with its type and
-// length ahead of its bytes, so no two different rows feed it the same bytes.
+// The digest behind records_version, fed row by row. Each column goes in with
+// its type and length ahead of its bytes, so no two different rows feed it the
+// same bytes.
 class RowsDigest {
  public:
   static constexpr std::size_t kBytes = 16;
@@ -234,7 +235,6 @@ class RowsDigest {
   RowsDigest() { crypto_generichash_init(&state_, nullptr, 0, kBytes); }
 
   void add(Column entity, Column id, Column data) {
-    if (entity.text && entity.bytes == kLocalEntity) return;
     for (const Column& c : {entity, id, data}) {
       std::array<std::uint8_t, 9> head{};
       head[0] = c.text ? 1 : 0;
@@ -268,26 +268,20 @@ Result<std::string> list_records_json(const DbConnection& conn) {
   return out;
 }
 
-Result<std::string> records_version(const DbConnection& conn) {
+Result<std::string> records_version(const DbConnection& conn, std::string* local) {
   RowsDigest digest;
+  const std::size_t start = local ? local->size() : 0;
+  if (local) local->push_back('[');
   PELKO_TRY(for_each_row(conn, [&](Column entity, Column id, Column data) {
-    digest.add(entity, id, data);
+    if (!entity.text || entity.bytes != kLocalEntity) {
+      digest.add(entity, id, data);
+    } else if (local) {
+      if (local->size() > start + 1) local->push_back(',');
+      append_listed_row(*local, entity, id, data);
+    }
     return Status{};
   }));
-  return digest.hex();
-}
-
-Result<std::string> list_records_versioned(const DbConnection& conn, std::string& out) {
-  const std::size_t start = out.size();
-  out.push_back('[');
-  RowsDigest digest;
-  PELKO_TRY(for_each_row(conn, [&](Column entity, Column id, Column data) {
-    if (out.size() > start + 1) out.push_back(',');
-    append_listed_row(out, entity, id, data);
-    digest.add(entity, id, data);
-    return Status{};
-  }));
-  out.push_back(']');
+  if (local) local->push_back(']');
   return digest.hex();
 }
 

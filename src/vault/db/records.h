@@ -57,13 +57,10 @@ inline constexpr std::string_view kLocalEntity = "yerel";
 // readable or not, gives another version; a local value written gives the
 // same. The page keeps what it worked out of the records under this version,
 // so a change made by any program, this one's older versions too, tells it
-// that the kept figures are no longer the records'.
-Result<std::string> records_version(const DbConnection& conn);
-
-// list_records_json and records_version from one walk over the rows: the
-// listing's text is appended to `out` (so a reply can be written around it
-// without a copy of it), the version is returned.
-Result<std::string> list_records_versioned(const DbConnection& conn, std::string& out);
+// that the kept figures are no longer the records'. With `local`, the local
+// values are appended to it from the same walk, as a JSON array of the
+// elements list_records_json would list for them.
+Result<std::string> records_version(const DbConnection& conn, std::string* local = nullptr);
 
 // Applies all upserts, then all deletes, in one transaction stamped with one
 // time. Refused before anything is written: any delete of a "payments"
