@@ -1,5 +1,6 @@
-// The window: the sidebar, the main area with the top bar and the current
-// screen, then the layers. The modal kit makes exactly `.window > aside` and
+// The window: the sidebar, the main area with the top bar and the screens (the
+// current one shown, those drawn before kept hidden: screen-stack.tsx), then
+// the layers. The modal kit makes exactly `.window > aside` and
 // `.window > main` inert while a modal is open, so those two stay direct
 // children here.
 
@@ -10,13 +11,13 @@ import { runAfterNextFrame } from '../storage/next-frame';
 import { useEsitleme } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
 import { overviewModel } from '../views/overview';
-import { todayModel, type TodayModel } from '../screens/today/today-model';
+import { todayModel } from '../screens/today/today-model';
 import { TodayScreen } from '../screens/today/today-screen';
 import { addingAllowed } from './adding-allowed';
-import { LazyView } from './lazy-part';
 import { LAYER_HOSTS, LAYER_PARTS } from './layers';
 import { preloadWhenIdle } from './preload-parts';
 import { SCREEN_PARTS } from './screen-parts';
+import { ScreenStack } from './screen-stack';
 import { Sidebar } from './sidebar';
 import { useSidebarCollapse } from './sidebar-collapse';
 import { TopBar } from './top-bar';
@@ -24,10 +25,11 @@ import { TopBar } from './top-bar';
 /** Every part the first script leaves out, in the order they are loaded ahead of use. */
 export const LAZY_PARTS = [...Object.values(SCREEN_PARTS), ...LAYER_PARTS];
 
-function CurrentScreen({ sekme, today }: { sekme: string; today: TodayModel }) {
-  if (sekme === 'bugun') return <TodayScreen m={today} />;
-  const part = SCREEN_PARTS[sekme] ?? SCREEN_PARTS.hareketler!;
-  return <LazyView key={sekme} part={part} props={{}} place="screen" />;
+/** Today with its model, worked out of the state Today is given. */
+function TodayTab() {
+  const { aktif, ctx } = useAppState();
+  const today = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
+  return <TodayScreen m={today} />;
 }
 
 /** The due finder's panel on the Cards screen, scrolled to and focused once that screen is drawn. */
@@ -46,8 +48,8 @@ export function AppShell() {
   useQuickShortcuts();
   const main = useRef<HTMLElement>(null);
   const keepScroll = useRef(false);
+  const today = useCallback(() => <TodayTab />, []);
 
-  const today = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
   const canAdd = addingAllowed(data.portfolio, yazilabilir);
 
   // A new screen starts at the top. The main area is scrolled while it still
@@ -91,7 +93,7 @@ export function AppShell() {
       <Sidebar collapsed={collapsed} onToggle={toggleCollapsed} addingAllowed={canAdd} onDueFinder={toDueFinder} />
       <main ref={main}>
         <TopBar addingAllowed={canAdd} onDueFinder={toDueFinder} />
-        <CurrentScreen sekme={sekme} today={today} />
+        <ScreenStack sekme={sekme} today={today} />
         <p class="tahmin-notu">{disclaimerText}</p>
       </main>
       {LAYER_HOSTS.map((Host, k) => (

@@ -90,7 +90,7 @@ export default [
       same(await days.nth(2).getAttribute('aria-label'), 'Pzt 16 ₺12.450, 1 ödeme: İş Kartı ₺12.450, takvimde aç', 'Monday');
       await days.nth(2).click();
       await waitFor(async () => (await activeTab(page)) === 'Takvim', 'the Calendar tab');
-      same(await page.locator('main .screen h1').textContent(), 'Takvim', 'screen');
+      same(await page.locator('main > .ekran:not([hidden]) .screen h1').textContent(), 'Takvim', 'screen');
     },
   },
 ];
