@@ -6,7 +6,7 @@
 
 import { useCallback, useEffect, useMemo, useRef } from 'preact/hooks';
 import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
-import { useAppNavigation, useAppState } from '../storage/app-context';
+import { useAppNavigation, useAppState, type AppStateValue } from '../storage/app-context';
 import { runAfterNextFrame } from '../storage/next-frame';
 import { useEsitleme } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
@@ -14,6 +14,7 @@ import { overviewModel } from '../views/overview';
 import { todayModel } from '../screens/today/today-model';
 import { TodayScreen } from '../screens/today/today-screen';
 import { addingAllowed } from './adding-allowed';
+import { useKeptStartPicture } from './kept-start-picture';
 import { LAYER_HOSTS, LAYER_PARTS } from './layers';
 import { preloadWhenIdle } from './preload-parts';
 import { SCREEN_PARTS } from './screen-parts';
@@ -26,10 +27,10 @@ import { TopBar } from './top-bar';
 export const LAZY_PARTS = [...Object.values(SCREEN_PARTS), ...LAYER_PARTS];
 
 /** Today with its model, worked out of the state Today is given. */
-function TodayTab() {
+function TodayTab({ onDrawn }: { onDrawn: (state: AppStateValue) => void }) {
   const { aktif, ctx } = useAppState();
   const today = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
-  return <TodayScreen m={today} />;
+  return <TodayScreen m={today} onDrawn={onDrawn} />;
 }
 
 /** The due finder's panel on the Cards screen, scrolled to and focused once that screen is drawn. */
@@ -46,9 +47,11 @@ export function AppShell() {
   const { yazilabilir } = useEsitleme();
   const [collapsed, toggleCollapsed] = useSidebarCollapse();
   useQuickShortcuts();
+  const shell = useRef<HTMLDivElement>(null);
   const main = useRef<HTMLElement>(null);
   const keepScroll = useRef(false);
-  const today = useCallback(() => <TodayTab />, []);
+  const todayDrawn = useKeptStartPicture(shell);
+  const today = useCallback(() => <TodayTab onDrawn={todayDrawn} />, [todayDrawn]);
 
   const canAdd = addingAllowed(data.portfolio, yazilabilir);
 
@@ -89,7 +92,7 @@ export function AppShell() {
   }, []);
 
   return (
-    <div class={collapsed ? 'window kenar-dar' : 'window'}>
+    <div class={collapsed ? 'window kenar-dar' : 'window'} ref={shell}>
       <Sidebar collapsed={collapsed} onToggle={toggleCollapsed} addingAllowed={canAdd} onDueFinder={toDueFinder} />
       <main ref={main}>
         <TopBar addingAllowed={canAdd} onDueFinder={toDueFinder} />

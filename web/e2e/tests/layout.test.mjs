@@ -7,7 +7,7 @@
 
 import { migrateLabelGradients } from '../../engine/index.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
-import { check } from '../harness/checks.mjs';
+import { check, pageDrawn } from '../harness/checks.mjs';
 import { checkAccessible, cutText, overlappingBoxes, overlappingText, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';
 
 const SIZES = [
@@ -57,6 +57,7 @@ async function everyScreen(page, size, theme, checkScreen) {
 
 async function reopen(page) {
   await page.reload();
+  await pageDrawn(page);
   await page.locator('.window').waitFor();
 }
 

@@ -4,7 +4,7 @@
 // at what it came to. Every figure read here is worked out by hand from the
 // numbers typed.
 
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 import { closeLayer, openAddForm, submitToDrawer, typePersonalDebt } from '../harness/item-forms.mjs';
 
 // The page's clock stands still at noon in Istanbul on Monday 14 December 2026.
@@ -109,6 +109,7 @@ export default [
     async run({ page }) {
       await page.clock.setFixedTime(NOW);
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       const drawer = page.locator('.modal.drawer');
 

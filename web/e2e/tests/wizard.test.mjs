@@ -3,7 +3,7 @@
 // saved is in the vault after a reload.
 
 import { banks } from '../../engine/banks.ts';
-import { check, effectsSettled, same, waitFor } from '../harness/checks.mjs';
+import { check, effectsSettled, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 import { checkAccessible, clippedSelectOptions } from '../harness/layout-checks.mjs';
 
 /** The longest name of the bank catalog, the one a bank column must fit. */
@@ -67,6 +67,7 @@ export default [
       await wizard.waitFor({ state: 'detached' });
 
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       // The wizard would open from the effects of the first drawing of the
       // loaded state: wait for the stored profile to be drawn, then for them.
@@ -104,6 +105,7 @@ export default [
           // The wizard opens again at the card step, nothing having been saved.
           await page.evaluate((t) => localStorage.setItem('tesmaron.tema', t), theme);
           await page.reload();
+          await pageDrawn(page);
         }
         await page.getByLabel('1. kart banka').selectOption(longestBank.id);
         await page.getByLabel('1. kart kesim günü').fill('11');
