@@ -9,8 +9,9 @@
 //
 // Once Today's first frame is drawn, the other screens are drawn ahead, and a
 // hidden screen whose inputs changed is drawn again, one screen per idle
-// moment (the screens' chunks are loaded by then or waited for), so a tab
-// opened later finds its screen drawn.
+// moment (the screens' chunks are loaded by then or waited for), and laid
+// out in the next frame, unseen and taking no room, before it is kept hidden:
+// a tab opened later finds its screen drawn and laid out, to be painted.
 
 import type { VNode } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
@@ -63,11 +64,15 @@ function sameButTab(a: AppNavigation, b: AppNavigation): boolean {
   return true;
 }
 
-function KeptScreen({ hidden, inputs, content }: { hidden: boolean; inputs: ScreenInputs; content: VNode }) {
+/**
+ * `hidden`, and `layingOut` while a screen just drawn ahead is laid out,
+ * unseen, before it is kept hidden.
+ */
+function KeptScreen({ hidden, layingOut, inputs, content }: { hidden: boolean; layingOut: boolean; inputs: ScreenInputs; content: VNode }) {
   // `content` is the same element on every drawing: what is below draws
   // again only when the inputs given here change.
   return (
-    <div class="ekran" hidden={hidden}>
+    <div class={layingOut ? 'ekran onceden' : 'ekran'} hidden={hidden}>
       <AppStateContext.Provider value={inputs.state}>
         <AppNavigationContext.Provider value={inputs.navigation}>
           <EsitlemeContext.Provider value={inputs.sync}>{content}</EsitlemeContext.Provider>
@@ -103,6 +108,12 @@ export function ScreenStack({ sekme, today }: { sekme: string; today: () => VNod
   const [aheadFrom, setAheadFrom] = useState(false);
   useEffect(() => runAfterNextFrame(() => setAheadFrom(true)), []);
 
+  // Screens drawn ahead whose layout is still to be done, unseen: a hidden
+  // screen keeps its layout, but one never shown has none yet, and its first
+  // showing would lay it out whole.
+  const layingOut = useRef(new Set<string>());
+  if (ahead.current !== null) layingOut.current.add(ahead.current);
+
   const drawn: { id: string; inputs: ScreenInputs; content: VNode }[] = [];
   for (const id of SCREEN_IDS) {
     const last = given.current.get(id);
@@ -114,6 +125,15 @@ export function ScreenStack({ sekme, today }: { sekme: string; today: () => VNod
     drawn.push({ id, inputs, content });
   }
   ahead.current = null;
+
+  // Once the frame that lays them out is drawn, they are kept hidden.
+  useEffect(() => {
+    if (layingOut.current.size === 0) return;
+    return runAfterNextFrame(() => {
+      layingOut.current.clear();
+      redraw((n) => n + 1);
+    });
+  });
 
   // The next screen to draw ahead, in tab order: one not drawn yet, else one
   // drawn from an older state than the current one.
@@ -148,7 +168,7 @@ export function ScreenStack({ sekme, today }: { sekme: string; today: () => VNod
   return (
     <>
       {drawn.map(({ id, inputs, content }) => (
-        <KeptScreen key={id} hidden={id !== shown} inputs={inputs} content={content} />
+        <KeptScreen key={id} hidden={id !== shown} layingOut={id !== shown && layingOut.current.has(id)} inputs={inputs} content={content} />
       ))}
     </>
   );
