@@ -10,8 +10,11 @@ import { checkAccessible, clippedSelectOptions } from '../harness/layout-checks.
 const longestBank = banks.reduce((a, b) => (b.name.length > a.name.length ? b : a));
 
 /** Border colours of the fields of one row of the wizard's table, by field name. */
+// Read once the borders' transitions (a field's focus ring fading) are done:
+// on a busy machine one can still be running when the test gets here.
 const rowBorders = (page, n) =>
-  page.evaluate((row) => {
+  page.evaluate(async (row) => {
+    await Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {})));
     const cells = document.querySelectorAll(`.sh-tablo tbody tr:nth-child(${row}) :is(input, select)`);
     return Object.fromEntries([...cells].map((el) => [el.getAttribute('aria-label'), getComputedStyle(el).borderTopColor]));
   }, n);
