@@ -134,9 +134,11 @@ const SHOWN = '#root main > .ekran:not([hidden]), #root main > .screen';
 
 const heading = (page) => page.locator(`:is(${SHOWN}) .screen-head h1`).first().textContent();
 
-// Every screen drawn ahead, where the page keeps them drawn.
+// The page itself drawn (a start picture has given way to it), and every
+// screen drawn ahead where the page keeps them drawn.
 async function screensDrawnAhead(page) {
   await page.waitForFunction(() => {
+    if (document.querySelector('#root .window') === null) return false;
     const kept = document.querySelectorAll('#root main > .ekran').length;
     return kept === 0 || kept === 6;
   }, null, { timeout: 120_000 });
