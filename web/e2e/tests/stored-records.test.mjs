@@ -5,7 +5,7 @@
 import path from 'node:path';
 import { migrateLabelGradients } from '../../engine/index.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 import { webDir } from '../harness/host.mjs';
 
 const obligation = {
@@ -53,6 +53,7 @@ export default [
       await host.call('records_write', { upserts: odd, deletes: [] });
       const before = await storedOdd(host);
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
 
       const notice = page.locator('.ayrik-kayit');

@@ -52,9 +52,17 @@ function useStateBelow(): AppStateValue {
   return below;
 }
 
-export function TodayScreen({ m }: { m: TodayModel }) {
+/**
+ * `onDrawn`, when given, is told the state of every drawing that leaves the
+ * whole screen drawn from one state: the rows below included.
+ */
+export function TodayScreen({ m, onDrawn }: { m: TodayModel; onDrawn?: (state: AppStateValue) => void }) {
   const rowsBelow = useAfterFirstFrame();
   const stateBelow = useStateBelow();
+  const state = useAppState();
+  useEffect(() => {
+    if (rowsBelow && stateBelow === state) onDrawn?.(state);
+  }, [rowsBelow, stateBelow, state]);
   return (
     <div class="screen">
       <header class="screen-head">
