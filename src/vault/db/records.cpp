@@ -15,6 +15,7 @@
 #include "base/json_text.h"
 #include "base/timestamp.h"
 #include "vault/db/json_equal.h"
+#include "vault/db/open_db.h"
 #include "vault/db/sqlite_support.h"
 
 namespace pelko::vault {
@@ -246,15 +247,26 @@ Result<std::vector<StoredRecord>> list_records(const DbConnection& conn) {
 
 namespace {
 
-// One element of the listing, appended to `out`.
-void append_listed_row(std::string& out, Column entity, Column id, Column data) {
+// One element of the listing, appended to `out`; false when the row is
+// listed as unreadable.
+bool append_listed_row(std::string& out, Column entity, Column id, Column data) {
   out.append(R"({"entity":)").append(json_text(std::string(entity.bytes)));
   out.append(R"(,"id":)").append(json_text(std::string(id.bytes)));
   if (const char* reason = unreadable_reason(entity, id, data)) {
     out.append(R"(,"unreadable":")").append(reason).append("\"}");
-  } else {
-    out.append(R"(,"data":)").append(data.bytes).push_back('}');
+    return false;
   }
+  out.append(R"(,"data":)").append(data.bytes).push_back('}');
+  return true;
+}
+
+// A row that does not read may be one another program wrote, or one on a
+// damaged page: the cipher hands a page that fails its check on as zeros,
+// so a record whose overflow page is damaged reads as a text of NUL bytes
+// rather than as a failed read. The whole file is checked then, and only
+// then, so damage is named as such and never set aside as a record.
+Status unless_damaged(const DbConnection& conn, bool unreadable_seen) {
+  return unreadable_seen ? check_whole(conn) : Status{};
 }
 
 // The digest behind records_version, fed row by row. Each column goes in with
@@ -291,11 +303,13 @@ class RowsDigest {
 
 Result<std::string> list_records_json(const DbConnection& conn) {
   std::string out = "[";
+  bool unreadable_seen = false;
   PELKO_TRY(for_each_row(conn, [&](Column entity, Column id, Column data) {
     if (out.size() > 1) out.push_back(',');
-    append_listed_row(out, entity, id, data);
+    unreadable_seen |= !append_listed_row(out, entity, id, data);
     return Status{};
   }));
+  PELKO_TRY(unless_damaged(conn, unreadable_seen));
   out.push_back(']');
   return out;
 }
@@ -304,15 +318,17 @@ Result<std::string> records_version(const DbConnection& conn, std::string* local
   RowsDigest digest;
   const std::size_t start = local ? local->size() : 0;
   if (local) local->push_back('[');
+  bool unreadable_seen = false;
   PELKO_TRY(for_each_row(conn, [&](Column entity, Column id, Column data) {
     if (!entity.text || entity.bytes != kLocalEntity) {
       digest.add(entity, id, data);
     } else if (local) {
       if (local->size() > start + 1) local->push_back(',');
-      append_listed_row(*local, entity, id, data);
+      unreadable_seen |= !append_listed_row(*local, entity, id, data);
     }
     return Status{};
   }));
+  PELKO_TRY(unless_damaged(conn, unreadable_seen));
   if (local) local->push_back(']');
   return digest.hex();
 }
