@@ -461,7 +461,9 @@ struct HttpServer::Impl {
   }
 
   void on_head(Connection& c, Request&& req) {
-    c.head_request = false;
+    // No answer to a HEAD carries a body, a refusal no more than the rest:
+    // its client reads the next answer where that body would begin.
+    c.head_request = req.method == "HEAD";
     const auto framing = body_framing(req);
     if (framing.status != 0) return refuse(c, framing.status, &req);
     req.peer_address = c.peer;
@@ -470,10 +472,7 @@ struct HttpServer::Impl {
     if (!count_under(c, c.network)) return refuse(c, 429, &req);
     c.keep_alive = wants_keep_alive(req) && c.served + 1 < limits.max_requests_per_connection;
     // HEAD is GET whose answer leaves its body out: the application sees a GET.
-    if (req.method == "HEAD") {
-      c.head_request = true;
-      req.method = "GET";
-    }
+    if (c.head_request) req.method = "GET";
     const auto expect = expects_continue(req);
     if (expect && !*expect) return refuse(c, 417, &req);
     // Answers its clients have not taken: a network that holds its share

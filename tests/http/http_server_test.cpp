@@ -114,14 +114,19 @@ TEST_F(HttpServerTest, UnreadableHeadsAreRefusedAndTheConnectionClosed) {
       {"signed length", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: +1\r\n\r\nx", 400},
       {"head over the cap", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431},
       {"unmet expectation", "GET / HTTP/1.1\r\nHost: x\r\nExpect: magic\r\n\r\n", 417},
+      // A refused HEAD is answered without a body like any HEAD: its client
+      // would read one as the start of the next answer.
+      {"HEAD with a signed length", "HEAD / HTTP/1.1\r\nHost: x\r\nContent-Length: +1\r\n\r\n", 400},
+      {"HEAD sent in chunks", "HEAD / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
+      {"HEAD with an unmet expectation", "HEAD / HTTP/1.1\r\nHost: x\r\nExpect: magic\r\n\r\n", 417},
   };
   for (const auto& c : cases) {
     RawSocket client(port_);
     ASSERT_TRUE(client.send(c.bytes)) << c.what;
-    const auto answer = client.read_response();
+    const auto answer = client.read_response(10s, /*bodyless=*/c.bytes.starts_with("HEAD "));
     ASSERT_TRUE(answer) << c.what;
     EXPECT_EQ(status_of(*answer), c.status) << c.what;
-    EXPECT_TRUE(client.closed_by_server(10s)) << c.what;
+    EXPECT_EQ(client.rest_until_closed(10s), std::string()) << c.what;
   }
   EXPECT_EQ(app_.handled, 0);
 }

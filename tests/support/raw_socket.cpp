@@ -1,6 +1,7 @@
 #include "support/raw_socket.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -134,14 +135,17 @@ std::optional<std::string> RawSocket::read_response(std::chrono::milliseconds wa
   }
 }
 
-bool RawSocket::closed_by_server(std::chrono::milliseconds wait) {
+bool RawSocket::closed_by_server(std::chrono::milliseconds wait) { return rest_until_closed(wait).has_value(); }
+
+std::optional<std::string> RawSocket::rest_until_closed(std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (!readable(left_until(deadline))) return false;
+    if (!readable(left_until(deadline))) return std::nullopt;
     char chunk[4096];
     const auto n = read_some(chunk, sizeof chunk);
     if (n == kWouldBlock) continue;
-    if (n <= 0) return true;
+    if (n <= 0) return std::exchange(buffer_, std::string());
+    buffer_.append(chunk, static_cast<std::size_t>(n));
   }
 }
 

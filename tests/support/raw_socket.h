@@ -31,6 +31,9 @@ class RawSocket {
                                            bool bodyless = false);
   // True when the server closed the connection within `wait` (0: already).
   bool closed_by_server(std::chrono::milliseconds wait);
+  // What came after the responses read, up to the server's close; nothing
+  // when it did not close within `wait`.
+  std::optional<std::string> rest_until_closed(std::chrono::milliseconds wait);
 
  private:
   bool fill(std::chrono::milliseconds wait);
