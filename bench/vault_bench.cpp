@@ -7,6 +7,10 @@
 // 8 MiB: the first records_list after vault_open on the day's first start
 // (the day's backup then runs beside it) against a later start of the same
 // day, in turns, with their ratio (target <= 1.2) and the load average.
+// Then, on a vault of as many records as the benchmark portfolio twenty times
+// over, the page's start (records_open and records_list) and a later
+// records_list, with one row this version cannot read (a newer program's)
+// and without, in turns.
 // Usage: vault-bench [folder]   (default: a fresh folder under /tmp)
 #include <unistd.h>
 
@@ -162,6 +166,58 @@ std::pair<Figure, Figure> first_listing_with_and_without_the_days_backup(const s
   return figures;
 }
 
+// A vault of `count` records, locked; with `unreadable`, one more row as a
+// newer program could leave it (data stored as a BLOB).
+void make_vault(const std::filesystem::path& data, int count, bool unreadable) {
+  VaultStore store(data);
+  const SecretKey amk = SecretKey::random();
+  const SecretBytes key = generate_recovery_key();
+  auto wrap = take("recovery wrap", build_recovery_wrap(amk, key.text(), random_salt(), KdfParams{}));
+  check("vault", create_database(store, amk, std::move(wrap), records_of_run(0, count)));
+  if (!unreadable) return;
+  check("open", open_with_device_key(store));
+  check("newer row", db_detail::exec(store.unlocked->conn.get(),
+                                     "INSERT INTO records VALUES ('obligations', 'yeni', x'7b7d', "
+                                     "'2026-01-01T00:00:00.000Z')"));
+  lock_vault(store);
+}
+
+struct ListingFigures {
+  Figure start;  // records_open and records_list, as the page starts
+  Figure later;  // a records_list after those
+};
+
+// The start and a later listing on two vaults alike but for one unreadable
+// row, in turns; each start is a new program on a locked vault.
+std::pair<ListingFigures, ListingFigures> listings_with_and_without_an_unreadable_row(
+    const std::filesystem::path& dir, int count) {
+  const std::filesystem::path none = dir / "listing-none", one = dir / "listing-one";
+  make_vault(none, count, false);
+  make_vault(one, count, true);
+  std::pair<ListingFigures, ListingFigures> figures;
+  // The first run takes the day's backup of each vault and is not counted.
+  for (int run = -1; run < 12; ++run) {
+    for (auto [data, figure] : {std::pair{&none, &figures.first}, std::pair{&one, &figures.second}}) {
+      ListingFigures uncounted;
+      if (run < 0) figure = &uncounted;
+      auto c = commands::AppCommands::create(*data, 2);
+      c->vault().daily_backup.wait_until_idle();
+      const auto start = Clock::now();
+      if (!call(*c, "records_open").ok) fail("records_open", VaultError::db);
+      if (!call(*c, "records_list").ok) fail("start listing", VaultError::db);
+      figure->start.add(ms_since(start));
+      c->vault().daily_backup.wait_until_idle();
+      for (int again = 0; again < 5; ++again) {
+        const auto later = Clock::now();
+        if (!call(*c, "records_list").ok) fail("later listing", VaultError::db);
+        figure->later.add(ms_since(later));
+      }
+      c->shutdown();
+    }
+  }
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +307,17 @@ int main(int argc, char** argv) {
   std::printf("%-42s %9.2f %9.2f\n", "no backup due", not_due.best, not_due.mean());
   std::printf("ratio due / not due: best %.2f, mean %.2f (target <= 1.2); load average %s\n", due.best / not_due.best,
               due.mean() / not_due.mean(), load_average().c_str());
+
+  // The benchmark portfolio twenty times over holds about 3,700 records.
+  constexpr int kPortfolio20 = 3700;
+  const auto [clean, odd] = listings_with_and_without_an_unreadable_row(dir, kPortfolio20);
+  std::printf("\nvault of %d records (%.1f MiB)                       best      mean\n", kPortfolio20,
+              static_cast<double>(std::filesystem::file_size(dir / "listing-one" / "tesmaron.db")) / (1 << 20));
+  std::printf("%-42s %9.2f %9.2f\n", "start, no unreadable row", clean.start.best, clean.start.mean());
+  std::printf("%-42s %9.2f %9.2f\n", "start, one unreadable row", odd.start.best, odd.start.mean());
+  std::printf("%-42s %9.2f %9.2f\n", "later records_list, no unreadable row", clean.later.best, clean.later.mean());
+  std::printf("%-42s %9.2f %9.2f\n", "later records_list, one unreadable row", odd.later.best, odd.later.mean());
+  std::printf("load average %s\n", load_average().c_str());
 
   plain.close();
   lock_vault(store);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -275,6 +276,28 @@ Status check_whole(const DbConnection& conn) {
   }
   const auto verdict = db_detail::column_text(stmt.get(), 0);
   return verdict.ok() && *verdict == "ok" ? Status() : Status(VaultError::db_damaged);
+}
+
+namespace {
+
+// The engine's data version of the main database, as its last transaction on
+// the connection found it; nullopt when the engine does not say.
+std::optional<std::uint32_t> data_version(sqlite3* db) {
+  unsigned int version = 0;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return std::nullopt;
+  return version;
+}
+
+}  // namespace
+
+Status check_whole_once(DbConnection& conn) {
+  const auto version = data_version(conn.get());
+  if (version && conn.whole_checked_at() == version) return {};
+  PELKO_TRY(check_whole(conn));
+  // Kept only when the check read the file as the caller's read found it:
+  // a commit by another program in between leaves the next read to check.
+  if (version && data_version(conn.get()) == version) conn.set_whole_checked_at(*version);
+  return {};
 }
 
 VaultError explain_failure(const DbConnection& conn, VaultError failure) {

@@ -49,6 +49,16 @@ Status check_schema(const DbConnection& conn);
 // engine are mapped as usual. Costs a pass over the whole file.
 Status check_whole(const DbConnection& conn);
 
+// check_whole, unless the file passed it on this connection and has not
+// changed since, as far as the last read on the connection found. A pass is
+// remembered with the file's data version, which the engine changes with every
+// commit, through this connection or any other, and when a page fails to
+// decrypt; a failure is never remembered. Damage that reaches the file with
+// none of these (bytes changed on disk under the open connection, on a page no
+// read has met since) is found once the data changes or the file is opened
+// again.
+Status check_whole_once(DbConnection& conn);
+
 // The code for a failed read or write on an open database: a failure the
 // engine reports only as `db` (a page that does not decrypt) or as a file
 // that is not a database is checked with check_whole, and is `db_damaged`

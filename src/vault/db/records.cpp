@@ -264,9 +264,13 @@ bool append_listed_row(std::string& out, Column entity, Column id, Column data) 
 // damaged page: the cipher hands a page that fails its check on as zeros,
 // so a record whose overflow page is damaged reads as a text of NUL bytes
 // rather than as a failed read. The whole file is checked then, and only
-// then, so damage is named as such and never set aside as a record.
-Status unless_damaged(const DbConnection& conn, bool unreadable_seen) {
-  return unreadable_seen ? check_whole(conn) : Status{};
+// then, so damage is named as such and never set aside as a record. The
+// check is not repeated while the file stays as it passed: a vault that
+// holds a newer program's row would otherwise pay a pass over the whole file
+// at every listing. A page that fails its check on a later read changes the
+// file's data version, so it is never listed under the earlier pass.
+Status unless_damaged(DbConnection& conn, bool unreadable_seen) {
+  return unreadable_seen ? check_whole_once(conn) : Status{};
 }
 
 // The digest behind records_version, fed row by row. Each column goes in with
@@ -301,7 +305,7 @@ class RowsDigest {
 
 }  // namespace
 
-Result<std::string> list_records_json(const DbConnection& conn) {
+Result<std::string> list_records_json(DbConnection& conn) {
   std::string out = "[";
   bool unreadable_seen = false;
   PELKO_TRY(for_each_row(conn, [&](Column entity, Column id, Column data) {
@@ -314,7 +318,7 @@ Result<std::string> list_records_json(const DbConnection& conn) {
   return out;
 }
 
-Result<std::string> records_version(const DbConnection& conn, std::string* local) {
+Result<std::string> records_version(DbConnection& conn, std::string* local) {
   RowsDigest digest;
   const std::size_t start = local ? local->size() : 0;
   if (local) local->push_back('[');

@@ -43,8 +43,9 @@ inline constexpr const char* kUnreadableNotJson = "not_json";
 // into a value, so every record is listed, however deeply it nests. A row that
 // cannot be read is {"entity","id","unreadable":<reason above>}, its key
 // written with U+FFFD in place of bytes that are not UTF-8; one such row never
-// hides the others.
-Result<std::string> list_records_json(const DbConnection& conn);
+// hides the others. Such a row may also be a damaged page read as zeros: the
+// whole file is then checked (check_whole_once), and damage is `db_damaged`.
+Result<std::string> list_records_json(DbConnection& conn);
 
 // The entity of the values kept on this one device (the sign-in tokens, the
 // sync state, the page's saved start screen): they are no figure's source,
@@ -60,7 +61,7 @@ inline constexpr std::string_view kLocalEntity = "yerel";
 // that the kept figures are no longer the records'. With `local`, the local
 // values are appended to it from the same walk, as a JSON array of the
 // elements list_records_json would list for them.
-Result<std::string> records_version(const DbConnection& conn, std::string* local = nullptr);
+Result<std::string> records_version(DbConnection& conn, std::string* local = nullptr);
 
 // Applies all upserts, then all deletes, in one transaction stamped with one
 // time. Refused before anything is written: any delete of a "payments"
