@@ -19,7 +19,7 @@ using commands::Reply;
 
 namespace {
 
-Reply error_reply(std::string_view text) { return Reply::error(json_text(text)); }
+Reply path_error(std::string_view text) { return Reply::error(json_text(text)); }
 
 std::vector<std::string> text_list(json& v, std::string& reason) {
   if (!v.is_array() || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); })) {
@@ -31,7 +31,7 @@ std::vector<std::string> text_list(json& v, std::string& reason) {
 
 // Paths reach the page as JSON text, which cannot carry arbitrary bytes.
 Reply path_reply(const std::string& path) {
-  if (assets::utf8_lossy(path) != path) return error_reply("path is not valid UTF-8");
+  if (assets::utf8_lossy(path) != path) return path_error("path is not valid UTF-8");
   return Reply::value(json(path).dump());
 }
 
@@ -47,9 +47,9 @@ Reply resolve_directory(CommandArgs& args, const DocumentsFolder& documents_fold
   std::string which = args.text("directory");
   if (!args.ok()) return commands::argument_refusal(args);
   if (which != "document")
-    return error_reply(commands::invalid_args_text(args.command(), "directory", "unknown directory " + which));
+    return path_error(commands::invalid_args_text(args.command(), "directory", "unknown directory " + which));
   std::optional<std::string> folder = documents_folder();
-  if (!folder) return error_reply("unknown path");
+  if (!folder) return path_error("unknown path");
   make_missing_folder(*folder);
   return path_reply(*folder);
 }

@@ -51,8 +51,6 @@ void global_init_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-Failure fail(std::string_view text) { return {std::string(text)}; }
-
 Failure http_failure(long status) {
   return {std::string(texts::http_status) + std::to_string(status) + ")."};
 }

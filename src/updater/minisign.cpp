@@ -14,8 +14,6 @@ namespace {
 constexpr std::string_view kUntrustedPrefix = "untrusted comment:";
 constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 
-Failure fail(std::string_view text) { return {std::string(text)}; }
-
 // Lines without their "\n" or "\r\n"; trailing empty lines are dropped.
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;

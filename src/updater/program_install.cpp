@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Failure fail(std::string_view text) { return {std::string(text)}; }
-
 // Permission errors mean the user cannot replace this file at all (typically a
 // package manager's install); they get their own advice.
 bool is_permission_error(int err) { return err == EACCES || err == EPERM || err == EROFS; }

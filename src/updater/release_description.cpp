@@ -6,8 +6,6 @@
 namespace pelko::updater {
 namespace {
 
-Failure fail(std::string_view text) { return {std::string(text)}; }
-
 std::optional<std::string> optional_text(const nlohmann::json& obj, std::string_view key) {
   std::string text;
   if (!read_json_text(obj, key, text)) return std::nullopt;

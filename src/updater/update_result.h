@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
@@ -12,6 +13,8 @@ namespace pelko::updater {
 struct Failure {
   std::string message;
 };
+
+inline Failure fail(std::string_view text) { return {std::string(text)}; }
 
 template <class T>
 using Outcome = Result<T, Failure>;

@@ -21,7 +21,7 @@ using nlohmann::json;
 using testing::call;
 using testing::error_code;
 
-const json kOwner = {{"entity", "owners"}, {"id", "o1"}, {"data", {{"ad", "Ayşe"}}}};
+const json kOwnerRow = {{"entity", "owners"}, {"id", "o1"}, {"data", {{"ad", "Ayşe"}}}};
 const json kLocal = {{"entity", "yerel"}, {"id", "esitleme.durum"}, {"data", {{"v", 1}}}};
 
 json write(const std::vector<json>& upserts, const std::vector<json>& deletes = {}) {
@@ -58,7 +58,7 @@ TEST_F(RecordsOpen, OpensAndAnswersTheVersionAndTheLocalValues) {
   EXPECT_EQ(opened["version"].get<std::string>().size(), 32u);
   EXPECT_EQ(opened["version"], version());
 
-  ASSERT_EQ(call(*commands_, "records_write", write({kOwner, kLocal})).json, "null");
+  ASSERT_EQ(call(*commands_, "records_write", write({kOwnerRow, kLocal})).json, "null");
   sql("INSERT INTO records VALUES ('yerel', 'bozuk', 'x', 'z')");
   const Reply again = call(*commands_, "records_open");  // already open: answers again
   ASSERT_TRUE(again.ok) << again.json;
@@ -88,7 +88,7 @@ TEST_F(RecordsOpen, VersionFollowsRecordsAndNotLocalValues) {
   ASSERT_EQ(call(*commands_, "records_write", write({kLocal})).json, "null");
   EXPECT_EQ(version(), empty) << "a local value";
 
-  ASSERT_EQ(call(*commands_, "records_write", write({kOwner})).json, "null");
+  ASSERT_EQ(call(*commands_, "records_write", write({kOwnerRow})).json, "null");
   const std::string one = version();
   EXPECT_NE(one, empty);
 

@@ -13,16 +13,13 @@ namespace {
 
 using testing::SignOptions;
 using testing::TestSigner;
+using testing::bytes_of;
 
 std::string read_fixture(const std::string& name) {
   std::ifstream in(std::string(PELKO_UPDATER_FIXTURES) + "/" + name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::span<const std::uint8_t> bytes_of(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 SignOptions hashed(bool prehashed) {

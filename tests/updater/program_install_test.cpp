@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/temp_dir.h"
+#include "updater/support/test_signer.h"
 #include "updater/update_texts.h"
 
 namespace pelko::updater {
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 using pelko::testing::read_text;
 using pelko::testing::TempDir;
 using pelko::testing::write_text;
-
-std::span<const std::uint8_t> bytes_of(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using testing::bytes_of;
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;

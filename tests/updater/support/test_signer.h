@@ -36,4 +36,9 @@ class TestSigner {
 
 std::string encode_base64(std::string_view bytes);
 
+// A text's bytes as the updater's functions take a file's contents.
+inline std::span<const std::uint8_t> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
 }  // namespace pelko::updater::testing
