@@ -4,7 +4,6 @@
 // whoever holds that card. Items without an owner of their own fall to the
 // first profile.
 
-import { keptForLists } from './kept-for-lists';
 import type { CardEntry, Loan, Obligation, OverdraftEntry, PersonalDebtEntry, Portfolio } from './portfolio';
 
 function nonEmpty(text: string | null | undefined): text is string {
@@ -15,23 +14,25 @@ export function defaultOwnerId(portfolio: Pick<Portfolio, 'owners'>): string | n
   return portfolio.owners?.[0]?.id ?? null;
 }
 
-// Lookups by id, built once per portfolio: screens ask for the owner of every
-// row they show. Each id keeps the first item of its kind, as a search
-// through the lists would find it.
-interface OwnerLookup {
-  cards: Map<string, CardEntry>;
-  owners: Map<string, string | null>;
+/**
+ * Every item's owner by id, built in one walk over a portfolio: screens ask
+ * for the owner of every row they show, so a caller that asks for many
+ * builds it once and passes it on. Each id keeps the first item of its kind,
+ * as a search through the lists would find it.
+ */
+export interface OwnerLookup {
+  readonly cards: ReadonlyMap<string, CardEntry>;
+  readonly owners: ReadonlyMap<string, string | null>;
 }
 
 // What an item's owner is read from; portfolios that share all of it (one
-// with a payment more than the other) share the lookup.
+// with a payment more than the other) have the same owners.
 const OWNER_LISTS = ['cards', 'overdrafts', 'loans', 'obligations', 'personal_debts', 'owners'] as const;
 
-const lookupOf = keptForLists<OwnerLookup>(
-  OWNER_LISTS,
-  (portfolio, lists, recent) => recent.find((held) => sameOwnerFields(held.lists, lists))?.value ?? ownerLookup(portfolio),
-  4,
-);
+/** The lists an item's owner is read from, in the order `sameOwnerFields` compares them. */
+export function ownerLists(portfolio: Portfolio): readonly unknown[] {
+  return OWNER_LISTS.map((name) => portfolio[name]);
+}
 
 // What each list's entries give an item's owner: its id, its own owner, and
 // the card it follows (a supplementary card's main card, the card a plan is
@@ -51,7 +52,7 @@ const OWNER_FIELDS: readonly ((entry: never) => readonly unknown[])[] = [
  * holds; the card entries it holds may be earlier objects with the same
  * owner fields.
  */
-function sameOwnerFields(earlier: readonly unknown[], lists: readonly unknown[]): boolean {
+export function sameOwnerFields(earlier: readonly unknown[], lists: readonly unknown[]): boolean {
   if (earlier[OWNER_FIELDS.length] !== lists[OWNER_FIELDS.length]) return false;
   return OWNER_FIELDS.every((fields, k) => {
     const before = (earlier[k] ?? NONE) as readonly never[];
@@ -71,8 +72,7 @@ function sameValues(a: readonly unknown[], b: readonly unknown[]): boolean {
   return a.every((value, k) => value === b[k]);
 }
 
-// Each id keeps the first item of its kind.
-function ownerLookup(portfolio: Portfolio): OwnerLookup {
+export function ownerLookup(portfolio: Portfolio): OwnerLookup {
   const firstOf = <T>(list: readonly T[] | undefined, idOf: (value: T) => string): Map<string, T> => {
     const byId = new Map<string, T>();
     for (const value of list ?? []) if (!byId.has(idOf(value))) byId.set(idOf(value), value);
@@ -98,19 +98,6 @@ function ownerLookup(portfolio: Portfolio): OwnerLookup {
   return { cards, owners };
 }
 
-/**
- * What every item's owner is read from: the very same value for two
- * portfolios whose items have the same owners, so a list kept from one
- * state can tell that no owner changed since.
- */
-export function ownersOf(portfolio: Portfolio): object {
-  return lookupOf(portfolio);
-}
-
-function findCard(portfolio: Portfolio, sourceId: string): CardEntry | undefined {
-  return lookupOf(portfolio).cards.get(sourceId);
-}
-
 // Main cards are followed up through several levels; a loop of parents ends at
 // the first card met twice.
 function ownerOfCard(cards: ReadonlyMap<string, CardEntry>, fallback: string | null, entry: CardEntry): string | null {
@@ -127,34 +114,34 @@ function ownerOfCard(cards: ReadonlyMap<string, CardEntry>, fallback: string | n
   return nonEmpty(card.owner_id) ? card.owner_id : fallback;
 }
 
-export function cardOwner(portfolio: Portfolio, entry: CardEntry): string | null {
-  return ownerOfCard(lookupOf(portfolio).cards, defaultOwnerId(portfolio), entry);
+export function cardOwner(portfolio: Portfolio, entry: CardEntry, lookup: OwnerLookup = ownerLookup(portfolio)): string | null {
+  return ownerOfCard(lookup.cards, defaultOwnerId(portfolio), entry);
 }
 
 // True when the item's owner comes from another item; setting an owner on
 // such an item stores none of its own.
-export function ownerInherited(portfolio: Portfolio, itemId: string): boolean {
-  const card = findCard(portfolio, itemId);
+export function ownerInherited(portfolio: Portfolio, itemId: string, lookup: OwnerLookup = ownerLookup(portfolio)): boolean {
+  const card = lookup.cards.get(itemId);
   if (card) {
     const parentId = card.account.parent_card_id;
-    return nonEmpty(parentId) && findCard(portfolio, parentId) !== undefined;
+    return nonEmpty(parentId) && lookup.cards.get(parentId) !== undefined;
   }
   if ((portfolio.overdrafts ?? []).some((entry) => entry.account.source_id === itemId)) return false;
   if ((portfolio.loans ?? []).some((loan) => loan.id === itemId)) return false;
   const obligation = (portfolio.obligations ?? []).find((entry) => entry.id === itemId);
-  return obligation !== undefined && nonEmpty(obligation.source_id) && findCard(portfolio, obligation.source_id) !== undefined;
+  return obligation !== undefined && nonEmpty(obligation.source_id) && lookup.cards.get(obligation.source_id) !== undefined;
 }
 
 // The owner's id; null when nobody owns the item (no profiles and none of its
 // own); undefined when the id names no item.
-export function ownerOfItem(portfolio: Portfolio, itemId: string): string | null | undefined {
-  return lookupOf(portfolio).owners.get(itemId);
+export function ownerOfItem(portfolio: Portfolio, itemId: string, lookup: OwnerLookup = ownerLookup(portfolio)): string | null | undefined {
+  return lookup.owners.get(itemId);
 }
 
 // The items of one owner; null matches the items nobody owns. Profiles,
 // payments, exchange rates and holidays stay whole.
-export function filterByOwner(portfolio: Portfolio, ownerId: string | null): Portfolio {
-  const owns = (itemId: string): boolean => ownerOfItem(portfolio, itemId) === ownerId;
+export function filterByOwner(portfolio: Portfolio, ownerId: string | null, lookup: OwnerLookup = ownerLookup(portfolio)): Portfolio {
+  const owns = (itemId: string): boolean => lookup.owners.get(itemId) === ownerId;
   const filtered: Portfolio = { ...portfolio };
   if (portfolio.cards) filtered.cards = portfolio.cards.filter((entry) => owns(entry.account.source_id));
   if (portfolio.overdrafts) filtered.overdrafts = portfolio.overdrafts.filter((entry) => owns(entry.account.source_id));

@@ -21,8 +21,14 @@ export function activeState(data: VisibleState, sahip: string, ctx: AppContext):
 
 /** The portfolio's items of one profile (`sahip` other than "tumu"). */
 export function profilePortfolio(portfolio: Portfolio, sahip: string): Portfolio {
-  // Before any profile exists every item belongs to the default one: its
-  // items are those with no owner at all.
-  const owner = sahip === defaultOwner.id && !portfolio.owners?.length ? null : sahip;
-  return filterByOwner(portfolio, owner);
+  return filterByOwner(portfolio, profileOwner(portfolio, sahip));
+}
+
+/**
+ * The owner id the items of profile `sahip` have. Before any profile exists
+ * every item belongs to the default one: its items are those with no owner
+ * at all (null).
+ */
+export function profileOwner(portfolio: Portfolio, sahip: string): string | null {
+  return sahip === defaultOwner.id && !portfolio.owners?.length ? null : sahip;
 }

@@ -42,7 +42,7 @@ import { overviewModel } from './overview';
 import { payableItems, statementCardChoices } from './payables';
 import { transactionsList } from './transactions';
 import { upcomingSummary } from './upcoming';
-import { viewProjection } from './view-context';
+import { projectionOfPortfolio } from './figures/month-selectors';
 
 type ListKey = 'cards' | 'overdrafts' | 'loans' | 'obligations' | 'personal_debts' | 'fx_rates' | 'custom_holidays' | 'payments';
 type Entry<K extends ListKey> = NonNullable<Portfolio[K]>[number];
@@ -79,7 +79,7 @@ function figuresFor(state: AppState, ctx: AppContext, sahip: string) {
     days: upcomingDays(aktif, ctx),
     agenda: agenda(aktif, ctx, addDays(ctx.today, 10)),
     periods: (['bugun', 'hafta', 'ay'] as const).map((period) => periodSummary(aktif, ctx, period)),
-    calendar: calendarMonth(aktif, ctx, addMonths(month, 1), viewProjection(portfolio, ctx)),
+    calendar: calendarMonth(aktif, ctx, addMonths(month, 1), projectionOfPortfolio(portfolio, ctx)),
     upcoming: upcomingSummary(portfolio, ctx),
     payables: payableItems(aktif, ctx),
     choices: statementCardChoices(aktif, ctx),

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Portfolio } from '../engine';
-import { finished } from './kept-per-state';
+import { finished } from './selector';
 import { foldedJoin, foldText, searchIndex, searchResults, searchScore, type SearchEntry } from './search';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 import { activeOf } from '../test-support/shown-states';

@@ -4,7 +4,8 @@
 import type { ActiveState } from '../state/shown-state';
 import { bankChip, turkishLower, type AppContext } from '../engine';
 import { ownerNameOf } from '../state/profiles';
-import { keptPerState, keptPerStateInSteps, type Steps } from './kept-per-state';
+import { selector, selectorInSteps, type Steps } from './selector';
+import { ownersOf } from './figures/portfolio-inputs';
 import { overviewModel } from './overview';
 import { transactionsInSteps } from './transactions';
 
@@ -100,6 +101,7 @@ const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) 
 
 function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[] {
   const { portfolio, labels } = state;
+  const owners = ownersOf(portfolio);
   const model = overviewModel(state, context);
   const fold = folder();
   const entries: SearchEntry[] = [];
@@ -125,7 +127,7 @@ function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[
     for (const row of group.rows) {
       const label = labels.get(row.ref);
       entries.push(
-        entry(fold, `${group.id}:${row.ref}`, row.ref, group.id, row.name, joined(row.sub, ownerNameOf(portfolio, row.ref)), row.amount, [
+        entry(fold, `${group.id}:${row.ref}`, row.ref, group.id, row.name, joined(row.sub, ownerNameOf(portfolio, row.ref, owners)), row.amount, [
           label?.category,
           label?.bank,
           label?.last4,
@@ -154,16 +156,23 @@ function* transactionEntriesInSteps(state: ActiveState, context: AppContext): St
 
 // Each built once per state and day and shared by every search of it.
 /** The entries of the cards and items. */
-export const searchItemIndex = keptPerState(buildItemEntries);
+export const searchItemIndex = selector('search entries of the items', {
+  inputs: (state: ActiveState, context: AppContext) => [state, context.today, context.rules] as const,
+  compute: ([state, today, rules]) => buildItemEntries(state, { today, rules }),
+});
 /**
  * Every entry of the state: the cards and items, then the transactions. The
  * transactions are by far the most, and the slowest to index, so the search
  * box builds the whole index a piece at a time (`searchIndex.steps`).
  */
-export const searchIndex = keptPerStateInSteps(function* (state: ActiveState, context: AppContext): Steps<SearchEntry[]> {
-  const items = searchItemIndex(state, context);
-  yield;
-  return [...items, ...(yield* transactionEntriesInSteps(state, context))];
+export const searchIndex = selectorInSteps('search entries', {
+  inputs: (state: ActiveState, context: AppContext) => [state, context.today, context.rules] as const,
+  compute: function* ([state, today, rules]): Steps<SearchEntry[]> {
+    const context = { today, rules };
+    const items = searchItemIndex(state, context);
+    yield;
+    return [...items, ...(yield* transactionEntriesInSteps(state, context))];
+  },
 });
 
 export interface SearchResultGroup {

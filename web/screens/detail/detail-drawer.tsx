@@ -19,7 +19,7 @@ import { LabelBankBadge } from '../../ui/badges';
 import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { Modal } from '../../ui/modal';
 import { detailModel, type DetailModel } from '../../views/detail';
-import { labelName } from '../../views/view-context';
+import { labelName } from '../../views/label-name';
 import { BillHistoryPanel } from './bill-history-panel';
 import { CardColors } from './card-colors';
 import { CurrentDebtForm } from './current-debt-form';

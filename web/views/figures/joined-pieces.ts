@@ -1,12 +1,22 @@
 // A long list made of one short piece per item, in item order: a month's
 // parts, a month's payment rows. The next state's list is this one with the
 // pieces of the changed items swapped, so building it costs the changed
-// pieces and one copy of the list, not a new piece for every item.
+// pieces and one copy of the list, not a new piece for every item; and what
+// is folded from the list (a total, a sorted list) can be folded from the
+// last one's with those pieces swapped too.
 
 export class JoinedPieces<T> {
   private joinedHeld: readonly T[] | null = null;
   // Where each piece starts in `joined`, once it is made.
   private starts: Int32Array | null = null;
+
+  /**
+   * The list this one was made from and the pieces swapped since, for a
+   * fold to start from; dropped once a list is made from this one, so a
+   * list holds one earlier list at most.
+   */
+  from: JoinedPieces<T> | null = null;
+  swapped: ReadonlyMap<number, readonly T[]> | null = null;
 
   private constructor(
     readonly pieces: readonly (readonly T[])[],
@@ -59,7 +69,12 @@ export class JoinedPieces<T> {
     }
     // The members are copied from this list's only when it was read: a list
     // never read holds no earlier one.
-    return new JoinedPieces(pieces, sameLengths && this.joinedHeld !== null ? { from: this, swapped } : null);
+    const next = new JoinedPieces(pieces, sameLengths && this.joinedHeld !== null ? { from: this, swapped } : null);
+    next.from = this;
+    next.swapped = swapped;
+    this.from = null;
+    this.swapped = null;
+    return next;
   }
 }
 

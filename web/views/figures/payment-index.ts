@@ -1,8 +1,9 @@
 // Payments are one list for the whole portfolio, but every figure reads only
-// the payments aimed at a few targets. The list is indexed by target once,
-// and the figures kept for an item remember, target by target, which
-// payments they read: a new list then re-derives only the items whose own
-// payments changed, however many payments the portfolio holds.
+// the payments aimed at a few targets. The list is indexed by target once
+// (`paymentIndexOf`), and the figures kept for an item remember, target by
+// target, which payments they read (`PaymentReads`): a new list then
+// re-derives only the items whose own payments changed, however many
+// payments the portfolio holds.
 //
 // Payments are only ever added, so a new list is nearly always the last one
 // with a payment more. Its index is then the last index with the few changed
@@ -10,7 +11,8 @@
 // an item's figures still hold costs one look per changed target, not one
 // per payment the figures read.
 
-import type { Payment } from './payments';
+import { samePayments, type Payment } from '../../engine';
+import { selector } from '../selector';
 
 export const NO_PAYMENTS: readonly Payment[] = Object.freeze([]);
 
@@ -131,27 +133,17 @@ function fullIndex(
   return byTarget;
 }
 
-const indexes = new WeakMap<readonly Payment[], PaymentIndex>();
-let lastIndex: PaymentIndex | null = null;
-
-/** The payments by the target they are aimed at; one index per list. */
-export function paymentsByTarget(payments: readonly Payment[]): PaymentIndex {
-  let index = indexes.get(payments);
-  if (!index) {
-    index = PaymentIndex.of(payments, lastIndex);
-    indexes.set(payments, index);
-    lastIndex = index;
-  }
-  return index;
-}
-
-/** The same payment records in the same order. */
-export function samePayments(a: readonly Payment[], b: readonly Payment[]): boolean {
-  if (a === b) return true;
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
+/**
+ * The payments by the target they are aimed at: the last index with the
+ * added payments laid over it when the list is the last one grown, else
+ * indexed anew (each target whose payments are those of the last index keeps
+ * its very list).
+ */
+export const paymentIndexOf = selector('payment index', {
+  inputs: (payments: readonly Payment[]) => [payments] as const,
+  recent: 2,
+  compute: ([payments], recent): PaymentIndex => PaymentIndex.of(payments, recent[0]?.value ?? null),
+});
 
 /**
  * Reads of one index, each target's list remembered as it was first read.
@@ -159,7 +151,11 @@ export function samePayments(a: readonly Payment[], b: readonly Payment[]): bool
  * as that index gives the same lists for the same targets.
  */
 export class PaymentReads {
-  /** How many times reads have been moved to another index, by any pass. */
+  /**
+   * How many times reads of any item have been moved to another index: a
+   * pass that took every item's figures as its own checks them again once
+   * another pass moved some.
+   */
   static moves = 0;
 
   private readonly seen = new Map<string, readonly Payment[]>();
