@@ -8,7 +8,7 @@ import type { Money } from './money';
 import { sumMoney, toSafeNumber } from './money';
 import type { Payment } from './payments';
 import { paymentsByTargetOf, paymentsForTarget, reconcilePayments } from './payments';
-import type { CardAccount, Statement } from './portfolio';
+import type { CardAccount } from './portfolio';
 import { datedStatements, sortedStatements, statementBefore, statementTargetId } from './card-statements';
 import { statementDateForMonth } from './card-dates';
 

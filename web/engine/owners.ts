@@ -21,9 +21,18 @@ export function defaultOwnerId(portfolio: Pick<Portfolio, 'owners'>): string | n
  * as a search through the lists would find it.
  */
 export interface OwnerLookup {
-  readonly cards: ReadonlyMap<string, CardEntry>;
+  /** What a card's owner is read from, by the card's id. */
+  readonly cards: ReadonlyMap<string, CardOwnerFields>;
   readonly owners: ReadonlyMap<string, string | null>;
 }
+
+/** What a card gives an owner: the main card it follows and its own owner. */
+export interface CardOwnerFields {
+  readonly parent: string | null | undefined;
+  readonly owner: string | undefined;
+}
+
+const cardFields = (entry: CardEntry): CardOwnerFields => ({ parent: entry.account.parent_card_id, owner: entry.owner_id });
 
 // What an item's owner is read from; portfolios that share all of it (one
 // with a payment more than the other) have the same owners.
@@ -49,8 +58,7 @@ const OWNER_FIELDS: readonly ((entry: never) => readonly unknown[])[] = [
  * Whether lists tell every item's owner as earlier lists do: the same
  * profiles, and item lists whose entries differ at most in what no owner is
  * read from (a bill renamed, a loan's rate edited). The earlier lookup then
- * holds; the card entries it holds may be earlier objects with the same
- * owner fields.
+ * holds as it is.
  */
 export function sameOwnerFields(earlier: readonly unknown[], lists: readonly unknown[]): boolean {
   if (earlier[OWNER_FIELDS.length] !== lists[OWNER_FIELDS.length]) return false;
@@ -78,14 +86,14 @@ export function ownerLookup(portfolio: Portfolio): OwnerLookup {
     for (const value of list ?? []) if (!byId.has(idOf(value))) byId.set(idOf(value), value);
     return byId;
   };
-  const cards = firstOf(portfolio.cards, (entry) => entry.account.source_id);
+  const cards = new Map([...firstOf(portfolio.cards, (entry) => entry.account.source_id)].map(([id, entry]) => [id, cardFields(entry)]));
   const fallback = defaultOwnerId(portfolio);
   const own = (ownerId: string | undefined): string | null => (nonEmpty(ownerId) ? ownerId : fallback);
   const owners = new Map<string, string | null>();
   const take = (id: string, owner: () => string | null) => {
     if (!owners.has(id)) owners.set(id, owner());
   };
-  for (const entry of cards.values()) take(entry.account.source_id, () => ownerOfCard(cards, fallback, entry));
+  for (const [id, card] of cards) take(id, () => ownerOfCard(cards, fallback, card));
   for (const entry of portfolio.overdrafts ?? []) take(entry.account.source_id, () => own(entry.owner_id));
   for (const loan of portfolio.loans ?? []) take(loan.id, () => own(loan.owner_id));
   for (const obligation of portfolio.obligations ?? []) {
@@ -100,32 +108,29 @@ export function ownerLookup(portfolio: Portfolio): OwnerLookup {
 
 // Main cards are followed up through several levels; a loop of parents ends at
 // the first card met twice.
-function ownerOfCard(cards: ReadonlyMap<string, CardEntry>, fallback: string | null, entry: CardEntry): string | null {
+function ownerOfCard(cards: ReadonlyMap<string, CardOwnerFields>, fallback: string | null, start: CardOwnerFields): string | null {
   const visited = new Set<string>();
-  let card = entry;
+  let card = start;
   for (;;) {
-    const parentId = card.account.parent_card_id;
+    const parentId = card.parent;
     if (!nonEmpty(parentId) || visited.has(parentId)) break;
     visited.add(parentId);
     const parent = cards.get(parentId);
     if (!parent) break;
     card = parent;
   }
-  return nonEmpty(card.owner_id) ? card.owner_id : fallback;
+  return nonEmpty(card.owner) ? card.owner : fallback;
 }
 
 export function cardOwner(portfolio: Portfolio, entry: CardEntry, lookup: OwnerLookup = ownerLookup(portfolio)): string | null {
-  return ownerOfCard(lookup.cards, defaultOwnerId(portfolio), entry);
+  return ownerOfCard(lookup.cards, defaultOwnerId(portfolio), cardFields(entry));
 }
 
 // True when the item's owner comes from another item; setting an owner on
 // such an item stores none of its own.
 export function ownerInherited(portfolio: Portfolio, itemId: string, lookup: OwnerLookup = ownerLookup(portfolio)): boolean {
   const card = lookup.cards.get(itemId);
-  if (card) {
-    const parentId = card.account.parent_card_id;
-    return nonEmpty(parentId) && lookup.cards.get(parentId) !== undefined;
-  }
+  if (card) return nonEmpty(card.parent) && lookup.cards.get(card.parent) !== undefined;
   if ((portfolio.overdrafts ?? []).some((entry) => entry.account.source_id === itemId)) return false;
   if ((portfolio.loans ?? []).some((loan) => loan.id === itemId)) return false;
   const obligation = (portfolio.obligations ?? []).find((entry) => entry.id === itemId);

@@ -153,8 +153,6 @@ export function uniquePaymentsById(payments: readonly Payment[]): Map<string, Pa
   return kept;
 }
 
-const NONE: readonly Payment[] = Object.freeze([]);
-
 /** The payments by the target they are aimed at, each target's in list order. */
 export function paymentsByTargetOf(payments: readonly Payment[]): Map<string, Payment[]> {
   const byTarget = new Map<string, Payment[]>();

@@ -15,9 +15,10 @@ export function visibleState(state: AppState): VisibleState {
 }
 
 /**
- * The visible state made with the given makers of its lists: the one place
- * a state is marked visible. The state itself when nothing is left out or
- * read otherwise.
+ * The visible state made with the given makers of its lists (those of
+ * `visibleState`, or the figure layer's, which keep each list): the one
+ * place a state is marked visible. The state itself when nothing is left
+ * out or read otherwise.
  */
 export function visibleOf(
   state: AppState,

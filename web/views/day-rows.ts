@@ -17,7 +17,6 @@ import {
   type AmountStatus,
   type AppContext,
   type CardAccount,
-  type CardEntry,
   type CardFigures,
   type IsoDate,
   type IsoMonth,

@@ -74,7 +74,7 @@ import { selector } from './selector';
 import { costRankingOfPass } from './figures/cost-selectors';
 import { currentDebtOfPass, debtPartsOfItem } from './figures/debt-selectors';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
-import { foldOver, itemSelector, perItemList, touchesEveryItem, type PerItem, type Touch } from './figures/per-item';
+import { foldOver, itemSelector, perItemList, touchesEveryItem, type Touch } from './figures/per-item';
 import type { JoinedPieces } from './figures/joined-pieces';
 import { touchesRelabeled, touchesRelabeledAndTheirCards } from './figures/label-changes';
 import { limitUsageIn, mainCardLimitSums, mainCardUsages } from './figures/limit-usage';
@@ -82,7 +82,7 @@ import { monthTotalsOf, projectionOfPass } from './figures/month-selectors';
 import { linksOf, ownersOf } from './figures/portfolio-inputs';
 import { labelName } from './label-name';
 import { unarchivedPortfolio } from './shown-state-selectors';
-import { firstByRef, overdraftSummary, summaryOfItems, upcomingSummaryOfPass, type SummaryOfItem } from './upcoming';
+import { firstByRef, overdraftSummary, summaryOfItems, type SummaryOfItem } from './upcoming';
 
 export interface CardRow {
   ref: string;
@@ -724,7 +724,7 @@ function tallyText(tally: Tally): string | null {
 
 const overviewLists = foldOver<Piece, Lists>('overview lists', {
   anew: ({ list }) => listsAnew(list),
-  swap: (last, from, swapped, { list }) => swappedLists(last, list, from, swapped),
+  swap: (last, from, swapped, { list }) => listsWithSwapped(last, list, from, swapped),
 });
 
 function listsAnew(list: JoinedPieces<Piece>): Lists {
@@ -806,7 +806,7 @@ function shareOf(piece: Piece, groupOfRef: ReadonlyMap<string, GroupId | GroupId
 // The last lists with the changed pieces swapped in; undefined when a changed
 // item's id or group is not the one at its place before, or a figure of it
 // cannot be counted.
-function swappedLists(last: Lists, list: JoinedPieces<Piece>, from: JoinedPieces<Piece>, swapped: ReadonlyMap<number, readonly Piece[]>): Lists | undefined {
+function listsWithSwapped(last: Lists, list: JoinedPieces<Piece>, from: JoinedPieces<Piece>, swapped: ReadonlyMap<number, readonly Piece[]>): Lists | undefined {
   if (!last.ownIds) return undefined;
   const rows = new Map(last.rows);
   const copied = new Set<'kart' | GroupId>();

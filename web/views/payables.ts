@@ -170,8 +170,6 @@ function touchesSpan(_pass: PortfolioFigures, before: unknown, after: unknown): 
 
 // Overdue entries sort before the others, each by day.
 const scheduledDay = (entry: PayableItem) => `${entry.gecikti ? 0 : 1}${entry.iso}`;
-// The last entries by day, which the next state's are made from.
-let lastScheduled: PiecesByDay<PayableItem> | null = null;
 
 const NO_BALANCE: readonly PayableItem[] = Object.freeze([]);
 

@@ -18,7 +18,7 @@ import {
   type Occurrence,
   type OwnerLookup,
 } from '../engine';
-import { allOwners, profileOwner } from '../state/active-state';
+import { activeOf, profileOwner } from '../state/active-state';
 import { hiddenSources, unarchivedOf, withoutArchivedEntries } from '../state/archive';
 import type { Labels } from '../state/item-label';
 import { ITEM_LISTS, itemKey, type ItemEntry, type ItemListName } from '../state/item-lists';
@@ -201,8 +201,7 @@ export const activeStateOf = selector('active state', {
     let shown: AppState = { ...data, portfolio: unarchivedPortfolioOf(data.portfolio, data.labels) };
     const { variable } = labelIdSetsOf(data.labels);
     if (variable.size > 0) shown = withObligations(shown, billsAtMeansOf(shown.portfolio.obligations ?? [], variable, app, data));
-    if (sahip === allOwners) return shown as ActiveState;
-    return { ...shown, portfolio: profilePortfolioOf(shown.portfolio, sahip) } as ActiveState;
+    return activeOf(shown, sahip, profilePortfolioOf);
   },
 });
 

@@ -39,7 +39,7 @@ import { monthFrom, monthsBetween } from './day-rows';
 import { selector } from './selector';
 import { currentDebtOfPass } from './figures/debt-selectors';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
-import { foldOver, itemSelector, perItemList, touchesEveryItem, type PerItem } from './figures/per-item';
+import { foldOver, itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
 import type { JoinedPieces } from './figures/joined-pieces';
 import { monthTotalsOf } from './figures/month-selectors';
 

@@ -87,6 +87,11 @@ export class PaymentIndex {
     return byTarget;
   }
 
+  /** Every target's payments, as a full index holds them. */
+  byTarget(): ReadonlyMap<string, readonly Payment[]> {
+    return this.flattened(new Map());
+  }
+
   static of(payments: readonly Payment[], last: PaymentIndex | null): PaymentIndex {
     if (last !== null && extendsList(payments, last.payments)) {
       const grown = new Map<string, Payment[]>();
