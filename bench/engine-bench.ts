@@ -28,13 +28,13 @@ import { addPayment } from '../web/state/mutations';
 import {
   addMonths,
   cardPeriodItemId,
-  migrateLabelGradients,
   monthOf,
   trRules,
   type AppContext,
   type Portfolio,
 } from '../web/engine/index';
 import { allOwners } from '../web/state/active-state';
+import { migrateLabelGradients } from '../web/state/label-gradients';
 import { sampleLabels, samplePortfolio, sampleToday } from '../web/state/sample-data';
 import type { AppState } from '../web/state/store';
 import { app as scaledApp, benchLabels as scaledLabels, benchPortfolio as scaledPortfolio } from '../web/test-support/bench-portfolio';

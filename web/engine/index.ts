@@ -36,10 +36,6 @@ export type * from './portfolio';
 export type { Label, Labels, StatementEntry } from './label';
 export { bankById, bankChip, banks, cardNetworks, cardPrograms, popularBanks, programsOf, searchBanks } from './banks';
 export type { Bank, BrandMark, CardNetwork, CardProgram } from './banks';
-export { bankGradient, bankGradients, cardGradient, gradientChoices, itemGradient, migrateLabelGradients } from './gradients';
-export type { GradientPreset } from './gradients';
-export { cardPresets, legacyGradients } from './gradients';
-export { textColorOn } from './colors';
 export { initialOf, prepareTurkishCollator, turkishCollator, turkishLower } from './turkish-text';
 export { recurringCategories } from './categories';
 export {

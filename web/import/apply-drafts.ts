@@ -11,7 +11,7 @@
 // the end. No imported item follows a card, so the profile each gets is the
 // same either way; the card colours are counted on from the whole portfolio.
 
-import { bankGradient, type IsoDate, type Portfolio } from '../engine';
+import { type IsoDate, type Portfolio } from '../engine';
 import type { Label } from '../state/item-label';
 import {
   addCard,
@@ -29,6 +29,7 @@ import { setItemOwner, withDefaultOwner } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { resolveBank } from './resolve-bank';
 import type { ImportDraft, ImportObligation } from './types';
+import { bankGradient } from '../state/label-gradients';
 
 export interface AppliedImport {
   state: AppState;

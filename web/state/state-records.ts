@@ -6,7 +6,6 @@ import type { Payment, RecordData, RecordTable, SetAsideRecord } from '../engine
 import {
   checkStoredPayment,
   isRecordData,
-  migrateLabelGradients,
   portfolioToTables,
   readPortfolio,
   recordEntities,
@@ -14,6 +13,7 @@ import {
 } from '../engine';
 import type { Label, Labels } from './item-label';
 import type { AppState } from './store';
+import { migrateLabelGradients } from './label-gradients';
 
 /** One record of the vault as the page handles it. */
 export interface StoredRecord {

@@ -3,7 +3,7 @@
 // the given rights.
 
 import { act } from 'preact/test-utils';
-import { gradientChoices, type IsoDate, type Loan } from '../engine';
+import { type IsoDate, type Loan } from '../engine';
 import { sampleToday } from '../state/sample-data';
 import type { AppState, Store } from '../state/store';
 import type { Layer } from '../storage/layer';
@@ -13,6 +13,7 @@ import { syncOff } from './sync-off';
 import { renderInApp, type RenderedApp } from './render-in-app';
 import { card, obligation, stateOf } from './view-fixtures';
 import { DetailLayer } from '../screens/detail/detail-layer';
+import { gradientChoices } from '../state/label-gradients';
 
 export const TODAY: IsoDate = sampleToday;
 

@@ -2,7 +2,7 @@
 // draw components inside the application's providers.
 
 import type { ComponentChildren } from 'preact';
-import { migrateLabelGradients } from '../engine';
+
 import type { Labels } from '../state/item-label';
 import { sampleLabels, samplePortfolio } from '../state/sample-data';
 import type { AppState } from '../state/store';
@@ -10,6 +10,7 @@ import { EsitlemeContext } from '../sync/sync-context';
 import { benchState } from './bench-portfolio';
 import { renderInApp, storeHolding, type RenderedApp } from './render-in-app';
 import { syncOff } from './sync-off';
+import { migrateLabelGradients } from '../state/label-gradients';
 
 /** The demo store's sample, and the benchmark portfolio twenty times over (360 items, 1920 payments). */
 export const BENCH_STATES: readonly (readonly [name: string, state: () => AppState])[] = [

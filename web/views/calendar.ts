@@ -3,7 +3,6 @@
 
 import type { ActiveState } from '../state/shown-state';
 import {
-  cardGradient,
   isSupplementaryCard,
   monthOf,
   statementDateInMonth,
@@ -15,6 +14,7 @@ import {
   type Projection,
   type Totals,
 } from '../engine';
+import { cardGradient } from '../state/label-gradients';
 import { isReflected, monthsBetween, type DayRow } from './day-rows';
 import { keptDayGroup, monthRowsByDay } from './month-days';
 import type { DayGroup } from './row-groups';

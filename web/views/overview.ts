@@ -9,7 +9,6 @@ import {
   addMonths,
   addTally,
   cardFiguresOf,
-  cardGradient,
   cardInstallmentSpec,
   copyTally,
   emptyTally,
@@ -68,6 +67,7 @@ import {
   unitAmountText,
 } from '../text/display-texts';
 import type { Label, Labels } from '../state/item-label';
+import { cardGradient } from '../state/label-gradients';
 import { ownerNameOf } from '../state/profiles';
 import { remainingTotal, remainingTotalsItems, variableStatus } from '../state/variable-amounts';
 import { selector } from './selector';

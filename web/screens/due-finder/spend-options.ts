@@ -4,7 +4,6 @@
 import type { ActiveState } from '../../state/shown-state';
 import {
   cardFiguresOf,
-  cardGradient,
   daysBetween,
   ownerLookup,
   parseIsoDate,
@@ -26,6 +25,7 @@ import { limitUsageIn } from '../../views/figures/limit-usage';
 import { labelName } from '../../views/label-name';
 import { selector } from '../../views/selector';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
+import { cardGradient } from '../../state/label-gradients';
 
 /** The number of options the Today panel lists. */
 export const SPEND_PANEL_TOP = 4;

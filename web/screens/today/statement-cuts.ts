@@ -1,11 +1,19 @@
 // The next statement cut of each card, for the "Hesap kesimleri" panel.
 
 import type { ActiveState } from '../../state/shown-state';
-import { cardFiguresOf, cardGradient, compareText, isSupplementaryCard, nextStatementDate, type AppContext, type IsoDate } from '../../engine';
+import {
+  cardFiguresOf,
+  compareText,
+  isSupplementaryCard,
+  nextStatementDate,
+  type AppContext,
+  type IsoDate,
+} from '../../engine';
 import { daysUntilText, shortDateText } from '../../text/display-texts';
 import { portfolioFigures } from '../../views/figures/portfolio-figures';
 import { labelName } from '../../views/label-name';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
+import { cardGradient } from '../../state/label-gradients';
 
 export interface NextCut {
   ref: string;

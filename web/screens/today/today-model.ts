@@ -12,7 +12,6 @@ import {
   aggregateTotals,
   bankChip,
   cardFiguresOf,
-  cardGradient,
   monthOf,
   nextStatementPeriod,
   type AmountStatus,
@@ -34,6 +33,7 @@ import { portfolioFigures } from '../../views/figures/portfolio-figures';
 import { monthTotalsOf, projectionOfPortfolio } from '../../views/figures/month-selectors';
 import { labelName } from '../../views/label-name';
 import { selector } from '../../views/selector';
+import { cardGradient } from '../../state/label-gradients';
 
 /** The kind word of a payable row; the pay form's subtitle uses the same words. */
 export const QUICK_ROW_KIND_WORDS: Readonly<Record<string, string>> = payKindLabels;

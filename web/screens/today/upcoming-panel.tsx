@@ -2,7 +2,7 @@
 // statement button, six at first.
 
 import { useMemo, useState } from 'preact/hooks';
-import { itemGradient } from '../../engine';
+
 import { useAppNavigation, useAppState } from '../../storage/app-context';
 import { useEsitleme } from '../../sync/sync-provider';
 import { amountText, daysUntilText, shortDateText, summaryAmountText } from '../../text/display-texts';
@@ -14,6 +14,7 @@ import { upcomingDays } from '../../views/agenda';
 import { isReflected, type DayRow } from '../../views/day-rows';
 import { rowsTotal } from '../../views/row-groups';
 import { kindVisual } from './item-visuals';
+import { itemGradient } from '../../state/label-gradients';
 
 const SHOWN = 6;
 

@@ -51,7 +51,7 @@ export class PaymentIndex {
    * index was made from it through a run of added payments; null when that
    * cannot be told.
    */
-  changedSince(older: PaymentIndex): ReadonlySet<string> | null {
+  changedSince(older: PaymentIndex): readonly string[] | null {
     // Every item of a pass asks the same question of the same older index.
     if (this.lastAsked?.older.deref() === older) return this.lastAsked.changed;
     const changed = this.changesFrom(older);
@@ -61,9 +61,9 @@ export class PaymentIndex {
 
   // Held weakly: each index asked about the one before it would otherwise
   // hold every index, and every payment list, since the first.
-  private lastAsked: { older: WeakRef<PaymentIndex>; changed: ReadonlySet<string> | null } | null = null;
+  private lastAsked: { older: WeakRef<PaymentIndex>; changed: readonly string[] | null } | null = null;
 
-  private changesFrom(older: PaymentIndex): ReadonlySet<string> | null {
+  private changesFrom(older: PaymentIndex): readonly string[] | null {
     const changed = new Set<string>();
     for (let index: PaymentIndex | undefined = this; index !== older; ) {
       if (!index) return null;
@@ -72,7 +72,7 @@ export class PaymentIndex {
       for (let k = from.payments.length; k < index.payments.length; k++) changed.add(index.payments[k]!.target_id);
       index = from;
     }
-    return changed;
+    return Object.freeze([...changed]);
   }
 
   // Every target's list as a full index holds it: the full index under the
@@ -179,15 +179,18 @@ export class PaymentReads {
 
   /**
    * Moves the reads to another index when every list read so far is the same
-   * there; false, and nothing moved, otherwise.
+   * there; false, and nothing moved, otherwise. `changed` is what
+   * `index.changedSince(this.index)` tells, when the caller asked already.
    */
-  rebind(index: PaymentIndex): boolean {
+  rebind(index: PaymentIndex, changed: readonly string[] | null = index === this.bound ? null : index.changedSince(this.bound)): boolean {
     if (index === this.bound) return true;
-    const changed = index.changedSince(this.bound);
-    const targets = changed ?? this.seen.keys();
-    for (const target of targets) {
-      const list = this.seen.get(target);
-      if (list !== undefined && !samePayments(index.get(target) ?? NO_PAYMENTS, list)) return false;
+    if (changed === null) {
+      for (const [target, list] of this.seen) if (!samePayments(index.get(target) ?? NO_PAYMENTS, list)) return false;
+    } else {
+      for (let k = 0; k < changed.length; k++) {
+        const list = this.seen.get(changed[k]!);
+        if (list !== undefined && !samePayments(index.get(changed[k]!) ?? NO_PAYMENTS, list)) return false;
+      }
     }
     this.bound = index;
     PaymentReads.moves += 1;

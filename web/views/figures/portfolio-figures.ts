@@ -57,9 +57,12 @@ export class ItemCell {
     this.figures = figuresOfItem(item, links, portfolio, context, this.reads.read);
   }
 
-  /** Whether the cell holds for a pass over `index`: every payment list it read is the same there. */
-  holdsOn(index: PaymentIndex): boolean {
-    return this.reads.rebind(index);
+  /**
+   * Whether the cell holds for a pass over `index`: every payment list it
+   * read is the same there (`changed` as for `PaymentReads.rebind`).
+   */
+  holdsOn(index: PaymentIndex, changed?: readonly string[] | null): boolean {
+    return this.reads.rebind(index, changed);
   }
 
   keptValue(owner: object, key: string, extra: unknown): { value: unknown } | undefined {
@@ -98,6 +101,10 @@ export class PortfolioFigures implements FiguresPass {
   // positions whose cells are not carried (the cards that read a swapped entry).
   private readonly from: readonly (ItemCell | undefined)[] | null;
   private readonly notCarried = new Set<number>();
+  // The targets changed since the index the cells met last were bound to:
+  // every cell of a pass asks about the same earlier index.
+  private olderIndex: PaymentIndex | null = null;
+  private changedSinceOlder: readonly string[] | null = null;
   // The recent passes, held weakly: an item none of them carries may still
   // have a cell in one (a state gone back to, then changed).
   private readonly others: readonly WeakRef<PortfolioFigures>[];
@@ -126,7 +133,7 @@ export class PortfolioFigures implements FiguresPass {
     const held = this.cells[position];
     // A cell bound to this pass's payments is still this pass's.
     if (held !== undefined && held.reads.index === this.index) return held;
-    const cell = (held?.holdsOn(this.index) ? held : undefined) ?? this.carried(position) ?? this.cellFor(this.links.items[position]!);
+    const cell = (held !== undefined && this.holds(held) ? held : undefined) ?? this.carried(position) ?? this.cellFor(this.links.items[position]!);
     if (held !== cell) this.allHeld = null;
     this.cells[position] = cell;
     return cell;
@@ -163,7 +170,7 @@ export class PortfolioFigures implements FiguresPass {
   private cellFor(item: PortfolioItem): ItemCell {
     const inputs = itemInputs(item, this.links, this.portfolio, this.context);
     const cells = memoryOf(ItemCell, cellsOf);
-    const holds = (cell: ItemCell | undefined): cell is ItemCell => cell !== undefined && sameInputs(cell.inputs, inputs) && cell.holdsOn(this.index);
+    const holds = (cell: ItemCell | undefined): cell is ItemCell => cell !== undefined && sameInputs(cell.inputs, inputs) && this.holds(cell);
     const latest = cells.get(item.entry);
     if (holds(latest)) return latest;
     for (const other of this.others) {
@@ -193,11 +200,22 @@ export class PortfolioFigures implements FiguresPass {
    * gathered and compared.
    */
   private carried(position: number): ItemCell | undefined {
-    if (this.from === null || this.notCarried.has(position)) return undefined;
+    if (this.from === null || (this.notCarried.size > 0 && this.notCarried.has(position))) return undefined;
     const cell = this.from[position];
     // Another entry at this place (the edited one) has its cell made anew.
-    if (cell === undefined || cell.item.entry !== this.links.items[position]!.entry || !cell.holdsOn(this.index)) return undefined;
+    if (cell === undefined || cell.item.entry !== this.links.items[position]!.entry || !this.holds(cell)) return undefined;
     return cell;
+  }
+
+  // Whether the cell holds for this pass's payments (see `ItemCell.holdsOn`).
+  private holds(cell: ItemCell): boolean {
+    const bound = cell.reads.index;
+    if (bound === this.index) return true;
+    if (bound !== this.olderIndex) {
+      this.olderIndex = bound;
+      this.changedSinceOlder = this.index.changedSince(bound);
+    }
+    return cell.holdsOn(this.index, this.changedSinceOlder);
   }
 
   // The cells of the recent pass over these links, or over the links these
