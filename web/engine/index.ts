@@ -36,7 +36,7 @@ export type * from './portfolio';
 export type { Label, Labels, StatementEntry } from './label';
 export { bankById, bankChip, banks, cardNetworks, cardPrograms, popularBanks, programsOf, searchBanks } from './banks';
 export type { Bank, BrandMark, CardNetwork, CardProgram } from './banks';
-export { initialOf, prepareTurkishCollator, turkishCollator, turkishLower } from './turkish-text';
+export { foldTurkish, foldTurkishWords, initialOf, prepareTurkishCollator, turkishCollator, turkishLower } from './turkish-text';
 export { recurringCategories } from './categories';
 export {
   cardPeriodItemId,

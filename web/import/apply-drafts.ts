@@ -11,7 +11,7 @@
 // the end. No imported item follows a card, so the profile each gets is the
 // same either way; the card colours are counted on from the whole portfolio.
 
-import { type IsoDate, type Portfolio } from '../engine';
+import type { IsoDate, Portfolio } from '../engine';
 import type { Label } from '../state/item-label';
 import {
   addCard,

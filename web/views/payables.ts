@@ -7,6 +7,7 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   bankChip,
+  foldTurkish,
   daysBetween,
   formatMoney,
   monthOf,
@@ -27,7 +28,7 @@ import type { Label, Labels } from '../state/item-label';
 import { ownerById, ownerIdOf } from '../state/profiles';
 import { PiecesByDay } from './pieces-by-day';
 import { kindGroupOf } from './row-groups';
-import { foldText, holdsEvery, queryWords } from './search';
+import { holdsEvery, queryWords } from './search';
 import type { PerItem } from './figures/per-item';
 import { selector } from './selector';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
@@ -66,7 +67,7 @@ export interface PayableItem {
   metin: string;
 }
 
-const fold = (...parts: (string | null | undefined)[]) => foldText(parts.filter((part) => !!part).join(' '));
+const fold = (...parts: (string | null | undefined)[]) => foldTurkish(parts.filter((part) => !!part).join(' '));
 
 function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate, sahip: string, owner: string): PayableItem {
   const past = row.date < today;
