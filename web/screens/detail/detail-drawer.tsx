@@ -22,7 +22,7 @@ import { detailModel, type DetailModel } from '../../views/detail';
 import { labelName } from '../../views/label-name';
 import { BillHistoryPanel } from './bill-history-panel';
 import { CardColors } from './card-colors';
-import { CurrentDebtForm } from './current-debt-form';
+import { CardLimitForm } from './card-limit-form';
 import { DetailActions } from './detail-actions';
 import { ArchiveConfirmation, ArchivedNote, DeleteConfirmation, RoleNote } from './drawer-banners';
 import { FactsSection } from './facts-section';
@@ -51,7 +51,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const { duzenle, ode } = useEsitleme().yetkiOf(refId);
   const found = useMemo(() => detailModel(data, refId, ctx), [data, refId, ctx]);
   const [rateFormOpen, setRateFormOpen] = useState(false);
-  const [limitMode, setLimitMode] = useState<'limit' | null>(null);
+  const [limitFormOpen, setLimitFormOpen] = useState(false);
   const [confirming, setConfirming] = useState<Confirming>(null);
   const [foreignMode, setForeignMode] = useState<ForeignDebtMode>(null);
   // While the trash move is saved the item has already left the state; the
@@ -73,7 +73,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const toStatement = () => open({ type: 'statement', ref: refId });
   const edit = editLayer(m);
   const toEdit = edit ? () => open(edit) : null;
-  const openLimitForm = () => setLimitMode('limit');
+  const openLimitForm = () => setLimitFormOpen(true);
 
   const archive = async () => {
     await update((state) => setArchived(state, refId, true, ctx.today));
@@ -94,7 +94,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
       case 'statement':
         return toStatement;
       case 'limit':
-        return limitMode !== null || m.limit !== null ? null : openLimitForm;
+        return limitFormOpen || m.limit !== null ? null : openLimitForm;
       case 'edit':
         return toEdit;
     }
@@ -146,10 +146,10 @@ export function DetailDrawer({ refId }: { refId: string }) {
         <ForeignDebtPanel refId={refId} f={m.foreign} mode={foreignMode} onMode={setForeignMode} canRate={duzenle} canPay={ode} />
       )}
       {m.limit &&
-        (limitMode !== null ? (
+        (limitFormOpen ? (
           <section class="ay-section">
             <h3>Limitini ekle</h3>
-            <CurrentDebtForm refId={refId} mode={limitMode} onDone={() => setLimitMode(null)} />
+            <CardLimitForm refId={refId} onDone={() => setLimitFormOpen(false)} />
           </section>
         ) : (
           <LimitPanel l={m.limit} onStatement={duzenle && m.canStatement ? toStatement : undefined} onLimit={duzenle ? openLimitForm : undefined} />
