@@ -8,7 +8,7 @@ import { sampleToday } from '../state/sample-data';
 import type { AppState, Store } from '../state/store';
 import type { Layer } from '../storage/layer';
 import { permissionsOf, type Permissions } from '../sync/permissions';
-import { EsitlemeContext } from '../sync/sync-provider';
+import { SyncProvided } from './sync-provided';
 import { syncOff } from './sync-off';
 import { renderInApp, type RenderedApp } from './render-in-app';
 import { card, obligation, stateOf } from './view-fixtures';
@@ -116,9 +116,9 @@ export async function openDrawer(
   const rights = options.rights ?? RIGHTS.editor;
   const sync = { ...syncOff, yetkiOf: () => rights };
   const view = await renderInApp(
-    <EsitlemeContext.Provider value={sync}>
+    <SyncProvided value={sync}>
       <DetailLayer />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     store,
   );
   await act(async () => view.navigation().open(typeof layer === 'string' ? { type: 'detail', ref: layer } : layer));

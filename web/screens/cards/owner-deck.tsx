@@ -4,7 +4,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { bankChip } from '../../engine';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useSyncRights } from '../../sync/sync-provider';
 import { cardBackground } from '../../ui/css-values';
 import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { renderEstimated } from '../../ui/render-estimated';
@@ -101,7 +101,7 @@ function Amounts({ card }: { card: CardRow }) {
 }
 
 function Flag({ card, onStatement }: { card: CardRow; onStatement(ref: string): void }) {
-  const { yetkiOf } = useEsitleme();
+  const { yetkiOf } = useSyncRights();
   if (card.overdue) return <span class="bc-flag late">Gecikti</span>;
   if (!card.inactive && card.waiting && yetkiOf(card.ref).duzenle) {
     return (

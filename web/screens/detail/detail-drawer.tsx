@@ -14,7 +14,7 @@ import type { Layer } from '../../storage/layer';
 import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { setArchived } from '../../state/mutations';
 import { childItemsOf, moveToTrash } from '../../state/trash';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useSyncRights } from '../../sync/sync-provider';
 import { LabelBankBadge } from '../../ui/badges';
 import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { Modal } from '../../ui/modal';
@@ -48,7 +48,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const { data, ctx } = useAppState();
   const { open, close } = useAppNavigation();
   const { update } = useAppActions();
-  const { duzenle, ode } = useEsitleme().yetkiOf(refId);
+  const { duzenle, ode } = useSyncRights().yetkiOf(refId);
   const found = useMemo(() => detailModel(data, refId, ctx), [data, refId, ctx]);
   const [rateFormOpen, setRateFormOpen] = useState(false);
   const [limitFormOpen, setLimitFormOpen] = useState(false);

@@ -4,7 +4,7 @@
 import { useMemo, useState } from 'preact/hooks';
 
 import { useAppNavigation, useAppState } from '../../storage/app-context';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useSyncRights } from '../../sync/sync-provider';
 import { amountText, daysUntilText, shortDateText, summaryAmountText } from '../../text/display-texts';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
@@ -43,7 +43,7 @@ function pillText(row: DayRow, today: string): string {
 
 function RowAction({ row }: { row: DayRow }) {
   const { open } = useAppNavigation();
-  const rights = useEsitleme().yetkiOf(row.ref);
+  const rights = useSyncRights().yetkiOf(row.ref);
   const unknownCard = row.kind === 'card' && row.durum === 'missing';
   if (unknownCard && rights.duzenle) {
     return (

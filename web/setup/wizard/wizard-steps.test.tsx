@@ -2,7 +2,7 @@
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../state/store';
-import { EsitlemeContext } from '../../sync/sync-context';
+import { SyncProvided } from '../../test-support/sync-provided';
 import { localKeys } from '../../storage/local-keys';
 import { vaultKind } from '../../storage/vault-bridge';
 import { VaultError } from '../../storage/vault-error';
@@ -78,9 +78,9 @@ async function openSecurityOverVault() {
   localStorage.setItem(localKeys.kurulum, JSON.stringify({ adim: 5 }));
   const store = { ...(await storeHolding(stateOf({}))), kind: vaultKind };
   const rendered = await renderInApp(
-    <EsitlemeContext.Provider value={syncOff}>
+    <SyncProvided value={syncOff}>
       <WizardLayer />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     store,
   );
   await act(async () => rendered.navigation().open({ type: 'sihirbaz' }));
