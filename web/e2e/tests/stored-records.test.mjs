@@ -2,7 +2,7 @@
 // page opens on everything else with a notice of how many were set aside,
 // and a save leaves those records exactly as they were stored.
 
-import { migrateLabelGradients } from '../../engine/index.ts';
+import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check, same, waitFor } from '../harness/checks.mjs';
 
