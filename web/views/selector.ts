@@ -38,6 +38,14 @@ export interface SelectorSpec<A extends unknown[], I extends Inputs, T> {
    * key besides those of its first inputs.
    */
   recent?: number;
+  /**
+   * A figure of what changed between an earlier and a later object (two
+   * label maps, two lists of cells): kept among the latest results only,
+   * never with its first input. Kept with one of the two, it would hold the
+   * other, and through the same figure of the pair before or after, every
+   * state the page ever had.
+   */
+  between?: boolean;
 }
 
 export interface Selector<A extends unknown[], T> {
@@ -145,7 +153,7 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
     const memory = store.memoryOf(run, made);
     const inputs = spec.inputs(...args);
     const key = spec.key ? spec.key(inputs) : '';
-    const first = inputs[0];
+    const first = spec.between ? undefined : inputs[0];
     const byKey = isObject(first) ? memory.byFirst.get(first) : undefined;
     const held = byKey?.get(key);
     const recent = memory.latest.get(key) ?? [];
@@ -169,7 +177,7 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
     const memory = store.memoryOf(run, made);
     const inputs = spec.inputs(...args);
     const key = spec.key ? spec.key(inputs) : '';
-    const first = inputs[0];
+    const first = spec.between ? undefined : inputs[0];
     const own = isObject(first) ? memory.byFirst.get(first)?.get(key) : undefined;
     if (own && sameInputs(own.inputs, inputs)) return own.value;
     return memory.latest.get(key)?.find((entry) => sameInputs(entry.inputs, inputs))?.value;

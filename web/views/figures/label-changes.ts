@@ -24,6 +24,7 @@ export const positionsWithOtherLabels = selector('items relabeled', {
     return Object.freeze(positions);
   },
   recent: 4,
+  between: true,
 });
 
 /** A change of the labels touches the items whose own label changed. */

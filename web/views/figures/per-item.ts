@@ -100,6 +100,7 @@ export const cellChanges = selector('changed items', {
   },
   // Lists made at other times ask of the same pass against other earlier ones.
   recent: 2,
+  between: true,
 });
 
 const NONE: readonly number[] = Object.freeze([]);
