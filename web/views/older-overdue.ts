@@ -10,10 +10,9 @@ import { addMonths, monthOf, portfolioItemId, type AppContext, type IsoMonth, ty
 import type { Labels } from '../state/item-label';
 import type { ActiveState } from '../state/shown-state';
 import { monthsBetween, ownRowsOf, type DayRow } from './day-rows';
-import { itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
+import { foldOver, itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
 import { touchesRelabeled } from './figures/label-changes';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
-import { selector } from './selector';
 
 /** The month of the item's first payment, for an item whose payments stay overdue however old; else null. */
 export function firstOverdueMonth(cell: ItemCell): IsoMonth | null {
@@ -70,14 +69,59 @@ const olderOverdueLists = perItemList('older overdue rows', {
   piece: ([pass, labels, before], cell) => olderOverdueOf(pass, cell, { labels, before }),
 });
 
-const byDate = selector('older overdue rows by date', {
-  inputs: (rows: readonly DayRow[]) => [rows] as const,
-  compute: ([rows]): readonly DayRow[] =>
-    Object.freeze([...rows].sort((a, b) => ((a.date ?? '') < (b.date ?? '') ? -1 : (a.date ?? '') > (b.date ?? '') ? 1 : 0))),
+/** Rows by date, each with the position of the item it is of: equal dates in item order. */
+interface ByDate {
+  readonly rows: readonly DayRow[];
+  readonly positions: readonly number[];
+}
+
+const dateOf = (row: DayRow) => row.date ?? '';
+
+// The rows of the pieces at `positions`, by date then position; a piece's own
+// rows of one date in its order.
+function sortedRows(pieces: ReadonlyMap<number, readonly DayRow[]> | readonly (readonly DayRow[])[]): ByDate {
+  const all: { row: DayRow; position: number }[] = [];
+  pieces.forEach((piece: readonly DayRow[], position: number) => {
+    for (const row of piece) all.push({ row, position });
+  });
+  all.sort((a, b) => (dateOf(a.row) < dateOf(b.row) ? -1 : dateOf(a.row) > dateOf(b.row) ? 1 : a.position - b.position));
+  return { rows: Object.freeze(all.map((one) => one.row)), positions: all.map((one) => one.position) };
+}
+
+/**
+ * Every item's overdue rows of the months before the list's, by date. After
+ * a change, the last ones with the changed items' rows taken out and their
+ * new rows merged in: no sort of every row.
+ */
+const olderOverdueByDate = foldOver<DayRow, ByDate>('older overdue rows by date', {
+  anew: ({ list }) => sortedRows(list.pieces),
+  swap: (last, _from, swapped) => {
+    const added = sortedRows(new Map([...swapped].sort(([a], [b]) => a - b)));
+    const rows: DayRow[] = [];
+    const positions: number[] = [];
+    let next = 0;
+    const put = (row: DayRow, position: number) => {
+      rows.push(row);
+      positions.push(position);
+    };
+    last.rows.forEach((row, k) => {
+      const position = last.positions[k]!;
+      if (swapped.has(position)) return;
+      for (; next < added.rows.length; next++) {
+        const other = added.rows[next]!;
+        const before = dateOf(other) < dateOf(row) || (dateOf(other) === dateOf(row) && added.positions[next]! < position);
+        if (!before) break;
+        put(other, added.positions[next]!);
+      }
+      put(row, position);
+    });
+    for (; next < added.rows.length; next++) put(added.rows[next]!, added.positions[next]!);
+    return { rows: Object.freeze(rows), positions };
+  },
 });
 
 /** Every item's overdue rows of the months before `before`, by date; each day's in the items' order. Never changed. */
 export function olderOverdue(state: ActiveState, context: AppContext, before: IsoMonth): readonly DayRow[] {
   const pass = portfolioFigures(state.portfolio, context);
-  return byDate(olderOverdueLists(pass, state.labels, before).list.joined);
+  return olderOverdueByDate(olderOverdueLists(pass, state.labels, before)).rows;
 }

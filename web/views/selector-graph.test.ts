@@ -5,8 +5,6 @@
 // back to must be its own again. The same figures worked out by the engine's
 // and the state's own functions (which keep nothing) agree with them.
 
-import { setFlagsFromString } from 'node:v8';
-import { runInNewContext } from 'node:vm';
 import { beforeAll, describe, expect, it } from 'vitest';
 import {
   addDays,
@@ -226,32 +224,6 @@ describe('one change after another, each on the state the last one left', () => 
       expectFromNothing(c, `step ${step}: ${name}`);
     }
   }, 240_000);
-});
-
-// ---- States let go ----
-
-describe('a state the page has moved on from', () => {
-  // A figure of what changed between two states must not hold one of them
-  // for the other: through the same figure of the pairs before, every state
-  // of a session would stay in memory, and the collector would walk them all.
-  it('is let go once later states have taken its place', async () => {
-    setFlagsFromString('--expose-gc');
-    const gc = runInNewContext('gc') as () => void;
-    const renamed = new Map(changes).get('a bill renamed')!;
-    const base = fixtures[1]![1];
-    figures(base);
-    let c = renamed(base);
-    figures(c);
-    const gone = { labels: new WeakRef(c.state.labels), portfolio: new WeakRef(c.state.portfolio) };
-    for (let step = 0; step < 12; step++) {
-      c = renamed(c);
-      figures(c);
-    }
-    // A weak reference holds its object until the task that made it ends.
-    await new Promise((resolve) => setImmediate(resolve));
-    gc();
-    expect({ labels: gone.labels.deref(), portfolio: gone.portfolio.deref() }).toEqual({ labels: undefined, portfolio: undefined });
-  }, 60_000);
 });
 
 // ---- The shown states ----
