@@ -231,7 +231,7 @@ const pieces = (list) => Array.from({ length: Math.ceil(list.length / PIECE) }, 
 
 export default [
   ...SIZES.flatMap((size) =>
-    halves(SCREENS).flatMap((screens) =>
+    pieces(SCREENS).flatMap((screens) =>
       byTheme((theme) => ({
         name: `${screens.join(', ')} at ${sizeName(size)}, ${theme}: the top bar inside the window, nothing serious for axe, every text legible`,
         run: ({ page }) =>

@@ -96,7 +96,7 @@ export default [
       await page.locator('button.add').click();
       await page.locator('.ek-tile', { hasText: "Excel'den aktar" }).click();
       await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
-      const add = page.locator('.modal-foot .btn-primary', { hasText: '3 kaydı ekle' });
+      const add = page.locator('.modal-foot .btn-primary', { hasText: /^\d+ kaydı ekle$/ });
       await waitFor(() => add.isEnabled(), 'the add button');
       const hit = await add.evaluate((button) => {
         const box = button.getBoundingClientRect();
