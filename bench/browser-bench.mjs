@@ -3,16 +3,24 @@
 // Every step is timed from the input (a click, a key, a typed character) to
 // the first frame that shows its result: the step's condition is checked in
 // each animation frame, and the time is taken once that frame is done.
-// Medians and bests of several runs, the 100×/20× ratio per step, and the
-// targets at 20× with ✓/✗ (printed, never enforced).
+// Medians and bests of several runs, the 100×/20× ratio per step, and each
+// step's target at its scale with ✓/✗ (printed, never enforced).
+//
+// A start draws the picture of the start screen kept by the last one when the
+// records, the day and the build are the same (app/start-picture.ts): each
+// run waits until the page has kept it, as a person who looks and closes the
+// window gives it time to, and one more page opened first keeps the first.
+// "no start picture" times the load on days the picture was not kept for.
+// The tabs are timed once every screen has been drawn ahead, as the page
+// does at its first idle moments.
 //
 // Run from web/ after a build (./dev.sh test builds the page and the host):
 //   node ../bench/browser-bench.mjs            every scale
 //   node ../bench/browser-bench.mjs 1 20       only those scales
-// PELKO_BUILD_DIR picks the build whose test host serves the page (so two
-// builds can be compared in one run: see --against below).
+// PELKO_BUILD_DIR picks the build whose test host serves the page.
 //   node ../bench/browser-bench.mjs --against <other build dir>
-// measures that build's page too, step for step, right after this one's.
+// measures that build's page too, step for step, right after this one's,
+// and prints it in a column beside it.
 
 import { rm } from 'node:fs/promises';
 import { loadavg } from 'node:os';
@@ -24,7 +32,7 @@ import { seedVault } from '../web/e2e/harness/seed.mjs';
 
 register('./ts-hooks.mjs', import.meta.url);
 
-const RUNS = 5;
+const RUNS = Number(process.env.RUNS ?? 5);
 const args = process.argv.slice(2);
 const againstAt = args.indexOf('--against');
 const against = againstAt >= 0 ? path.resolve(args.splice(againstAt, 2)[1]) : null;
@@ -33,20 +41,22 @@ const SCALES = args.length > 0 ? args.map(Number) : [1, 20, 100];
 // The portfolio's own day, so that its statements and bills are current.
 const FIXED_NOW = new Date('2026-05-20T10:00:00+03:00');
 
-// Targets at 20×, and the name each step prints with.
+// The name each step prints with, and its target at 1× and 20× and at 100×.
 const STEPS = [
-  { id: 'load', name: 'page load → Today drawn', target: 600 },
-  { id: 'tab:Ödemeler', name: 'tab Ödemeler', target: 100 },
-  { id: 'tab:Kartlar', name: 'tab Kartlar', target: 100 },
-  { id: 'tab:Takvim', name: 'tab Takvim', target: 100 },
-  { id: 'tab:Analiz', name: 'tab Analiz', target: 100 },
-  { id: 'tab:Hareketler', name: 'tab Hareketler', target: 100 },
-  { id: 'drawer', name: 'card drawer opens', target: 50 },
-  { id: 'ctrlK', name: 'Ctrl+K', target: 30 },
-  { id: 'char', name: 'one typed character', target: 16 },
-  { id: 'paid', name: 'mark paid → figure drawn', target: 50 },
+  { id: 'load', name: 'page load → Today drawn', target: [300, 600] },
+  { id: 'cold', name: '  no start picture', target: [300, 600] },
+  { id: 'tab:Ödemeler', name: 'tab Ödemeler', target: [20, 40] },
+  { id: 'tab:Kartlar', name: 'tab Kartlar', target: [20, 40] },
+  { id: 'tab:Takvim', name: 'tab Takvim', target: [20, 40] },
+  { id: 'tab:Analiz', name: 'tab Analiz', target: [20, 40] },
+  { id: 'tab:Hareketler', name: 'tab Hareketler', target: [20, 40] },
+  { id: 'drawer', name: 'card drawer opens', target: [50, 100] },
+  { id: 'ctrlK', name: 'Ctrl+K', target: [16, 32] },
+  { id: 'char', name: 'one typed character', target: [16, 32] },
+  { id: 'paid', name: 'mark paid → figure drawn', target: [16, 32] },
 ];
 const RATIO_LIMIT = 5;
+const targetAt = (step, scale) => step.target[scale >= 100 ? 1 : 0];
 
 // In the page before its scripts: `__afterFrame(start, done)` resolves with the
 // milliseconds from `start` to the end of the first frame in which `done()`
@@ -96,14 +106,14 @@ function fixedDate(now) {
   };
 }
 
-async function openPage(browser, address) {
+async function openPage(browser, address, now = FIXED_NOW) {
   const context = await newContext(browser);
   let drawn;
   const todayDrawn = new Promise((resolve, reject) => {
     drawn = (time) => (typeof time === 'number' ? resolve(time) : reject(new Error(String(time))));
   });
   await context.exposeFunction('__todayDrawn', (time) => drawn(time));
-  await context.addInitScript(fixedDate, FIXED_NOW.getTime());
+  await context.addInitScript(fixedDate, now.getTime());
   await context.addInitScript(pageHelpers);
   const page = await context.newPage();
   await page.setViewportSize({ width: 1400, height: 900 });
@@ -118,27 +128,54 @@ async function openPage(browser, address) {
 
 // ---- The steps after the load, each on the page as the previous left it ----
 
-const heading = (page) => page.locator('main .screen-head h1').first().textContent();
+// The screen shown: the one not hidden among those the page keeps drawn, or
+// the only one (a build that draws one screen at a time).
+const SHOWN = '#root main > .ekran:not([hidden]), #root main > .screen';
+
+const heading = (page) => page.locator(`:is(${SHOWN}) .screen-head h1`).first().textContent();
+
+// The page itself drawn (a start picture has given way to it), and every
+// screen drawn ahead where the page keeps them drawn.
+async function screensDrawnAhead(page) {
+  await page.waitForFunction(() => {
+    if (document.querySelector('#root .window') === null) return false;
+    const kept = document.querySelectorAll('#root main > .ekran').length;
+    return kept === 0 || kept === 6;
+  }, null, { timeout: 120_000 });
+}
 
 async function tab(page, label) {
-  const time = await page.evaluate((name) => {
-    const start = window.__now();
-    document.querySelector(`.sidebar .nav[aria-label="${name}"]`).click();
-    // The screen is shown once its heading is there and no part of it is
-    // still marked busy (a chunk not yet in, rows not yet worked out).
-    return window.__afterFrame(
-      start,
-      () =>
-        document.querySelector('main .screen-head h1')?.textContent === name &&
-        document.querySelector('main [aria-busy="true"]') === null,
-    );
-  }, label);
+  const time = await page.evaluate(
+    ({ name, shown }) => {
+      const start = window.__now();
+      document.querySelector(`.sidebar .nav[aria-label="${name}"]`).click();
+      // The screen is shown once its heading is there and no part of it is
+      // still marked busy (a chunk not yet in, rows not yet worked out).
+      return window.__afterFrame(start, () => {
+        const screen = document.querySelector(shown);
+        return screen?.querySelector('.screen-head h1')?.textContent === name && screen.querySelector('[aria-busy="true"]') === null;
+      });
+    },
+    { name: label, shown: SHOWN },
+  );
   return time;
 }
 
 async function backToToday(page) {
   await page.locator('.sidebar .nav[aria-label="Bugün"]').click();
-  await page.locator('main .screen .row-hero').waitFor();
+  await page.locator(`:is(${SHOWN}) .row-hero`).waitFor();
+}
+
+// Until the page has kept its start picture for the records the vault holds
+// (a build that keeps none: at once).
+async function pictureKept(page, host) {
+  if ((await page.locator('#root main > .ekran').count()) === 0) return;
+  for (;;) {
+    const [records, version] = await Promise.all([host.records(), host.call('records_version')]);
+    const kept = records.find((r) => r.entity === 'yerel' && r.id === 'acilis.ekran');
+    if (kept?.data?.v?.surum === version) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 async function drawer(page) {
@@ -200,11 +237,20 @@ function summary(list) {
   return { median: sorted[sorted.length >> 1], best: sorted[0], runs: sorted.length };
 }
 
-async function measureScale(browser, address) {
+const DAY_MS = 86_400_000;
+
+async function measureScale(browser, host) {
   const samples = Object.fromEntries(STEPS.map((s) => [s.id, []]));
+  // The first start keeps the picture the next ones draw.
+  {
+    const { context, page } = await openPage(browser, host.address);
+    await pictureKept(page, host);
+    await context.close();
+  }
   for (let run = 0; run < RUNS; run++) {
-    const { context, page, load } = await openPage(browser, address);
+    const { context, page, load } = await openPage(browser, host.address);
     samples.load.push(load);
+    await screensDrawnAhead(page);
     for (const label of ['Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketler']) {
       samples[`tab:${label}`].push(await tab(page, label));
       await backToToday(page);
@@ -215,27 +261,46 @@ async function measureScale(browser, address) {
     samples.char.push(char);
     samples.paid.push(await markPaid(page));
     if ((await heading(page)) !== 'Bugün') throw new Error('the page left Today');
+    await pictureKept(page, host);
+    await context.close();
+  }
+  // Starts on days no picture was kept for, each a day later than the last.
+  for (let run = 1; run <= RUNS; run++) {
+    const { context, page, load } = await openPage(browser, host.address, new Date(FIXED_NOW.getTime() + run * DAY_MS));
+    samples.cold.push(load);
+    await pictureKept(page, host);
     await context.close();
   }
   return Object.fromEntries(Object.entries(samples).map(([id, list]) => [id, summary(list)]));
 }
 
 const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
-const cell = (f) => (f === null ? '—'.padStart(15) : `${f.median.toFixed(0)} (${f.best.toFixed(0)})`.padStart(15));
+const figure = (f) => (f === null || f === undefined ? '—' : `${f.median.toFixed(0)} (${f.best.toFixed(0)})`);
+const mark = (f, target) => (f ? (f.median <= target ? ' ✓' : ' ✗') : '  ');
 
-function printTable(title, figures) {
-  console.log(title);
-  console.log(`  ${'step, median (best) ms'.padEnd(28)}${SCALES.map((s) => `${s}×`.padStart(15)).join('')}   100×/20×  target at 20×`);
+function printTable(builds, results) {
+  const columns = builds.map((build, k) => (k === 0 ? 'this build' : 'against'));
+  console.log('Chromium, input → the frame that shows it: median (best) ms');
+  builds.forEach((build, k) => console.log(`  ${columns[k]}: ${build}`));
+  console.log(`  ${'step'.padEnd(28)}${'scale'.padStart(6)}${columns.map((c) => c.padStart(17)).join('')}   target`);
   for (const step of STEPS) {
-    const row = SCALES.map((s) => cell(figures[s][step.id])).join('');
-    const at20 = figures[20]?.[step.id];
-    const at100 = figures[100]?.[step.id];
-    const ratio = at20 && at100 ? at100.median / at20.median : null;
-    const ratioText = ratio === null ? '    —' : `${ratio.toFixed(1).padStart(5)} ${ratio <= RATIO_LIMIT ? '✓' : '✗'}`;
-    const targetText = at20 ? `≤ ${step.target} ${at20.median <= step.target ? '✓' : '✗'}` : `≤ ${step.target}`;
-    console.log(`  ${step.name.padEnd(28)}${row}   ${ratioText.padEnd(8)}  ${targetText}`);
+    for (const scale of SCALES) {
+      const target = targetAt(step, scale);
+      const cells = results.map((r) => `${figure(r[scale]?.[step.id])}${mark(r[scale]?.[step.id], target)}`.padStart(17));
+      console.log(`  ${(scale === SCALES[0] ? step.name : '').padEnd(28)}${`${scale}×`.padStart(6)}${cells.join('')}   ≤ ${target}`);
+    }
   }
-  console.log(`  (the ratio's limit: ${RATIO_LIMIT}; ${RUNS} runs each)`);
+  if (SCALES.includes(20) && SCALES.includes(100)) {
+    console.log(`  100×/20× (limit ${RATIO_LIMIT}), this build:`);
+    for (const step of STEPS) {
+      const at20 = results[0][20]?.[step.id];
+      const at100 = results[0][100]?.[step.id];
+      if (!at20 || !at100) continue;
+      const ratio = at100.median / at20.median;
+      console.log(`    ${step.name.trim().padEnd(28)}${ratio.toFixed(1).padStart(6)} ${ratio <= RATIO_LIMIT ? '✓' : '✗'}`);
+    }
+  }
+  console.log(`  (${RUNS} runs each; the builds take turns scale by scale)`);
 }
 
 async function main() {
@@ -244,6 +309,7 @@ async function main() {
   const browser = await launchBrowser();
   const homes = [];
   const results = builds.map(() => ({}));
+  const startLoad = load();
   try {
     for (const scale of SCALES) {
       // One vault per build and scale, seeded alike; the builds take turns.
@@ -253,7 +319,7 @@ async function main() {
         const host = await startHost(home, { program: path.join(build, 'bin', 'pelko-test-host') });
         await seedVault(host, benchState(scale));
         console.error(`${scale}× on ${build} (load average ${load()})`);
-        results[k][scale] = await measureScale(browser, host.address);
+        results[k][scale] = await measureScale(browser, host);
         await host.stop();
       }
     }
@@ -262,11 +328,8 @@ async function main() {
     await stopHosts();
     for (const home of homes) await rm(home, { recursive: true, force: true });
   }
-  for (const [k, build] of builds.entries()) {
-    printTable(`Chromium, input → next frame, page of ${build}`, results[k]);
-    console.log('');
-  }
-  console.log(`load average at the end: ${load()}`);
+  printTable(builds, results);
+  console.log(`load average at the start: ${startLoad}; at the end: ${load()}`);
 }
 
 await main();

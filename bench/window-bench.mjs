@@ -1,18 +1,23 @@
 // The real program in its own window under Xvfb: from exec until Today is
-// drawn, and the memory its processes hold then, on vaults seeded with the
-// benchmark portfolio once, 20 and 100 times over.
+// drawn, until the screen is still, and the memory its processes hold, on
+// vaults seeded with the benchmark portfolio once, 20 and 100 times over.
 //
 // Today counts as drawn at the first frame with its content in it (the
 // screen is read straight from the Xvfb frame buffer file, every 10 ms);
 // the run goes on until the pixels stay still for QUIET_MS (fonts and
-// transitions done), and that moment is printed as "settled". Beside the
+// transitions done), and the last change is printed as "screen still". Beside the
 // time, the CPU time the program and every process it started (WebKit's web
 // and network processes) had used when Today was drawn, summed and per
 // process: it shows which process a change took work from, where a busy
 // machine's times hide it. Memory is the resident set (RSS) of those
-// processes, summed, and each one apart. The
-// memory the data costs is what a scale holds above the 1× run; from 20× to
-// 100× it may grow as the portfolio does (99/19 times), not faster.
+// processes, summed, and each one apart, once they have gone idle after the
+// screen is still (the page then has drawn its other screens ahead and kept
+// its start picture). From 20× to 100× the memory may grow as the portfolio
+// does above the 1× run (99/19 times), not faster.
+//
+// A start draws the start picture the last one kept (app/start-picture.ts):
+// one start of each variant first, not counted, keeps it; "no start
+// picture" is timed on starts whose picture was taken out of the vault before.
 // The last frame of each scale is kept as a PNG beside the figures, to look at.
 //
 // Run from web/ after a build:
@@ -21,7 +26,8 @@
 //   node ../bench/window-bench.mjs 20 --env WEBKIT_DISABLE_COMPOSITING_MODE=1
 // Each --env (repeatable; "A=1 B=2" sets both) is one more variant: this
 // build with those variables set. The variants take turns run by run, so a
-// change in the machine's load falls on all of them alike.
+// change in the machine's load falls on all of them alike, and print in
+// columns side by side.
 
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
@@ -38,7 +44,9 @@ register('./ts-hooks.mjs', import.meta.url);
 const RUNS = Number(process.env.RUNS ?? 5);
 const QUIET_MS = Number(process.env.QUIET_MS ?? 3_000);
 const LIMIT_MS = 120_000;
-const TARGET_MS = 1_500;
+// Targets at 1× and 20×, and at 100×.
+const TARGETS = { drawn: [1_000, 1_500], settled: [2_000, 2_500], rss: [350, null] };
+const targetAt = (name, scale) => TARGETS[name][scale >= 100 ? 1 : 0];
 
 const args = process.argv.slice(2);
 const options = (name) => {
@@ -201,6 +209,18 @@ function hasContent(image, offset, stride, height) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Until the program's processes use next to no CPU time for a while.
+async function idle(root) {
+  const limit = performance.now() + LIMIT_MS;
+  let last = (await cpuMs(root)).total;
+  while (performance.now() < limit) {
+    await sleep(500);
+    const now = (await cpuMs(root)).total;
+    if (now - last <= 20) return;
+    last = now;
+  }
+}
+
 // One start: exec, then watch the screen until it stays still.
 async function oneStart(program, home, display, screen, env) {
   const size = readScreen(screen, Buffer.alloc(100)).readUInt32BE(0);
@@ -247,6 +267,7 @@ async function oneStart(program, home, display, screen, env) {
       }
       if (child.exitCode !== null) throw new Error(`the program ended (${child.exitCode})`);
     }
+    await idle(child.pid);
     return { drawn: firstDrawn, settled: lastChange, cpu: cpuWhenDrawn, rss: await residentMb(child.pid), frame: previous };
   } finally {
     await stopProcess(child);
@@ -260,36 +281,102 @@ function figures(list) {
 
 const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
 
+// Takes the start picture out of a home's vault, through a test host of the build.
+async function forgetPicture(build, home) {
+  const host = await startHost(home, { program: path.join(build, 'bin', 'pelko-test-host') });
+  try {
+    await host.call('vault_open');
+    await host.call('records_write', { upserts: [], deletes: [{ entity: 'yerel', id: 'acilis.ekran' }] });
+  } finally {
+    await host.stop();
+    await stopHosts();
+  }
+}
+
+const mb = (v) => `${Math.round(v)}`;
+const cell = (f) => (f?.median === undefined ? '—' : `${Math.round(f.median)} (${Math.round(f.best)})`);
+const mark = (value, target) => (value === undefined || target === null ? '  ' : value <= target ? ' ✓' : ' ✗');
+
+function printTable(variants, rows) {
+  console.log(`The window under Xvfb, median (best) of ${RUNS} runs, variants taking turns:`);
+  variants.forEach((v, k) => console.log(`  [${k + 1}] ${v.name}`));
+  const scales = [...new Set(rows.map((r) => r.scale))];
+  const of = (k, scale) => rows.find((r) => r.k === k && r.scale === scale);
+  const header = variants.map((_, k) => `[${k + 1}]`.padStart(17)).join('');
+  console.log(`  ${'step'.padEnd(30)}${'scale'.padStart(6)}${header}   target`);
+  const line = (name, scale, value, target, show) => {
+    const cells = variants.map((_, k) => {
+      const row = of(k, scale);
+      const v = row ? value(row) : undefined;
+      return `${show(row)}${mark(v, target)}`.padStart(17);
+    });
+    console.log(`  ${name.padEnd(30)}${`${scale}×`.padStart(6)}${cells.join('')}   ${target === null ? '' : `≤ ${target}`}`);
+  };
+  const steps = [
+    ['exec → Today drawn, ms', 'drawn', (r) => r.drawn.median, (r) => cell(r?.drawn)],
+    ['  no start picture', 'drawn', (r) => r.cold.median, (r) => cell(r?.cold)],
+    ['exec → screen still, ms', 'settled', (r) => r.settled.median, (r) => cell(r?.settled)],
+    ['  no start picture', 'settled', (r) => r.coldSettled.median, (r) => cell(r?.coldSettled)],
+  ];
+  for (const [name, target, value, show] of steps) {
+    scales.forEach((scale, n) => line(n === 0 ? name : '', scale, value, targetAt(target, scale), show));
+  }
+  scales.forEach((scale, n) => {
+    // At 100× the memory may grow as the portfolio does above the 1× run.
+    const linear = (k) => {
+      const at = (sc) => of(k, sc)?.rss.total;
+      return at(1) === undefined || at(20) === undefined ? null : Math.round(at(1) + Math.max(at(20) - at(1), 0) * (99 / 19));
+    };
+    const cells = variants.map((_, k) => {
+      const row = of(k, scale);
+      const target = scale >= 100 ? linear(k) : targetAt('rss', scale);
+      return `${row ? mb(row.rss.total) : '—'}${row ? mark(row.rss.total, target) : '  '}`.padStart(17);
+    });
+    const target = scale >= 100 ? `≤ 1× + (20× − 1×) · 99/19${linear(0) === null ? '' : ` = ${linear(0)} for [1]`}` : `≤ ${targetAt('rss', scale)}`;
+    console.log(`  ${(n === 0 ? 'RSS, all processes, MB' : '').padEnd(30)}${`${scale}×`.padStart(6)}${cells.join('')}   ${target}`);
+  });
+  console.log('  CPU time until Today drawn, and RSS, per process (program, web, network):');
+  for (const row of rows) {
+    const split = (of) => `${mb(of.program)}/${mb(of.web)}/${mb(of.network)}`;
+    console.log(`    [${row.k + 1}] ${`${row.scale}×`.padStart(4)}  CPU ${split(row.cpu)} ms  RSS ${split(row.rss)} MB`);
+  }
+  console.log(`  last frames: ${rows.map((r) => r.png).join(' ')}`);
+}
+
 async function main() {
   const { benchState } = await import('../web/test-support/bench-portfolio.ts');
   const fbdir = await mkdtemp(path.join(tmpdir(), 'pelko-window-bench-'));
   const xvfb = await startXvfb(fbdir);
-  const variants = [{ name: 'this build', build: buildDir, env: {} }];
-  if (against) variants.push({ name: path.resolve(against), build: path.resolve(against), env: {} });
+  const variants = [{ name: `this build: ${buildDir}`, build: buildDir, env: {} }];
+  if (against) variants.push({ name: `against: ${path.resolve(against)}`, build: path.resolve(against), env: {} });
   for (const assignments of extraEnvs) {
     const env = Object.fromEntries(assignments.split(/\s+/).filter(Boolean).map((a) => [a.slice(0, a.indexOf('=')), a.slice(a.indexOf('=') + 1)]));
     variants.push({ name: `this build, ${assignments}`, build: buildDir, env });
   }
   const rows = [];
   const homes = [];
+  const startLoad = load();
   try {
     for (const scale of SCALES) {
-      // A vault of the scale for each build, seeded through its own test host.
-      const vaults = new Map();
-      for (const build of new Set(variants.map((v) => v.build))) {
+      // A vault of the scale for each variant, seeded through its build's test host.
+      const vaults = [];
+      for (const variant of variants) {
         const home = await newHome();
         homes.push(home);
-        const host = await startHost(home, { program: path.join(build, 'bin', 'pelko-test-host') });
+        const host = await startHost(home, { program: path.join(variant.build, 'bin', 'pelko-test-host') });
         await seedVault(host, benchState(scale));
         await host.stop();
         await stopHosts();
-        vaults.set(build, home);
+        vaults.push(home);
       }
       console.error(`${scale}× (load average ${load()})`);
-      const runs = variants.map(() => ({ drawn: [], settled: [], cpu: [], rss: [], frame: null }));
+      const start = (k) => oneStart(path.join(variants[k].build, 'bin', 'pelko'), vaults[k], xvfb.display, xvfb.screen, variants[k].env);
+      const runs = variants.map(() => ({ drawn: [], settled: [], cold: [], coldSettled: [], cpu: [], rss: [], frame: null }));
+      // One start each, not counted, keeps the picture the next ones draw.
+      for (const k of variants.keys()) await start(k);
       for (let run = 0; run < RUNS; run++) {
-        for (const [k, variant] of variants.entries()) {
-          const result = await oneStart(path.join(variant.build, 'bin', 'pelko'), vaults.get(variant.build), xvfb.display, xvfb.screen, variant.env);
+        for (const k of variants.keys()) {
+          const result = await start(k);
           runs[k].drawn.push(result.drawn);
           runs[k].settled.push(result.settled);
           runs[k].cpu.push(result.cpu);
@@ -297,11 +384,20 @@ async function main() {
           runs[k].frame = result.frame;
         }
       }
-      for (const [k, variant] of variants.entries()) {
+      for (let run = 0; run < RUNS; run++) {
+        for (const k of variants.keys()) {
+          await forgetPicture(variants[k].build, vaults[k]);
+          const result = await start(k);
+          runs[k].cold.push(result.drawn);
+          runs[k].coldSettled.push(result.settled);
+        }
+      }
+      for (const k of variants.keys()) {
         const png = path.join(tmpdir(), `pelko-window-${scale}x-${k}.png`);
         await writeFile(png, screenPng(runs[k].frame));
         const medianPerKind = (list) => Object.fromEntries(Object.keys(list[0]).map((kind) => [kind, figures(list.map((r) => r[kind])).median]));
-        rows.push({ scale, variant: variant.name, drawn: figures(runs[k].drawn), settled: figures(runs[k].settled), cpu: medianPerKind(runs[k].cpu), rss: medianPerKind(runs[k].rss), png });
+        const r = runs[k];
+        rows.push({ scale, k, drawn: figures(r.drawn), settled: figures(r.settled), cold: figures(r.cold), coldSettled: figures(r.coldSettled), cpu: medianPerKind(r.cpu), rss: medianPerKind(r.rss), png });
       }
     }
   } finally {
@@ -309,30 +405,8 @@ async function main() {
     await rm(fbdir, { recursive: true, force: true });
     for (const home of homes) await rm(home, { recursive: true, force: true });
   }
-  const mb = (v) => `${Math.round(v)}`;
-  console.log(`The window under Xvfb: exec → Today drawn, medians; CPU time its processes used until then; RSS once the screen is still for ${QUIET_MS / 1000} s; ${RUNS} runs each, variants taking turns`);
-  for (const row of rows) {
-    const mark = row.scale === 20 ? `  target ≤ ${TARGET_MS} ${row.drawn.median <= TARGET_MS ? '✓' : '✗'}` : '';
-    const split = (of, unit) => `${mb(of.total).padStart(4)} ${unit} (program ${mb(of.program)}, web ${mb(of.web)}, network ${mb(of.network)})`;
-    console.log(
-      `  ${`${row.scale}×`.padStart(5)}  ${row.variant.padEnd(48)} ${String(Math.round(row.drawn.median)).padStart(6)} ms (best ${Math.round(row.drawn.best)}), settled ${row.settled.median === undefined ? '—' : `${Math.round(row.settled.median)} ms`}  CPU ${split(row.cpu, 'ms')}  RSS ${split(row.rss, 'MB')}${mark}`,
-    );
-  }
-  for (const variant of new Set(rows.map((r) => r.variant))) {
-    const of = (scale) => rows.find((r) => r.variant === variant && r.scale === scale);
-    if (!of(20) || !of(100)) continue;
-    const growth = of(100).rss.total / of(20).rss.total;
-    let line = `  ${variant}: 100×/20× time ${(of(100).drawn.median / of(20).drawn.median).toFixed(1)}, memory ${growth.toFixed(2)} (portfolio 5) ${growth <= 5 ? '✓' : '✗'}`;
-    if (of(1)) {
-      // What the data costs: the memory above the 1× run, against the portfolio above 1×.
-      const above = (scale) => of(scale).rss.total - of(1).rss.total;
-      const allowed = Math.max(above(20), 0) * (99 / 19);
-      line += `; above 1×: 20× ${mb(above(20))} MB, 100× ${mb(above(100))} MB (portfolio's pace ≤ ${mb(allowed)}) ${above(100) <= allowed ? '✓' : '✗'}`;
-    }
-    console.log(line);
-  }
-  console.log(`  last frames: ${rows.map((r) => r.png).join(' ')}`);
-  console.log(`load average at the end: ${load()}`);
+  printTable(variants, rows);
+  console.log(`load average at the start: ${startLoad}; at the end: ${load()}`);
 }
 
 await main();

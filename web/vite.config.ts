@@ -1,4 +1,6 @@
-import { readFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
@@ -58,12 +60,35 @@ function preloadPageChunk(): Plugin {
   };
 }
 
+// What names this build of the page: its version and a digest of every
+// source file that goes into it, and of the packages' lock. The page keeps
+// what it drew under it, and draws nothing kept by another build.
+const PAGE_FOLDERS = ['engine', 'text', 'state', 'storage', 'sync', 'views', 'ui', 'forms', 'import', 'screens', 'setup', 'app'];
+
+function buildName(): string {
+  const root = import.meta.dirname;
+  const digest = createHash('sha256');
+  const add = (file: string) => digest.update(file).update('\0').update(readFileSync(path.join(root, file))).update('\0');
+  const walk = (folder: string) => {
+    const entries = readdirSync(path.join(root, folder), { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1));
+    for (const entry of entries) {
+      const file = path.join(folder, entry.name);
+      if (entry.isDirectory()) walk(file);
+      else if (!/\.(test|bench)\.tsx?$/.test(entry.name)) add(file);
+    }
+  };
+  for (const folder of PAGE_FOLDERS) walk(folder);
+  for (const file of ['index.html', 'package-lock.json', 'vite.config.ts']) add(file);
+  const { version } = JSON.parse(readFileSync(path.join(root, 'package.json'), 'utf8'));
+  return `${version}+${digest.digest('hex').slice(0, 16)}`;
+}
+
 export default defineConfig({
   root: import.meta.dirname,
   base: '/',
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
   plugins: [preloadPageChunk()],
-  define: { __PELKO_BACKEND__: JSON.stringify(backendSettings()) },
+  define: { __PELKO_BACKEND__: JSON.stringify(backendSettings()), __PELKO_BUILD__: JSON.stringify(buildName()) },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/json_text.h"
 #include "base/vault_error.h"
 #include "commands/new_file.h"
 #include "commands/record_args.h"
@@ -112,6 +113,29 @@ Reply list_records_command(vault::VaultStore& store) {
   return Reply::value(std::move(*list));
 }
 
+// records_open: the vault opened with the device key, when it is not open
+// yet (as vault_open), and what the page's start reads before the records:
+// their version (vault::records_version) and the local values, listed as
+// records_list lists them: {"local":[...],"version":"<32 hex digits>"}. The
+// records follow with records_list. A vault not made yet is
+// not_initialized, as for vault_open.
+Reply open_records_command(vault::VaultStore& store) {
+  if (const Status opened = vault::open_with_device_key(store); !opened.ok()) return error_reply(opened.error());
+  std::string reply = R"({"local":)";
+  auto version = vault::records_version(store.unlocked->conn, &reply);
+  if (!version) return error_reply(version.error());
+  reply.append(R"(,"version":")").append(*version).append("\"}");
+  return Reply::value(std::move(reply));
+}
+
+// records_version: the version alone, as a JSON string.
+Reply records_version_command(vault::VaultStore& store) {
+  if (!store.unlocked) return error_reply(VaultError::locked);
+  auto version = vault::records_version(store.unlocked->conn);
+  if (!version) return error_reply(version.error());
+  return Reply::value(json_text(*version));
+}
+
 Reply write_records_command(SharedVault& vault, CommandArgs& args) {
   const auto upserts = read_records(args, "upserts");
   const auto deletes = read_record_keys(args, "deletes");
@@ -177,6 +201,8 @@ std::vector<CommandEntry> vault_commands(SharedVault& vault) {
   table.push_back({"vault_wipe", with(wipe_command)});
   table.push_back(store_command(vault, "records_list", list_records_command));
   table.push_back({"records_write", with(write_records_command)});
+  table.push_back(store_command(vault, "records_open", open_records_command));
+  table.push_back(store_command(vault, "records_version", records_version_command));
   table.push_back({"recovery_open", with(open_with_recovery_key_command)});
   table.push_back(store_command(vault, "recovery_reveal", reveal_recovery_command));
   table.push_back(store_command(vault, "recovery_confirm_saved", status_of(vault::confirm_recovery_saved)));

@@ -70,6 +70,10 @@ class VaultDamage : public ::testing::Test {
       upserts.push_back({{"entity", "statements"}, {"id", "s" + std::to_string(i)}, {"data", {{"note", std::string(400, 'x')}}}});
     }
     ASSERT_EQ(call(*c, "records_write", {{"upserts", upserts}, {"deletes", json::array()}}).json, "null");
+    // Written last, a record too large for one page ends the file with its
+    // overflow pages: damage there is met only when that record is read.
+    const json large = {{{"entity", "yerel"}, {"id", "buyuk"}, {"data", {{"v", std::string(12000, 'y')}}}}};
+    ASSERT_EQ(call(*c, "records_write", {{"upserts", large}, {"deletes", json::array()}}).json, "null");
     ASSERT_EQ(call(*c, "backup_export", {{"path", backup().string()}}).json, "null");
     key_ = json::parse(call(*c, "recovery_reveal").json).get<std::string>();
     listed_ = call(*c, "records_list").json;

@@ -93,6 +93,8 @@ class Fuzzer {
     seeds_ = {
         {"vault_status", "{}"},
         {"records_list", "{}"},
+        {"records_open", "{}"},
+        {"records_version", "{}"},
         {"records_write", json{{"upserts", records}, {"deletes", json::array()}}.dump()},
         {"records_write", R"({"upserts":[["owners","o2",{"ad":"Mehmet","n":[1,2.5,null,true]}]],"deletes":[["cards","c9"]]})"},
         {"records_write", R"({"upserts":[],"deletes":[{"entity":"payments","id":"p1"}]})"},

@@ -21,6 +21,7 @@ import {
 import type { Layer } from '../storage/layer';
 import { OpenFailureScreen } from './open-failure-screen';
 import { SetAsideBanner } from './set-aside-banner';
+import { endStartPicture } from './start-picture';
 import { visibleOwners } from '../state/profiles';
 import { sampleToday } from '../state/sample-data';
 import type { AppState, Store } from '../state/store';
@@ -85,7 +86,10 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
         setLoading({ status: 'loaded' });
       },
       (failure: unknown) => {
-        if (!stale) setLoading({ status: 'failed', hata: failure ?? 'bilinmeyen hata' });
+        if (stale) return;
+        // The failure is shown in the start picture's place.
+        endStartPicture();
+        setLoading({ status: 'failed', hata: failure ?? 'bilinmeyen hata' });
       },
     );
     return () => {

@@ -32,7 +32,7 @@ afterEach(() => {
   localStorage.clear();
 });
 
-const heading = (root: HTMLElement) => root.querySelector('main .screen h1')?.textContent;
+const heading = (root: HTMLElement) => root.querySelector('main > .ekran:not([hidden]) .screen h1')?.textContent;
 const addEntries = (root: HTMLElement) => root.querySelectorAll('.hz-ekle, .topbar .add').length;
 
 describe('AppShell', () => {

@@ -1,22 +1,24 @@
-// The window: the sidebar, the main area with the top bar and the current
-// screen, then the layers. The modal kit makes exactly `.window > aside` and
+// The window: the sidebar, the main area with the top bar and the screens (the
+// current one shown, those drawn before kept hidden: screen-stack.tsx), then
+// the layers. The modal kit makes exactly `.window > aside` and
 // `.window > main` inert while a modal is open, so those two stay direct
 // children here.
 
 import { useCallback, useEffect, useMemo, useRef } from 'preact/hooks';
 import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
-import { useAppNavigation, useAppState } from '../storage/app-context';
+import { useAppNavigation, useAppState, type AppStateValue } from '../storage/app-context';
 import { runAfterNextFrame } from '../storage/next-frame';
 import { useSyncRights } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
 import { overviewModel } from '../views/overview';
-import { todayModel, type TodayModel } from '../screens/today/today-model';
+import { todayModel } from '../screens/today/today-model';
 import { TodayScreen } from '../screens/today/today-screen';
 import { addingAllowed } from './adding-allowed';
-import { LazyView } from './lazy-part';
+import { useKeptStartPicture } from './kept-start-picture';
 import { LAYER_HOSTS, LAYER_PARTS } from './layers';
 import { preloadWhenIdle } from './preload-parts';
 import { SCREEN_PARTS } from './screen-parts';
+import { ScreenStack } from './screen-stack';
 import { Sidebar } from './sidebar';
 import { useSidebarCollapse } from './sidebar-collapse';
 import { TopBar } from './top-bar';
@@ -24,10 +26,11 @@ import { TopBar } from './top-bar';
 /** Every part the first script leaves out, in the order they are loaded ahead of use. */
 export const LAZY_PARTS = [...Object.values(SCREEN_PARTS), ...LAYER_PARTS];
 
-function CurrentScreen({ sekme, today }: { sekme: string; today: TodayModel }) {
-  if (sekme === 'bugun') return <TodayScreen m={today} />;
-  const part = SCREEN_PARTS[sekme] ?? SCREEN_PARTS.hareketler!;
-  return <LazyView key={sekme} part={part} props={{}} place="screen" />;
+/** Today with its model, worked out of the state Today is given. */
+function TodayTab({ onDrawn }: { onDrawn: (state: AppStateValue) => void }) {
+  const { aktif, ctx } = useAppState();
+  const today = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
+  return <TodayScreen m={today} onDrawn={onDrawn} />;
 }
 
 /** The due finder's panel on the Cards screen, scrolled to and focused once that screen is drawn. */
@@ -44,10 +47,12 @@ export function AppShell() {
   const { yazilabilir } = useSyncRights();
   const [collapsed, toggleCollapsed] = useSidebarCollapse();
   useQuickShortcuts();
+  const shell = useRef<HTMLDivElement>(null);
   const main = useRef<HTMLElement>(null);
   const keepScroll = useRef(false);
+  const todayDrawn = useKeptStartPicture(shell);
+  const today = useCallback(() => <TodayTab onDrawn={todayDrawn} />, [todayDrawn]);
 
-  const today = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
   const canAdd = addingAllowed(data.portfolio, yazilabilir);
 
   // A new screen starts at the top. The main area is scrolled while it still
@@ -87,11 +92,11 @@ export function AppShell() {
   }, []);
 
   return (
-    <div class={collapsed ? 'window kenar-dar' : 'window'}>
+    <div class={collapsed ? 'window kenar-dar' : 'window'} ref={shell}>
       <Sidebar collapsed={collapsed} onToggle={toggleCollapsed} addingAllowed={canAdd} onDueFinder={toDueFinder} />
       <main ref={main}>
         <TopBar addingAllowed={canAdd} onDueFinder={toDueFinder} />
-        <CurrentScreen sekme={sekme} today={today} />
+        <ScreenStack sekme={sekme} today={today} />
         <p class="tahmin-notu">{disclaimerText}</p>
       </main>
       {LAYER_HOSTS.map((Host, k) => (

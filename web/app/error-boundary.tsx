@@ -6,6 +6,7 @@ import { Component } from 'preact';
 import { reportError } from '../sync/error-reports';
 import { failureText } from '../text/failure-text';
 import { DATA_SAFE_TEXT, RetryButtons } from './failure-actions';
+import { endStartPicture } from './start-picture';
 
 interface State {
   error: unknown;
@@ -20,6 +21,8 @@ export class ErrorBoundary extends Component<{ children?: ComponentChildren }, S
 
   override componentDidCatch(error: unknown, info: ErrorInfo): void {
     console.error('Ekran hatası', error, info?.componentStack ?? '');
+    // The failure is shown in the start picture's place, if one is still up.
+    endStartPicture();
     reportError(error, 'ekran');
   }
 

@@ -1,9 +1,14 @@
-// The page's first script, kept small: it starts opening the vault, then loads
-// the page. The page's chunk is already on its way (a modulepreload link of
-// index.html), so the vault's answer and the page's download and compilation
-// run side by side instead of one after the other.
+// The page's first script, kept small: it applies the stored theme, starts
+// opening the vault, then loads the page. The page's chunk is on its way
+// meanwhile (a modulepreload link of index.html): it is evaluated once the
+// vault's first answer is in, so that answer is not held back by it. When the
+// vault answers with records a start picture was kept for, the picture is
+// drawn at once (start-picture.ts), and the page is evaluated once it is on
+// the screen, while the records are on their way.
 
+import { applyTheme, storedTheme } from '../storage/stored-theme';
 import { openVaultAhead } from '../storage/vault-opening';
+import { showStartPicture } from './start-picture';
 
-openVaultAhead();
-void import('./start-page');
+applyTheme(storedTheme());
+void openVaultAhead(showStartPicture).then(() => import('./start-page'));

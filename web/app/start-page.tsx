@@ -1,5 +1,5 @@
-// The page itself, loaded by the first script: in this order the stored theme
-// before anything is drawn, error reporting, the store (chosen once, its first
+// The page itself, loaded by the first script (which has applied the stored
+// theme): in this order error reporting, the store (chosen once, its first
 // load asked for at once), then the component tree into #root, and at the
 // first idle moment the browser's date fields set up.
 // The inner boundary keeps the loaded state and the sync provider alive when
@@ -8,19 +8,18 @@
 import { render } from 'preact';
 import '../ui/styles/index.css';
 import { installErrorReporting } from '../sync/error-reports';
-import { applyTheme, storedTheme } from '../storage/theme';
 import { EsitlemeSaglayici } from '../sync/sync-provider';
 import { AppProvider } from './app-provider';
 import { AppShell } from './app-shell';
 import { chooseStore, loadingAhead } from './choose-store';
 import { ErrorBoundary } from './error-boundary';
 import { whenIdle } from './preload-parts';
+import { pageRoot } from './start-picture';
 
-applyTheme(storedTheme());
 installErrorReporting();
 const store = loadingAhead(chooseStore());
 
-const root = document.getElementById('root');
+const root = pageRoot();
 if (root) {
   render(
     <ErrorBoundary>

@@ -25,7 +25,7 @@ const dataText = keptByIdentity((data: RecordData) => canonicalText(data));
 // The state's records are written out afresh for every save, so most objects
 // are new though their data is not: a member-by-member look settles those,
 // and only what it cannot settle is compared by its text.
-const sameData = (a: RecordData, b: RecordData) => sameCanonical(a, b) || dataText(a) === dataText(b);
+export const sameData = (a: RecordData, b: RecordData): boolean => sameCanonical(a, b) || dataText(a) === dataText(b);
 
 export interface RecordChanges {
   upserts: StoredRecord[];

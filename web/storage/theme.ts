@@ -2,9 +2,11 @@
 // otherwise, and applied to the document before anything is drawn.
 
 import { useCallback, useEffect, useState } from 'preact/hooks';
-import { localKeys, readLocal, writeLocal } from './local-keys';
+import { localKeys, writeLocal } from './local-keys';
+import { applyTheme, DARK_QUERY, isTheme, storedTheme, type Theme } from './stored-theme';
 
-export type Theme = 'koyu' | 'acik' | 'sistem';
+export type { Theme } from './stored-theme';
+export { applyTheme, storedTheme } from './stored-theme';
 
 export const themeChoices: readonly { id: Theme; label: string }[] = [
   { id: 'koyu', label: 'Koyu' },
@@ -14,30 +16,6 @@ export const themeChoices: readonly { id: Theme; label: string }[] = [
 
 /** Sent on the window with the chosen theme as detail; every picker follows it. */
 export const THEME_EVENT = 'tesmaron-tema';
-
-const DARK_QUERY = '(prefers-color-scheme: dark)';
-
-function isTheme(value: unknown): value is Theme {
-  return value === 'koyu' || value === 'acik' || value === 'sistem';
-}
-
-export function storedTheme(): Theme {
-  const value = readLocal(localKeys.tema);
-  return isTheme(value) ? value : 'koyu';
-}
-
-function systemPrefersDark(): boolean {
-  try {
-    return window.matchMedia(DARK_QUERY).matches;
-  } catch {
-    return true;
-  }
-}
-
-export function applyTheme(theme: Theme): void {
-  const dark = theme === 'koyu' || (theme === 'sistem' && systemPrefersDark());
-  document.documentElement.setAttribute('data-theme', dark ? 'dark' : 'light');
-}
 
 // The last theme chosen on this page. A picker drawn after a choice starts
 // from it, not from storage, which may have refused the write.

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Payment, RecordData } from '../engine';
 import { canonicalJson } from './canonical-json';
 import { createMemoryStore } from './memory-store';
@@ -11,7 +11,7 @@ import { testCard, testObligation } from '../test-support/test-fixtures';
 import type { HostCall } from './vault-bridge';
 import { createVault, vaultKind } from './vault-bridge';
 import { VaultError } from './vault-error';
-import { openVault } from './vault-opening';
+import { openVault, type OpeningAnswer } from './vault-opening';
 
 const payment: Payment = {
   id: 'pay-1',
@@ -68,6 +68,11 @@ function fakeHost(initial: readonly StoredRecord[] = [], status: 'new' | 'ready'
         return null;
       case 'records_list':
         return structuredClone([...records.values()]);
+      case 'records_open':
+        if (status === 'new') throw { code: 'not_initialized', message: 'host text' };
+        return { local: structuredClone([...records.values()].filter((r) => r.entity === 'yerel')), version: version() };
+      case 'records_version':
+        return version();
       case 'records_write': {
         const { upserts, deletes } = args as unknown as WriteArgs;
         for (const k of deletes) records.delete(recordKey(k));
@@ -80,8 +85,10 @@ function fakeHost(initial: readonly StoredRecord[] = [], status: 'new' | 'ready'
         throw `Command ${cmd} not found`;
     }
   };
+  // The records' version: their text, local values left out, as the host's digest leaves them out.
+  const version = () => JSON.stringify([...records.values()].filter((r) => r.entity !== 'yerel').map((r) => [r.entity, r.id, r.data]));
   const writes = () => calls.filter((c) => c.cmd === 'records_write').map((c) => c.args as unknown as WriteArgs);
-  return { call, calls, records, failNext, writes };
+  return { call, calls, records, failNext, writes, version };
 }
 
 const storedState = (s: AppState): StoredRecord[] =>
@@ -94,8 +101,8 @@ const withLabel = (s: AppState, id: string, label: Label): AppState => ({
 
 describe('vault bridge: loading', () => {
   it.each<['new' | 'ready', string[]]>([
-    ['new', ['vault_open', 'vault_status', 'vault_create', 'vault_open', 'records_list']],
-    ['ready', ['vault_open', 'records_list']],
+    ['new', ['records_open', 'vault_status', 'vault_create', 'records_open', 'records_list']],
+    ['ready', ['records_open', 'records_list']],
   ])('a vault that is %s', async (status, commands) => {
     const host = fakeHost([], status);
     const vault = createVault(host.call);
@@ -128,12 +135,12 @@ describe('vault bridge: loading', () => {
 
   it('raises a failed command as a VaultError with the page text', async () => {
     const host = fakeHost();
-    host.failNext.set('vault_open', { code: 'in_use', message: 'host text' });
+    host.failNext.set('records_open', { code: 'in_use', message: 'host text' });
     const failure = await createVault(host.call).store.load().catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(VaultError);
     expect((failure as VaultError).code).toBe('in_use');
     // Only a vault not made yet is looked at and made.
-    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_open']);
+    expect(host.calls.map((c) => c.cmd)).toEqual(['records_open']);
   });
 });
 
@@ -153,16 +160,43 @@ describe('vault bridge: an opening started before the store', () => {
     const vault = createVault(host.call, undefined, handedOnce(openVault(host.call)));
     const first = await vault.store.load();
     expect(first.portfolio.payments).toEqual([payment]);
-    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_open', 'records_list']);
+    expect(host.calls.map((c) => c.cmd)).toEqual(['records_open', 'records_list']);
     await vault.store.save(first);
     expect(host.writes()).toEqual([]);
     await vault.store.load();
-    expect(host.calls.map((c) => c.cmd)).toEqual(['vault_open', 'records_list', 'vault_open', 'records_list']);
+    expect(host.calls.map((c) => c.cmd)).toEqual(['records_open', 'records_list', 'records_open', 'records_list']);
+  });
+
+  it('gives the first answer ahead, asks for the records meanwhile and hands them on once it is done with it', async () => {
+    const local = { entity: 'yerel', id: 'acilis.ekran', data: { v: 1 } };
+    const host = fakeHost([...storedState(state), local]);
+    let listed: Promise<unknown> | null = null;
+    const call: HostCall = (cmd, args) => {
+      const reply = host.call(cmd, args);
+      if (cmd === 'records_list') listed = reply;
+      return reply;
+    };
+    let answer: OpeningAnswer | null = null;
+    let done = () => {};
+    const opening = openVault(call, (given) => {
+      answer = given;
+      return new Promise<void>((resolve) => (done = resolve));
+    });
+    let handed = false;
+    void opening.then(() => (handed = true));
+    await vi.waitFor(() => expect(listed).not.toBeNull());
+    expect(answer).toEqual({ local: [{ ...local, updated_at: expect.any(String) }], version: host.version() });
+    await listed;
+    // A task later, every handler of what settled so far has run.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(handed).toBe(false);
+    done();
+    expect((await opening).rows).toHaveLength(host.records.size);
   });
 
   it('hands its failure to the first load, and the next load tries again', async () => {
     const host = fakeHost(storedState(state));
-    host.failNext.set('vault_open', { code: 'in_use', message: 'host text' });
+    host.failNext.set('records_open', { code: 'in_use', message: 'host text' });
     const opening = openVault(host.call);
     opening.catch(() => {});
     const vault = createVault(host.call, undefined, handedOnce(opening));
@@ -299,6 +333,76 @@ describe('vault bridge: local values', () => {
     host.failNext.set('records_write', { code: 'locked' });
     await expect(vault.store.yerel.yaz('a', 2)).rejects.toMatchObject({ code: 'locked' });
     expect(await vault.store.yerel.oku('a')).toBe(1);
+  });
+});
+
+describe('vault bridge: a local value kept for the records', () => {
+  const kept = (host: ReturnType<typeof fakeHost>) => host.records.get(recordKey({ entity: 'yerel', id: 'resim' }))?.data;
+  const keep = (vault: ReturnType<typeof createVault>, state: AppState, tag: string) =>
+    vault.keepForRecords('resim', state, (version) => ({ version, tag }));
+
+  it('is stored under the version of the records the vault holds, asked for only after a save', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    expect(await keep(vault, loaded, 'a')).toBe(true);
+    expect(kept(host)).toEqual({ v: { version: host.version(), tag: 'a' } });
+    expect(host.calls.map((c) => c.cmd)).toEqual(['records_open', 'records_list', 'records_write']);
+
+    const renamed = withLabel(loaded, 'k1', { name: 'Yeni' });
+    await vault.store.save(renamed);
+    expect(await keep(vault, renamed, 'b')).toBe(true);
+    expect(kept(host)).toEqual({ v: { version: host.version(), tag: 'b' } });
+    expect(host.calls.map((c) => c.cmd).slice(-2)).toEqual(['records_version', 'records_write']);
+  });
+
+  it('is not written again when the vault holds it already', async () => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    await keep(vault, loaded, 'a');
+    await vault.store.save(loaded);
+    expect(await keep(vault, loaded, 'a')).toBe(true);
+    expect(host.writes()).toHaveLength(1);
+    // Nor after a load that lists it.
+    const again = createVault(host.call);
+    expect(await keep(again, await again.store.load(), 'a')).toBe(true);
+    expect(host.writes()).toHaveLength(1);
+  });
+
+  it.each<[string, (vault: ReturnType<typeof createVault>, host: ReturnType<typeof fakeHost>, loaded: AppState) => Promise<AppState>]>([
+    ['a state never loaded or saved', async (_vault, _host, loaded) => withLabel(loaded, 'k1', { name: 'Başka' })],
+    [
+      'a state whose save is still to come',
+      async (vault, _host, loaded) => {
+        const next = withLabel(loaded, 'k1', { name: 'Yeni' });
+        void vault.store.save(next);
+        return loaded;
+      },
+    ],
+    [
+      'a state whose save failed',
+      async (vault, host, loaded) => {
+        const next = withLabel(loaded, 'k1', { name: 'Yeni' });
+        host.failNext.set('records_write', { code: 'locked' });
+        await vault.store.save(next).catch(() => {});
+        return next;
+      },
+    ],
+    [
+      'the state before a wipe',
+      async (vault, _host, loaded) => {
+        await vault.wipeVault(false);
+        return loaded;
+      },
+    ],
+  ])('is refused for %s', async (_name, arrange) => {
+    const host = fakeHost(storedState(state));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    const shown = await arrange(vault, host, loaded);
+    expect(await keep(vault, shown, 'a')).toBe(false);
+    expect(kept(host)).toBeUndefined();
   });
 });
 

@@ -10,9 +10,9 @@ import { runAfterNextFrame } from './next-frame';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState, HeldRecord, Store } from '../state/store';
-import { diffRecords, listedRecord, recordKey } from './record-diff';
+import { diffRecords, listedRecord, recordKey, sameData } from './record-diff';
 import { toVaultError, type VaultError } from './vault-error';
-import { callVaultWith, openVault, takeOpeningAhead, type HostCall, type ListedRow } from './vault-opening';
+import { callVaultWith, openVault, takeOpeningAhead, type HostCall, type ListedRow, type OpenedVault } from './vault-opening';
 
 export type { HostCall } from './vault-opening';
 
@@ -36,6 +36,14 @@ export interface Vault {
   restoreBackup(path: string, key?: string | null): Promise<AppState>;
   wipeVault(backups: boolean): Promise<void>;
   pickBackupFile(): Promise<string | null>;
+  /**
+   * Stores, as the local value `key`, what `value` makes of the version of
+   * the records the vault holds (records_version), when those records are
+   * `state`'s: not when a save of another state is still to come, nor after
+   * one failed. A value the vault holds already is not written again.
+   * Resolves to whether the vault holds it.
+   */
+  keepForRecords(key: string, state: AppState, value: (version: string) => unknown): Promise<boolean>;
 }
 
 const hostReasons: Record<string, string> = {
@@ -64,7 +72,7 @@ const nextFrameDrawn = () => new Promise<void>((resolve) => runAfterNextFrame(re
 export function createVault(
   call: HostCall,
   drawn: () => Promise<void> = nextFrameDrawn,
-  openedAhead: () => Promise<ListedRow[]> | null = () => null,
+  openedAhead: () => Promise<OpenedVault> | null = () => null,
 ): Vault {
   const enqueue = createSerialQueue();
   let cache: StoredRecord[] = [];
@@ -75,14 +83,18 @@ export function createVault(
   // the same key is ever written over them.
   let held: HeldRecord[] = [];
   let unreadable: HeldRecord[] = [];
+  // The state whose records the vault holds as far as this page knows (the
+  // last one loaded, or saved), and their version when it is known.
+  let shown: AppState | null = null;
+  let version: string | null = null;
   const callVault = <T>(cmd: string, args?: Record<string, unknown>) => callVaultWith<T>(call, cmd, args);
 
   // Runs inside a queued job, never queued itself.
   async function reloadRecords(): Promise<AppState> {
-    return readListing(await callVault<ListedRow[]>('records_list'));
+    return readListing(await callVault<ListedRow[]>('records_list'), null);
   }
 
-  function readListing(listed: ListedRow[]): AppState {
+  function readListing(listed: ListedRow[], listedVersion: string | null): AppState {
     const rows: HeldRecord[] = [];
     const records: StoredRecord[] = [];
     for (const row of listed) {
@@ -94,6 +106,8 @@ export function createVault(
     const read = readStoredRecords(cache);
     const stored = new Map(cache.map((r) => [recordKey(r), r.data]));
     held = read.setAside.map((r) => ({ ...r, data: stored.get(recordKey(r))! }));
+    shown = read.state;
+    version = listedVersion;
     return read.state;
   }
 
@@ -111,11 +125,14 @@ export function createVault(
     ];
     const { upserts, deletes } = diffRecords(cache, next, untouched);
     if (upserts.length > 0 || deletes.length > 0) {
+      shown = null;
       await callVault('records_write', { upserts, deletes });
+      version = null;
       cache = [...next.filter((r) => !untouched.has(recordKey(r))), ...cache.filter((r) => r.entity === localEntity)];
     }
     held = [...keep];
     unreadable = unreadable.filter((r) => untouched.has(recordKey(r)));
+    shown = state;
   }
 
   async function readLocal(key: string): Promise<unknown> {
@@ -137,7 +154,10 @@ export function createVault(
   const store: VaultBridge = {
     kind: vaultKind,
     load: () =>
-      enqueue(async () => readListing(await (openedAhead() ?? openVault(call)))),
+      enqueue(async () => {
+        const opened = await (openedAhead() ?? openVault(call));
+        return readListing(opened.rows, opened.version);
+      }),
     save: (state, setAside) => enqueue(() => save(state, setAside)),
     ayrilanlar: () => [...unreadable, ...held],
     yerel: {
@@ -172,6 +192,8 @@ export function createVault(
         cache = [];
         held = [];
         unreadable = [];
+        shown = null;
+        version = null;
       }),
     // Not a vault command: a failure of the dialog itself comes through as it is.
     pickBackupFile: async () => {
@@ -185,6 +207,15 @@ export function createVault(
       });
       return typeof chosen === 'string' ? chosen : null;
     },
+    keepForRecords: (key, state, value) =>
+      enqueue(async () => {
+        if (state !== shown) return false;
+        version ??= await callVault<string>('records_version');
+        const next = value(version);
+        const stored = cache.find((r) => r.entity === localEntity && r.id === key);
+        if (stored === undefined || !sameData(stored.data, { v: next } as RecordData)) await writeLocal(key, next);
+        return true;
+      }),
   };
 }
 
@@ -209,3 +240,5 @@ export const autoBackupFailure = (): Promise<VaultError | null> => page().autoBa
 export const restoreBackup = (path: string, key?: string | null): Promise<AppState> => page().restoreBackup(path, key);
 export const wipeVault = (backups: boolean): Promise<void> => page().wipeVault(backups);
 export const pickBackupFile = (): Promise<string | null> => page().pickBackupFile();
+export const keepForRecords = (key: string, state: AppState, value: (version: string) => unknown): Promise<boolean> =>
+  page().keepForRecords(key, state, value);

@@ -1,10 +1,11 @@
-// Opening the vault: created when new, opened, its records listed. The page's
+// Opening the vault: created when new, opened and its records listed. The page's
 // first script starts this before the rest of the page is loaded, so the
-// vault's answer travels while that part is fetched and compiled; the vault
+// vault's answers travel while that part is fetched and compiled; the vault
 // store's first load then takes the listing instead of asking again.
 
 import type { RecordData } from '../engine';
 import { hasHostChannel, invoke } from './host-invoke';
+import { runAfterNextFrame } from './next-frame';
 import { toVaultError, VaultError } from './vault-error';
 
 /** Sends one host command by name; resolves with its value, rejects with its error payload. */
@@ -30,36 +31,82 @@ export async function callVaultWith<T>(call: HostCall, cmd: string, args: Record
   }
 }
 
-/**
- * Opens the vault, creating it first when there is none yet, and lists its
- * records. Opening is tried first: a vault that exists, which every start but
- * the first meets, is then open after one answer instead of two, and its
- * records are asked for that much sooner. Only a vault not made yet is looked
- * at, made and opened; every other failure of the opening stands.
- */
-export async function openVault(call: HostCall): Promise<ListedRow[]> {
+/** What the opening answers before the records: their version and the local values. */
+export interface OpeningAnswer {
+  version: string;
+  local: ListedRow[];
+}
+
+/** The vault's records as one opening lists them, and their version (see records_version). */
+export interface OpenedVault {
+  rows: ListedRow[];
+  version: string;
+}
+
+async function openWith(call: HostCall): Promise<OpeningAnswer> {
   try {
-    await callVaultWith(call, 'vault_open');
+    return await callVaultWith<OpeningAnswer>(call, 'records_open');
   } catch (failure) {
     if (!(failure instanceof VaultError && failure.code === 'not_initialized')) throw failure;
     if ((await callVaultWith<string>(call, 'vault_status')) === 'new') await callVaultWith(call, 'vault_create');
-    await callVaultWith(call, 'vault_open');
+    return callVaultWith<OpeningAnswer>(call, 'records_open');
   }
-  return callVaultWith<ListedRow[]>(call, 'records_list');
 }
 
-let ahead: Promise<ListedRow[]> | null = null;
+/**
+ * Opens the vault, creating it first when there is none yet, and lists its
+ * records. A vault that exists, which every start but the first meets, is
+ * opened by one command, which answers at once with the records' version and
+ * the local values; the records are asked for as soon as it has answered,
+ * and `answered` is given that answer meanwhile: when it returns a promise,
+ * the records are handed on only once it has resolved. Only a vault not made
+ * yet is looked at, made and opened; every other failure of the opening
+ * stands.
+ */
+export async function openVault(
+  call: HostCall,
+  answered: (answer: OpeningAnswer) => Promise<void> | void = () => {},
+): Promise<OpenedVault> {
+  const answer = await openWith(call);
+  const listing = callVaultWith<ListedRow[]>(call, 'records_list');
+  await answered(answer);
+  return { rows: await listing, version: answer.version };
+}
 
-/** Starts opening the page's vault now, when a native host answers commands. */
-export function openVaultAhead(): void {
-  if (ahead || !hasHostChannel()) return;
-  ahead = openVault(invoke);
+let ahead: Promise<OpenedVault> | null = null;
+
+/**
+ * Starts opening the page's vault now, when a native host answers commands.
+ * `answered` is given the opening's first answer; when it returns true (it
+ * drew something), the vault store gets the records only once that is on the
+ * screen. Resolves once the first answer is dealt with that way, or the
+ * opening failed, or there is no host.
+ */
+export function openVaultAhead(answered: (answer: OpeningAnswer) => boolean = () => false): Promise<void> {
+  if (ahead || !hasHostChannel()) return Promise.resolve();
+  let handled: () => void = () => {};
+  const firstAnswer = new Promise<void>((resolve) => (handled = resolve));
+  ahead = openVault(invoke, async (answer) => {
+    let drawn = false;
+    try {
+      drawn = answered(answer);
+    } catch {
+      // What is drawn ahead never stops the opening.
+    }
+    if (drawn) await frameShown();
+    handled();
+  });
   // Not an unhandled failure: the store's first load receives it.
   ahead.catch(() => {});
+  ahead.finally(handled).catch(() => {});
+  return firstAnswer;
 }
 
+/** Resolves once the next frame is on the screen. */
+const frameShown = () => new Promise<void>((resolve) => runAfterNextFrame(resolve));
+
 /** The opening started ahead, handed out once; null when none was started or it was taken. */
-export function takeOpeningAhead(): Promise<ListedRow[]> | null {
+export function takeOpeningAhead(): Promise<OpenedVault> | null {
   const taken = ahead;
   ahead = null;
   return taken;

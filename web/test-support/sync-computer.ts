@@ -8,6 +8,7 @@
 import type { RecordData } from '../engine';
 import type { AppState } from '../state/store';
 import type { WriteCheck } from '../storage/app-context';
+import { localEntity } from '../state/state-records';
 import { canonicalText } from '../storage/canonical-json';
 import { recordKey } from '../storage/record-diff';
 import { createVault, type Vault } from '../storage/vault-bridge';
@@ -42,9 +43,11 @@ export function memoryVault(): { call: HostCall; records: Map<string, StoredText
       case 'vault_open':
         return null;
       case 'records_list':
-        return [...records.values()]
-          .sort((a, b) => (a.entity === b.entity ? (a.id < b.id ? -1 : 1) : a.entity < b.entity ? -1 : 1))
-          .map(({ entity, id, text }) => ({ entity, id, data: JSON.parse(text) as RecordData }));
+        return listed();
+      case 'records_open':
+        return { local: listed().filter((r) => r.entity === localEntity), version: version() };
+      case 'records_version':
+        return version();
       case 'records_write': {
         const { upserts, deletes } = args as { upserts: { entity: string; id: string; data: RecordData }[]; deletes: { entity: string; id: string }[] };
         if (upserts.some((r) => badKey(r.entity) || badKey(r.id) || badData(r.data))) throw { code: 'invalid_input', message: 'refused' };
@@ -56,6 +59,13 @@ export function memoryVault(): { call: HostCall; records: Map<string, StoredText
         throw { code: 'unknown', message: `${cmd} is not kept by this vault` };
     }
   };
+  const listed = () =>
+    [...records.values()]
+      .sort((a, b) => (a.entity === b.entity ? (a.id < b.id ? -1 : 1) : a.entity < b.entity ? -1 : 1))
+      .map(({ entity, id, text }) => ({ entity, id, data: JSON.parse(text) as RecordData }));
+  // The records' version: their text, local values left out, as the host's digest leaves them out.
+  const version = () =>
+    JSON.stringify([...records.values()].filter((r) => r.entity !== localEntity).map((r) => [r.entity, r.id, r.text]));
   return { call, records };
 }
 

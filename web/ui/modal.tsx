@@ -20,6 +20,7 @@ export const FOCUSABLE_SELECTOR =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), summary, [tabindex]:not([tabindex="-1"])';
 
 const PAGE_PARTS = '.window > aside, .window > main';
+const PAGE_PARTS_IN_WINDOW = ':scope > aside, :scope > main';
 
 let openModalCount = 0;
 let focusToRestore: HTMLElement | null = null;
@@ -104,7 +105,10 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
       (firstField ?? own).focus();
     }
 
-    const madeInert = [...document.querySelectorAll<HTMLElement>(PAGE_PARTS)];
+    // The parts of the modal's own window: the page may be built apart from
+    // the document (app/start-picture.ts), with another window in its place.
+    const page = own.closest('.window');
+    const madeInert = [...(page ?? document).querySelectorAll<HTMLElement>(page ? PAGE_PARTS_IN_WINDOW : PAGE_PARTS)];
     const stopInert = runAfterNextFrame(() => {
       // Still inert where this modal took another's place in one update.
       for (const part of madeInert) if (!part.hasAttribute('inert')) part.setAttribute('inert', '');

@@ -1,16 +1,21 @@
 #include "vault/db/records.h"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
+#include "base/hex.h"
 #include "base/json_parse.h"
 #include "base/json_text.h"
 #include "base/timestamp.h"
 #include "vault/db/json_equal.h"
+#include "vault/db/open_db.h"
 #include "vault/db/sqlite_support.h"
 
 namespace pelko::vault {
@@ -240,21 +245,92 @@ Result<std::vector<StoredRecord>> list_records(const DbConnection& conn) {
   return records;
 }
 
+namespace {
+
+// One element of the listing, appended to `out`; false when the row is
+// listed as unreadable.
+bool append_listed_row(std::string& out, Column entity, Column id, Column data) {
+  out.append(R"({"entity":)").append(json_text(std::string(entity.bytes)));
+  out.append(R"(,"id":)").append(json_text(std::string(id.bytes)));
+  if (const char* reason = unreadable_reason(entity, id, data)) {
+    out.append(R"(,"unreadable":")").append(reason).append("\"}");
+    return false;
+  }
+  out.append(R"(,"data":)").append(data.bytes).push_back('}');
+  return true;
+}
+
+// A row that does not read may be one another program wrote, or one on a
+// damaged page: the cipher hands a page that fails its check on as zeros,
+// so a record whose overflow page is damaged reads as a text of NUL bytes
+// rather than as a failed read. The whole file is checked then, and only
+// then, so damage is named as such and never set aside as a record.
+Status unless_damaged(const DbConnection& conn, bool unreadable_seen) {
+  return unreadable_seen ? check_whole(conn) : Status{};
+}
+
+// The digest behind records_version, fed row by row. Each column goes in with
+// its type and length ahead of its bytes, so no two different rows feed it the
+// same bytes.
+class RowsDigest {
+ public:
+  static constexpr std::size_t kBytes = 16;
+
+  RowsDigest() { crypto_generichash_init(&state_, nullptr, 0, kBytes); }
+
+  void add(Column entity, Column id, Column data) {
+    for (const Column& c : {entity, id, data}) {
+      std::array<std::uint8_t, 9> head{};
+      head[0] = c.text ? 1 : 0;
+      std::uint64_t size = c.bytes.size();
+      for (std::size_t k = 1; k < head.size(); ++k, size >>= 8) head[k] = static_cast<std::uint8_t>(size & 0xff);
+      crypto_generichash_update(&state_, head.data(), head.size());
+      crypto_generichash_update(&state_, reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+    }
+  }
+
+  std::string hex() {
+    std::array<std::uint8_t, kBytes> out{};
+    crypto_generichash_final(&state_, out.data(), out.size());
+    return hex_encode(out);
+  }
+
+ private:
+  crypto_generichash_state state_{};
+};
+
+}  // namespace
+
 Result<std::string> list_records_json(const DbConnection& conn) {
   std::string out = "[";
+  bool unreadable_seen = false;
   PELKO_TRY(for_each_row(conn, [&](Column entity, Column id, Column data) {
     if (out.size() > 1) out.push_back(',');
-    out.append(R"({"entity":)").append(json_text(std::string(entity.bytes)));
-    out.append(R"(,"id":)").append(json_text(std::string(id.bytes)));
-    if (const char* reason = unreadable_reason(entity, id, data)) {
-      out.append(R"(,"unreadable":")").append(reason).append("\"}");
-    } else {
-      out.append(R"(,"data":)").append(data.bytes).push_back('}');
+    unreadable_seen |= !append_listed_row(out, entity, id, data);
+    return Status{};
+  }));
+  PELKO_TRY(unless_damaged(conn, unreadable_seen));
+  out.push_back(']');
+  return out;
+}
+
+Result<std::string> records_version(const DbConnection& conn, std::string* local) {
+  RowsDigest digest;
+  const std::size_t start = local ? local->size() : 0;
+  if (local) local->push_back('[');
+  bool unreadable_seen = false;
+  PELKO_TRY(for_each_row(conn, [&](Column entity, Column id, Column data) {
+    if (!entity.text || entity.bytes != kLocalEntity) {
+      digest.add(entity, id, data);
+    } else if (local) {
+      if (local->size() > start + 1) local->push_back(',');
+      unreadable_seen |= !append_listed_row(*local, entity, id, data);
     }
     return Status{};
   }));
-  out.push_back(']');
-  return out;
+  PELKO_TRY(unless_damaged(conn, unreadable_seen));
+  if (local) local->push_back(']');
+  return digest.hex();
 }
 
 Status write_records(const DbConnection& conn, const std::vector<StoredRecord>& upserts,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -44,6 +45,22 @@ inline constexpr const char* kUnreadableNotJson = "not_json";
 // written with U+FFFD in place of bytes that are not UTF-8; one such row never
 // hides the others.
 Result<std::string> list_records_json(const DbConnection& conn);
+
+// The entity of the values kept on this one device (the sign-in tokens, the
+// sync state, the page's saved start screen): they are no figure's source,
+// and the records' version leaves them out.
+inline constexpr std::string_view kLocalEntity = "yerel";
+
+// The records' version: a digest (BLAKE2b, 16 bytes, as 32 hex digits) of
+// every stored row but the local values, each row's three columns as they are
+// stored, in listing order. Any row added, removed or changed, in any column,
+// readable or not, gives another version; a local value written gives the
+// same. The page keeps what it worked out of the records under this version,
+// so a change made by any program, this one's older versions too, tells it
+// that the kept figures are no longer the records'. With `local`, the local
+// values are appended to it from the same walk, as a JSON array of the
+// elements list_records_json would list for them.
+Result<std::string> records_version(const DbConnection& conn, std::string* local = nullptr);
 
 // Applies all upserts, then all deletes, in one transaction stamped with one
 // time. Refused before anything is written: any delete of a "payments"

@@ -4,6 +4,7 @@
 #include "vault/backup/backup_open.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/crypto/recovery_key.h"
+#include "vault/db/open_db.h"
 #include "vault/db/records.h"
 #include "vault/store/quarantine.h"
 #include "vault/store/recovery_ops.h"
@@ -80,9 +81,15 @@ Status restore_backup(VaultStore& store, const std::filesystem::path& path,
   const auto copy = backup_copy(store, *file, recovery_key);
   if (!copy) return copy.error();
   const Status safety = make_backup(store, kRestoreSafetyPrefix);
-  if (safety.ok()) return copy_all_rows(store.unlocked->conn, copy->connection());
-  // A full disk holds back every way on, and says so.
-  if (safety.error() == VaultError::disk_full) return safety.error();
+  if (safety.ok()) {
+    // A damaged page can pass for zeros in the safety backup and fail only
+    // when the rows are replaced: such a vault is made anew as below.
+    const Status copied = copy_all_rows(store.unlocked->conn, copy->connection());
+    if (copied.ok() || explain_failure(store.unlocked->conn, copied.error()) != VaultError::db_damaged) return copied;
+  } else if (safety.error() == VaultError::disk_full) {
+    // A full disk holds back every way on, and says so.
+    return safety.error();
+  }
   // What is wrong with the vault being replaced (damage, a database emptied
   // under the program, a backup folder that takes no file) never keeps a
   // good backup out: its files are kept aside in place of a backup of them,

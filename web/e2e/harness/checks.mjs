@@ -22,6 +22,14 @@ export async function waitFor(condition, what, ms = WAIT_MS) {
 }
 
 /**
+ * Resolves once the page itself is drawn: a start picture shown at its load
+ * (app/start-picture.ts), which takes no input, has given way to it.
+ */
+export async function pageDrawn(page) {
+  await page.locator('#root .window').waitFor({ state: 'attached' });
+}
+
+/**
  * Resolves once the page has drawn its next frame, run the effects that frame
  * set off (Preact runs them in a timeout after the frame) and drawn what they
  * changed. A test that shows something did not happen waits for this: it is
@@ -33,11 +41,24 @@ export function effectsSettled(page) {
   );
 }
 
-/** The response to the page's next host call named `cmd`, once it has been received in full. */
-export async function replyTo(page, cmd) {
-  const response = await page.waitForResponse(
-    (r) => new URL(r.url()).pathname === '/ipc' && r.request().postDataJSON()?.cmd === cmd,
-  );
+/**
+ * A records_write that writes or deletes more than this device's local
+ * values (the start picture the page keeps, the sync state): a save of the
+ * state.
+ */
+export const savesState = (command) =>
+  command.cmd === 'records_write' && [...command.args.upserts, ...command.args.deletes].some((r) => r.entity !== 'yerel');
+
+/**
+ * The response to the page's next host call named `cmd` (and, when given,
+ * whose {cmd, args} `which` holds for), once it has been received in full.
+ */
+export async function replyTo(page, cmd, which = () => true) {
+  const response = await page.waitForResponse((r) => {
+    if (new URL(r.url()).pathname !== '/ipc') return false;
+    const sent = r.request().postDataJSON();
+    return sent?.cmd === cmd && which(sent);
+  });
   await response.finished();
   return response;
 }

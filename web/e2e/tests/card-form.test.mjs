@@ -2,7 +2,7 @@
 // the card, its terms and its label, and the card is there after a reload.
 
 import { bankGradient } from '../../state/label-gradients.ts';
-import { check, effectsSettled, replyTo, same, waitFor } from '../harness/checks.mjs';
+import { check, effectsSettled, pageDrawn, replyTo, same, savesState, waitFor } from '../harness/checks.mjs';
 
 const seeded = {
   portfolio: { owners: [{ id: 'ev', name: 'Ev', color: '#19b5a8' }] },
@@ -18,7 +18,7 @@ async function tabTo(page, selector) {
   throw new Error(`Tab never reached ${selector}`);
 }
 
-const writes = (commands) => commands.filter((c) => c.cmd === 'records_write');
+const writes = (commands) => commands.filter(savesState);
 
 export default [
   {
@@ -47,7 +47,7 @@ export default [
       await tabTo(page, '#ek-last4');
       await page.keyboard.type('4821');
       same(await page.locator('.ek-preview-foot > div:first-child span').innerText(), "Her ayın 12'si", 'cut day in the preview');
-      const saved = replyTo(page, 'records_write');
+      const saved = replyTo(page, 'records_write', savesState);
       await page.keyboard.press('Enter');
 
       // The sheet gives way to the new card's drawer.
@@ -79,6 +79,7 @@ export default [
       );
 
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       const stored = await host.records();
       check(

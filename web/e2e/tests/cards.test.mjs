@@ -2,7 +2,7 @@
 // and network marks of the sample, the drawer opened from a row or from its
 // own button, and a long deck and due finder list drawn in steps.
 
-import { same, waitFor } from '../harness/checks.mjs';
+import { pageDrawn, same, waitFor } from '../harness/checks.mjs';
 
 const texts = (locator) => locator.evaluateAll((nodes) => nodes.map((n) => n.textContent));
 
@@ -43,18 +43,21 @@ export default [
     store: 'vault',
     seed: () => manyCards,
     async run({ page }) {
-      // A first visit loads the screen's part; the counted one draws at once.
+      // The screen's first drawing (ahead of use, or on the click), counted
+      // as it is put into the page, before any step after the first.
+      await page.addInitScript(() => {
+        new MutationObserver((_, observer) => {
+          const screen = document.querySelector('.screen.kt');
+          if (!screen) return;
+          observer.disconnect();
+          window.__firstDrawing = [screen.querySelectorAll('.sd-strip').length, screen.querySelectorAll('.hc-list li[data-step-row]').length];
+        }).observe(document, { childList: true, subtree: true });
+      });
+      await page.reload();
+      await pageDrawn(page);
       await page.locator('.sidebar .nav[aria-label="Kartlar"]').click();
       await page.locator('.screen.kt').waitFor();
-      await page.locator('.sidebar .nav[aria-label="Bugün"]').click();
-      await page.locator('main .screen .row-hero').waitFor();
-      // Counted in the task of the click, before any step after the first.
-      const first = await page.evaluate(async () => {
-        document.querySelector('.sidebar .nav[aria-label="Kartlar"]').click();
-        await Promise.resolve();
-        return [document.querySelectorAll('.sd-strip').length, document.querySelectorAll('.hc-list li[data-step-row]').length];
-      });
-      same(first, [20, 20], 'strips and list rows drawn first');
+      same(await page.evaluate(() => window.__firstDrawing), [20, 20], 'strips and list rows drawn first');
       // The rest of the stack is near the view: it follows without a scroll.
       await waitFor(async () => (await page.locator('.sd-strip').count()) === CARD_COUNT - 1, 'every strip drawn');
       same(await page.locator('.sd-front').count(), 1, 'the front card after the strips');

@@ -3,9 +3,9 @@
 
 import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, pageDrawn, same, savesState, waitFor } from '../harness/checks.mjs';
 
-const writes = (commands) => commands.filter((c) => c.cmd === 'records_write');
+const writes = (commands) => commands.filter(savesState);
 
 async function openFromSearch(page, name) {
   await page.keyboard.press('Control+K');
@@ -51,6 +51,7 @@ export default [
       same(sent[0].args.upserts[0].data.archived, true, 'the archived flag sent');
 
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       await page.waitForLoadState('networkidle');
       same(writes(commands).length, 1, 'saves after the reload');

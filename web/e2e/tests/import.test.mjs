@@ -6,7 +6,7 @@
 
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, same, savesState, waitFor } from '../harness/checks.mjs';
 import { checkAccessible, overlappingBoxes, sheetOverflow } from '../harness/layout-checks.mjs';
 import { webDir } from '../harness/host.mjs';
 
@@ -25,7 +25,7 @@ async function choose(page, name, content) {
   await page.locator('.ak-dosya input[type=file]').setInputFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(content) });
 }
 
-const writes = (commands) => commands.filter((c) => c.cmd === 'records_write');
+const writes = (commands) => commands.filter(savesState);
 
 export default [
   {

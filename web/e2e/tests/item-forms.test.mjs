@@ -1,7 +1,7 @@
 // The item forms against a seeded vault: a variable recurring payment paid
 // from a card and a dollar debt in three installments, as stored after a reload.
 
-import { check, same } from '../harness/checks.mjs';
+import { check, pageDrawn, same } from '../harness/checks.mjs';
 import { openAddForm, submitAndClose, typePersonalDebt } from '../harness/item-forms.mjs';
 
 const seeded = {
@@ -47,6 +47,7 @@ export default [
       await submitAndClose(page);
 
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       const records = await host.records();
       const recurring = records.find((r) => r.entity === 'obligations' && r.data.kind === 'recurring');

@@ -8,7 +8,7 @@
 
 import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
-import { check } from '../harness/checks.mjs';
+import { check, pageDrawn } from '../harness/checks.mjs';
 import { checkAccessibleAndLegible, cutText, overlappingBoxes, overlappingText, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';
 
 const SIZES = [
@@ -58,6 +58,7 @@ async function everyScreen(page, size, theme, checkScreen, screens = SCREENS) {
 
 async function reopen(page) {
   await page.reload();
+  await pageDrawn(page);
   await page.locator('.window').waitFor();
 }
 

@@ -1,7 +1,7 @@
 // Error reports reach the real backend through the test host's relay with
 // personal data masked; a stored theme is applied before the page draws.
 
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 
 const thrown = 'ayse.kaya@example.com için /home/Ayşe Kaya/Belgeler/kart.csv okunamadı (4.550,00 TL)';
 const masked = '<e-posta> için /home/<kullanıcı>/Belgeler/kart.csv okunamadı (# TL)';
@@ -39,6 +39,7 @@ export default [
         }).observe(document, { childList: true, subtree: true });
       });
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       same(await page.evaluate(() => window.__themeAtFirstRender), 'light', 'the theme when the page first drew');
     },

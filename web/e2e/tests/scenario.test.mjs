@@ -8,7 +8,7 @@
 // payment beyond what is left kept as a credit.
 
 import path from 'node:path';
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 import { webDir } from '../harness/host.mjs';
 import { closeLayer, openAddForm, submitToDrawer, typePersonalDebt } from '../harness/item-forms.mjs';
 
@@ -120,6 +120,7 @@ async function readsTheLoan(page, how) {
 async function startOnTheDay(page) {
   await page.clock.setFixedTime(NOW);
   await page.reload();
+  await pageDrawn(page);
   await page.locator('.window').waitFor();
 }
 

@@ -5,7 +5,7 @@
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { todayInIstanbul } from '../../state/today-in-istanbul.ts';
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 
 async function openSettings(page) {
   await page.locator('.window').waitFor();
@@ -117,6 +117,7 @@ export default [
       await waitFor(async () => (await host.records()).some((r) => r.entity === 'owners' && r.id === 'firma' && r.data.silindi), 'the stored deleted mark');
 
       await page.reload();
+      await pageDrawn(page);
       await openSettings(page);
       await row(page, 'Çöp kutusu').click();
       await row(page, 'Telefon').getByRole('button', { name: 'Geri al' }).click();

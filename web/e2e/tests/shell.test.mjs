@@ -1,7 +1,7 @@
 // The window's frame in Chromium: the store it chooses, the profile chooser,
 // the collapsed sidebar across a reload, a screen whose chunk does not arrive.
 
-import { same } from '../harness/checks.mjs';
+import { pageDrawn, same, savesState } from '../harness/checks.mjs';
 
 const profiles = (page) => page.locator('.unit select option').allTextContents();
 const collapsed = (page) => page.locator('.window').evaluate((w) => w.classList.contains('kenar-dar'));
@@ -48,7 +48,7 @@ export default [
     async run({ page, commands }) {
       await page.locator('.window').waitFor();
       same(await profiles(page), ['Tümü', 'Kişisel', 'Mavi Çini Atölyesi'], 'profiles');
-      same(await page.locator('main .screen h1').textContent(), 'Bugün', 'first screen');
+      same(await page.locator('main > .ekran:not([hidden]) .screen h1').textContent(), 'Bugün', 'first screen');
       await page.waitForLoadState('networkidle');
       same(commands, [], 'host commands');
     },
@@ -64,6 +64,7 @@ export default [
       same(await page.locator('.kenar-dugme').getAttribute('aria-label'), 'Menüyü genişlet', 'button label');
 
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       same(await collapsed(page), true, 'collapsed after a reload');
 
@@ -83,7 +84,7 @@ export default [
       same(await profiles(page), ['Tümü', 'Ev', 'Dükkan'], 'profiles');
       await page.waitForLoadState('networkidle');
       same(
-        commands.filter((c) => c.cmd === 'records_write'),
+        commands.filter(savesState),
         [],
         'writes while loading',
       );
@@ -96,6 +97,7 @@ export default [
       const chunk = '**/assets/payments-screen-*.js';
       await page.route(chunk, (route) => route.abort());
       await page.reload();
+      await pageDrawn(page);
       await page.locator('main .screen .row-hero').waitFor();
       await page.locator('.sidebar .nav[aria-label="Ödemeler"]').click();
       const failure = page.locator('main .hata-siniri[role="alert"]');

@@ -2,7 +2,7 @@
 // after a reload.
 
 import { todayInIstanbul } from '../../state/today-in-istanbul.ts';
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 
 const today = todayInIstanbul();
 
@@ -67,6 +67,7 @@ export default [
       same(label.data.ekstreler?.map((e) => [e.period_end, e.statement_amount, e.entered_at]), [[cut, 1_234_567, today]], 'label history');
 
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       await openDrawer(page);
       same(await page.locator('.ay-ekstreler li').count(), 1, 'rows of the drawer\'s statement history');

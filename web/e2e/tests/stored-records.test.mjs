@@ -5,7 +5,7 @@
 import path from 'node:path';
 import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
-import { check, same, waitFor } from '../harness/checks.mjs';
+import { check, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 import { webDir } from '../harness/host.mjs';
 
 const obligation = {
@@ -53,6 +53,7 @@ export default [
       await host.call('records_write', { upserts: odd, deletes: [] });
       const before = await storedOdd(host);
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
 
       const notice = page.locator('.ayrik-kayit');
@@ -96,7 +97,7 @@ export default [
       await page.locator('button.add').click();
       await page.locator('.ek-tile', { hasText: "Excel'den aktar" }).click();
       await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
-      const add = page.locator('.modal-foot .btn-primary', { hasText: /^\d+ kaydı ekle$/ });
+      const add = page.locator('.modal-foot .btn-primary', { hasText: 'kaydı ekle' });
       await waitFor(() => add.isEnabled(), 'the add button');
       const hit = await add.evaluate((button) => {
         const box = button.getBoundingClientRect();

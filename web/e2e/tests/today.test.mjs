@@ -45,17 +45,19 @@ export default [
   {
     name: 'the date, the cards of the deck in portfolio order, and the first card under it',
     async run({ page }) {
-      await page.locator('.screen .row-hero').waitFor();
-      same(await page.locator('.screen-head h1').textContent(), 'Bugün', 'heading');
-      same(await page.locator('.screen-head p').textContent(), 'Cumartesi, 14 Kasım', 'date');
+      // The screen shown: the others, drawn ahead, are kept in the page hidden.
+      const screen = page.locator('main > .ekran:not([hidden])');
+      await screen.locator('.screen .row-hero').waitFor();
+      same(await screen.locator('.screen-head h1').textContent(), 'Bugün', 'heading');
+      same(await screen.locator('.screen-head p').textContent(), 'Cumartesi, 14 Kasım', 'date');
       same(
-        await page.locator('.deck-card').evaluateAll((cards) => cards.map((c) => c.getAttribute('title'))),
+        await screen.locator('.deck-card').evaluateAll((cards) => cards.map((c) => c.getAttribute('title'))),
         ['İş Kartı ayrıntısı', 'Şahsi Kart ayrıntısı', 'Bonus ayrıntısı'],
         'deck',
       );
-      same(await page.locator('.deck-cap > span').first().textContent(), 'İş Kartı', 'caption');
+      same(await screen.locator('.deck-cap > span').first().textContent(), 'İş Kartı', 'caption');
       // The deck fans out: each card further right and smaller than the one before.
-      const boxes = await page.locator('.deck-card').evaluateAll((cards) => cards.map((c) => c.getBoundingClientRect()).map((r) => [r.left, r.width]));
+      const boxes = await screen.locator('.deck-card').evaluateAll((cards) => cards.map((c) => c.getBoundingClientRect()).map((r) => [r.left, r.width]));
       check(boxes[0][0] < boxes[1][0] && boxes[1][0] < boxes[2][0], `deck not fanned out: ${JSON.stringify(boxes)}`);
       check(boxes[0][1] > boxes[1][1] && boxes[1][1] > boxes[2][1], `deck cards not scaled down: ${JSON.stringify(boxes)}`);
     },
@@ -90,7 +92,7 @@ export default [
       same(await days.nth(2).getAttribute('aria-label'), 'Pzt 16 ₺12.450, 1 ödeme: İş Kartı ₺12.450, takvimde aç', 'Monday');
       await days.nth(2).click();
       await waitFor(async () => (await activeTab(page)) === 'Takvim', 'the Calendar tab');
-      same(await page.locator('main .screen h1').textContent(), 'Takvim', 'screen');
+      same(await page.locator('main > .ekran:not([hidden]) .screen h1').textContent(), 'Takvim', 'screen');
     },
   },
 ];

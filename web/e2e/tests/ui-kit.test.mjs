@@ -96,7 +96,7 @@ export default [
           <div class="ky" style="width:251px"><div class="ky-face"><div class="ky-top">
             <span class="ky-bank"><b>Garanti</b><i>Bonus</i></span></div>
             <div class="ky-bottom"><span class="ky-name"><b>Ayşe</b><i>Kişisel</i></span></div></div></div>
-          <div class="window" style="width:2200px"><aside class="sidebar"></aside><main><div class="screen"></div></main></div>`;
+          <div class="window" style="width:2200px"><aside class="sidebar"></aside><main><div class="ekran"><div class="screen"></div></div></main></div>`;
         document.body.append(probe);
         const [small, large] = [...probe.querySelectorAll('.ky')];
         const shown = (face) => [...face.querySelectorAll('i')].map((i) => getComputedStyle(i).display);

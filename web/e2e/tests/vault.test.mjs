@@ -4,7 +4,7 @@
 import { existsSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import path from 'node:path';
-import { check, same } from '../harness/checks.mjs';
+import { check, pageDrawn, same, savesState } from '../harness/checks.mjs';
 import { vaultFolder } from '../harness/host.mjs';
 
 const texts = {
@@ -15,9 +15,13 @@ const texts = {
 
 const profiles = (page) => page.locator('.unit select option').allTextContents();
 const buttonTexts = (page, scope) => page.locator(`${scope} button`).allTextContents();
-const writes = (commands) => commands.filter((c) => c.cmd === 'records_write');
-// The update check asks the host for its version at any moment; only the vault's own calls have an order.
-const vaultCalls = (commands) => commands.map((c) => c.cmd).filter((cmd) => !cmd.startsWith('plugin:app|'));
+const writes = (commands) => commands.filter(savesState);
+// The update check asks the host for its version at any moment, and the page
+// keeps its start picture once it is idle; only the opening's calls have an order.
+const vaultCalls = (commands) =>
+  commands
+    .filter((c) => !c.cmd.startsWith('plugin:app|') && c.cmd !== 'records_version' && (c.cmd !== 'records_write' || savesState(c)))
+    .map((c) => c.cmd);
 
 export default [
   {
@@ -31,11 +35,12 @@ export default [
       same(await profiles(page), ['Tümü', 'Kişisel'], 'profiles of a new vault');
       same(
         vaultCalls(commands),
-        ['vault_open', 'vault_status', 'vault_create', 'vault_open', 'records_list'],
+        ['records_open', 'vault_status', 'vault_create', 'records_open', 'records_list'],
         'commands of the first start',
       );
 
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       await page.waitForLoadState('networkidle');
       same(await profiles(page), ['Tümü', 'Kişisel'], 'profiles after a reload');

@@ -3,15 +3,18 @@
 // saved is in the vault after a reload.
 
 import { banks } from '../../engine/banks.ts';
-import { check, effectsSettled, same, waitFor } from '../harness/checks.mjs';
+import { check, effectsSettled, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 import { checkAccessible, clippedSelectOptions } from '../harness/layout-checks.mjs';
 
 /** The longest name of the bank catalog, the one a bank column must fit. */
 const longestBank = banks.reduce((a, b) => (b.name.length > a.name.length ? b : a));
 
 /** Border colours of the fields of one row of the wizard's table, by field name. */
+// Read once the borders' transitions (a field's focus ring fading) are done:
+// on a busy machine one can still be running when the test gets here.
 const rowBorders = (page, n) =>
-  page.evaluate((row) => {
+  page.evaluate(async (row) => {
+    await Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {})));
     const cells = document.querySelectorAll(`.sh-tablo tbody tr:nth-child(${row}) :is(input, select)`);
     return Object.fromEntries([...cells].map((el) => [el.getAttribute('aria-label'), getComputedStyle(el).borderTopColor]));
   }, n);
@@ -67,6 +70,7 @@ export default [
       await wizard.waitFor({ state: 'detached' });
 
       await page.reload();
+      await pageDrawn(page);
       await page.locator('.window').waitFor();
       // The wizard would open from the effects of the first drawing of the
       // loaded state: wait for the stored profile to be drawn, then for them.
@@ -104,6 +108,7 @@ export default [
           // The wizard opens again at the card step, nothing having been saved.
           await page.evaluate((t) => localStorage.setItem('tesmaron.tema', t), theme);
           await page.reload();
+          await pageDrawn(page);
         }
         await page.getByLabel('1. kart banka').selectOption(longestBank.id);
         await page.getByLabel('1. kart kesim günü').fill('11');

@@ -33,7 +33,11 @@ function useStateBelow(): AppStateValue {
   return below;
 }
 
-export function TodayScreen({ m }: { m: TodayModel }) {
+/**
+ * `onDrawn`, when given, is told the state of every drawing that leaves the
+ * whole screen drawn from one state: the rows below included.
+ */
+export function TodayScreen({ m, onDrawn }: { m: TodayModel; onDrawn?: (state: AppStateValue) => void }) {
   // The rows below the first screenful (the upcoming payments, the
   // suggestions, the cuts and the chart) wait for the first frame: their
   // figures, the twelve months' projection and every suggestion, would
@@ -41,6 +45,10 @@ export function TodayScreen({ m }: { m: TodayModel }) {
   // the second frame quick on later visits.
   const rowsBelow = useFirstFrameDrawn();
   const stateBelow = useStateBelow();
+  const state = useAppState();
+  useEffect(() => {
+    if (rowsBelow && stateBelow === state) onDrawn?.(state);
+  }, [rowsBelow, stateBelow, state]);
   return (
     <div class="screen">
       <header class="screen-head">
