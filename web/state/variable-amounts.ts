@@ -93,7 +93,7 @@ export function atMean(bill: Obligation, mean: Money | null): Obligation {
   return { ...bill, variable_amount: true, amount: mean ?? bill.amount };
 }
 
-const isVariableBill = (o: Obligation, variable: ReadonlySet<string>) => o.kind === 'recurring' && variable.has(o.id);
+export const isVariableBill = (o: Obligation, variable: ReadonlySet<string>) => o.kind === 'recurring' && variable.has(o.id);
 
 /**
  * The obligations with each variable bill at its mean (`meanOf`); the list

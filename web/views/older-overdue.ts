@@ -88,35 +88,54 @@ function sortedRows(pieces: ReadonlyMap<number, readonly DayRow[]> | readonly (r
   return { rows: Object.freeze(all.map((one) => one.row)), positions: all.map((one) => one.position) };
 }
 
+// The first place in `sorted` whose row comes after (date, position), or,
+// with `orEqual` false, the first that does not come before it.
+function placeOf(sorted: ByDate, date: string, position: number, orEqual: boolean): number {
+  let low = 0;
+  let high = sorted.rows.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    const other = dateOf(sorted.rows[mid]!);
+    const before = other < date || (other === date && (sorted.positions[mid]! < position || (orEqual && sorted.positions[mid] === position)));
+    if (before) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
 /**
  * Every item's overdue rows of the months before the list's, by date. After
  * a change, the last ones with the changed items' rows taken out and their
- * new rows merged in: no sort of every row.
+ * new rows put in at their places, each found by halving: no sort, and no
+ * walk over every row.
  */
 const olderOverdueByDate = foldOver<DayRow, ByDate>('older overdue rows by date', {
   anew: ({ list }) => sortedRows(list.pieces),
-  swap: (last, _from, swapped) => {
-    const added = sortedRows(new Map([...swapped].sort(([a], [b]) => a - b)));
-    const rows: DayRow[] = [];
-    const positions: number[] = [];
-    let next = 0;
-    const put = (row: DayRow, position: number) => {
-      rows.push(row);
-      positions.push(position);
-    };
-    last.rows.forEach((row, k) => {
-      const position = last.positions[k]!;
-      if (swapped.has(position)) return;
-      for (; next < added.rows.length; next++) {
-        const other = added.rows[next]!;
-        const before = dateOf(other) < dateOf(row) || (dateOf(other) === dateOf(row) && added.positions[next]! < position);
-        if (!before) break;
-        put(other, added.positions[next]!);
+  swap: (last, from, swapped) => {
+    const sorted = { rows: last.rows.slice(), positions: last.positions.slice() };
+    const rows = sorted.rows as DayRow[];
+    const positions = sorted.positions as number[];
+    for (const position of swapped.keys()) {
+      for (const row of from.pieces[position]!) {
+        const date = dateOf(row);
+        let at = placeOf(sorted, date, position, false);
+        while (at < rows.length && rows[at] !== row && positions[at] === position && dateOf(rows[at]!) === date) at++;
+        // Not where it was kept: the fold is made anew.
+        if (rows[at] !== row) return undefined;
+        rows.splice(at, 1);
+        positions.splice(at, 1);
       }
-      put(row, position);
-    });
-    for (; next < added.rows.length; next++) put(added.rows[next]!, added.positions[next]!);
-    return { rows: Object.freeze(rows), positions };
+    }
+    // In position order, and each piece's rows in its order after those of the same date and item.
+    for (const [position, piece] of [...swapped].sort(([a], [b]) => a - b)) {
+      for (const row of piece) {
+        const at = placeOf(sorted, dateOf(row), position, true);
+        rows.splice(at, 0, row);
+        positions.splice(at, 0, position);
+      }
+    }
+    Object.freeze(rows);
+    return sorted;
   },
 });
 

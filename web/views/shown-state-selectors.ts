@@ -25,7 +25,7 @@ import { ITEM_LISTS, itemKey, type ItemEntry, type ItemListName } from '../state
 import { labelIdSets, sameMembers, type LabelIdSets } from '../state/label-id-sets';
 import type { ActiveState, VisibleState } from '../state/shown-state';
 import type { AppState } from '../state/store';
-import { atMean, atMeans, meanOccurrences, meanTargets, variableAmountOf, withObligations } from '../state/variable-amounts';
+import { atMean, atMeans, isVariableBill, meanOccurrences, meanTargets, variableAmountOf, withObligations } from '../state/variable-amounts';
 import { visibleOf, withDefaultTermsAll, withoutTrashed } from '../state/visible-state';
 import { paymentIndexOf } from './figures/payment-index';
 import { ownersOf } from './figures/portfolio-inputs';
@@ -139,8 +139,11 @@ const meanReadersOf = selector('bills by the targets their means read', {
 
 /**
  * The obligations with every variable bill at its mean: the very same list
- * as the recent one while every member is. After payments are added, only
- * the bills whose means read the targets they are aimed at are asked again.
+ * as the recent one while every member is. A list of as many bills as a
+ * recent one with the same variable bills, day and rules starts from that
+ * one's: only the bills that are not the very same (one renamed, say) and
+ * the bills whose means read a target a new payment is aimed at are asked
+ * again.
  */
 const billsAtMeansOf = selector('bills at their means', {
   inputs: (obligations: readonly Obligation[], variable: ReadonlySet<string>, app: AppContext, paymentsState: AppState) => {
@@ -149,20 +152,29 @@ const billsAtMeansOf = selector('bills at their means', {
   },
   recent: 2,
   compute: ([obligations, variable, today, rules, holidays, payments, index], recent): readonly Obligation[] => {
-    const meanOf = (bill: Obligation) => billAtMeanOf(bill, { today, rules }, payments, holidays);
-    const last = recent.find((held) => held.inputs.slice(0, 5).every((input, k) => input === [obligations, variable, today, rules, holidays][k]));
+    const meanOf = (bill: Obligation) => (isVariableBill(bill, variable) ? billAtMeanOf(bill, { today, rules }, payments, holidays) : bill);
+    const setting = [variable, today, rules, holidays] as const;
+    const last = recent.find((held) => held.inputs[0].length === obligations.length && setting.every((input, k) => input === held.inputs[k + 1]));
     const changed = last ? index.changedSince(last.inputs[6]) : null;
     if (last && changed !== null) {
-      const readers = meanReadersOf(obligations, variable, today, rules, holidays);
-      let list = last.value;
-      for (const target of changed) {
-        for (const k of readers.get(target) ?? []) {
-          const bill = meanOf(obligations[k]!);
-          if (bill === list[k]) continue;
-          if (list === last.value) list = [...list];
-          (list as Obligation[])[k] = bill;
+      const lastBills = last.inputs[0];
+      // A list that was its bills themselves is now the new bills themselves, but where a bill is at its mean.
+      const from = last.value === lastBills ? obligations : last.value;
+      let list = from;
+      const put = (k: number, bill: Obligation) => {
+        if (list[k] === bill) return;
+        if (list === from) list = [...from];
+        (list as Obligation[])[k] = bill;
+      };
+      for (let k = 0; k < obligations.length; k++) if (obligations[k] !== lastBills[k]) put(k, meanOf(obligations[k]!));
+      if (changed.length > 0) {
+        const readers = meanReadersOf(lastBills, variable, today, rules, holidays);
+        for (const target of changed) {
+          for (const k of readers.get(target) ?? []) if (obligations[k] === lastBills[k]) put(k, meanOf(obligations[k]!));
         }
       }
+      // No bill at its mean left: the bills themselves, as from nothing.
+      if (list !== obligations && list.every((bill, k) => bill === obligations[k])) return obligations;
       return list;
     }
     const list = atMeans(obligations, variable, meanOf);

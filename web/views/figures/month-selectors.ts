@@ -24,7 +24,7 @@ import {
 } from '../../engine';
 import { selector } from '../selector';
 import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';
-import { foldOver, itemSelector, perItemList, touchesEveryItem, type PerItem } from './per-item';
+import { foldOver, itemSelector, perItemList, touchesEveryItem, type FoldedList } from './per-item';
 
 /** One item's parts of a month, and what they add to the month's totals (null when a part cannot be counted). */
 interface MonthShare {
@@ -62,7 +62,7 @@ interface FoldedMonth {
 
 const NOTHING: MonthPiece = { gross: emptyTally(), remaining: emptyTally() };
 
-function folded(month: IsoMonth, gross: Tally, remaining: Tally, { list }: PerItem<MonthShare>): FoldedMonth {
+function folded(month: IsoMonth, gross: Tally, remaining: Tally, { list }: FoldedList<MonthShare>): FoldedMonth {
   return { gross, remaining, totals: monthTotalsFrom(month, gross, remaining, () => list.joined.flatMap((share) => share.parts)) };
 }
 

@@ -162,24 +162,32 @@ function touched<R extends Inputs>(
 
 // ---- Folds ----
 
+/** What a fold reads of a per-item list: its pieces and its key, never its pass. */
+export type FoldedList<T> = Pick<PerItem<T>, 'list' | 'key'>;
+
 export interface FoldSpec<T, V> {
   /** The fold of every piece. */
-  anew: (items: PerItem<T>) => V;
+  anew: (items: FoldedList<T>) => V;
   /**
    * The fold `last` of the list `from`, with the pieces at the positions of
    * `swapped` taken out and the new ones put in; undefined when it cannot
    * be told from them, and the fold is made anew.
    */
-  swap?: (last: V, from: JoinedPieces<T>, swapped: ReadonlyMap<number, readonly T[]>, items: PerItem<T>) => V | undefined;
+  swap?: (last: V, from: JoinedPieces<T>, swapped: ReadonlyMap<number, readonly T[]>, items: FoldedList<T>) => V | undefined;
 }
 
-/** A figure folded from a per-item list: from the fold over the list it was made from, when there is one. */
+/**
+ * A figure folded from a per-item list: from the fold over the list it was
+ * made from, when there is one. It reads the pieces alone, so a list kept
+ * as it was (a change none of its pieces showed) keeps its fold.
+ */
 export function foldOver<T, V>(name: string, spec: FoldSpec<T, V>): Selector<[PerItem<T>], V> {
   return selector(name, {
-    inputs: (items: PerItem<T>) => [items.list, items] as const,
-    key: ([, items]) => items.key,
+    inputs: (items: PerItem<T>) => [items.list, items.key] as const,
+    key: ([, key]) => key,
     recent: 2,
-    compute: ([list, items], recent): V => {
+    compute: ([list, key], recent): V => {
+      const items = { list, key };
       const { from, swapped } = list;
       if (from !== null && swapped !== null && spec.swap) {
         const last = recent.find((held) => held.inputs[0] === from);
