@@ -64,6 +64,8 @@ class Memory<I extends Inputs, T> {
   readonly byFirst = new WeakMap<object, Map<string, Remembered<I, T>>>();
   // The latest results of each key, newest first; the latest key last.
   readonly latest = new Map<string, Remembered<I, T>[]>();
+  // The key of `latest` kept last.
+  lastKey: string | null = null;
 }
 
 /** Member by member the very same values. */
@@ -149,19 +151,35 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
   // Only a selector that starts from its recent results keeps them in the order they were used.
   const inOrder = spec.recent !== undefined;
   const made = () => new Memory<I, T>();
+  // The memory of the store in use, looked up again only when the store changes.
+  let memoryStore: Store | null = null;
+  let memoryHeld: Memory<I, T> | null = null;
+  const memoryNow = (): Memory<I, T> => {
+    if (memoryStore !== store) {
+      memoryStore = store;
+      memoryHeld = store.memoryOf(run, made);
+    }
+    return memoryHeld!;
+  };
   const run = (...args: A): T => {
-    const memory = store.memoryOf(run, made);
+    const memory = memoryNow();
     const inputs = spec.inputs(...args);
     const key = spec.key ? spec.key(inputs) : '';
     const first = spec.between ? undefined : inputs[0];
     const byKey = isObject(first) ? memory.byFirst.get(first) : undefined;
     const held = byKey?.get(key);
-    const recent = memory.latest.get(key) ?? [];
+    const recent = memory.latest.get(key) ?? NO_RESULTS;
     if (held && sameInputs(held.inputs, inputs)) {
       if (inOrder && recent[0] !== held) used(memory, key, held, recent, keep);
       return seen(run, args, held.value);
     }
-    const match = recent.find((entry) => sameInputs(entry.inputs, inputs));
+    let match: Remembered<I, T> | undefined;
+    for (const entry of recent) {
+      if (sameInputs(entry.inputs, inputs)) {
+        match = entry;
+        break;
+      }
+    }
     if (match) {
       if (isObject(first)) remember(memory, first, key, match);
       if (inOrder && recent[0] !== match) used(memory, key, match, recent, keep);
@@ -174,7 +192,7 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
     return seen(run, args, value);
   };
   const held = (...args: A): T | undefined => {
-    const memory = store.memoryOf(run, made);
+    const memory = memoryNow();
     const inputs = spec.inputs(...args);
     const key = spec.key ? spec.key(inputs) : '';
     const first = spec.between ? undefined : inputs[0];
@@ -191,8 +209,15 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
 // The result used last is the first of its key's latest ones: what the next
 // new result starts from. The latest key is the last one kept.
 function used<I extends Inputs, T>(memory: Memory<I, T>, key: string, entry: Remembered<I, T>, recent: readonly Remembered<I, T>[], keep: number): void {
+  const list: Remembered<I, T>[] = [entry];
+  for (let k = 0; k < recent.length && list.length < keep; k++) if (recent[k] !== entry) list.push(recent[k]!);
+  if (memory.lastKey === key) {
+    memory.latest.set(key, list);
+    return;
+  }
   memory.latest.delete(key);
-  memory.latest.set(key, [entry, ...recent.filter((other) => other !== entry)].slice(0, keep));
+  memory.latest.set(key, list);
+  memory.lastKey = key;
   if (memory.latest.size > KEYS_KEPT) memory.latest.delete(memory.latest.keys().next().value!);
 }
 
