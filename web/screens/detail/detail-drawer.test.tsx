@@ -1,13 +1,14 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { gradientChoices } from '../../engine';
+
 import { deferred } from '../../test-support/test-deferred';
 import { detailModel, type DetailModel } from '../../views/detail';
 import { MARKUP_NAME, RIGHTS, TODAY, drawerState, drawnToTheEnd, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
 import { card } from '../../test-support/view-fixtures';
 import { paid } from '../../test-support/test-portfolio';
 import { visibleOf } from '../../test-support/shown-states';
+import { gradientChoices } from '../../state/label-gradients';
 
 let d: OpenDrawer;
 afterEach(() => d.unmount());
