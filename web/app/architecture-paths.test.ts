@@ -2,7 +2,8 @@
 // that names one that was moved or deleted misleads whoever follows it. Every
 // path written in backticks in ARCHITECTURE.md must exist: from the top of
 // the repository, under web/ (the page's layers) or under src/ (the host's
-// areas), as the notes write them.
+// areas), as the notes write them. What the build writes is there only
+// after a build, and is left out.
 
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -26,13 +27,14 @@ function namedPaths(text: string): string[] {
 }
 
 const places = [root, path.join(root, 'web'), path.join(root, 'src')];
+const built = new Set(['web/dist']);
 
 describe('the architecture notes', () => {
   it('name paths', () => {
     expect(namedPaths(notes).length).toBeGreaterThan(0);
   });
 
-  it.each(namedPaths(notes))('%s exists', (name) => {
+  it.each(namedPaths(notes).filter((name) => !built.has(name)))('%s exists', (name) => {
     expect(places.some((place) => existsSync(path.join(place, name)))).toBe(true);
   });
 });
