@@ -125,16 +125,21 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
       window.removeEventListener('keydown', onKey);
       mounted.splice(mounted.indexOf(own), 1);
       openModalCount -= 1;
-      setTimeout(() => {
+      // Once the update that closed this modal is done (a modal it drew in
+      // its place has counted itself by then), and before the next key: a
+      // timer ran after the next key, so a Ctrl+K pressed at once after
+      // Escape met a search box still inert, and the focus then went back to
+      // the button that had opened the modal, where the next space pressed it.
+      queueMicrotask(() => {
         if (openModalCount > 0) return;
         for (const part of madeInert) part.removeAttribute('inert');
         const back = focusToRestore;
         focusToRestore = null;
-        // Only a focus that left with the modal goes back: one a key moved on
-        // meanwhile (Ctrl+K into the search box, say) stays where it went.
+        // Only a focus that left with the modal goes back: one the same
+        // update moved elsewhere stays where it went.
         const focusLeft = document.activeElement === null || document.activeElement === document.body;
         if (back?.isConnected && focusLeft) back.focus();
-      }, 0);
+      });
     };
   }, []);
 

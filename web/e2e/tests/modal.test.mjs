@@ -74,6 +74,27 @@ export default [
     },
   },
   {
+    name: 'the page leaves inert with the update that closes the last modal, before any next key could come',
+    async run({ page, fixture }) {
+      await fixture('modal');
+      await page.locator('#ac-cekmece').click();
+      await page.locator('.modal.drawer').waitFor();
+      await waitFor(async () => (await inert(page)).every(Boolean), 'the page to turn inert under the drawer');
+      // Escape, then at once (no timer has run) a key that moves the focus
+      // into the page, as Ctrl+K does with the search box.
+      const focused = await page.evaluate(async () => {
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+        while (document.querySelector('.modal.drawer')) await Promise.resolve();
+        for (let i = 0; i < 3; i++) await Promise.resolve();
+        document.getElementById('ac-diyalog').focus();
+        return document.activeElement?.id;
+      });
+      same(focused, 'ac-diyalog', 'the focus taken at once after Escape');
+      await effectsSettled(page);
+      same(await focusedId(page), 'ac-diyalog', 'the focus once the close has settled');
+    },
+  },
+  {
     name: 'only a press that starts on the backdrop closes the dialog',
     async run({ page, fixture }) {
       await fixture('modal');
