@@ -238,7 +238,8 @@ describe('the first frame', () => {
     const headings = () => d.texts('.ay-section h3');
     expect([headings().includes('Ödeme geçmişi'), d.q('.ay-info'), d.q('.ay-updated')]).toEqual([paymentsAtFirst, null, null]);
 
-    frames.splice(0).forEach((frame) => frame(0));
+    // The first frame is drawn, then the next, in which the rest is made.
+    for (let frame = 0; frame < 2; frame++) frames.splice(0).forEach((run) => run(0));
     await drawnToTheEnd(d.root);
     expect(d.texts(rows)).toEqual(all);
     expect(headings()).toContain('Ödeme geçmişi');
