@@ -28,25 +28,26 @@ import { addPayment } from '../web/state/mutations';
 import {
   addMonths,
   cardPeriodItemId,
-  costRanking,
-  migrateLabelGradients,
   monthOf,
-  monthTotals,
   trRules,
   type AppContext,
   type Portfolio,
 } from '../web/engine/index';
-import { activeState, allOwners } from '../web/state/active-state';
+import { allOwners } from '../web/state/active-state';
+import { migrateLabelGradients } from '../web/state/label-gradients';
 import { sampleLabels, samplePortfolio, sampleToday } from '../web/state/sample-data';
 import type { AppState } from '../web/state/store';
-import { visibleState } from '../web/state/visible-state';
 import { app as scaledApp, benchLabels as scaledLabels, benchPortfolio as scaledPortfolio } from '../web/test-support/bench-portfolio';
 import { periodSummary, upcomingDays } from '../web/views/agenda';
 import { calendarMonth } from '../web/views/calendar';
 import { overviewModel } from '../web/views/overview';
 import { payableItems } from '../web/views/payables';
 import { upcomingSummary } from '../web/views/upcoming';
-import { viewContext, viewCurrentDebt, viewProjection } from '../web/views/view-context';
+import { costRankingOfPass } from '../web/views/figures/cost-selectors';
+import { currentDebtOfPass } from '../web/views/figures/debt-selectors';
+import { monthTotalsOf, projectionOfPass } from '../web/views/figures/month-selectors';
+import { portfolioFigures } from '../web/views/figures/portfolio-figures';
+import { activeStateOf, visibleStateOf } from '../web/views/shown-state-selectors';
 
 interface Subject {
   name: string;
@@ -64,15 +65,15 @@ const stages = { state: 0, engine: 0, views: 0 };
 // figures and the view models.
 function screens(ham: AppState, app: AppContext): number {
   const start = performance.now();
-  const aktif = activeState(visibleState(ham), allOwners, app);
+  const aktif = activeStateOf(visibleStateOf(ham), allOwners, app);
   const stateDone = performance.now();
   const portfolio = aktif.portfolio;
-  const context = viewContext(portfolio, app);
+  const pass = portfolioFigures(portfolio, app);
   const month = monthOf(app.today);
-  const totals = monthTotals(portfolio, month, context);
-  const projection = viewProjection(portfolio, context);
-  const ranking = costRanking(portfolio, context);
-  const debt = viewCurrentDebt(portfolio, context);
+  const totals = monthTotalsOf(pass, month);
+  const projection = projectionOfPass(pass);
+  const ranking = costRankingOfPass(pass);
+  const debt = currentDebtOfPass(pass);
   const engineDone = performance.now();
   const overview = overviewModel(aktif, app);
   const days = upcomingDays(aktif, app);

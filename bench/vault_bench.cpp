@@ -127,7 +127,7 @@ void row(const char* what, const std::pair<Figure, Figure>& figures, int limit) 
 // One command through the dispatcher, as the page sends it; its reply.
 commands::Reply call(commands::AppCommands& c, const std::string& name) {
   std::promise<commands::Reply> reply;
-  c.dispatch(commands::Caller{}, name, "{}", [&](commands::Reply r) { reply.set_value(std::move(r)); });
+  c.dispatch(commands::Caller{}, name, nlohmann::json::object(), [&](commands::Reply r) { reply.set_value(std::move(r)); });
   return reply.get_future().get();
 }
 

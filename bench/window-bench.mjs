@@ -43,6 +43,9 @@ register('./ts-hooks.mjs', import.meta.url);
 
 const RUNS = Number(process.env.RUNS ?? 5);
 const QUIET_MS = Number(process.env.QUIET_MS ?? 3_000);
+// TRACE=<folder>: each start prints every change of the screen (when, where,
+// how many pixels) and keeps each changed frame there as a PNG.
+const TRACE = process.env.TRACE ?? null;
 const LIMIT_MS = 120_000;
 // Targets at 1× and 20×, and at 100×.
 const TARGETS = { drawn: [1_000, 1_500], settled: [2_000, 2_500], rss: [350, null] };
@@ -135,6 +138,26 @@ function screenPng(image) {
     pngChunk('IEND', Buffer.alloc(0)),
   ]);
 }
+
+// The rectangle of pixels that differ between two frames, and how many do.
+function changedArea(a, b, { offset, width, height, stride, bytesPerPixel }) {
+  let left = width, top = height, right = -1, bottom = -1, count = 0;
+  for (let y = 0; y < height; y++) {
+    const row = offset + y * stride;
+    for (let x = 0; x < width; x++) {
+      const at = row + x * bytesPerPixel;
+      if (a.readUInt32LE(at) === b.readUInt32LE(at)) continue;
+      count++;
+      if (x < left) left = x;
+      if (x > right) right = x;
+      if (y < top) top = y;
+      if (y > bottom) bottom = y;
+    }
+  }
+  return count === 0 ? 'none' : `${count} px in ${left},${top}–${right},${bottom}`;
+}
+
+let traceCount = 0;
 
 // ---- The program's processes ----
 
@@ -250,6 +273,11 @@ async function oneStart(program, home, display, screen, env) {
       const now = performance.now();
       readScreen(screen, current);
       if (!current.equals(previous)) {
+        if (TRACE) {
+          const n = traceCount++;
+          console.error(`  trace ${n}: ${Math.round(now - start)} ms ${changedArea(previous, current, xwdLayout(current))}`);
+          await writeFile(path.join(TRACE, `frame-${String(n).padStart(4, '0')}.png`), screenPng(current));
+        }
         // The empty window and the page's blank background come first: only
         // a screen with content in it can be the end.
         lastChange = hasContent(current, offset, stride, height) ? now - start : null;

@@ -10,6 +10,11 @@ void secure_zero(void* p, std::size_t size) {
   if (p != nullptr && size > 0) sodium_memzero(p, size);
 }
 
+void secure_zero(std::string& text) {
+  secure_zero(text.data(), text.capacity());
+  text.clear();
+}
+
 SecretBytes SecretBytes::copy_of(std::span<const std::uint8_t> bytes) {
   SecretBytes s;
   s.append(bytes);

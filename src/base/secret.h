@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace pelko {
 
 // Overwrites `size` bytes at `p` with zeros in a way the compiler may not drop.
 void secure_zero(void* p, std::size_t size);
+
+// Overwrites the whole buffer of a text that held a secret (its capacity,
+// not only its length) and leaves it empty.
+void secure_zero(std::string& text);
 
 // Allocator that zeroes every block before releasing it.
 template <class T>

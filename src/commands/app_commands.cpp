@@ -21,8 +21,8 @@ AppCommands::AppCommands(fs::path data_dir, std::size_t workers)
 
 AppCommands::~AppCommands() { shutdown(); }
 
-void AppCommands::dispatch(const Caller& caller, std::string name, std::string args_json, ReplyFn reply) {
-  router_.dispatch(caller, std::move(name), std::move(args_json), std::move(reply));
+void AppCommands::dispatch(const Caller& caller, std::string name, nlohmann::json args, ReplyFn reply) {
+  router_.dispatch(caller, std::move(name), std::move(args), std::move(reply));
 }
 
 void AppCommands::shutdown() {

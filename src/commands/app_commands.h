@@ -26,7 +26,7 @@ class AppCommands final : public CommandDispatcher {
   static std::unique_ptr<AppCommands> create(std::filesystem::path data_dir, std::size_t workers = 0);
   ~AppCommands() override;
 
-  void dispatch(const Caller& caller, std::string name, std::string args_json, ReplyFn reply) override;
+  void dispatch(const Caller& caller, std::string name, nlohmann::json args, ReplyFn reply) override;
 
   // Refuses new calls, waits for the running and queued ones to reply, then
   // locks the vault (the master key is zeroed) and releases the instance lock

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace pelko::commands {
 
 // Who sent a call, as the transport established it.
@@ -53,9 +55,12 @@ inline std::string envelope_json(Reply r) {
 class CommandDispatcher {
  public:
   virtual ~CommandDispatcher() = default;
-  // Runs the named command with its JSON arguments and replies exactly once,
-  // possibly later and from another thread.
-  virtual void dispatch(const Caller& caller, std::string name, std::string args_json, ReplyFn reply) = 0;
+  // Runs the named command with its arguments, the object the transport read
+  // from the call's message (see dispatch_message), and replies exactly once,
+  // possibly later and from another thread. The arguments are read once and
+  // moved on, never written out and read again: each copy of a recovery key
+  // would stay behind in memory.
+  virtual void dispatch(const Caller& caller, std::string name, nlohmann::json args, ReplyFn reply) = 0;
 };
 
 }  // namespace pelko::commands

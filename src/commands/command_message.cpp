@@ -28,4 +28,15 @@ std::variant<CommandMessage, Reply> read_command_message(std::string_view text) 
   return out;
 }
 
+bool dispatch_message(CommandDispatcher& dispatcher, const Caller& caller, std::string_view text, ReplyFn reply) {
+  auto read = read_command_message(text);
+  if (auto* refusal = std::get_if<Reply>(&read)) {
+    reply(std::move(*refusal));
+    return false;
+  }
+  auto& [name, args] = std::get<CommandMessage>(read);
+  dispatcher.dispatch(caller, std::move(name), std::move(args), std::move(reply));
+  return true;
+}
+
 }  // namespace pelko::commands

@@ -27,4 +27,11 @@ std::string invalid_message_text();
 // another kind.
 std::variant<CommandMessage, Reply> read_command_message(std::string_view text);
 
+// Reads the message once and hands its name and arguments on to `dispatcher`;
+// a message read_command_message refuses is answered at once with its
+// refusal. Returns whether the call was dispatched. The text is not needed
+// once this returns: a transport whose text may carry a recovery key zeroes
+// it then.
+bool dispatch_message(CommandDispatcher& dispatcher, const Caller& caller, std::string_view text, ReplyFn reply);
+
 }  // namespace pelko::commands

@@ -1,12 +1,9 @@
 #include "commands/command_router.h"
 
-#include <cstring>
 #include <exception>
 
-#include "base/json_parse.h"
 #include "base/json_text.h"
 #include "base/vault_error.h"
-#include "commands/call_limits.h"
 
 namespace pelko::commands {
 namespace {
@@ -15,18 +12,12 @@ namespace {
 // so that the caller's queue never waits for an answer that does not come.
 // The vault mutex is held through a scoped guard inside the handler and is
 // released on the way out either way.
-Reply run_command(const CommandEntry& command, std::string& args_json) {
+Reply run_command(const CommandEntry& command, nlohmann::json& args) {
   try {
-    // Bounded, so that no value reaches a command that cannot be written out
-    // again (the writer recurses once per level).
-    auto parsed = parse_json_bounded(args_json);
-    // The text may carry a recovery key; keep no copy of it beyond the parse.
-    explicit_bzero(args_json.data(), args_json.capacity());
-    if (!parsed.value && parsed.error == JsonReadError::too_deep) return invalid_input_reply();
-    if (!parsed.value || !parsed.value->is_object()) {
-      return Reply::error(json_text(arguments_not_object_text(command.name)));
-    }
-    CommandArgs reader(command.name, *parsed.value);
+    if (!args.is_object()) return Reply::error(json_text(arguments_not_object_text(command.name)));
+    // A command moves the texts it reads out of the object, so a recovery key
+    // stays in the command's own buffer alone, which it zeroes.
+    CommandArgs reader(command.name, args);
     return command.run(reader);
   } catch (...) {
     return Reply::error(json_text(abnormal_end_text(command.name)));
@@ -83,22 +74,17 @@ const CommandEntry* CommandRouter::find(std::string_view name) const {
   return nullptr;
 }
 
-void CommandRouter::dispatch(const Caller&, std::string name, std::string args_json, ReplyFn reply) {
+void CommandRouter::dispatch(const Caller&, std::string name, nlohmann::json args, ReplyFn reply) {
   const CommandEntry* command = find(name);
   if (command == nullptr) {
     send(reply, Reply::error(json_text(unknown_command_text(name))));
     return;
   }
-  if (args_json.size() > kMaxCallArgsBytes) {
-    send(reply, invalid_input_reply());
-    return;
-  }
   // The reply function is shared with the task so that it is still here to
   // answer when the pool refuses the task.
   auto shared_reply = std::make_shared<ReplyFn>(std::move(reply));
-  const bool queued = pool_.post([command, args = std::move(args_json), shared_reply]() mutable {
-    send(*shared_reply, run_command(*command, args));
-  });
+  const bool queued = pool_.post(
+      [command, args = std::move(args), shared_reply]() mutable { send(*shared_reply, run_command(*command, args)); });
   if (!queued) send(*shared_reply, Reply::error(json_text(closing_text(name))));
 }
 

@@ -39,8 +39,8 @@ std::string arguments_not_object_text(std::string_view name);
 // The reply for a refused argument.
 Reply argument_refusal(const CommandArgs& args);
 
-// The vault error `invalid_input`: a call larger than kMaxCallArgsBytes, or
-// arguments nested deeper than the JSON bound.
+// The vault error `invalid_input`: a call's message larger than
+// kMaxCallMessageBytes, or nested deeper than the JSON bound.
 Reply invalid_input_reply();
 
 class CommandRouter final : public CommandDispatcher {
@@ -49,9 +49,9 @@ class CommandRouter final : public CommandDispatcher {
   explicit CommandRouter(std::vector<CommandEntry> commands, std::size_t threads = 0);
   ~CommandRouter() override;
 
-  // Never blocks: an unknown name and arguments past the size limit are
-  // answered at once, any other call is queued for a worker.
-  void dispatch(const Caller& caller, std::string name, std::string args_json, ReplyFn reply) override;
+  // Never blocks: an unknown name is answered at once, any other call is
+  // queued for a worker.
+  void dispatch(const Caller& caller, std::string name, nlohmann::json args, ReplyFn reply) override;
 
   // Refuses new calls, lets every accepted call finish and reply, and joins
   // the workers. Idempotent.

@@ -41,12 +41,6 @@ CommandEntry store_command(SharedVault& vault, std::string name, Work work) {
   return {std::move(name), [&vault, work](CommandArgs&) { return under_mutex(vault, work); }};
 }
 
-// Overwrites the whole buffer of a text that held a recovery key.
-void wipe(std::string& secret) {
-  explicit_bzero(secret.data(), secret.capacity());
-  secret.clear();
-}
-
 Reply save_template(SharedVault& vault, CommandArgs& args) {
   std::string path = args.text("path");
   std::string text = args.text("metin");
@@ -82,7 +76,7 @@ Reply restore_backup_command(SharedVault& vault, CommandArgs& args) {
     if (recovery_key) key = *recovery_key;
     return status_reply(vault::restore_backup(store, *source, key));
   });
-  if (recovery_key) wipe(*recovery_key);
+  if (recovery_key) secure_zero(*recovery_key);
   return reply;
 }
 
@@ -162,7 +156,7 @@ Reply open_with_recovery_key_command(SharedVault& vault, CommandArgs& args) {
   Reply reply = under_mutex(vault, [&](vault::VaultStore& store) {
     return status_reply(open_with_recovery_key(store, recovery_key));
   });
-  wipe(recovery_key);
+  secure_zero(recovery_key);
   return reply;
 }
 
@@ -183,7 +177,7 @@ Reply renew_recovery_command(vault::VaultStore& store) {
   auto renewed = vault::renew_recovery(store);
   if (!renewed) return error_reply(renewed.error());
   Reply reply = Reply::value(serialize_renew_result(*renewed));
-  wipe(renewed->recovery_key);
+  secure_zero(renewed->recovery_key);
   return reply;
 }
 

@@ -18,34 +18,23 @@ std::string origin_of(std::string_view uri) {
   return std::string(uri.substr(0, authority_end));
 }
 
-void PageChannel::handle(const commands::Caller& caller, std::string_view message_json, commands::ReplyFn reply) const {
-  auto read = commands::read_command_message(message_json);
-  if (auto* refusal = std::get_if<commands::Reply>(&read)) return reply(std::move(*refusal));
-  auto& [name, args] = std::get<commands::CommandMessage>(read);
-  route(caller, name, args.dump(), std::move(reply));
+void PageChannel::handle(const commands::Caller& caller, std::string_view message_json, commands::ReplyFn reply) {
+  commands::dispatch_message(*this, caller, message_json, std::move(reply));
 }
 
-void PageChannel::dispatch(const commands::Caller& caller, std::string name, std::string args_json,
-                           commands::ReplyFn reply) {
-  route(caller, name, std::move(args_json), std::move(reply));
-}
-
-void PageChannel::route(const commands::Caller& caller, const std::string& name, std::string args_json,
-                        commands::ReplyFn reply) const {
+void PageChannel::dispatch(const commands::Caller& caller, std::string name, json args, commands::ReplyFn reply) {
   // Only the app's own page in the main window reaches the host: any other
   // page that got into the view could otherwise read the vault.
   if (!is_app_caller(caller)) return reply(commands::Reply::error(json_text(acl_refusal(name))));
 
   if (FrameworkCommands::is_framework_command(name)) {
-    // Both transports read the message within the nesting bound before this.
-    json args = json::parse(args_json, nullptr, /*allow_exceptions=*/false);
     if (!args.is_object())
       return reply(commands::Reply::error(json_text(commands::arguments_not_object_text(name))));
     return framework_.call(caller, name, std::move(args), std::move(reply));
   }
   if (!dispatcher_)
     return reply(commands::Reply::error(json_text("state not registered for key `state` of command `" + name + "`")));
-  dispatcher_->dispatch(caller, name, std::move(args_json), std::move(reply));
+  dispatcher_->dispatch(caller, std::move(name), std::move(args), std::move(reply));
 }
 
 }  // namespace pelko::host

@@ -23,16 +23,13 @@ class PageChannel : public commands::CommandDispatcher {
 
   // A whole message as the page posted it. Replies exactly once, possibly
   // later and from another thread.
-  void handle(const commands::Caller& caller, std::string_view message_json, commands::ReplyFn reply) const;
+  void handle(const commands::Caller& caller, std::string_view message_json, commands::ReplyFn reply);
 
-  // A call already read from its message; the same checks as handle().
-  void dispatch(const commands::Caller& caller, std::string name, std::string args_json,
+  // A call already read from its message: checks the sender, then routes it.
+  void dispatch(const commands::Caller& caller, std::string name, nlohmann::json args,
                 commands::ReplyFn reply) override;
 
  private:
-  void route(const commands::Caller& caller, const std::string& name, std::string args_json,
-             commands::ReplyFn reply) const;
-
   FrameworkCommands framework_;
   commands::CommandDispatcher* dispatcher_ = nullptr;
 };

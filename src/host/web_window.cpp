@@ -7,6 +7,7 @@
 
 #include "assets/resolve_asset.h"
 #include "assets/security_policy.h"
+#include "base/secret.h"
 #include "host/app_config.h"
 #include "host/main_thread.h"
 
@@ -22,7 +23,7 @@ std::shared_ptr<bool> g_window_alive;
 
 }  // namespace
 
-WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& assets, const PageChannel& channel,
+WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& assets, PageChannel& channel,
                      std::function<void()> on_closed)
     : assets_(assets), channel_(channel), on_closed_(std::move(on_closed)) {
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -179,9 +180,10 @@ void WebWindow::send_event(std::uint32_t channel, const std::string& payload_jso
 gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer self) {
   auto* w = static_cast<WebWindow*>(self);
+  // The message may carry a recovery key: it is read once, in handle(), and
+  // zeroed before it is freed.
   char* message = jsc_value_to_json(value, 0);
-  const std::string text = message ? message : "";
-  g_free(message);
+  const std::string_view text = message ? std::string_view(message) : std::string_view();
 
   webkit_script_message_reply_ref(reply);
   JSCContext* context = w->reply_context_;
@@ -203,6 +205,8 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
       g_object_unref(context);
     });
   });
+  secure_zero(message, text.size());
+  g_free(message);
   return TRUE;
 }
 

@@ -18,7 +18,7 @@ class WebWindow {
  public:
   // `channel` and `assets` must outlive the window. `on_closed` runs when
   // the user closes the window.
-  WebWindow(const WebViewFolders& folders, const assets::AssetTable& assets, const PageChannel& channel,
+  WebWindow(const WebViewFolders& folders, const assets::AssetTable& assets, PageChannel& channel,
             std::function<void()> on_closed);
   ~WebWindow();
   WebWindow(const WebWindow&) = delete;
@@ -42,7 +42,7 @@ class WebWindow {
   void send_event(std::uint32_t channel, const std::string& payload_json);
 
   const assets::AssetTable& assets_;
-  const PageChannel& channel_;
+  PageChannel& channel_;
   std::function<void()> on_closed_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;

@@ -6,6 +6,7 @@
 #include "assets/resolve_asset.h"
 #include "assets/security_policy.h"
 #include "base/json_text.h"
+#include "base/secret.h"
 #include "commands/call_limits.h"
 #include "commands/command_message.h"
 #include "host/permissions.h"
@@ -90,16 +91,15 @@ class LoopbackApplication final : public http::Application {
   http::Response handle(http::Request& request) override {
     if (backend_ && is_relayed(request)) return relay_to_backend(*backend_, request);
     if (!is_call(request)) return serve_page_file(request);
-    auto read = commands::read_command_message(request.body);
-    if (auto* refusal = std::get_if<commands::Reply>(&read)) return envelope_response(400, *refusal);
-    auto& message = std::get<commands::CommandMessage>(read);
     auto reply = std::make_shared<std::promise<commands::Reply>>();
     auto answer = reply->get_future();
     // The token and the origin were checked on the head: the call is the app's
     // page, and the dispatcher's permission check treats it as the window's.
-    commands_.dispatch(host::app_page_caller(), std::move(message.name), message.args.dump(),
-                       [reply](commands::Reply r) { reply->set_value(std::move(r)); });
-    return envelope_response(200, answer.get());
+    const bool dispatched = commands::dispatch_message(commands_, host::app_page_caller(), request.body,
+                                                       [reply](commands::Reply r) { reply->set_value(std::move(r)); });
+    // The body may carry a recovery key: read once, it is needed no more.
+    secure_zero(request.body);
+    return envelope_response(dispatched ? 200 : 400, answer.get());
   }
 
   http::Response refusal(int status, const http::Request* head) override {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/command_channel.h"
+#include "commands/command_message.h"
 
 namespace pelko::commands::testing {
 
@@ -17,17 +18,38 @@ namespace pelko::commands::testing {
 inline std::future<Reply> start(CommandDispatcher& d, const std::string& name, const nlohmann::json& args) {
   auto promise = std::make_shared<std::promise<Reply>>();
   auto future = promise->get_future();
-  d.dispatch(Caller{}, name, args.dump(), [promise](Reply r) { promise->set_value(std::move(r)); });
+  d.dispatch(Caller{}, name, args, [promise](Reply r) { promise->set_value(std::move(r)); });
   return future;
 }
 
-inline Reply call(CommandDispatcher& d, const std::string& name, const nlohmann::json& args = nlohmann::json::object()) {
-  auto future = start(d, name, args);
+// The reply, waited for at most a minute.
+inline Reply wait_for_reply(std::future<Reply>& future, const std::string& name) {
   if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     ADD_FAILURE() << name << ": no reply";
     return Reply::error("\"no reply\"");
   }
   return future.get();
+}
+
+inline Reply call(CommandDispatcher& d, const std::string& name,
+                  const nlohmann::json& args = nlohmann::json::object()) {
+  auto future = start(d, name, args);
+  return wait_for_reply(future, name);
+}
+
+// A call's message with its arguments text as it stands, the way a transport
+// receives it.
+inline std::string message_text(const std::string& name, const std::string& args_text) {
+  return R"({"cmd":)" + nlohmann::json(name).dump() + R"(,"args":)" + args_text + "}";
+}
+
+// Sends a message text the way a transport does.
+inline Reply call_message(CommandDispatcher& d, const std::string& name, const std::string& args_text) {
+  auto promise = std::make_shared<std::promise<Reply>>();
+  auto future = promise->get_future();
+  dispatch_message(d, Caller{}, message_text(name, args_text),
+                   [promise](Reply r) { promise->set_value(std::move(r)); });
+  return wait_for_reply(future, name);
 }
 
 // The reply in the envelope form the page receives.

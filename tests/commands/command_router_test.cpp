@@ -13,6 +13,7 @@
 namespace pelko::commands {
 namespace {
 
+using nlohmann::json;
 using testing::call;
 using testing::envelope;
 
@@ -53,12 +54,10 @@ TEST(CommandRouter, NamesMatchByteForByte) {
 TEST(CommandRouter, ArgumentsThatAreNotOneObjectAreRefused) {
   Fixture f;
   CommandRouter router(f.table(), 1);
-  for (const char* args : {"[]", "\"x\"", "", "{", "null"}) {
-    std::promise<Reply> p;
-    router.dispatch(Caller{}, "echo", args, [&](Reply r) { p.set_value(std::move(r)); });
-    const Reply r = p.get_future().get();
+  for (const json& args : {json::array(), json("x"), json(), json(7)}) {
+    const Reply r = call(router, "echo", args);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.json, R"("invalid args for command `echo`: expected a JSON object")") << args;
+    EXPECT_EQ(r.json, R"("invalid args for command `echo`: expected a JSON object")") << args.dump();
   }
 }
 
@@ -82,7 +81,7 @@ TEST(CommandRouter, EveryCallGetsExactlyOneReply) {
       senders.emplace_back([&] {
         for (int i = 0; i < kCalls / 4; ++i) {
           const char* name = i % 3 == 0 ? "fails" : i % 3 == 1 ? "holds" : "nope";
-          router.dispatch(Caller{}, name, "{}", [&](Reply) { replies++; });
+          router.dispatch(Caller{}, name, nlohmann::json::object(), [&](Reply) { replies++; });
         }
       });
     }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <future>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,7 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::call;
+using testing::call_message;
 using testing::error_code;
+using testing::message_text;
 
 // `depth` arrays inside one another.
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
@@ -58,14 +59,6 @@ class HostileInput : public ::testing::Test {
     commands_->vault().daily_backup.wait_until_idle();
   }
 
-  // Sends an arguments text as it stands, as a transport would.
-  Reply raw_call(const std::string& name, std::string args_text) {
-    std::promise<Reply> promise;
-    auto reply = promise.get_future();
-    commands_->dispatch(Caller{}, name, std::move(args_text), [&promise](Reply r) { promise.set_value(std::move(r)); });
-    return reply.get();
-  }
-
   // The vault still lists its records, locks and opens again.
   void expect_vault_usable(const std::string& label) {
     EXPECT_TRUE(call(*commands_, "records_list").ok) << label;
@@ -80,9 +73,10 @@ class HostileInput : public ::testing::Test {
 };
 
 TEST_F(HostileInput, NestingAndSizeLimitsOfCallsAndRecords) {
-  // The arguments object, "upserts" and the record are three levels around
-  // the data: data of 125 levels puts the call exactly at the bound.
-  const std::size_t data_at_bound = 125;
+  // The message, its arguments object, "upserts" and the record are four
+  // levels around the data: data of 124 levels puts the call exactly at the
+  // bound.
+  const std::size_t data_at_bound = 124;
   struct Case {
     const char* name;
     const char* command;
@@ -91,19 +85,19 @@ TEST_F(HostileInput, NestingAndSizeLimitsOfCallsAndRecords) {
   };
   const Case cases[] = {
       {"record data at the nesting bound", "records_write", write_args(data_of_depth(data_at_bound)), ""},
-      {"record data one level past it", "records_write", write_args(data_of_depth(data_at_bound + 1)),
-       "invalid_input"},
+      {"record data one level past it", "records_write", write_args(data_of_depth(data_at_bound + 1)), "invalid_input"},
       {"record data 50,000 levels deep", "records_write", write_args(data_of_depth(50'000)), "invalid_input"},
-      {"other arguments 65,000 levels deep", "vault_status", R"({"x":)" + nested_arrays(65'000) + "}",
-       "invalid_input"},
+      {"other arguments 65,000 levels deep", "vault_status", R"({"x":)" + nested_arrays(65'000) + "}", "invalid_input"},
       {"record of the largest size", "records_write", write_args(data_of_size(vault::kMaxRecordDataBytes)), ""},
       {"record one byte larger", "records_write", write_args(data_of_size(vault::kMaxRecordDataBytes + 1)),
        "invalid_input"},
       {"call one byte past its limit", "records_write",
-       write_args("{}") + std::string(kMaxCallArgsBytes + 1 - write_args("{}").size(), ' '), "invalid_input"},
+       write_args("{}") +
+           std::string(kMaxCallMessageBytes + 1 - message_text("records_write", write_args("{}")).size(), ' '),
+       "invalid_input"},
   };
   for (const auto& c : cases) {
-    const Reply r = raw_call(c.command, c.args);
+    const Reply r = call_message(*commands_, c.command, c.args);
     if (*c.code == '\0') {
       EXPECT_EQ(r.json, "null") << c.name;
     } else {

@@ -170,7 +170,7 @@ TEST_F(VaultCommandsTest, ParallelCallsEachGetOneReply) {
     senders.emplace_back([&, n] {
       for (int i = 0; i < kCallsPerName; ++i) {
         json args = {{"path", (out() / ("t" + std::to_string(n) + ".csv")).string()}, {"metin", "a;b\r\n"}};
-        commands_->dispatch(Caller{}, "sablon_kaydet", args.dump(), [&](Reply r) {
+        commands_->dispatch(Caller{}, "sablon_kaydet", args, [&](Reply r) {
           replies++;
           if (r.ok) written++;
           if (testing::error_code(r) == "already_exists") existed++;

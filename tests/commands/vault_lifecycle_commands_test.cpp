@@ -141,8 +141,8 @@ TEST_F(VaultLifecycleCommands, ParallelWritesAndListsEachGetOneReply) {
     senders.emplace_back([&, t] {
       for (int i = 0; i < kWritesEach; ++i) {
         const json record = {{"entity", "owners"}, {"id", std::to_string(t) + "-" + std::to_string(i)}, {"data", json::object()}};
-        c.dispatch(Caller{}, "records_write", json{{"upserts", {record}}, {"deletes", json::array()}}.dump(), count);
-        c.dispatch(Caller{}, "records_list", "{}", count);
+        c.dispatch(Caller{}, "records_write", json{{"upserts", {record}}, {"deletes", json::array()}}, count);
+        c.dispatch(Caller{}, "records_list", json::object(), count);
       }
     });
   }

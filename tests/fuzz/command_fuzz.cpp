@@ -30,6 +30,7 @@
 #include "base/file_io.h"
 #include "base/json_parse.h"
 #include "commands/app_commands.h"
+#include "commands/command_message.h"
 #include "commands/vault_state.h"
 #include "vault/backup/backup_file.h"
 #include "vault/crypto/device_protection.h"
@@ -199,10 +200,15 @@ class Fuzzer {
     return listed->json;
   }
 
-  std::optional<Reply> call(const std::string& name, std::string args) {
+  // Sends the arguments text as it stands inside a call's message, as the
+  // page's transport receives it. A message is JSON text, so a mutated name
+  // that is not UTF-8 arrives with its broken bytes replaced.
+  std::optional<Reply> call(const std::string& name, const std::string& args) {
     auto promise = std::make_shared<std::promise<Reply>>();
     auto future = promise->get_future();
-    commands_->dispatch(Caller{}, name, std::move(args), [promise](Reply r) { promise->set_value(std::move(r)); });
+    const std::string quoted_name = json(name).dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string message = R"({"cmd":)" + quoted_name + R"(,"args":)" + args + "}";
+    dispatch_message(*commands_, Caller{}, message, [promise](Reply r) { promise->set_value(std::move(r)); });
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return std::nullopt;
     return future.get();
   }

@@ -21,8 +21,8 @@ using nlohmann::json;
 
 struct FakeDispatcher : CommandDispatcher {
   std::vector<std::pair<std::string, json>> calls;
-  void dispatch(const Caller&, std::string name, std::string args_json, ReplyFn reply) override {
-    calls.emplace_back(name, json::parse(args_json));
+  void dispatch(const Caller&, std::string name, json args, ReplyFn reply) override {
+    calls.emplace_back(name, std::move(args));
     reply(Reply::value("\"dispatched\""));
   }
 };

@@ -37,8 +37,7 @@ struct ScriptedDispatcher : CommandDispatcher {
   json still_here;
   std::vector<std::thread> threads;
 
-  void dispatch(const Caller& caller, std::string name, std::string args_json, ReplyFn reply) override {
-    json args = json::parse(args_json);
+  void dispatch(const Caller& caller, std::string name, json args, ReplyFn reply) override {
     if (name == "report") {
       report = args;
       return reply(Reply::value("null"));

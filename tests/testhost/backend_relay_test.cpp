@@ -22,7 +22,7 @@ using pelko::testhost::LoopbackServer;
 using pelko::testhost::parse_backend_address;
 
 struct NoCommands : CommandDispatcher {
-  void dispatch(const Caller&, std::string, std::string, ReplyFn reply) override { reply(Reply::value("null")); }
+  void dispatch(const Caller&, std::string, nlohmann::json, ReplyFn reply) override { reply(Reply::value("null")); }
 };
 
 struct Seen {

@@ -29,12 +29,12 @@ using pelko::testing::status_of;
 
 // Answers every call with its own arguments and keeps the calls in order.
 struct RecordingCommands : CommandDispatcher {
-  void dispatch(const Caller&, std::string name, std::string args, ReplyFn reply) override {
+  void dispatch(const Caller&, std::string name, nlohmann::json args, ReplyFn reply) override {
     {
       std::lock_guard hold(mutex);
       calls.push_back(name);
     }
-    reply(Reply::value(args));
+    reply(Reply::value(args.dump()));
   }
   std::vector<std::string> seen() {
     std::lock_guard hold(mutex);

@@ -6,7 +6,7 @@
 import type { ComponentChildren } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { defaultRules, type AppContext } from '../engine';
-import { activeState, allOwners } from '../state/active-state';
+import { allOwners } from '../state/active-state';
 import { failureText } from '../text/failure-text';
 import {
   AppActionsContext,
@@ -27,7 +27,7 @@ import { sampleToday } from '../state/sample-data';
 import type { AppState, Store } from '../state/store';
 import { todayInIstanbul } from '../state/today-in-istanbul';
 import { purgeExpiredTrash } from '../state/trash';
-import { visibleState } from '../state/visible-state';
+import { activeStateOf, visibleStateOf } from '../views/shown-state-selectors';
 
 type Loading = { status: 'loading' } | { status: 'failed'; hata: unknown } | { status: 'loaded' };
 
@@ -160,8 +160,8 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
     if (loading.status === 'loaded' && purge.current === 'at-load') runTrashPurge();
   }, [loading.status, runTrashPurge]);
 
-  const data = useMemo(() => (ham ? visibleState(ham) : null), [ham]);
-  const aktif = useMemo(() => (data ? activeState(data, sahip, ctx) : null), [data, sahip, ctx]);
+  const data = useMemo(() => (ham ? visibleStateOf(ham) : null), [ham]);
+  const aktif = useMemo(() => (data ? activeStateOf(data, sahip, ctx) : null), [data, sahip, ctx]);
 
   const state = useMemo<AppStateValue | null>(() => {
     if (!ham || !data || !aktif) return null;

@@ -3,7 +3,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Portfolio } from '../engine';
 import { createMemoryStore } from '../storage/memory-store';
-import { EsitlemeContext } from '../sync/sync-provider';
+import { SyncProvided } from '../test-support/sync-provided';
 import { syncOff } from '../test-support/sync-off';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { AppShell, LAZY_PARTS } from './app-shell';
@@ -18,9 +18,9 @@ async function mountShell(options: { yazilabilir?: (ownerId: string) => boolean;
   const store = createMemoryStore();
   if (options.portfolio) await store.save({ portfolio: options.portfolio, labels: new Map() });
   rendered = await renderInApp(
-    <EsitlemeContext.Provider value={{ ...syncOff, yazilabilir: options.yazilabilir ?? syncOff.yazilabilir }}>
+    <SyncProvided value={{ ...syncOff, yazilabilir: options.yazilabilir ?? syncOff.yazilabilir }}>
       <AppShell />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     store,
   );
   return rendered.root;

@@ -8,7 +8,7 @@ import { useCallback, useEffect, useMemo, useRef } from 'preact/hooks';
 import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
 import { useAppNavigation, useAppState, type AppStateValue } from '../storage/app-context';
 import { runAfterNextFrame } from '../storage/next-frame';
-import { useEsitleme } from '../sync/sync-provider';
+import { useSyncRights } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
 import { overviewModel } from '../views/overview';
 import { todayModel } from '../screens/today/today-model';
@@ -44,7 +44,7 @@ function focusDueFinder(): void {
 export function AppShell() {
   const { data, aktif, ctx } = useAppState();
   const { sekme, setSekme } = useAppNavigation();
-  const { yazilabilir } = useEsitleme();
+  const { yazilabilir } = useSyncRights();
   const [collapsed, toggleCollapsed] = useSidebarCollapse();
   useQuickShortcuts();
   const shell = useRef<HTMLDivElement>(null);

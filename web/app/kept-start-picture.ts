@@ -11,7 +11,7 @@ import { useCallback, useRef } from 'preact/hooks';
 import { allOwners } from '../state/active-state';
 import { useAppActions, useAppNavigation, useAppState, type AppStateValue } from '../storage/app-context';
 import { keepForRecords, vaultKind } from '../storage/vault-bridge';
-import { useEsitleme } from '../sync/sync-provider';
+import { useSyncState } from '../sync/sync-provider';
 import { whenIdle } from './preload-parts';
 import { endStartPicture, startPicture, startPictureKey } from './start-picture';
 
@@ -27,7 +27,7 @@ function showsTheStart(window: HTMLElement): boolean {
  * from a state.
  */
 export function useKeptStartPicture(window: RefObject<HTMLElement | null>): (drawnFrom: AppStateValue) => void {
-  const now = { state: useAppState(), navigation: useAppNavigation(), sync: useEsitleme(), store: useAppActions().store };
+  const now = { state: useAppState(), navigation: useAppNavigation(), sync: useSyncState(), store: useAppActions().store };
   const current = useRef(now);
   current.current = now;
   const lastDrawn = useRef<AppStateValue | null>(null);

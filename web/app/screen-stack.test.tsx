@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { EsitlemeContext } from '../sync/sync-provider';
+import { SyncProvided } from '../test-support/sync-provided';
 import { syncOff } from '../test-support/sync-off';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { AppShell, LAZY_PARTS } from './app-shell';
@@ -12,9 +12,9 @@ await Promise.all(LAZY_PARTS.map((part) => part.load()));
 
 async function mountShell() {
   rendered = await renderInApp(
-    <EsitlemeContext.Provider value={syncOff}>
+    <SyncProvided value={syncOff}>
       <AppShell />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
   );
   return rendered.root;
 }

@@ -24,8 +24,17 @@ import {
   type AppStateValue,
 } from '../storage/app-context';
 import { runAfterNextFrame } from '../storage/next-frame';
-import { EsitlemeContext, useEsitleme } from '../sync/sync-provider';
-import type { SyncContextValue } from '../sync/sync-context';
+import {
+  SyncActionsContext,
+  SyncRightsContext,
+  SyncStateContext,
+  useSyncActions,
+  useSyncRights,
+  useSyncState,
+  type SyncActions,
+  type SyncSnapshot,
+} from '../sync/sync-context';
+import type { Rights } from '../sync/rights';
 import { LazyView } from './lazy-part';
 import { whenIdle } from './preload-parts';
 import { SCREEN_PARTS } from './screen-parts';
@@ -35,7 +44,9 @@ import { TABS } from './tabs';
 interface ScreenInputs {
   state: AppStateValue;
   navigation: AppNavigation;
-  sync: SyncContextValue;
+  sync: SyncSnapshot;
+  rights: Rights;
+  syncActions: SyncActions;
 }
 
 /** The screen a tab shows: any value that names no other screen shows Transactions. */
@@ -53,7 +64,13 @@ const SCREEN_IDS = TABS.map((tab) => screenOf(tab.id));
 function following(last: ScreenInputs | undefined, current: ScreenInputs): ScreenInputs {
   if (!last) return current;
   const navigation = sameButTab(last.navigation, current.navigation) ? last.navigation : current.navigation;
-  if (last.state === current.state && last.navigation === navigation && last.sync === current.sync) return last;
+  const same =
+    last.state === current.state &&
+    last.navigation === navigation &&
+    last.sync === current.sync &&
+    last.rights === current.rights &&
+    last.syncActions === current.syncActions;
+  if (same) return last;
   return { ...current, navigation };
 }
 
@@ -75,7 +92,11 @@ function KeptScreen({ hidden, layingOut, inputs, content }: { hidden: boolean; l
     <div class={layingOut ? 'ekran onceden' : 'ekran'} hidden={hidden}>
       <AppStateContext.Provider value={inputs.state}>
         <AppNavigationContext.Provider value={inputs.navigation}>
-          <EsitlemeContext.Provider value={inputs.sync}>{content}</EsitlemeContext.Provider>
+          <SyncActionsContext.Provider value={inputs.syncActions}>
+            <SyncRightsContext.Provider value={inputs.rights}>
+              <SyncStateContext.Provider value={inputs.sync}>{content}</SyncStateContext.Provider>
+            </SyncRightsContext.Provider>
+          </SyncActionsContext.Provider>
         </AppNavigationContext.Provider>
       </AppStateContext.Provider>
     </div>
@@ -94,7 +115,13 @@ function screenContent(id: string, today: () => VNode): VNode {
  * makes Today's element, made once: Today reads the state itself.
  */
 export function ScreenStack({ sekme, today }: { sekme: string; today: () => VNode }) {
-  const current: ScreenInputs = { state: useAppState(), navigation: useAppNavigation(), sync: useEsitleme() };
+  const current: ScreenInputs = {
+    state: useAppState(),
+    navigation: useAppNavigation(),
+    sync: useSyncState(),
+    rights: useSyncRights(),
+    syncActions: useSyncActions(),
+  };
   const shown = screenOf(sekme);
   // The inputs each drawn screen was last given, and its element, by screen.
   const given = useRef(new Map<string, ScreenInputs>());

@@ -2,23 +2,15 @@
 // toggled by its button or Ctrl/⌘+B while the focus is not in a field.
 
 import { useCallback, useEffect, useLayoutEffect, useState } from 'preact/hooks';
-
-export const SIDEBAR_COLLAPSE_KEY = 'tesmaron.kenar-dar';
+import { localKeys, readLocal, writeLocal } from '../storage/local-keys';
 
 export function readSidebarCollapsed(): boolean {
-  try {
-    return localStorage.getItem(SIDEBAR_COLLAPSE_KEY) === '1';
-  } catch {
-    return false;
-  }
+  return readLocal(localKeys.kenarDar) === '1';
 }
 
+// A storage that cannot be written keeps the flag until the page is reloaded.
 function writeSidebarCollapsed(collapsed: boolean): void {
-  try {
-    localStorage.setItem(SIDEBAR_COLLAPSE_KEY, collapsed ? '1' : '0');
-  } catch {
-    // The flag lasts until the page is reloaded.
-  }
+  writeLocal(localKeys.kenarDar, collapsed ? '1' : '0');
 }
 
 /** Typing goes to the field, not to the shortcut. */

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { localKeys } from '../storage/local-keys';
 import type { OpeningAnswer } from '../storage/vault-opening';
-import { EsitlemeContext } from '../sync/sync-provider';
+import { SyncProvided } from '../test-support/sync-provided';
 import { renderInApp } from '../test-support/render-in-app';
 import { syncOff } from '../test-support/sync-off';
 import { AppShell, LAZY_PARTS } from './app-shell';
@@ -25,11 +25,11 @@ async function windowPicture(): Promise<StartPicture> {
   const fresh = {
     render: await import('../test-support/render-in-app'),
     shell: await import('./app-shell'),
-    sync: await import('../sync/sync-provider'),
+    sync: await import('../test-support/sync-provided'),
     picture: await import('./start-picture'),
   };
   await Promise.all(fresh.shell.LAZY_PARTS.map((part) => part.load()));
-  const rendered = await fresh.render.renderInApp(h(fresh.sync.EsitlemeContext.Provider, { value: syncOff }, h(fresh.shell.AppShell, null)));
+  const rendered = await fresh.render.renderInApp(h(fresh.sync.SyncProvided, { value: syncOff }, h(fresh.shell.AppShell, null)));
   await vi.waitFor(() => expect(rendered.root.querySelector('main .row-bottom')).not.toBeNull());
   const picture = fresh.picture.startPicture(rendered.root.querySelector('.window')!)('surum');
   rendered.unmount();
@@ -49,9 +49,9 @@ describe('the start picture', () => {
 
   it('leaves out the layers and the screens kept hidden', async () => {
     const rendered = await renderInApp(
-      <EsitlemeContext.Provider value={syncOff}>
+      <SyncProvided value={syncOff}>
         <AppShell />
-      </EsitlemeContext.Provider>,
+      </SyncProvided>,
     );
     await vi.waitFor(() => expect(rendered.root.querySelectorAll('main > .ekran')).toHaveLength(6), { timeout: 10_000 });
     const window = rendered.root.querySelector('.window')!;

@@ -5,7 +5,6 @@
 import type { IsoDate } from './dates';
 import { dateFromDayNumber, dayNumber } from './dates';
 import type { HolidayRow, RulesPackage } from './rules';
-import { keptByIdentity } from './kept-by-identity';
 
 export interface CustomHoliday {
   date: IsoDate;
@@ -18,10 +17,20 @@ export type CalendarRules = Pick<RulesPackage, 'weekend' | 'holidays'>;
 // The date and the 365 days after (or before) it.
 const SEARCH_SPAN = 366;
 
-// Day numbers of the full-day holidays, built once per holiday table.
-const closedHolidayDays = keptByIdentity(
-  (holidays: readonly HolidayRow[]) => new Set(holidays.filter((row) => row.half_day !== true).map((row) => dayNumber(row.date))),
-);
+// The day numbers of the full-day holidays of a rules package's table, the
+// index every business-day question reads. The table is data of the
+// program (replaced only by an update of the rules), never of the user:
+// the index is made once per table and goes with it.
+const closedDaysOfTable = new WeakMap<readonly HolidayRow[], ReadonlySet<number>>();
+
+function closedHolidayDays(holidays: readonly HolidayRow[]): ReadonlySet<number> {
+  let days = closedDaysOfTable.get(holidays);
+  if (!days) {
+    days = new Set(holidays.filter((row) => row.half_day !== true).map((row) => dayNumber(row.date)));
+    closedDaysOfTable.set(holidays, days);
+  }
+  return days;
+}
 
 function isOpenDay(day: number, rules: CalendarRules, custom: readonly CustomHoliday[]): boolean {
   const weekday = (((day + 4) % 7) + 7) % 7;

@@ -6,26 +6,12 @@ import type { AppContext, CalcContext } from './context';
 import type { Payment } from './payments';
 import type { Portfolio } from './portfolio';
 
-// Each context remembers the portfolio it was built from, so that figures
-// worked out through it (see Recompute) can be kept with it: screens that
-// show totals, the projection and the current debt of one state build one
-// context and pass it to each. A context belongs to that portfolio as it was;
-// a changed portfolio needs a new one.
-const builtFrom = new WeakMap<CalcContext, Portfolio>();
-
-// One empty list for every portfolio without holidays, so that figures kept
-// for an item (see Recompute) see the same holidays from one state to the next.
+// One empty list for every portfolio without holidays, so that figures made
+// from one state's context and the next state's see the very same holidays.
 const NO_HOLIDAYS: readonly CustomHoliday[] = Object.freeze([]);
 
 export function calcContext(portfolio: Portfolio, app: AppContext): CalcContext {
-  const context: CalcContext = { today: app.today, rules: app.rules, custom_holidays: portfolio.custom_holidays ?? NO_HOLIDAYS };
-  builtFrom.set(context, portfolio);
-  return context;
-}
-
-// The portfolio a context was built from, when it was built by calcContext.
-export function portfolioOfContext(context: AppContext): Portfolio | undefined {
-  return builtFrom.get(context as CalcContext);
+  return { today: app.today, rules: app.rules, custom_holidays: portfolio.custom_holidays ?? NO_HOLIDAYS };
 }
 
 export function paymentsOf(portfolio: Pick<Portfolio, 'payments'>): readonly Payment[] {

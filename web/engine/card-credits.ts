@@ -7,9 +7,9 @@ import { addMonths, monthOf, parseIsoMonth } from './dates';
 import type { Money } from './money';
 import { sumMoney, toSafeNumber } from './money';
 import type { Payment } from './payments';
-import { paymentsForTarget, reconcilePayments, recordsOfTarget } from './payments';
-import type { CardAccount, Statement } from './portfolio';
-import { datedStatements, isPreparedStatements, sortedStatements, statementBefore, statementTargetId } from './card-statements';
+import { paymentsByTargetOf, paymentsForTarget, reconcilePayments } from './payments';
+import type { CardAccount } from './portfolio';
+import { datedStatements, sortedStatements, statementBefore, statementTargetId } from './card-statements';
 import { statementDateForMonth } from './card-dates';
 
 type CreditCard = Pick<CardAccount, 'source_id' | 'terms' | 'statements'>;
@@ -62,26 +62,13 @@ function offsetPeriod(card: CreditCard, period: IsoMonth, lastPaidOn: IsoDate): 
   return null;
 }
 
-// The credits of a prepared statement list over a frozen payment list cannot
-// change, and a projection asks for them in every month: they are kept.
-const keptCredits = new WeakMap<readonly Statement[], WeakMap<readonly Payment[], readonly OverpaymentCredit[]>>();
-
-export function overpaymentCredits(card: CreditCard, payments: readonly Payment[]): readonly OverpaymentCredit[] {
-  if (!isPreparedStatements(card.statements) || !Object.isFrozen(payments)) return computeCredits(card, payments);
-  let byPayments = keptCredits.get(card.statements);
-  if (!byPayments) {
-    byPayments = new WeakMap();
-    keptCredits.set(card.statements, byPayments);
-  }
-  let credits = byPayments.get(payments);
-  if (!credits) {
-    credits = Object.freeze(computeCredits(card, payments));
-    byPayments.set(payments, credits);
-  }
-  return credits;
-}
-
-function computeCredits(card: CreditCard, payments: readonly Payment[]): OverpaymentCredit[] {
+/**
+ * The card's overpayment credits over the payments aimed at its statements.
+ * A caller that asks for many periods of one card (its figures) works them
+ * out once and hands them to `creditForPeriod` and `openCredit`.
+ */
+export function overpaymentCredits(card: CreditCard, payments: readonly Payment[]): OverpaymentCredit[] {
+  const byTarget = paymentsByTargetOf(payments);
   const statements = sortedStatements(card);
   const dated = datedStatements(card);
   // Statements cut in one month share its target; only the last of them
@@ -93,7 +80,7 @@ function computeCredits(card: CreditCard, payments: readonly Payment[]): Overpay
     if (statement.period_end !== null && standing.get(monthOf(statement.period_end)) !== statement) continue;
     const target = statementTargetId(card, statement);
     // A settlement without an amount never creates a credit.
-    const records = recordsOfTarget(payments, target).filter((payment) => payment.kind !== 'mark_paid');
+    const records = (byTarget.get(target) ?? []).filter((payment) => payment.kind !== 'mark_paid');
     if (!mayExceed(records, statement.statement_amount)) continue;
     const { overpaid } = reconcilePayments(records, { target_id: target, due: statement.statement_amount });
     if (!overpaid) continue;
@@ -116,8 +103,12 @@ function computeCredits(card: CreditCard, payments: readonly Payment[]): Overpay
   return credits;
 }
 
-export function openCredit(card: CreditCard, payments: readonly Payment[]): Money {
-  return sumMoney(overpaymentCredits(card, payments).filter((credit) => credit.open).map((credit) => credit.amount));
+export function openCredit(
+  card: CreditCard,
+  payments: readonly Payment[],
+  credits: readonly OverpaymentCredit[] = overpaymentCredits(card, payments),
+): Money {
+  return sumMoney(credits.filter((credit) => credit.open).map((credit) => credit.amount));
 }
 
 // The part of the open credits that lowers the projected amount of a period
@@ -125,9 +116,14 @@ export function openCredit(card: CreditCard, payments: readonly Payment[]): Mone
 // periods on; each month absorbs what it can up to the amount it repeats,
 // and a month with an entered statement absorbs nothing (the statement
 // already shows whatever the bank netted).
-export function creditForPeriod(card: CreditCard, period: IsoMonth, payments: readonly Payment[]): Money {
+export function creditForPeriod(
+  card: CreditCard,
+  period: IsoMonth,
+  payments: readonly Payment[],
+  all: readonly OverpaymentCredit[] = overpaymentCredits(card, payments),
+): Money {
   parseIsoMonth(period);
-  const credits = overpaymentCredits(card, payments).filter(
+  const credits = all.filter(
     (credit): credit is OverpaymentCredit & { offset_period: IsoMonth } =>
       credit.open && credit.offset_period !== null && credit.offset_period <= period,
   );

@@ -12,7 +12,7 @@ import type { CardAccount, CardInstallment } from './portfolio';
 import type { AmountStatus, EnteredBy } from './status';
 import { isSupplementaryCard, latestStatement, latestUndatedStatement } from './card-statements';
 import { statementDateForMonth } from './card-dates';
-import { openCredit } from './card-credits';
+import { openCredit, type OverpaymentCredit } from './card-credits';
 import { statementView } from './statement-view';
 
 function checkCount(value: unknown, field: string): number {
@@ -70,7 +70,13 @@ function installmentsToBill(card: CardAccount, asOf: IsoDate): { amount: Money; 
   return { amount: toSafeNumber(amount), count };
 }
 
-export function cardDebt(card: CardAccount, context: CalcContext, payments: readonly Payment[]): CardDebt {
+/** `credits` as for `cardPeriodItem`. */
+export function cardDebt(
+  card: CardAccount,
+  context: CalcContext,
+  payments: readonly Payment[],
+  credits?: readonly OverpaymentCredit[],
+): CardDebt {
   const blank = {
     source_id: card.source_id,
     statement_id: null,
@@ -122,7 +128,7 @@ export function cardDebt(card: CardAccount, context: CalcContext, payments: read
       status = 'unverified';
     }
   }
-  const cardCredit = openCredit(card, payments);
+  const cardCredit = openCredit(card, payments, credits);
   // The credit is netted only against installments still to come; the
   // statement's own overpayment already shows in its remaining of 0.
   const creditOffset = Math.min(cardCredit, installments.amount);

@@ -17,7 +17,7 @@ import type { AmountStatus, EnteredBy } from './status';
 import { cardPeriodItemId, isSupplementaryCard, statementBefore, statementsInPeriod } from './card-statements';
 import { dueDateFor, dueRuleForMonth, statementDateForMonth } from './card-dates';
 import { computedMinimum, minimumOptions } from './card-minimum';
-import { creditForPeriod } from './card-credits';
+import { creditForPeriod, type OverpaymentCredit } from './card-credits';
 import { statementView } from './statement-view';
 
 export type CardItemBasis = 'statement' | 'last_known' | 'projection' | 'none' | 'supplementary';
@@ -78,7 +78,13 @@ const SUPPLEMENTARY: ItemFigures = Object.freeze({
   offset_applied: false,
 });
 
-function figuresOf(card: CardAccount, period: IsoMonth, context: CalcContext, payments: readonly Payment[]): ItemFigures {
+function figuresOf(
+  card: CardAccount,
+  period: IsoMonth,
+  context: CalcContext,
+  payments: readonly Payment[],
+  credits: readonly OverpaymentCredit[] | undefined,
+): ItemFigures {
   // A supplementary card's spending is billed on its main card.
   if (isSupplementaryCard(card)) return SUPPLEMENTARY;
 
@@ -121,7 +127,7 @@ function figuresOf(card: CardAccount, period: IsoMonth, context: CalcContext, pa
 
   const cutPassed = cut === null || cut <= context.today;
   const status: AmountStatus = cutPassed ? 'unverified' : 'estimated';
-  const credit = creditForPeriod(card, period, payments);
+  const credit = creditForPeriod(card, period, payments, credits);
   const amount = Math.max(0, earlier.statement_amount - credit);
   // Computed afresh from the carried amount: an entered minimum belongs to
   // its own statement only.
@@ -139,16 +145,21 @@ function figuresOf(card: CardAccount, period: IsoMonth, context: CalcContext, pa
   };
 }
 
+/**
+ * `credits` are the card's overpayment credits over `payments`, when the
+ * caller worked them out once for many periods.
+ */
 export function cardPeriodItem(
   card: CardAccount,
   period: IsoMonth,
   context: CalcContext,
   payments: readonly Payment[],
+  credits?: readonly OverpaymentCredit[],
 ): CardPeriodItem {
   parseIsoMonth(period);
   const ref = { kind: 'card', source_id: card.source_id, period } as const;
   const itemId = cardPeriodItemId(card.source_id, period);
-  const figures = figuresOf(card, period, context, payments);
+  const figures = figuresOf(card, period, context, payments, credits);
   const reconciled = reconcilePayments(payments, { target_id: itemId, due: figures.amount, minimum: figures.minimum });
   return {
     source_id: card.source_id,

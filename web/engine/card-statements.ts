@@ -37,39 +37,42 @@ function isDated(statement: Statement): statement is DatedStatement {
   return statement.period_end !== null;
 }
 
-// Statement lists already checked and in order, known by identity: a caller
-// that asks about the same card month after month (a projection) prepares the
-// card's list once instead of checking and sorting it on every question. The
-// lists are frozen, so what was checked cannot change.
-const preparedLists = new WeakMap<readonly Statement[], { sorted: readonly Statement[]; dated: readonly DatedStatement[] }>();
+// A list already checked and in order carries its dated statements under
+// this mark: a caller that asks about the same card month after month (a
+// projection) prepares the card's list once (`preparedStatements`) instead
+// of checking and sorting it on every question. The list is frozen, so what
+// was checked cannot change; a copy of it (a list read back from storage)
+// carries no mark and is checked again.
+const DATED: unique symbol = Symbol('dated statements');
+
+type PreparedList = readonly Statement[] & { readonly [DATED]: readonly DatedStatement[] };
+
+function preparedOf(list: readonly Statement[]): PreparedList | undefined {
+  return DATED in list ? (list as PreparedList) : undefined;
+}
 
 // One bad statement fails every statement operation of the card, so a figure
 // is never computed from a list that is only partly valid.
 export function checkCardStatements(card: StatementHolder): void {
-  if (!preparedLists.has(card.statements)) card.statements.forEach(checkStatement);
+  if (!preparedOf(card.statements)) card.statements.forEach(checkStatement);
 }
 
 export function sortedStatements(card: StatementHolder): readonly Statement[] {
-  const prepared = preparedLists.get(card.statements);
-  if (prepared) return prepared.sorted;
+  if (preparedOf(card.statements)) return card.statements;
   checkCardStatements(card);
   return [...card.statements].sort(compareStatements);
 }
 
 export function datedStatements(card: StatementHolder): readonly DatedStatement[] {
-  return preparedLists.get(card.statements)?.dated ?? sortedStatements(card).filter(isDated);
-}
-
-export function isPreparedStatements(list: readonly Statement[]): boolean {
-  return preparedLists.has(list);
+  return preparedOf(card.statements)?.[DATED] ?? sortedStatements(card).filter(isDated);
 }
 
 // The card's statements checked and sorted, to stand in for its list.
 export function preparedStatements(card: StatementHolder): readonly Statement[] {
-  if (preparedLists.has(card.statements)) return card.statements;
-  const sorted = Object.freeze([...sortedStatements(card)]);
-  preparedLists.set(sorted, { sorted, dated: Object.freeze(sorted.filter(isDated)) });
-  return sorted;
+  if (preparedOf(card.statements)) return card.statements;
+  const sorted = [...sortedStatements(card)];
+  Object.defineProperty(sorted, DATED, { value: Object.freeze(sorted.filter(isDated)) });
+  return Object.freeze(sorted);
 }
 
 export function latestStatement(card: StatementHolder): DatedStatement | undefined {

@@ -6,10 +6,10 @@ import type { AppContext } from './context';
 import type { IsoDate, IsoMonth } from './dates';
 import type { Money } from './money';
 import type { MonthPartKind } from './month-parts';
-import type { Recompute } from './recompute';
-import type { PortfolioItem } from './item-inputs';
-import type { CardEntry, Portfolio } from './portfolio';
-import { keptKey, recomputeFor } from './recompute';
+import type { CardFigures, ItemFigures } from './item-figures';
+import type { Portfolio } from './portfolio';
+import type { FiguresPass } from './figures-pass';
+import { allFiguresOf, Pass } from './figures-pass';
 import type { RulesPackage } from './rules';
 import type { AmountStatus } from './status';
 import { isSupplementaryCard } from './card-statements';
@@ -45,37 +45,33 @@ const NONE: readonly never[] = Object.freeze([]);
 
 /**
  * A main card's period of the month: unpaid when it falls due, a gap when its
- * amount does not come from an entered statement. Kept with the card's figures.
+ * amount does not come from an entered statement.
  */
-export function cardMonthDue(run: Recompute, entry: CardEntry, month: IsoMonth): CardMonthDue {
-  return run.keep(entry, keptKey('due|card', month), null, () => {
-    const card = run.effectiveCard(entry);
-    const item = run.periodItem(card, month);
-    // A card with statements says nothing of periods it cannot place.
-    if ((card.statements.length > 0 && item.basis === 'none') || item.paid) return NOTHING_DUE;
-    const due: DueItem | null =
-      item.due_date === null
-        ? null
-        : { ref: card.source_id, kind: 'card', item_ref: item.item_ref, due_date: item.due_date, amount: item.remaining, status: item.status };
-    const gap: StatementGap | null =
-      item.basis !== 'statement' && item.statement_date !== null
-        ? { ref: card.source_id, period: month, item_ref: item.item_ref, cut: item.statement_date }
-        : null;
-    return due === null && gap === null ? NOTHING_DUE : { due, gap };
-  });
+export function cardMonthDue(figures: CardFigures, month: IsoMonth): CardMonthDue {
+  const card = figures.card;
+  const item = figures.periodItem(month);
+  // A card with statements says nothing of periods it cannot place.
+  if ((card.statements.length > 0 && item.basis === 'none') || item.paid) return NOTHING_DUE;
+  const due: DueItem | null =
+    item.due_date === null
+      ? null
+      : { ref: card.source_id, kind: 'card', item_ref: item.item_ref, due_date: item.due_date, amount: item.remaining, status: item.status };
+  const gap: StatementGap | null =
+    item.basis !== 'statement' && item.statement_date !== null
+      ? { ref: card.source_id, period: month, item_ref: item.item_ref, cut: item.statement_date }
+      : null;
+  return due === null && gap === null ? NOTHING_DUE : { due, gap };
 }
 
-/** The item's unsettled parts of the month, cards left out. Kept with the item's figures. */
-export function partsDue(run: Recompute, item: PortfolioItem, month: IsoMonth): readonly DueItem[] {
+/** The item's unsettled parts of the month, cards left out; `horizon` as for `partsIn`. */
+export function partsDue(figures: ItemFigures, month: IsoMonth, horizon: IsoDate | null): readonly DueItem[] {
   // A card's parts are its periods, which `cardMonthDue` gives.
-  if (item.kind === 'card') return NONE;
-  return run.keep(item.entry, keptKey('due', month), null, () =>
-    Object.freeze(
-      run
-        .partsOf(item, month)
-        .filter((part) => part.kind !== 'card' && part.item_ref !== null && part.due_date !== null && !run.isPartPaid(part))
-        .map((part) => ({ ref: part.ref, kind: part.kind, item_ref: part.item_ref!, due_date: part.due_date!, amount: part.remaining, status: part.status })),
-    ),
+  if (figures.item.kind === 'card') return NONE;
+  return Object.freeze(
+    figures
+      .partsIn(month, horizon)
+      .filter((part) => part.kind !== 'card' && part.item_ref !== null && part.due_date !== null && !figures.partPaid(part))
+      .map((part) => ({ ref: part.ref, kind: part.kind, item_ref: part.item_ref!, due_date: part.due_date!, amount: part.remaining, status: part.status })),
   );
 }
 
@@ -89,6 +85,35 @@ export interface DueOptions {
   overdraftsFrom?: IsoMonth;
 }
 
+/** Each main card's periods of the card months, card by card, then every other item's unsettled parts, month by month. */
+export function dueAndGapsOf(
+  pass: FiguresPass,
+  cardMonths: readonly IsoMonth[],
+  otherMonths: readonly IsoMonth[],
+  options: DueOptions = {},
+): DueAndGaps {
+  pass.cover([...otherMonths].sort().at(-1) ?? null);
+  const due: DueItem[] = [];
+  const gaps: StatementGap[] = [];
+  const figures = allFiguresOf(pass);
+  for (const own of figures) {
+    if (own.item.kind !== 'card' || isSupplementaryCard(own.item.entry.account)) continue;
+    for (const month of cardMonths) {
+      const found = cardMonthDue(own as CardFigures, month);
+      if (found.due) due.push(found.due);
+      if (found.gap) gaps.push(found.gap);
+    }
+  }
+  const { overdraftsFrom } = options;
+  for (const month of otherMonths) {
+    for (const own of figures) {
+      if (own.item.kind === 'overdraft' && overdraftsFrom !== undefined && month < overdraftsFrom) continue;
+      due.push(...partsDue(own, month, pass.horizon));
+    }
+  }
+  return { due, gaps };
+}
+
 export function dueAndGaps(
   context: { portfolio: Portfolio; rules: RulesPackage },
   app: AppContext,
@@ -96,28 +121,5 @@ export function dueAndGaps(
   otherMonths: readonly IsoMonth[],
   options: DueOptions = {},
 ): DueAndGaps {
-  const { portfolio } = context;
-  const lastMonth = [...otherMonths].sort().at(-1) ?? null;
-  const run = recomputeFor(portfolio, app, lastMonth);
-  const due: DueItem[] = [];
-  const gaps: StatementGap[] = [];
-
-  // Each main card's periods of the card months, card by card.
-  const months = cardMonths.join(',');
-  const cardsDue = (item: PortfolioItem) =>
-    item.kind !== 'card' || isSupplementaryCard(item.entry.account) ? NONE : cardMonths.map((month) => cardMonthDue(run, item.entry, month));
-  for (const found of run.joinedPerItem(`due|card|${months}`, cardsDue)) {
-    if (found.due) due.push(found.due);
-    if (found.gap) gaps.push(found.gap);
-  }
-
-  const { overdraftsFrom } = options;
-  for (const month of otherMonths) {
-    const list =
-      overdraftsFrom !== undefined && month < overdraftsFrom
-        ? run.joinedPerItem(keptKey('due|joined|no-overdraft', month), (item) => (item.kind === 'overdraft' ? NONE : partsDue(run, item, month)))
-        : run.joinedPerItem(keptKey('due|joined', month), (item) => partsDue(run, item, month));
-    for (const found of list) due.push(found);
-  }
-  return { due, gaps };
+  return dueAndGapsOf(new Pass(context.portfolio, app), cardMonths, otherMonths, options);
 }

@@ -36,11 +36,7 @@ export type * from './portfolio';
 export type { Label, Labels, StatementEntry } from './label';
 export { bankById, bankChip, banks, cardNetworks, cardPrograms, popularBanks, programsOf, searchBanks } from './banks';
 export type { Bank, BrandMark, CardNetwork, CardProgram } from './banks';
-export { bankGradient, bankGradients, cardGradient, gradientChoices, itemGradient, migrateLabelGradients } from './gradients';
-export type { GradientPreset } from './gradients';
-export { cardPresets, legacyGradients } from './gradients';
-export { cardInk, textColorOn } from './colors';
-export { initialOf, prepareTurkishCollator, turkishCollator, turkishLower } from './turkish-text';
+export { foldTurkish, foldTurkishWords, initialOf, prepareTurkishCollator, turkishCollator, turkishLower } from './turkish-text';
 export { recurringCategories } from './categories';
 export {
   cardPeriodItemId,
@@ -81,7 +77,7 @@ export { addTally, aggregateTotals, copyTally, emptyTally, heavyMonths, swapInTa
 export type { HeavyMonthsRequest, HeavyMonthsResult, Tally, Totals, TotalsBucket, TotalsItem, TotalsPart } from './totals';
 export { cardDebt, remainingInstallments } from './card-debt';
 export type { CardDebt, CardDebtBasis } from './card-debt';
-export { addLimitUsage, cardLimitUsage, cardsLimitSummary, emptyLimitSums, latestCardSnapshot, limitSummaryOf, limitSummaryOfSums, limitUsageIn } from './limits';
+export { addLimitUsage, cardLimitUsage, cardsLimitSummary, emptyLimitSums, latestCardSnapshot, limitSummaryOf, limitSummaryOfSums, limitUsageIn, limitUsageOf } from './limits';
 export type { LimitBasis, LimitSummary, LimitSums, LimitUsage } from './limits';
 export { rankCardsForSpending } from './due-finder';
 export type { DueExclusion, DueExclusionReason, DueFinderRequest, DueFinderResult, DueOption } from './due-finder';
@@ -148,8 +144,9 @@ export {
   requireText,
   tablesToPortfolio,
 } from './records';
-export { cardOwner, defaultOwnerId, filterByOwner, ownerInherited, ownerOfItem, ownersOf } from './owners';
-export { calcContext, isCardSource, paymentsOf, portfolioOfContext } from './calc-context';
+export { cardOwner, defaultOwnerId, filterByOwner, ownerInherited, ownerLists, ownerLookup, ownerOfItem, sameOwnerFields } from './owners';
+export type { OwnerLookup } from './owners';
+export { calcContext, isCardSource, paymentsOf } from './calc-context';
 export type { MonthPart, MonthPartKind, PartNote, PaymentsFor } from './month-parts';
 export {
   cardMonthParts,
@@ -160,23 +157,30 @@ export {
   partSettled,
   personalDebtMonthParts,
 } from './month-parts';
-export type { AskAgain, LoanFigures, Recompute } from './recompute';
-export { changedFigures, keptKey, recomputeFor } from './recompute';
-export type { PortfolioItem, PortfolioItemKind, PortfolioLinks } from './item-inputs';
-export { portfolioItemId, portfolioLinks } from './item-inputs';
-export { paymentsByTarget } from './payment-reads';
-export type { PaymentIndex } from './payment-reads';
-export type { MonthTotals } from './month-totals';
-export { monthTotals, monthTotalsOf } from './month-totals';
-export type { CurrentDebt, DebtPart } from './current-debt';
-export { currentDebtTotals } from './current-debt';
+export type { FiguresPass } from './figures-pass';
+export {
+  allFiguresOf,
+  cardFiguresOf,
+  furthestHorizon,
+  isCardSourceIn,
+  loanFiguresOf,
+  obligationFiguresOf,
+  overdraftFiguresOf,
+  Pass,
+  personalDebtFiguresOf,
+} from './figures-pass';
+export type { CardFigures, ItemFigures, LoanFigures, LoanItemFigures, ObligationFigures, PersonalDebtFigures } from './item-figures';
+export { figuresOfItem } from './item-figures';
+export type { PortfolioItem, PortfolioItemKind } from './item-inputs';
+export { itemInputs, itemLists, PortfolioLinks, portfolioItemId, portfolioLinks, sameInputs } from './item-inputs';
+export { paymentsByTargetOf, samePayments } from './payments';
+export type { MonthPiece, MonthTotals } from './month-totals';
+export { monthPieceOf, monthTallies, monthTotals, monthTotalsFrom, monthTotalsOf, sumByRef, totalsItem } from './month-totals';
+export type { CurrentDebt, DebtPart, DebtPiece } from './current-debt';
+export { currentDebtFrom, currentDebtOf, currentDebtTotals, debtPieceOf, debtPiecesOf, itemDebtParts } from './current-debt';
 export type { CostEntry, CostKind, CostRanking, CostReason } from './cost-ranking';
-export { costItems, costRanking } from './cost-ranking';
+export { compareCostEntries, costItems, costItemsOf, costRanking, costRankingFrom, costRankingOf, itemCostEntries } from './cost-ranking';
 export type { Projection, ProjectionAssumption, ProjectionOptions } from './projection';
-export { projectMonths } from './projection';
+export { projectionMonths, projectionOf, projectMonths } from './projection';
 export type { CardMonthDue, DueAndGaps, DueItem, StatementGap } from './due-gaps';
-export { cardMonthDue, dueAndGaps, partsDue } from './due-gaps';
-export { debtPartsOf } from './current-debt';
-export type { SwappedPieces } from './recompute';
-export { keptByIdentity } from './kept-by-identity';
-export { changedPositions, JoinedPieces } from './joined-pieces';
+export { cardMonthDue, dueAndGaps, dueAndGapsOf, partsDue } from './due-gaps';

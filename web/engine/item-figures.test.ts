@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { calcContext } from './calc-context';
+import { Pass } from './figures-pass';
+import type { ObligationFigures } from './item-figures';
 import type { Portfolio } from './portfolio';
-import { recomputeFor } from './recompute';
 import { app, handPortfolio, obligation, paid } from '../test-support/test-portfolio';
 
 describe("an obligation's months, asked in any order, are those a pass asking for one month alone finds", () => {
@@ -21,18 +21,17 @@ describe("an obligation's months, asked in any order, are those a pass asking fo
   const asked = ['2026-05', '2026-02', '2026-08', '2025-12', '2026-06', '2026-01'];
 
   it('parts and occurrences alike', () => {
-    const run = recomputeFor(portfolio, calcContext(portfolio, app));
-    const obligations = run.items.filter((item) => item.kind === 'obligation');
+    const run = new Pass(portfolio, app);
+    const obligations = run.links.items.flatMap((item, position) => (item.kind === 'obligation' ? [position] : []));
     for (const month of asked) {
-      const copy = structuredClone(portfolio);
-      const alone = recomputeFor(copy, calcContext(copy, app), month);
-      alone.items
-        .filter((item) => item.kind === 'obligation')
-        .forEach((item, k) => {
-          const own = obligations[k]!;
-          expect(run.partsOf(own, month), `${month} ${item.entry.id}`).toStrictEqual(alone.partsOf(item, month));
-          expect(run.occurrencesIn(own.entry, month), `${month} ${item.entry.id}`).toStrictEqual(alone.occurrencesIn(item.entry, month));
-        });
+      const alone = new Pass(structuredClone(portfolio), app, month);
+      for (const position of obligations) {
+        const own = run.figuresAt(position) as ObligationFigures;
+        const other = alone.figuresAt(position) as ObligationFigures;
+        const id = own.entry.id;
+        expect(own.partsIn(month, run.horizon), `${month} ${id}`).toStrictEqual(other.partsIn(month, alone.horizon));
+        expect(own.occurrencesIn(month, run.horizon), `${month} ${id}`).toStrictEqual(other.occurrencesIn(month, alone.horizon));
+      }
     }
   });
 });

@@ -1,73 +1,53 @@
-// The figures of one item, worked out as they are asked for and kept with the
-// item: a card's effective card and period items, a loan's schedule, an
-// obligation's occurrences, a personal debt's view, and each kind's parts of
-// a month. One object holds them for as long as the item's inputs (see
-// item-inputs) and the payments it read stay the same; a change makes a new
-// object, so whatever is kept by its identity is never stale.
+// The figures of one item, worked out as they are asked for: a card's
+// effective card and period items, a loan's schedule, an obligation's
+// occurrences, a personal debt's view, and each kind's parts of a month.
+// One object holds them for the inputs it was made from (the item, the
+// items it draws on, the context) and the payments it reads through
+// `paymentsFor`; whoever made it decides how long those stay the same (one
+// call of the engine, or the figures layer above it while the item is
+// unchanged).
 
 import type { CalcContext } from './context';
 import type { IsoDate, IsoMonth } from './dates';
 import { addMonths, monthOf } from './dates';
-import type { PortfolioItem } from './item-inputs';
-import { sameInputs } from './item-inputs';
+import type { PortfolioItem, PortfolioLinks } from './item-inputs';
+import { chargedToCard, supplementariesOf } from './item-inputs';
 import type { LoanState } from './loans';
 import { leadingPaidCount, loanSchedule } from './loans';
-import type { MonthPart } from './month-parts';
+import type { MonthPart, PaymentsFor } from './month-parts';
 import { beforeOverdraftHistory, cardParts, loanParts, occurrenceHorizon, occurrenceParts, overdraftPart, partSettled, personalDebtMonthParts, reflectedPart } from './month-parts';
 import type { Occurrence } from './obligations';
 import { END_OF_TIME, obligationOccurrences, obligationOccurrencesFrom, occurrenceCount } from './obligations';
-import type { PaymentIndex } from './payment-reads';
-import { NO_PAYMENTS, PaymentReads } from './payment-reads';
 import type { Payment } from './payments';
 import type { PersonalDebtView } from './personal-debts';
 import { personalDebtState } from './personal-debts';
-import type { CardAccount, CardEntry, FxRate, Loan, Obligation, OverdraftEntry, PersonalDebtEntry } from './portfolio';
+import type { CardAccount, CardEntry, FxRate, Loan, Obligation, OverdraftEntry, PersonalDebtEntry, Portfolio } from './portfolio';
 import { cardPeriodItemId, isSupplementaryCard, preparedStatements, statementTargetId } from './card-statements';
 import type { CardPeriodItem } from './card-period';
 import { cardPeriodItem } from './card-period';
+import type { OverpaymentCredit } from './card-credits';
+import { overpaymentCredits } from './card-credits';
+import type { CardDebt } from './card-debt';
+import { cardDebt } from './card-debt';
 import { effectiveCardOf } from './effective-card';
+
+const NO_PAYMENTS: readonly Payment[] = Object.freeze([]);
 
 export interface LoanFigures {
   state: LoanState;
   paid_count: number;
 }
 
-interface Kept {
-  inputs: unknown;
-  value: unknown;
-}
-
-// A list of inputs is the same when its members are; any other input when it is.
-export function sameKeptInputs(a: unknown, b: unknown): boolean {
-  return Object.is(a, b) || (Array.isArray(a) && Array.isArray(b) && sameInputs(a, b));
-}
-
-// Which figures a month part came from, so that whether it is paid is read
-// from the same item's payments.
-const partOwners = new WeakMap<MonthPart, ItemFigures>();
-
-export function figuresOfPart(part: MonthPart): ItemFigures | undefined {
-  return partOwners.get(part);
-}
-
 export abstract class ItemFigures {
-  readonly reads: PaymentReads;
   private readonly parts = new Map<IsoMonth, readonly MonthPart[]>();
   private readonly paid = new Map<MonthPart, boolean>();
-  private readonly kept = new Map<unknown, Kept>();
 
   constructor(
     readonly item: PortfolioItem,
-    readonly inputs: readonly unknown[],
     readonly context: CalcContext,
-    index: PaymentIndex,
-  ) {
-    this.reads = new PaymentReads(index);
-  }
-
-  get paymentsFor(): (target: string) => readonly Payment[] {
-    return this.reads.read;
-  }
+    /** The payments aimed at a target: every payment the figures read comes through here. */
+    readonly paymentsFor: PaymentsFor,
+  ) {}
 
   protected abstract makeParts(month: IsoMonth, horizon: IsoDate | null): MonthPart[];
 
@@ -76,45 +56,31 @@ export abstract class ItemFigures {
     let parts = this.parts.get(month);
     if (!parts) {
       parts = Object.freeze(this.makeParts(month, horizon));
-      for (const part of parts) partOwners.set(part, this);
       this.parts.set(month, parts);
     }
     return parts;
   }
 
+  /** Whether nothing of one of the item's parts is left to pay. */
   partPaid(part: MonthPart): boolean {
     let paid = this.paid.get(part);
     if (paid === undefined) {
-      paid = partSettled(part, this.reads.read);
+      paid = partSettled(part, this.paymentsFor);
       this.paid.set(part, paid);
     }
     return paid;
   }
-
-  /** A value kept with the figures under `key` while `inputs` stay the same. */
-  keptValue(key: unknown, inputs: unknown): { value: unknown } | undefined {
-    const held = this.kept.get(key);
-    return held && sameKeptInputs(held.inputs, inputs) ? held : undefined;
-  }
-
-  keep(key: unknown, inputs: unknown, value: unknown): void {
-    this.kept.set(key, { inputs, value });
-  }
 }
 
 // ---- Cards ----
-
-const cardOfEffective = new WeakMap<CardAccount, CardFigures>();
-
-export function figuresOfCard(card: CardAccount): CardFigures | undefined {
-  return cardOfEffective.get(card);
-}
 
 export class CardFigures extends ItemFigures {
   /** The effective card; a main card's statements checked and in order. */
   readonly card: CardAccount;
   private statementHeld: { targets: Set<string>; payments: readonly Payment[] } | null = null;
   private limitHeld: readonly Payment[] | null = null;
+  private creditsHeld: readonly OverpaymentCredit[] | null = null;
+  private debtHeld: CardDebt | null = null;
   private readonly periods = new Map<IsoMonth, CardPeriodItem>();
 
   constructor(
@@ -122,17 +88,15 @@ export class CardFigures extends ItemFigures {
     /** Plans charged to the card or to its supplementary cards. */
     readonly linked: readonly Obligation[],
     supplementaries: readonly CardEntry[],
-    inputs: readonly unknown[],
     context: CalcContext,
-    index: PaymentIndex,
+    paymentsFor: PaymentsFor,
   ) {
-    super({ kind: 'card', entry }, inputs, context, index);
+    super({ kind: 'card', entry }, context, paymentsFor);
     let card = effectiveCardOf(entry, supplementaries, linked);
     // Every calculation on a main card starts by checking its statements;
     // a supplementary card's are never read.
     if (!isSupplementaryCard(card)) card = { ...card, statements: preparedStatements(card) };
     this.card = card;
-    cardOfEffective.set(card, this);
   }
 
   private statementFigures(): { targets: Set<string>; payments: readonly Payment[] } {
@@ -140,7 +104,7 @@ export class CardFigures extends ItemFigures {
       const card = this.card;
       const targets = new Set(card.statements.map((statement) => statementTargetId(card, statement)));
       // Frozen: the card functions may then keep what they work out from it.
-      const payments = Object.freeze([...targets].flatMap((target) => this.reads.read(target)));
+      const payments = Object.freeze([...targets].flatMap((target) => this.paymentsFor(target)));
       this.statementHeld = { targets, payments };
     }
     return this.statementHeld;
@@ -161,9 +125,19 @@ export class CardFigures extends ItemFigures {
         const target = cardPeriodItemId(this.card.source_id, addMonths(month, k));
         if (!targets.has(target)) around.add(target);
       }
-      this.limitHeld = Object.freeze([...payments, ...[...around].flatMap((target) => this.reads.read(target))]);
+      this.limitHeld = Object.freeze([...payments, ...[...around].flatMap((target) => this.paymentsFor(target))]);
     }
     return this.limitHeld;
+  }
+
+  /** The overpayment credits of the card's statements. */
+  credits(): readonly OverpaymentCredit[] {
+    return (this.creditsHeld ??= Object.freeze(overpaymentCredits(this.card, this.statementPayments())));
+  }
+
+  /** What is owed on the card today (see `cardDebt`). */
+  debt(): CardDebt {
+    return (this.debtHeld ??= cardDebt(this.card, this.context, this.statementPayments(), this.credits()));
   }
 
   periodItem(period: IsoMonth): CardPeriodItem {
@@ -171,9 +145,9 @@ export class CardFigures extends ItemFigures {
     if (!item) {
       const figures = this.statementFigures();
       const target = cardPeriodItemId(this.card.source_id, period);
-      const own = figures.targets.has(target) ? NO_PAYMENTS : this.reads.read(target);
+      const own = figures.targets.has(target) ? NO_PAYMENTS : this.paymentsFor(target);
       const payments = own.length === 0 ? figures.payments : [...figures.payments, ...own];
-      item = cardPeriodItem(this.card, period, this.context, payments);
+      item = cardPeriodItem(this.card, period, this.context, payments, this.credits());
       this.periods.set(period, item);
     }
     return item;
@@ -189,15 +163,14 @@ export class CardFigures extends ItemFigures {
 export class OverdraftFigures extends ItemFigures {
   constructor(
     readonly entry: OverdraftEntry,
-    inputs: readonly unknown[],
     context: CalcContext,
-    index: PaymentIndex,
+    paymentsFor: PaymentsFor,
   ) {
-    super({ kind: 'overdraft', entry }, inputs, context, index);
+    super({ kind: 'overdraft', entry }, context, paymentsFor);
   }
 
   protected makeParts(month: IsoMonth): MonthPart[] {
-    return beforeOverdraftHistory(this.entry, month) ? [] : [overdraftPart(this.entry, month, this.context, this.reads.read)];
+    return beforeOverdraftHistory(this.entry, month) ? [] : [overdraftPart(this.entry, month, this.context, this.paymentsFor)];
   }
 }
 
@@ -208,11 +181,10 @@ export class LoanItemFigures extends ItemFigures {
 
   constructor(
     readonly entry: Loan,
-    inputs: readonly unknown[],
     context: CalcContext,
-    index: PaymentIndex,
+    paymentsFor: PaymentsFor,
   ) {
-    super({ kind: 'loan', entry }, inputs, context, index);
+    super({ kind: 'loan', entry }, context, paymentsFor);
   }
 
   /**
@@ -224,7 +196,7 @@ export class LoanItemFigures extends ItemFigures {
     if (!this.held) {
       const loan = this.entry;
       const counted =
-        loan.paid_count === undefined || loan.paid_count === null ? { ...loan, paid_count: leadingPaidCount(loan, this.reads.read) } : loan;
+        loan.paid_count === undefined || loan.paid_count === null ? { ...loan, paid_count: leadingPaidCount(loan, this.paymentsFor) } : loan;
       this.held = { state: loanSchedule(counted, this.context), paid_count: counted.paid_count ?? 0 };
     }
     return this.held;
@@ -232,7 +204,7 @@ export class LoanItemFigures extends ItemFigures {
 
   protected makeParts(month: IsoMonth): MonthPart[] {
     const { state, paid_count } = this.figures();
-    return loanParts(this.entry, state, paid_count, month, this.reads.read);
+    return loanParts(this.entry, state, paid_count, month, this.paymentsFor);
   }
 }
 
@@ -250,11 +222,10 @@ export class ObligationFigures extends ItemFigures {
     readonly entry: Obligation,
     /** Charged to a card of the portfolio: its money is inside the card's statements. */
     readonly onCard: boolean,
-    inputs: readonly unknown[],
     context: CalcContext,
-    index: PaymentIndex,
+    paymentsFor: PaymentsFor,
   ) {
-    super({ kind: 'obligation', entry }, inputs, context, index);
+    super({ kind: 'obligation', entry }, context, paymentsFor);
   }
 
   /** Every occurrence there will ever be (at most the count or 1200). */
@@ -301,7 +272,7 @@ export class ObligationFigures extends ItemFigures {
 
   protected makeParts(month: IsoMonth, horizon: IsoDate | null): MonthPart[] {
     if (this.onCard) return [reflectedPart(this.entry)];
-    return occurrenceParts(this.entry, this.occurrencesIn(month, horizon), this.reads.read);
+    return occurrenceParts(this.entry, this.occurrencesIn(month, horizon), this.paymentsFor);
   }
 }
 
@@ -320,12 +291,12 @@ export class PersonalDebtFigures extends ItemFigures {
 
   constructor(
     readonly entry: PersonalDebtEntry,
-    private readonly fxRates: readonly FxRate[],
-    inputs: readonly unknown[],
+    /** The portfolio's exchange rates, which a debt in another currency is valued at. */
+    readonly fxRates: readonly FxRate[],
     context: CalcContext,
-    index: PaymentIndex,
+    paymentsFor: PaymentsFor,
   ) {
-    super({ kind: 'personal_debt', entry }, inputs, context, index);
+    super({ kind: 'personal_debt', entry }, context, paymentsFor);
   }
 
   view(): PersonalDebtView {
@@ -336,4 +307,39 @@ export class PersonalDebtFigures extends ItemFigures {
   protected makeParts(month: IsoMonth): MonthPart[] {
     return personalDebtMonthParts(this.view(), month, { fx_rates: this.fxRates }, this.context);
   }
+}
+
+// ---- Made from an item ----
+
+/**
+ * The figures of an item of the portfolio whose links these are; every
+ * payment they read comes through `paymentsFor`.
+ */
+export function figuresOfItem(
+  item: PortfolioItem,
+  links: PortfolioLinks,
+  portfolio: Portfolio,
+  context: CalcContext,
+  paymentsFor: PaymentsFor,
+): ItemFigures {
+  switch (item.kind) {
+    case 'card': {
+      const id = item.entry.account.source_id;
+      return new CardFigures(item.entry, chargedToCard(links, id), supplementariesOf(links, id), context, paymentsFor);
+    }
+    case 'overdraft':
+      return new OverdraftFigures(item.entry, context, paymentsFor);
+    case 'loan':
+      return new LoanItemFigures(item.entry, context, paymentsFor);
+    case 'obligation':
+      return new ObligationFigures(item.entry, isCardOf(links, item.entry.source_id), context, paymentsFor);
+    case 'personal_debt':
+      return new PersonalDebtFigures(item.entry, portfolio.fx_rates ?? NO_RATES, context, paymentsFor);
+  }
+}
+
+const NO_RATES: readonly FxRate[] = Object.freeze([]);
+
+function isCardOf(links: PortfolioLinks, sourceId: string | null | undefined): boolean {
+  return sourceId != null && links.cards.has(sourceId);
 }

@@ -69,18 +69,17 @@ export function uuidV5(name: string, namespace: string): string {
   );
 }
 
-// The same items are looked up on every recompute (each month of a
-// projection reconciles every installment and occurrence again), so ids are
-// kept by the reference's parts (its kind, then the item's id, then the
-// period, date or number), and by the reference object itself, which the
-// engine's kept figures hand out again and again. A lookup by parts meets
-// strings the data and the engine already hold, where one by the reference's
-// text would build and hash a new text on every call. The bound holds every
-// reference a large portfolio uses (about 30,000 for 1,800 items), so a
-// change never meets an emptied cache; past it the cache starts over.
+// The same items are looked up again and again (each month of a projection
+// reconciles every installment and occurrence again), and each id is a hash:
+// ids are kept by the reference's parts (its kind, then the item's id, then
+// the period, date or number). An id depends on nothing but those values,
+// so a kept one is never stale. A lookup by parts meets strings the data and
+// the engine already hold, where one by the reference's text would build and
+// hash a new text on every call. The bound holds every reference a large
+// portfolio uses (about 30,000 for 1,800 items), so a change never meets an
+// emptied table; past it the table starts over.
 const idsByParts = new Map<string, Map<unknown, Map<unknown, ItemId>>>();
 let partsKept = 0;
-const idsByRef = new WeakMap<ItemRef, ItemId>();
 const ID_CACHE_LIMIT = 100_000;
 
 function idsOf(kind: string, owner: unknown): Map<unknown, ItemId> {
@@ -125,18 +124,10 @@ function idOfRef(ref: ItemRef): ItemId {
 }
 
 export function itemIdOf(ref: ItemRef): ItemId {
-  let id = idsByRef.get(ref);
-  if (id !== undefined) return id;
-  id = idOfRef(ref);
-  idsByRef.set(ref, id);
-  return id;
+  return idOfRef(ref);
 }
 
-/**
- * The id of a reference built for this one lookup. It is found by its parts
- * only: keeping a weak entry for an object nobody asks about again costs
- * several times what the parts do.
- */
+/** The id of a reference built for this one lookup: the same as `itemIdOf`. */
 export function itemIdOfPassing(ref: ItemRef): ItemId {
   return idOfRef(ref);
 }

@@ -1,17 +1,16 @@
-// What each item's figures are worked out from. The figures of an item are
-// kept with the item's own object and used again for as long as everything
-// listed here is the very same: the state is never changed in place, so an
-// unchanged object means unchanged data, and a change anywhere else in the
-// portfolio leaves the item's figures standing.
+// How a portfolio's items hang together (`PortfolioLinks`), and what each
+// item's figures are worked out from (`itemInputs`). The state is never
+// changed in place, so an unchanged object means unchanged data: figures
+// made from the very same inputs are the same figures, and a change
+// anywhere else in the portfolio leaves them standing.
 //
 // Besides what `itemInputs` lists, an item's figures depend on the payments
-// they read; those are checked target by target (see PaymentReads), since a
-// payment can be aimed at any period or occurrence of an item.
+// they read, target by target, since a payment can be aimed at any period
+// or occurrence of an item.
 
 import type { CalcContext } from './context';
 import type { CardEntry, Loan, Obligation, OverdraftEntry, PersonalDebtEntry, Portfolio } from './portfolio';
 import { isSupplementaryCard } from './card-statements';
-import { keptForLists } from './kept-for-lists';
 
 export type PortfolioItem =
   | { kind: 'card'; entry: CardEntry }
@@ -55,16 +54,8 @@ function grouped<T>(list: Iterable<T>, keyOf: (value: T) => string | null | unde
   return groups;
 }
 
-// One item object per entry, whatever portfolio holds the entry.
-const itemsOf = new WeakMap<object, PortfolioItem>();
-
 function itemFor<K extends PortfolioItemKind>(kind: K, entry: Extract<PortfolioItem, { kind: K }>['entry']): PortfolioItem {
-  let item = itemsOf.get(entry);
-  if (!item || item.kind !== kind) {
-    item = { kind, entry } as PortfolioItem;
-    itemsOf.set(entry, item);
-  }
-  return item;
+  return { kind, entry } as PortfolioItem;
 }
 
 // The item lists, in the order of `items`.
@@ -313,22 +304,15 @@ export class PortfolioLinks {
   }
 }
 
-/**
- * The portfolio's links: the very links of an earlier portfolio with the
- * same item lists, or those of one whose lists differ in a few entries
- * with the entries swapped.
- */
-export const portfolioLinks: (portfolio: Portfolio) => PortfolioLinks = keptForLists(
-  ITEM_LISTS,
-  (portfolio, lists, recent) => {
-    for (const held of recent) {
-      const links = held.value.swappedFor(held.lists, lists);
-      if (links) return links;
-    }
-    return PortfolioLinks.of(portfolio);
-  },
-  8,
-);
+/** The item lists, in the order of `items`, as `swappedFor` compares them. */
+export function itemLists(portfolio: Portfolio): readonly unknown[] {
+  return ITEM_LISTS.map((name) => portfolio[name]);
+}
+
+/** The portfolio's links, made anew. */
+export function portfolioLinks(portfolio: Portfolio): PortfolioLinks {
+  return PortfolioLinks.of(portfolio);
+}
 
 export function supplementariesOf(links: PortfolioLinks, cardId: string): readonly CardEntry[] {
   return links.supplementariesOf(cardId);

@@ -9,9 +9,11 @@ import { addMonths, monthOf, parseIsoDate } from './dates';
 import type { BasisPoints, Money } from './money';
 import { checkIntegerMoney, checkMoney, divRound, sumMoney, toSafeNumber } from './money';
 import type { Payment } from './payments';
-import { checkPaymentAmount, uniqueRecordsOfTarget } from './payments';
+import { checkPaymentAmount, dedupePayments, paymentsByTargetOf } from './payments';
 import type { BalanceSnapshot, CardAccount, CardEntry } from './portfolio';
-import type { Recompute } from './recompute';
+import type { CardFigures } from './item-figures';
+import type { FiguresPass } from './figures-pass';
+import { cardFiguresOf } from './figures-pass';
 import type { AmountStatus, TotalsStatus } from './status';
 import { cardPeriodItemId, isSupplementaryCard, latestStatement, statementTargetId } from './card-statements';
 import { cardDebt } from './card-debt';
@@ -73,7 +75,9 @@ function debtFromSnapshot(
   payments: readonly Payment[],
 ): Money | null {
   const targets = cardTargets(card, context.today);
-  const onCard = [...targets].flatMap((target) => uniqueRecordsOfTarget(payments, target));
+  // One copy of each id over the whole list, wherever that copy is aimed.
+  const byTarget = paymentsByTargetOf(dedupePayments(payments));
+  const onCard = [...targets].flatMap((target) => byTarget.get(target) ?? []);
   const reversed = new Set(onCard.filter((payment) => payment.kind === 'reversal').map((payment) => payment.reverses));
   const after = onCard.filter(
     (payment) => payment.kind !== 'reversal' && !reversed.has(payment.id) && payment.paid_on > snapshot.as_of,
@@ -223,22 +227,23 @@ export function limitSummaryOfSums(sums: LimitSums): Omit<LimitSummary, 'cards'>
   };
 }
 
-const USAGE = Symbol('limit usage');
-
 /**
- * The usage of a card of the pass's portfolio, kept with the card's figures;
- * a supplementary card reports its main card's.
+ * The usage of a card from its figures. A supplementary card reports its
+ * main card's usage, `main` (null when it has no main card).
  */
-export function limitUsageIn(run: Recompute, entry: CardEntry): LimitUsage {
-  const account = entry.account;
+export function limitUsageOf(figures: CardFigures, main: LimitUsage | null): LimitUsage {
+  const account = figures.entry.account;
   if (isSupplementaryCard(account)) {
-    const main = run.links.mainCards.get(account.parent_card_id!);
-    const ofMain = main ? limitUsageIn(run, main) : null;
-    return run.keep(entry, USAGE, ofMain, () =>
-      ofMain === null
-        ? cardLimitUsage(run.effectiveCard(entry), run.context, [], [])
-        : { ...ofMain, source_id: account.source_id, basis: 'supplementary' },
-    );
+    return main === null
+      ? cardLimitUsage(figures.card, figures.context, [], [])
+      : { ...main, source_id: account.source_id, basis: 'supplementary' };
   }
-  return run.keep(entry, USAGE, null, () => cardLimitUsage(run.effectiveCard(entry), run.context, run.cardLimitPayments(entry), []));
+  return cardLimitUsage(figures.card, figures.context, figures.limitPayments(), []);
+}
+
+/** The usage of a card of the pass's portfolio; a supplementary card reports its main card's. */
+export function limitUsageIn(pass: FiguresPass, entry: CardEntry): LimitUsage {
+  const account = entry.account;
+  const main = isSupplementaryCard(account) ? pass.links.mainCards.get(account.parent_card_id!) : undefined;
+  return limitUsageOf(cardFiguresOf(pass, entry), main ? limitUsageIn(pass, main) : null);
 }

@@ -4,7 +4,6 @@
 // whoever holds that card. Items without an owner of their own fall to the
 // first profile.
 
-import { keptForLists } from './kept-for-lists';
 import type { CardEntry, Loan, Obligation, OverdraftEntry, PersonalDebtEntry, Portfolio } from './portfolio';
 
 function nonEmpty(text: string | null | undefined): text is string {
@@ -15,23 +14,34 @@ export function defaultOwnerId(portfolio: Pick<Portfolio, 'owners'>): string | n
   return portfolio.owners?.[0]?.id ?? null;
 }
 
-// Lookups by id, built once per portfolio: screens ask for the owner of every
-// row they show. Each id keeps the first item of its kind, as a search
-// through the lists would find it.
-interface OwnerLookup {
-  cards: Map<string, CardEntry>;
-  owners: Map<string, string | null>;
+/**
+ * Every item's owner by id, built in one walk over a portfolio: screens ask
+ * for the owner of every row they show, so a caller that asks for many
+ * builds it once and passes it on. Each id keeps the first item of its kind,
+ * as a search through the lists would find it.
+ */
+export interface OwnerLookup {
+  /** What a card's owner is read from, by the card's id. */
+  readonly cards: ReadonlyMap<string, CardOwnerFields>;
+  readonly owners: ReadonlyMap<string, string | null>;
 }
 
+/** What a card gives an owner: the main card it follows and its own owner. */
+export interface CardOwnerFields {
+  readonly parent: string | null | undefined;
+  readonly owner: string | undefined;
+}
+
+const cardFields = (entry: CardEntry): CardOwnerFields => ({ parent: entry.account.parent_card_id, owner: entry.owner_id });
+
 // What an item's owner is read from; portfolios that share all of it (one
-// with a payment more than the other) share the lookup.
+// with a payment more than the other) have the same owners.
 const OWNER_LISTS = ['cards', 'overdrafts', 'loans', 'obligations', 'personal_debts', 'owners'] as const;
 
-const lookupOf = keptForLists<OwnerLookup>(
-  OWNER_LISTS,
-  (portfolio, lists, recent) => recent.find((held) => sameOwnerFields(held.lists, lists))?.value ?? ownerLookup(portfolio),
-  4,
-);
+/** The lists an item's owner is read from, in the order `sameOwnerFields` compares them. */
+export function ownerLists(portfolio: Portfolio): readonly unknown[] {
+  return OWNER_LISTS.map((name) => portfolio[name]);
+}
 
 // What each list's entries give an item's owner: its id, its own owner, and
 // the card it follows (a supplementary card's main card, the card a plan is
@@ -48,10 +58,9 @@ const OWNER_FIELDS: readonly ((entry: never) => readonly unknown[])[] = [
  * Whether lists tell every item's owner as earlier lists do: the same
  * profiles, and item lists whose entries differ at most in what no owner is
  * read from (a bill renamed, a loan's rate edited). The earlier lookup then
- * holds; the card entries it holds may be earlier objects with the same
- * owner fields.
+ * holds as it is.
  */
-function sameOwnerFields(earlier: readonly unknown[], lists: readonly unknown[]): boolean {
+export function sameOwnerFields(earlier: readonly unknown[], lists: readonly unknown[]): boolean {
   if (earlier[OWNER_FIELDS.length] !== lists[OWNER_FIELDS.length]) return false;
   return OWNER_FIELDS.every((fields, k) => {
     const before = (earlier[k] ?? NONE) as readonly never[];
@@ -71,21 +80,20 @@ function sameValues(a: readonly unknown[], b: readonly unknown[]): boolean {
   return a.every((value, k) => value === b[k]);
 }
 
-// Each id keeps the first item of its kind.
-function ownerLookup(portfolio: Portfolio): OwnerLookup {
+export function ownerLookup(portfolio: Portfolio): OwnerLookup {
   const firstOf = <T>(list: readonly T[] | undefined, idOf: (value: T) => string): Map<string, T> => {
     const byId = new Map<string, T>();
     for (const value of list ?? []) if (!byId.has(idOf(value))) byId.set(idOf(value), value);
     return byId;
   };
-  const cards = firstOf(portfolio.cards, (entry) => entry.account.source_id);
+  const cards = new Map([...firstOf(portfolio.cards, (entry) => entry.account.source_id)].map(([id, entry]) => [id, cardFields(entry)]));
   const fallback = defaultOwnerId(portfolio);
   const own = (ownerId: string | undefined): string | null => (nonEmpty(ownerId) ? ownerId : fallback);
   const owners = new Map<string, string | null>();
   const take = (id: string, owner: () => string | null) => {
     if (!owners.has(id)) owners.set(id, owner());
   };
-  for (const entry of cards.values()) take(entry.account.source_id, () => ownerOfCard(cards, fallback, entry));
+  for (const [id, card] of cards) take(id, () => ownerOfCard(cards, fallback, card));
   for (const entry of portfolio.overdrafts ?? []) take(entry.account.source_id, () => own(entry.owner_id));
   for (const loan of portfolio.loans ?? []) take(loan.id, () => own(loan.owner_id));
   for (const obligation of portfolio.obligations ?? []) {
@@ -98,63 +106,47 @@ function ownerLookup(portfolio: Portfolio): OwnerLookup {
   return { cards, owners };
 }
 
-/**
- * What every item's owner is read from: the very same value for two
- * portfolios whose items have the same owners, so a list kept from one
- * state can tell that no owner changed since.
- */
-export function ownersOf(portfolio: Portfolio): object {
-  return lookupOf(portfolio);
-}
-
-function findCard(portfolio: Portfolio, sourceId: string): CardEntry | undefined {
-  return lookupOf(portfolio).cards.get(sourceId);
-}
-
 // Main cards are followed up through several levels; a loop of parents ends at
 // the first card met twice.
-function ownerOfCard(cards: ReadonlyMap<string, CardEntry>, fallback: string | null, entry: CardEntry): string | null {
+function ownerOfCard(cards: ReadonlyMap<string, CardOwnerFields>, fallback: string | null, start: CardOwnerFields): string | null {
   const visited = new Set<string>();
-  let card = entry;
+  let card = start;
   for (;;) {
-    const parentId = card.account.parent_card_id;
+    const parentId = card.parent;
     if (!nonEmpty(parentId) || visited.has(parentId)) break;
     visited.add(parentId);
     const parent = cards.get(parentId);
     if (!parent) break;
     card = parent;
   }
-  return nonEmpty(card.owner_id) ? card.owner_id : fallback;
+  return nonEmpty(card.owner) ? card.owner : fallback;
 }
 
-export function cardOwner(portfolio: Portfolio, entry: CardEntry): string | null {
-  return ownerOfCard(lookupOf(portfolio).cards, defaultOwnerId(portfolio), entry);
+export function cardOwner(portfolio: Portfolio, entry: CardEntry, lookup: OwnerLookup = ownerLookup(portfolio)): string | null {
+  return ownerOfCard(lookup.cards, defaultOwnerId(portfolio), cardFields(entry));
 }
 
 // True when the item's owner comes from another item; setting an owner on
 // such an item stores none of its own.
-export function ownerInherited(portfolio: Portfolio, itemId: string): boolean {
-  const card = findCard(portfolio, itemId);
-  if (card) {
-    const parentId = card.account.parent_card_id;
-    return nonEmpty(parentId) && findCard(portfolio, parentId) !== undefined;
-  }
+export function ownerInherited(portfolio: Portfolio, itemId: string, lookup: OwnerLookup = ownerLookup(portfolio)): boolean {
+  const card = lookup.cards.get(itemId);
+  if (card) return nonEmpty(card.parent) && lookup.cards.get(card.parent) !== undefined;
   if ((portfolio.overdrafts ?? []).some((entry) => entry.account.source_id === itemId)) return false;
   if ((portfolio.loans ?? []).some((loan) => loan.id === itemId)) return false;
   const obligation = (portfolio.obligations ?? []).find((entry) => entry.id === itemId);
-  return obligation !== undefined && nonEmpty(obligation.source_id) && findCard(portfolio, obligation.source_id) !== undefined;
+  return obligation !== undefined && nonEmpty(obligation.source_id) && lookup.cards.get(obligation.source_id) !== undefined;
 }
 
 // The owner's id; null when nobody owns the item (no profiles and none of its
 // own); undefined when the id names no item.
-export function ownerOfItem(portfolio: Portfolio, itemId: string): string | null | undefined {
-  return lookupOf(portfolio).owners.get(itemId);
+export function ownerOfItem(portfolio: Portfolio, itemId: string, lookup: OwnerLookup = ownerLookup(portfolio)): string | null | undefined {
+  return lookup.owners.get(itemId);
 }
 
 // The items of one owner; null matches the items nobody owns. Profiles,
 // payments, exchange rates and holidays stay whole.
-export function filterByOwner(portfolio: Portfolio, ownerId: string | null): Portfolio {
-  const owns = (itemId: string): boolean => ownerOfItem(portfolio, itemId) === ownerId;
+export function filterByOwner(portfolio: Portfolio, ownerId: string | null, lookup: OwnerLookup = ownerLookup(portfolio)): Portfolio {
+  const owns = (itemId: string): boolean => lookup.owners.get(itemId) === ownerId;
   const filtered: Portfolio = { ...portfolio };
   if (portfolio.cards) filtered.cards = portfolio.cards.filter((entry) => owns(entry.account.source_id));
   if (portfolio.overdrafts) filtered.overdrafts = portfolio.overdrafts.filter((entry) => owns(entry.account.source_id));

@@ -153,18 +153,8 @@ export function uniquePaymentsById(payments: readonly Payment[]): Map<string, Pa
   return kept;
 }
 
-// Every item's figures ask for the payments of its own targets: a list asked
-// a second time is sorted by target once, and every later ask costs a map
-// read (a list asked only once, often made for that one ask, is filtered).
-// A list that grew or shrank since (built up in place) is sorted again.
-interface TargetLists {
-  length: number;
-  byTarget: Map<string, Payment[]> | null;
-}
-const targetListsOf = new WeakMap<readonly Payment[], TargetLists>();
-const NONE: readonly Payment[] = Object.freeze([]);
-
-function byTargetOf(payments: readonly Payment[]): Map<string, Payment[]> {
+/** The payments by the target they are aimed at, each target's in list order. */
+export function paymentsByTargetOf(payments: readonly Payment[]): Map<string, Payment[]> {
   const byTarget = new Map<string, Payment[]>();
   for (const payment of payments) {
     const list = byTarget.get(payment.target_id);
@@ -174,47 +164,17 @@ function byTargetOf(payments: readonly Payment[]): Map<string, Payment[]> {
   return byTarget;
 }
 
-function targetLists(payments: readonly Payment[], firstAsk: 'filter' | 'index'): Map<string, Payment[]> | null {
-  let lists = targetListsOf.get(payments);
-  if (!lists && firstAsk === 'filter') {
-    targetListsOf.set(payments, { length: payments.length, byTarget: null });
-    return null;
-  }
-  if (!lists || lists.byTarget === null || lists.length !== payments.length) {
-    lists = { length: payments.length, byTarget: byTargetOf(payments) };
-    targetListsOf.set(payments, lists);
-  }
-  return lists.byTarget;
+/** The same payment records in the same order. */
+export function samePayments(a: readonly Payment[], b: readonly Payment[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
 }
 
 export function paymentsForTarget(payments: readonly Payment[], targetId: string): Payment[] {
-  const lists = targetLists(payments, 'filter');
-  if (lists === null) return dedupePayments(payments.filter((payment) => payment.target_id === targetId));
-  return dedupePayments(lists.get(targetId) ?? NONE);
-}
-
-/**
- * The records of one target as they stand in the list, copies included, in
- * the list's order. The list is sorted by target once for every caller, so a
- * caller that walks many targets pays for its own records only.
- */
-export function recordsOfTarget(payments: readonly Payment[], targetId: string): readonly Payment[] {
-  return targetLists(payments, 'index')!.get(targetId) ?? NONE;
-}
-
-// The list with one copy per id, sorted by target, for questions over the
-// targets of one item: worked out once per list (again when it grew or
-// shrank in place), not once per item.
-const uniqueListsOf = new WeakMap<readonly Payment[], { length: number; byTarget: Map<string, Payment[]> }>();
-
-/** The records of one target after `dedupePayments` over the whole list: the copy it keeps of each id, wherever that copy is aimed. */
-export function uniqueRecordsOfTarget(payments: readonly Payment[], targetId: string): readonly Payment[] {
-  let lists = uniqueListsOf.get(payments);
-  if (!lists || lists.length !== payments.length) {
-    lists = { length: payments.length, byTarget: byTargetOf(dedupePayments(payments)) };
-    uniqueListsOf.set(payments, lists);
-  }
-  return lists.byTarget.get(targetId) ?? NONE;
+  // Most lists are one item's own, aimed at the target already.
+  return dedupePayments(payments.every((payment) => payment.target_id === targetId) ? payments : payments.filter((payment) => payment.target_id === targetId));
 }
 
 function atLeastZero(value: bigint): Money {

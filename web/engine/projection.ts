@@ -8,7 +8,7 @@ import type { Money } from './money';
 import type { MonthTotals } from './month-totals';
 import { monthTotalsOf } from './month-totals';
 import type { Portfolio } from './portfolio';
-import { recomputeFor } from './recompute';
+import { Pass } from './figures-pass';
 import type { HeavyMonthsResult } from './totals';
 import { heavyMonths } from './totals';
 import { isSupplementaryCard } from './card-statements';
@@ -43,15 +43,25 @@ function assumptionsOf(portfolio: Portfolio, months: readonly MonthTotals[]): Pr
   return assumptions;
 }
 
-export function projectMonths(portfolio: Portfolio, app: AppContext, options: ProjectionOptions = {}): Projection {
+/** The months a projection shows: `options.months` (12) from `options.from` (the month after today's). */
+export function projectionMonths(app: AppContext, options: ProjectionOptions = {}): IsoMonth[] {
   const count = options.months ?? 12;
   if (!Number.isSafeInteger(count) || count < 1) throw new RangeError(`ay sayısı pozitif tam sayı olmalı: ${String(count)}`);
   const from = options.from ?? addMonths(monthOf(app.today), 1);
-  const labels = Array.from({ length: count }, (_, k) => addMonths(from, k));
-  const run = recomputeFor(portfolio, app, labels[count - 1]!);
-  const months = labels.map((month) => monthTotalsOf(run, month));
+  return Array.from({ length: count }, (_, k) => addMonths(from, k));
+}
+
+/** The projection of the months' totals, in order. */
+export function projectionOf(portfolio: Portfolio, app: AppContext, months: readonly MonthTotals[], options: ProjectionOptions = {}): Projection {
   // Unknown parts add nothing: a minimum is what is known to be due.
   const minimums = months.map((month) => month.gross.total);
+  const labels = months.map((month) => month.month);
   const heavy = heavyMonths({ minimums, months: labels, threshold_x100: options.threshold_x100 ?? null }, app.rules);
-  return { months, minimums, heavy, assumptions: assumptionsOf(portfolio, months) };
+  return { months: [...months], minimums, heavy, assumptions: assumptionsOf(portfolio, months) };
+}
+
+export function projectMonths(portfolio: Portfolio, app: AppContext, options: ProjectionOptions = {}): Projection {
+  const labels = projectionMonths(app, options);
+  const pass = new Pass(portfolio, app, labels.at(-1)!);
+  return projectionOf(portfolio, app, labels.map((month) => monthTotalsOf(pass, month)), options);
 }

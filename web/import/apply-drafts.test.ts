@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bankGradient, trRules } from '../engine';
+import { trRules } from '../engine';
 import { GRADIENT_CSS_LIST } from '../state/item-builders';
 import { paidInstallmentCount } from '../state/paid-installments';
 import { ownerIdOf } from '../state/profiles';
@@ -13,6 +13,7 @@ import { emptyRowValues } from './row-values';
 import { importResultText } from './result-texts';
 import { sortImportRows } from './sort-rows';
 import type { ImportDraft } from './types';
+import { bankGradient } from '../state/label-gradients';
 
 const TODAY = '2026-11-14';
 const HEADER = 'Tür;Banka;Ad;Son 4 hane;Limit;Dönem borcu;Asgari ödeme;Kesim günü;Son ödeme günü;Kredi tutarı;Taksit tutarı;Taksit sayısı;İlk taksit tarihi;Faiz oranı;Kişi;Para birimi';

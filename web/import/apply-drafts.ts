@@ -14,7 +14,7 @@
 // the end. No imported item follows a card, so the profile each gets is the
 // same either way; the card colours are counted on from the whole portfolio.
 
-import { bankGradient, type AppContext, type Payment, type Portfolio } from '../engine';
+import type { AppContext, Payment, Portfolio } from '../engine';
 import type { Label } from '../state/item-label';
 import {
   addCard,
@@ -34,6 +34,7 @@ import type { AppState } from '../state/store';
 import { paidAtImport } from './paid-at-import';
 import { resolveBank } from './resolve-bank';
 import type { ImportDraft, ImportObligation } from './types';
+import { bankGradient } from '../state/label-gradients';
 
 export interface AppliedImport {
   state: AppState;

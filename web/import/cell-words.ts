@@ -1,8 +1,7 @@
 // Words of a cell read as a kind of item, a currency or a count, in folded
 // form so that case and Turkish letters do not matter.
 
-import type { Unit } from '../engine';
-import { foldTurkish } from '../text/fold-turkish';
+import { foldTurkishWords, type Unit } from '../engine';
 import type { ImportKind } from './types';
 
 // Searched in this order: "Kredi kartı" is a card, "Taksitli kredi" an
@@ -27,7 +26,7 @@ const CURRENCY_WORDS: ReadonlyArray<readonly [Unit, readonly string[]]> = [
 
 /** The first kind one of whose words stands in the text as whole words; null when none. */
 export function kindFromText(text: string): ImportKind | null {
-  const padded = ` ${foldTurkish(text)} `;
+  const padded = ` ${foldTurkishWords(text)} `;
   for (const [kind, words] of KIND_WORDS) {
     if (words.some((word) => padded.includes(` ${word} `))) return kind;
   }
@@ -36,7 +35,7 @@ export function kindFromText(text: string): ImportKind | null {
 
 /** The unit a whole cell names ("₺", "TL", "Dolar", "gram altın"); null for anything else. */
 export function currencyFromText(text: string): Unit | null {
-  const folded = foldTurkish(text.replace(/₺/g, 'tl').replace(/\$/g, 'usd').replace(/€/g, 'eur'));
+  const folded = foldTurkishWords(text.replace(/₺/g, 'tl').replace(/\$/g, 'usd').replace(/€/g, 'eur'));
   for (const [unit, words] of CURRENCY_WORDS) if (words.includes(folded)) return unit;
   return null;
 }
@@ -45,7 +44,7 @@ const COUNT_FORM = /^(\d{1,3})(?: (?:ay|taksit|adet))?$/;
 
 /** A count of one to three digits, optionally "ay", "taksit" or "adet" after it; null for 0 or anything else. */
 export function countFromText(text: string): number | null {
-  const m = COUNT_FORM.exec(foldTurkish(text));
+  const m = COUNT_FORM.exec(foldTurkishWords(text));
   if (!m) return null;
   const count = Number(m[1]);
   return count > 0 ? count : null;

@@ -1,9 +1,8 @@
 // Statement, due and first-date cells: a day of the month, a number of days
 // after the statement, or a date.
 
-import { clampedDate, parseIsoDate, type IsoDate } from '../engine';
+import { clampedDate, foldTurkishWords, parseIsoDate, type IsoDate } from '../engine';
 import { parseDateText } from '../text/date-text';
-import { foldTurkish } from '../text/fold-turkish';
 import type { Cell } from '../text/money-cell';
 import { cellText } from './card-numbers';
 
@@ -27,7 +26,7 @@ export function parseDayCell(cell: Cell): DayCell {
     const n = Number(day[1]);
     return n >= 1 && n <= 31 ? { kind: 'day', day: n } : { kind: 'invalid' };
   }
-  const offset = PLUS_OFFSET_FORM.exec(text) ?? WORDED_OFFSET_FORM.exec(foldTurkish(text));
+  const offset = PLUS_OFFSET_FORM.exec(text) ?? WORDED_OFFSET_FORM.exec(foldTurkishWords(text));
   if (offset) return { kind: 'offset', days: Number(offset[1]) };
   const date = parseDateText(text);
   return date === null ? { kind: 'invalid' } : { kind: 'date', date };

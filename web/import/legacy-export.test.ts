@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { bankGradients, uuidV5 } from '../engine';
+import { uuidV5 } from '../engine';
 import { defaultOwner, ownerColors, ownerIdOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { importLegacyJson, isLegacyExport, LEGACY_ID_NAMESPACE, legacyAmountToMinor, type LegacyExport } from './legacy-export';
 import { legacyResultText } from './result-texts';
+import { bankGradients } from '../state/label-gradients';
 
 const TODAY = '2026-11-14';
 const fresh: AppState = { portfolio: {}, labels: new Map() };

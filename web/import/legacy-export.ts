@@ -9,13 +9,14 @@
 // colours "#RRGGBB". All look-ups by id go through Map and Set, so an id such
 // as "__proto__" is an id like any other.
 
-import { bankGradient, bankGradients, uuidV5, type CardEntry, type IsoDate, type Money, type Owner } from '../engine';
+import { uuidV5, type CardEntry, type IsoDate, type Money, type Owner } from '../engine';
 import { addCard, datedAsAdded } from '../state/item-builders';
 import { findCard, replaceAt, setCardBalance } from '../state/mutations';
 import { addOwner, defaultOwner, ownerColors, ownerIdOf, setItemOwner } from '../state/profiles';
 import type { AppState } from '../state/store';
 import type { LegacyCounts } from './result-texts';
 import { resolveBank } from './resolve-bank';
+import { bankGradient, bankGradients } from '../state/label-gradients';
 
 /** The older export: recognised by `cards` being a list; every other member may be missing or anything. */
 export interface LegacyExport {

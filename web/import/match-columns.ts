@@ -1,7 +1,7 @@
 // Columns to import fields by their headers, and a column of full card
 // numbers to the last-4 field whatever its header says.
 
-import { foldTurkish } from '../text/fold-turkish';
+import { foldTurkishWords } from '../engine';
 import { readImportCell } from './card-numbers';
 import { HEADER_SYNONYMS } from './header-synonyms';
 import { IMPORT_FIELD_KEYS, type ColumnMapping, type ImportSheet } from './types';
@@ -24,7 +24,7 @@ interface Candidate {
 export function matchColumns(headers: readonly string[], sheet: ImportSheet, headerRow: number): ColumnMapping {
   const candidates: Candidate[] = [];
   headers.forEach((header, column) => {
-    const folded = foldTurkish(header);
+    const folded = foldTurkishWords(header);
     if (folded === '') return;
     IMPORT_FIELD_KEYS.forEach((key, field) => {
       const score = Math.max(0, ...HEADER_SYNONYMS[key].map((synonym) => synonymScore(synonym, folded)));

@@ -3,11 +3,10 @@
 // "ING", "ing" and "İş Bankası A.Ş." find their rows, and a longer name wins
 // over a shorter one it begins with ("Ziraat Katılım" is not Ziraat Bankası).
 
-import { banks } from '../engine';
+import { banks, foldTurkishWords } from '../engine';
 import type { BankRow } from '../state/item-builders';
-import { foldTurkish } from '../text/fold-turkish';
 
-const squash = (text: string): string => foldTurkish(text).replace(/ /g, '');
+const squash = (text: string): string => foldTurkishWords(text).replace(/ /g, '');
 
 const catalog = banks.map((bank) => ({ bank, keys: [squash(bank.name), squash(bank.chip)] }));
 

@@ -2,7 +2,7 @@
 // repeated and by-hand rows, each with its row number as the user sees it in
 // the file. Ready means the import adds it: nothing else is counted ready.
 
-import { foldTurkish } from '../text/fold-turkish';
+import { foldTurkishWords } from '../engine';
 import { cellText, readImportCell } from './card-numbers';
 import { draftFromRow } from './drafts';
 import { isManualKind } from './manual-kinds';
@@ -17,7 +17,7 @@ const TOTAL_LETTERS = /[tT][oOöÖ](?:[pP][lL][aAâÂ][mM]|[tT][aAâÂ][lL])|[sS
 function isTotalRow(cells: ImportRow): boolean {
   return cells.some((cell) => {
     if (cell === null || cell === undefined || !TOTAL_LETTERS.test(cell)) return false;
-    const folded = foldTurkish(cellText(cell));
+    const folded = foldTurkishWords(cellText(cell));
     return TOTAL_WORDS.some((word) => folded === word || folded.startsWith(`${word} `));
   });
 }
@@ -31,8 +31,8 @@ function unreadableReason(cells: ImportRow, values: RowValues): UnreadableReason
 
 /** The key that makes two rows the same item: kind, folded bank, folded name (else bank) and last four digits. */
 export function importRowKey(row: { kind: ImportKind; bank: string | null; name: string | null; last4: string | null }): string {
-  const bank = foldTurkish(row.bank ?? '');
-  const name = foldTurkish(row.name ?? row.bank ?? '');
+  const bank = foldTurkishWords(row.bank ?? '');
+  const name = foldTurkishWords(row.name ?? row.bank ?? '');
   return [row.kind, bank, name, row.last4 ?? ''].join('|');
 }
 

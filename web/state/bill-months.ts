@@ -8,6 +8,7 @@ import {
   monthOf,
   obligationOccurrences,
   occurrenceHorizon,
+  paymentsByTargetOf,
   reconcilePayments,
   toSafeNumber,
   type AppContext,
@@ -18,7 +19,6 @@ import {
   type Payment,
   type Portfolio,
 } from '../engine';
-import { paymentIndex } from './payment-index';
 import type { AppState } from './store';
 
 export interface BillMonth {
@@ -78,8 +78,8 @@ export function billMonths(
 }
 
 function indexOf(portfolio: Portfolio): (target: string) => readonly Payment[] | undefined {
-  const index = paymentIndex(portfolio.payments ?? []);
-  return (target) => index.get(target);
+  const byTarget = paymentsByTargetOf(portfolio.payments ?? []);
+  return (target) => byTarget.get(target);
 }
 
 export function billOfMonth(bill: Obligation, month: IsoMonth, context: AppContext, state: AppState): BillMonth {

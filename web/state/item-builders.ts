@@ -7,8 +7,6 @@
 // the result to `update` and sets the profile afterwards.
 
 import {
-  bankGradient,
-  bankGradients,
   defaultOverdraftTerms,
   type Bank,
   type CardEntry,
@@ -22,6 +20,7 @@ import {
 } from '../engine';
 import { touchLabel, type Label, type Labels } from './item-label';
 import type { AppState } from './store';
+import { bankGradient, bankGradients } from './label-gradients';
 
 /** The portfolio lists an item can be appended to. */
 export interface NewEntries {

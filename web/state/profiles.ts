@@ -1,7 +1,7 @@
 // Profiles (owners): which profile an item belongs to, the profile list the
 // screens show and the profile operations of the settings screen.
 
-import { ownerInherited, ownerOfItem, type Owner, type Portfolio } from '../engine';
+import { ownerInherited, ownerLookup, ownerOfItem, type Owner, type OwnerLookup, type Portfolio } from '../engine';
 import { ITEM_LISTS, itemKey, itemList } from './item-lists';
 import type { AppState } from './store';
 
@@ -15,8 +15,9 @@ export function visibleOwners(portfolio: Portfolio): Owner[] {
   return visible.length > 0 ? visible : [defaultOwner];
 }
 
-export function ownerIdOf(portfolio: Portfolio, itemId: string): string {
-  return ownerOfItem(portfolio, itemId) || defaultOwner.id;
+/** `owners`: the portfolio's lookup, which a caller asking for many items makes once. */
+export function ownerIdOf(portfolio: Portfolio, itemId: string, owners: OwnerLookup = ownerLookup(portfolio)): string {
+  return ownerOfItem(portfolio, itemId, owners) || defaultOwner.id;
 }
 
 export function ownerById(portfolio: Portfolio, ownerId: string): Owner | undefined {
@@ -25,8 +26,8 @@ export function ownerById(portfolio: Portfolio, ownerId: string): Owner | undefi
   return ownerId === defaultOwner.id || ownerId === '' ? defaultOwner : undefined;
 }
 
-export function ownerNameOf(portfolio: Portfolio, itemId: string): string {
-  return ownerById(portfolio, ownerIdOf(portfolio, itemId))?.name ?? '';
+export function ownerNameOf(portfolio: Portfolio, itemId: string, owners: OwnerLookup = ownerLookup(portfolio)): string {
+  return ownerById(portfolio, ownerIdOf(portfolio, itemId, owners))?.name ?? '';
 }
 
 export function withDefaultOwner(portfolio: Portfolio): Portfolio {
@@ -46,8 +47,9 @@ export function addOwner(state: AppState, owner: Owner): AppState {
 export function fillDefaultOwner(portfolio: Portfolio): Portfolio {
   const first = portfolio.owners?.[0];
   if (!first) return portfolio;
+  const owners = ownerLookup(portfolio);
   return mapEntries(portfolio, (id, entry) =>
-    entry.owner_id || ownerInherited(portfolio, id) ? entry : { ...entry, owner_id: first.id },
+    entry.owner_id || ownerInherited(portfolio, id, owners) ? entry : { ...entry, owner_id: first.id },
   );
 }
 

@@ -6,13 +6,13 @@ import type { Payment, RecordData, RecordTable, SetAsideRecord } from '../engine
 import {
   checkStoredPayment,
   isRecordData,
-  migrateLabelGradients,
   portfolioToTables,
   readPortfolio,
   recordEntities,
 } from '../engine';
 import type { Label, Labels } from './item-label';
 import type { AppState } from './store';
+import { migrateLabelGradients } from './label-gradients';
 
 /** One record of the vault as the page handles it. */
 export interface StoredRecord {

@@ -2,7 +2,7 @@
 // with the items that hang on it (its supplementary cards and the obligations
 // paid through them), can be restored for 30 days, and is then purged.
 
-import { daysBetween, ownerOfItem, type IsoDate, type Portfolio } from '../engine';
+import { daysBetween, ownerLookup, ownerOfItem, type IsoDate, type Portfolio } from '../engine';
 import { filterItems, itemIds } from './item-lists';
 import type { Label, Labels } from './item-label';
 import { collator, descending, itemKindNames } from './settings-lists';
@@ -158,8 +158,9 @@ function dropEmptyDeletedOwners(state: AppState): AppState {
   const owners = state.portfolio.owners;
   if (!owners?.some((o) => o.silindi)) return state;
   const owning = new Set<string>();
+  const lookup = ownerLookup(state.portfolio);
   for (const id of itemIds(state.portfolio)) {
-    const owner = ownerOfItem(state.portfolio, id);
+    const owner = ownerOfItem(state.portfolio, id, lookup);
     if (owner) owning.add(owner);
   }
   const kept = owners.filter((o) => !o.silindi || owning.has(o.id));

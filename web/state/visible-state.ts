@@ -1,36 +1,51 @@
 // The state every screen starts from: items in the trash removed and overdraft
-// charge terms brought to the defaults of their frequency. Each list keeps
-// what was made of it, so a change costs what the changed list costs.
+// charge terms brought to the defaults of their frequency. Made here from
+// nothing; the figure layer makes it list by list and keeps each list while
+// what it is made from stays the same (see `views/shown-states.ts`).
 
 import { defaultOverdraftTerms, type OverdraftEntry, type OverdraftTerms, type Portfolio } from '../engine';
 import { ITEM_LISTS, itemKey, type ItemEntry, type ItemListName } from './item-lists';
-import { keptFilter } from './kept-filter';
 import { labelIdSets } from './label-id-sets';
 import type { VisibleState } from './shown-state';
 import type { AppState } from './store';
 
-const keptItems = new Map(ITEM_LISTS.map((list) => [list, keptFilter<ItemEntry>()]));
-
-/** `data`: the one place a state is marked visible. */
+/** `data`: the state without the items in the trash, overdraft terms at their defaults. */
 export function visibleState(state: AppState): VisibleState {
+  return visibleOf(state, labelIdSets(state.labels).trashed, withoutTrashed, withDefaultTermsAll);
+}
+
+/**
+ * The visible state made with the given makers of its lists (those of
+ * `visibleState`, or the figure layer's, which keep each list): the one
+ * place a state is marked visible. The state itself when nothing is left
+ * out or read otherwise.
+ */
+export function visibleOf(
+  state: AppState,
+  trashed: ReadonlySet<string>,
+  listWithout: (entries: readonly ItemEntry[], list: ItemListName, gone: ReadonlySet<string>) => readonly ItemEntry[],
+  termsOf: (overdrafts: readonly OverdraftEntry[]) => readonly OverdraftEntry[],
+): VisibleState {
   let portfolio = state.portfolio;
-  const { trashed } = labelIdSets(state.labels);
-  if (trashed.size > 0) portfolio = withoutItems(portfolio, trashed);
-  const overdrafts = portfolio.overdrafts && withDefaultTermsAll(portfolio.overdrafts);
+  if (trashed.size > 0) {
+    // Payments, owners, rates and holidays unchanged; the trashed items and
+    // nothing else leave the item lists.
+    const next: Portfolio = { ...portfolio };
+    for (const list of ITEM_LISTS) {
+      const entries = portfolio[list] as readonly ItemEntry[] | undefined;
+      if (entries) (next as Record<ItemListName, unknown>)[list] = listWithout(entries, list, trashed);
+    }
+    portfolio = next;
+  }
+  const overdrafts = portfolio.overdrafts && termsOf(portfolio.overdrafts);
   if (overdrafts !== portfolio.overdrafts) portfolio = { ...portfolio, overdrafts };
   return (portfolio === state.portfolio ? state : { ...state, portfolio }) as VisibleState;
 }
 
-// Payments, owners, rates and holidays unchanged; the items in `gone` and
-// nothing else leave the item lists.
-function withoutItems(portfolio: Portfolio, gone: ReadonlySet<string>): Portfolio {
-  const next: Portfolio = { ...portfolio };
-  const inputs = [gone];
-  for (const list of ITEM_LISTS) {
-    const entries = portfolio[list] as readonly ItemEntry[] | undefined;
-    if (entries) (next as Record<ItemListName, unknown>)[list] = keptItems.get(list)!(entries, inputs, (e) => !gone.has(itemKey(list, e)));
-  }
-  return next;
+/** The list without the entries whose ids are in `gone`; the list itself when none is. */
+export function withoutTrashed(entries: readonly ItemEntry[], list: ItemListName, gone: ReadonlySet<string>): readonly ItemEntry[] {
+  const kept = entries.filter((entry) => !gone.has(itemKey(list, entry)));
+  return kept.length === entries.length ? entries : kept;
 }
 
 function isDefault(row: OverdraftTerms): boolean {
@@ -47,18 +62,11 @@ function withDefaultTerms(entry: OverdraftEntry): OverdraftEntry {
   return { ...entry, account: { ...entry.account, terms } };
 }
 
-const termsRead = new WeakMap<readonly OverdraftEntry[], readonly OverdraftEntry[]>();
-
 /**
  * The screens offer only the default charge days of each frequency, so terms
  * that arrived with other days are read as the defaults. The list itself
  * when every entry's terms are the defaults already.
  */
-function withDefaultTermsAll(overdrafts: readonly OverdraftEntry[]): readonly OverdraftEntry[] {
-  let read = termsRead.get(overdrafts);
-  if (!read) {
-    read = overdrafts.some(hasNonDefaultTerms) ? overdrafts.map((e) => (hasNonDefaultTerms(e) ? withDefaultTerms(e) : e)) : overdrafts;
-    termsRead.set(overdrafts, read);
-  }
-  return read;
+export function withDefaultTermsAll(overdrafts: readonly OverdraftEntry[]): readonly OverdraftEntry[] {
+  return overdrafts.some(hasNonDefaultTerms) ? overdrafts.map((e) => (hasNonDefaultTerms(e) ? withDefaultTerms(e) : e)) : overdrafts;
 }

@@ -31,11 +31,13 @@ export function readLocal(key: LocalKey): string | null {
   }
 }
 
-export function writeLocal(key: LocalKey, value: string): void {
+/** Whether the value was written: a storage that is full or switched off keeps the preference only until the page goes. */
+export function writeLocal(key: LocalKey, value: string): boolean {
   try {
     localStorage.setItem(key, value);
+    return true;
   } catch {
-    // Full or switched off: the preference lasts until the page goes.
+    return false;
   }
 }
 

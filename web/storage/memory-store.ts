@@ -1,10 +1,10 @@
 // The store of the page outside the desktop window: the sample portfolio in
 // memory, saved nowhere, back to the sample on every reload.
 
-import { migrateLabelGradients } from '../engine';
 import type { Labels } from '../state/item-label';
 import { sampleLabels, samplePortfolio } from '../state/sample-data';
 import type { AppState, HeldRecord, Store } from '../state/store';
+import { migrateLabelGradients } from '../state/label-gradients';
 
 export function createMemoryStore(): Store {
   let state: AppState = {

@@ -2,7 +2,8 @@
 // changed, and deletes for records that are gone, except payments
 // (append-only) and local values.
 
-import { keptByIdentity, type RecordData } from '../engine';
+import type { RecordData } from '../engine';
+import { keptByIdentity } from './kept-by-identity';
 import { canonicalForm, canonicalText, sameCanonical } from './canonical-json';
 import { labelsEntity, localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 

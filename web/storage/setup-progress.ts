@@ -9,7 +9,8 @@ export interface SetupProgress {
   bitti: boolean;
 }
 
-export const SETUP_PROGRESS_KEY = 'tesmaron.kurulum';
+import { localKeys, readLocal, writeLocal } from './local-keys';
+
 export const SETUP_PROGRESS_EVENT = 'tesmaron-kurulum';
 
 const initial: SetupProgress = { adim: 0, bitti: false };
@@ -29,19 +30,11 @@ function fromStored(text: string | null): SetupProgress {
 }
 
 export function readSetupProgress(): SetupProgress {
-  try {
-    return fromStored(localStorage.getItem(SETUP_PROGRESS_KEY));
-  } catch {
-    return { ...initial };
-  }
+  return fromStored(readLocal(localKeys.kurulum));
 }
 
 /** Merges the patch over the stored progress; a storage that cannot be written drops both the write and the event. */
 export function writeSetupProgress(patch: Partial<SetupProgress>): void {
-  try {
-    localStorage.setItem(SETUP_PROGRESS_KEY, JSON.stringify({ ...readSetupProgress(), ...patch }));
-  } catch {
-    return;
-  }
+  if (!writeLocal(localKeys.kurulum, JSON.stringify({ ...readSetupProgress(), ...patch }))) return;
   window.dispatchEvent(new CustomEvent(SETUP_PROGRESS_EVENT));
 }

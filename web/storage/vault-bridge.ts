@@ -6,7 +6,7 @@
 import type { RecordData } from '../engine';
 import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
-import { afterNextFrame } from './next-frame';
+import { runAfterNextFrame } from './next-frame';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState, HeldRecord, Store } from '../state/store';
@@ -63,9 +63,15 @@ const unreadableRow = (row: ListedRow): HeldRecord => ({
  * save works out what changed only then, so the new figures are on screen
  * without waiting for the comparison.
  */
+// A page that draws no frames (hidden, minimised) saves after this long at most.
+const FRAME_WAIT_MS = 100;
+
+/** Resolves once the next frame is drawn (see `runAfterNextFrame`). */
+const nextFrameDrawn = () => new Promise<void>((resolve) => runAfterNextFrame(resolve, FRAME_WAIT_MS));
+
 export function createVault(
   call: HostCall,
-  drawn: () => Promise<void> = afterNextFrame,
+  drawn: () => Promise<void> = nextFrameDrawn,
   openedAhead: () => Promise<OpenedVault> | null = () => null,
 ): Vault {
   const enqueue = createSerialQueue();
@@ -217,7 +223,7 @@ export function createVault(
 let pageVault: Vault | null = null;
 
 function page(): Vault {
-  pageVault ??= createVault(invoke, afterNextFrame, takeOpeningAhead);
+  pageVault ??= createVault(invoke, nextFrameDrawn, takeOpeningAhead);
   return pageVault;
 }
 

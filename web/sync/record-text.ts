@@ -2,7 +2,7 @@
 // Record data is never changed in place, so each one's text is worked out
 // once however many passes and checks compare it.
 
-import { keptByIdentity } from '../engine';
+import { keptByIdentity } from '../storage/kept-by-identity';
 import { canonicalText } from '../storage/canonical-json';
 import type { StoredRecord } from '../state/state-records';
 

@@ -5,12 +5,13 @@
 
 import {
   addMonths,
-  calcContext,
   cardOwner,
   itemIdOf,
   monthOf,
-  monthTotals,
+  monthTotalsOf,
+  ownerLookup,
   parseItemRef,
+  Pass,
   type AppContext,
   type CardEntry,
   type IsoMonth,
@@ -41,6 +42,7 @@ function nonEmpty(text: unknown): text is string {
  */
 function itemOwners(portfolio: Portfolio): Map<string, string | null> {
   const unowned: Portfolio = { ...portfolio, owners: [] };
+  const lookup = ownerLookup(unowned);
   const owners = new Map<string, string | null>();
   const put = (id: string, owner: string | null | undefined) => {
     if (!owners.has(id)) owners.set(id, nonEmpty(owner) ? owner : null);
@@ -48,13 +50,13 @@ function itemOwners(portfolio: Portfolio): Map<string, string | null> {
   const cards = new Map<string, CardEntry>();
   for (const entry of portfolio.cards ?? []) {
     if (!cards.has(entry.account.source_id)) cards.set(entry.account.source_id, entry);
-    put(entry.account.source_id, cardOwner(unowned, entry));
+    put(entry.account.source_id, cardOwner(unowned, entry, lookup));
   }
   for (const entry of portfolio.overdrafts ?? []) put(entry.account.source_id, entry.owner_id);
   for (const loan of portfolio.loans ?? []) put(loan.id, loan.owner_id);
   for (const obligation of portfolio.obligations ?? []) {
     const card = nonEmpty(obligation.source_id) ? cards.get(obligation.source_id) : undefined;
-    put(obligation.id, card ? cardOwner(unowned, card) : obligation.owner_id);
+    put(obligation.id, card ? cardOwner(unowned, card, lookup) : obligation.owner_id);
   }
   for (const entry of portfolio.personal_debts ?? []) put(entry.debt.id, entry.owner_id);
   return owners;
@@ -66,14 +68,14 @@ function itemOwners(portfolio: Portfolio): Map<string, string | null> {
 // checks after a payment do not work them all out again.
 let rowsKept: { key: readonly unknown[]; months: Map<IsoMonth, readonly (readonly [string, string])[]> } | null = null;
 
-function monthRows(portfolio: Portfolio, app: AppContext, month: IsoMonth, context: () => AppContext): readonly (readonly [string, string])[] {
+function monthRows(portfolio: Portfolio, app: AppContext, month: IsoMonth, pass: () => Pass): readonly (readonly [string, string])[] {
   const p = portfolio;
   const key = [p.cards, p.overdrafts, p.loans, p.obligations, p.personal_debts, p.fx_rates, p.custom_holidays, app.today, app.rules];
   if (!rowsKept || rowsKept.key.some((part, k) => part !== key[k])) rowsKept = { key, months: new Map() };
   let rows = rowsKept.months.get(month);
   if (!rows) {
     const found: (readonly [string, string])[] = [];
-    for (const part of monthTotals(portfolio, month, context()).parts) {
+    for (const part of monthTotalsOf(pass(), month).parts) {
       if (part.item_ref === null || part.note === 'reflected_on_card') continue;
       try {
         found.push([itemIdOf(parseItemRef(part.item_ref)), part.ref]);
@@ -115,12 +117,12 @@ function paymentTargets(portfolio: Portfolio, app: AppContext, payments: readonl
       // A payment without a readable date finds its item by nothing but its target.
     }
   }
-  // One context for every month, the latest month first: the engine then
-  // generates each plan's occurrences once.
-  let context: AppContext | undefined;
-  const contextOnce = () => (context ??= calcContext(portfolio, app));
+  // One pass of the engine for every month, the latest month first: each
+  // item's figures are made once, and each plan's occurrences generated once.
+  let pass: Pass | undefined;
+  const passOnce = () => (pass ??= new Pass(portfolio, app));
   for (const month of [...months].sort().reverse()) {
-    for (const [target, item] of monthRows(portfolio, app, month, contextOnce)) targets.set(target, item);
+    for (const [target, item] of monthRows(portfolio, app, month, passOnce)) targets.set(target, item);
   }
   return targets;
 }

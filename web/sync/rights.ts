@@ -2,7 +2,7 @@
 // them: by the role held in the profile's unit while sync is on, full rights
 // otherwise.
 
-import { ownerOfItem, type Portfolio } from '../engine';
+import { ownerLookup, ownerOfItem, type OwnerLookup, type Portfolio } from '../engine';
 import { permissionsOf, type Permissions } from './permissions';
 import type { Role } from './roles';
 import type { SyncState } from './sync-state';
@@ -29,14 +29,16 @@ export function rightsOf(durum: Pick<SyncState, 'acik' | 'birimler'>, portfolio:
   if (!durum.acik) return syncOffRights;
   const rolOf = (ownerId: string): Role | null => (Object.hasOwn(durum.birimler, ownerId) ? durum.birimler[ownerId]!.rol : null);
   const firstOwner = portfolio.owners?.[0]?.id ?? null;
-  // Screens ask for every row they draw; an item's owner is looked up once.
+  // Screens ask for every row they draw; an item's owner is looked up once,
+  // in a lookup of every item's owner made at the first question.
   const owners = new Map<string, string | null>();
+  let lookup: OwnerLookup | undefined;
   return {
     rolOf,
     yetkiOf(itemId) {
       let owner = owners.get(itemId);
       if (owner === undefined) {
-        owner = ownerOfItem(portfolio, itemId) || firstOwner;
+        owner = ownerOfItem(portfolio, itemId, (lookup ??= ownerLookup(portfolio))) || firstOwner;
         owners.set(itemId, owner);
       }
       return owner === null ? fullRights : permissionsOf(rolOf(owner));

@@ -1,7 +1,10 @@
-// What the screens read of sign-in, sync and sharing: the state of sync, the
-// user's rights per profile and item, and the account actions. The provider
-// that holds it (sync-provider.tsx, over sync-controller.ts) sits just inside
-// the application state's.
+// What the screens read of sign-in, sync and sharing, in three parts: the
+// state of sync, the user's rights per profile and item, and the account
+// actions. The provider that holds them (sync-provider.tsx, over
+// sync-controller.ts) sits just inside the application state's. Each part has
+// its own context: a pass changes the state several times, while the rights
+// change only with a role or the portfolio and the actions never, so the
+// shell and the rows that only ask for rights are not drawn again by a pass.
 
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
@@ -56,12 +59,26 @@ export interface SyncActions {
   hesabiSil(): Promise<void>;
 }
 
+/** The three parts together, as tests of screens set them. */
 export interface SyncContextValue extends SyncSnapshot, Rights, SyncActions {}
 
-export const EsitlemeContext = createContext<SyncContextValue | null>(null);
+export const SyncStateContext = createContext<SyncSnapshot | null>(null);
+export const SyncRightsContext = createContext<Rights | null>(null);
+export const SyncActionsContext = createContext<SyncActions | null>(null);
 
-export function useEsitleme(): SyncContextValue {
-  const value = useContext(EsitlemeContext);
-  if (!value) throw new Error('useEsitleme EsitlemeSaglayici dışında');
+function provided<T>(value: T | null, hook: string): T {
+  if (!value) throw new Error(`${hook} EsitlemeSaglayici dışında`);
   return value;
+}
+
+export function useSyncState(): SyncSnapshot {
+  return provided(useContext(SyncStateContext), 'useSyncState');
+}
+
+export function useSyncRights(): Rights {
+  return provided(useContext(SyncRightsContext), 'useSyncRights');
+}
+
+export function useSyncActions(): SyncActions {
+  return provided(useContext(SyncActionsContext), 'useSyncActions');
 }

@@ -25,7 +25,7 @@ import {
 } from '../test-support/sync-world';
 import { realTurn } from '../test-support/real-turn';
 import { syncStateKey, tokensKey } from './stored-sync';
-import { useEsitleme, type SyncContextValue } from './sync-context';
+import { useSyncActions, useSyncRights, useSyncState, type SyncContextValue, type SyncHal } from './sync-context';
 import { EsitlemeSaglayici } from './sync-provider';
 import { emptySyncState } from './sync-state';
 
@@ -57,12 +57,33 @@ let actions: AppActions;
 let sync: SyncContextValue;
 // Set by this test's own provider once it has read the stored values.
 let loaded: boolean;
+// The `hal` of every drawing of the state's reader, and how often the readers
+// of only the rights or only the actions were drawn.
+let halsDrawn: SyncHal[];
+let draws: { rights: number; actions: number };
 
 function Probe() {
   appState = useAppState();
   actions = useAppActions();
-  sync = useEsitleme();
+  sync = { ...useSyncState(), ...useSyncRights(), ...useSyncActions() };
   loaded = sync.yuklendi;
+  return null;
+}
+
+function StateReader() {
+  halsDrawn.push(useSyncState().hal);
+  return null;
+}
+
+function RightsReader() {
+  useSyncRights();
+  draws.rights += 1;
+  return null;
+}
+
+function ActionsReader() {
+  useSyncActions();
+  draws.actions += 1;
   return null;
 }
 
@@ -91,6 +112,9 @@ async function mount(state: AppState, local: Record<string, unknown>, backend: F
   mounted = await renderInApp(
     <EsitlemeSaglayici createClient={session.createClient}>
       <Probe />
+      <StateReader />
+      <RightsReader />
+      <ActionsReader />
     </EsitlemeSaglayici>,
     vault.store,
   );
@@ -109,6 +133,8 @@ beforeEach(() => {
   vi.setSystemTime(new Date('2026-03-15T09:00:00Z'));
   mounted = null;
   loaded = false;
+  halsDrawn = [];
+  draws = { rights: 0, actions: 0 };
 });
 
 afterEach(() => {
@@ -117,11 +143,15 @@ afterEach(() => {
 });
 
 describe('EsitlemeSaglayici: start, rights and the write check', () => {
-  it('fails useEsitleme outside the provider', async () => {
+  it.each([
+    ['useSyncState', useSyncState],
+    ['useSyncRights', useSyncRights],
+    ['useSyncActions', useSyncActions],
+  ] as const)('fails %s outside the provider', async (name, hook) => {
     let error: unknown;
     function Outside() {
       try {
-        useEsitleme();
+        hook();
       } catch (e) {
         error = e;
       }
@@ -129,7 +159,7 @@ describe('EsitlemeSaglayici: start, rights and the write check', () => {
     }
     const root = document.createElement('div');
     await act(async () => render(<Outside />, root));
-    expect((error as Error).message).toBe('useEsitleme EsitlemeSaglayici dışında');
+    expect((error as Error).message).toBe(`${name} EsitlemeSaglayici dışında`);
   });
 
   it('with nothing stored: signed out, sync off, full rights, and the expired trash purged at load', async () => {
@@ -182,6 +212,18 @@ describe('EsitlemeSaglayici: passes and the trash of a load', () => {
     expect(passesStarted(w.backend, owner)).toBe(before + 1);
     await settle(() => sync.hal === 'hazir');
     expect([cardLimit(appState.ham), appState.ham.labels.has('not')]).toEqual([7_000_000, true]);
+  });
+
+  it('draws the readers of the state again for a pass, not those of only the rights or the actions', async () => {
+    const w = await sharedWorld();
+    await mountDevice(w.backend, w.owner);
+    const before = { ...draws };
+    halsDrawn = [];
+    await act(() => sync.simdiEsitle());
+    await settle(() => sync.hal === 'hazir');
+    // The state's reader was drawn with the pass's outcome.
+    expect(halsDrawn.at(-1)).toBe('hazir');
+    expect(draws).toEqual(before);
   });
 
   it('holds the trash of a load with sync on back until a pass', async () => {

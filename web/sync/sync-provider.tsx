@@ -1,18 +1,18 @@
 // The provider of sign-in, sync and sharing: binds one sync controller
 // (sync-controller.ts) to the page. It hands the controller the application
 // state as last rendered, tells it of every raw state, and draws the
-// controller's state, the user's rights and the account actions as the
-// context the screens read.
+// controller's state, the user's rights and the account actions as the three
+// contexts the screens read.
 
 import type { ComponentChildren } from 'preact';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useAppActions, useAppState } from '../storage/app-context';
 import { SyncController, type ClientFactory, type SyncApp } from './sync-controller';
-import { EsitlemeContext, type SyncContextValue } from './sync-context';
+import { SyncActionsContext, SyncRightsContext, SyncStateContext } from './sync-context';
 import type { NewId } from './uuid-owners';
 
-// The screens reach the context through this module as well.
-export { EsitlemeContext, useEsitleme } from './sync-context';
+// The screens reach the contexts through this module as well.
+export { useSyncActions, useSyncRights, useSyncState } from './sync-context';
 
 export interface EsitlemeSaglayiciProps {
   children?: ComponentChildren;
@@ -45,8 +45,14 @@ export function EsitlemeSaglayici({ children, createClient, newId }: EsitlemeSag
 
   useEffect(() => controller.noteState(ham), [ham, controller]);
 
+  // The same object while neither the portfolio nor a role changes.
   const rights = controller.rights(ham.portfolio);
-  const value = useMemo<SyncContextValue>(() => ({ ...state, ...rights, ...controller.actions }), [state, rights, controller]);
 
-  return <EsitlemeContext.Provider value={value}>{children}</EsitlemeContext.Provider>;
+  return (
+    <SyncActionsContext.Provider value={controller.actions}>
+      <SyncRightsContext.Provider value={rights}>
+        <SyncStateContext.Provider value={state}>{children}</SyncStateContext.Provider>
+      </SyncRightsContext.Provider>
+    </SyncActionsContext.Provider>
+  );
 }

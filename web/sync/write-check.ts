@@ -11,7 +11,8 @@
 // does so with the item it belongs to, and that item's own record changes
 // with it, so the profiles it leaves and enters are both looked at.
 
-import { keptByIdentity, type AppContext } from '../engine';
+import type { AppContext } from '../engine';
+import { keptByIdentity } from '../storage/kept-by-identity';
 import { recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState } from '../state/store';
 import { recordText } from './record-text';

@@ -7,7 +7,7 @@ import type { Portfolio } from '../engine';
 import type { Labels } from '../state/item-label';
 import { createMemoryStore } from '../storage/memory-store';
 import type { Permissions } from '../sync/permissions';
-import { EsitlemeContext } from '../sync/sync-provider';
+import { SyncProvided } from './sync-provided';
 import type { DayRow } from '../views/day-rows';
 import { dayGroup, type DayGroup } from '../views/row-groups';
 import { renderInApp, type RenderedApp } from './render-in-app';
@@ -45,7 +45,7 @@ export async function renderCalendarPart(children: ComponentChildren, options: C
   const store = createMemoryStore();
   if (options.portfolio) await store.save({ portfolio: options.portfolio, labels: options.labels ?? new Map() });
   return renderInApp(
-    <EsitlemeContext.Provider value={{ ...syncOff, yetkiOf: options.yetkiOf ?? syncOff.yetkiOf }}>{children}</EsitlemeContext.Provider>,
+    <SyncProvided value={{ ...syncOff, yetkiOf: options.yetkiOf ?? syncOff.yetkiOf }}>{children}</SyncProvided>,
     store,
   );
 }

@@ -3,16 +3,17 @@
 // the given rights.
 
 import { act } from 'preact/test-utils';
-import { gradientChoices, type IsoDate, type Loan } from '../engine';
+import { type IsoDate, type Loan } from '../engine';
 import { sampleToday } from '../state/sample-data';
 import type { AppState, Store } from '../state/store';
 import type { Layer } from '../storage/layer';
 import { permissionsOf, type Permissions } from '../sync/permissions';
-import { EsitlemeContext } from '../sync/sync-provider';
+import { SyncProvided } from './sync-provided';
 import { syncOff } from './sync-off';
 import { renderInApp, type RenderedApp } from './render-in-app';
 import { card, obligation, stateOf } from './view-fixtures';
 import { DetailLayer } from '../screens/detail/detail-layer';
+import { gradientChoices } from '../state/label-gradients';
 
 export const TODAY: IsoDate = sampleToday;
 
@@ -115,9 +116,9 @@ export async function openDrawer(
   const rights = options.rights ?? RIGHTS.editor;
   const sync = { ...syncOff, yetkiOf: () => rights };
   const view = await renderInApp(
-    <EsitlemeContext.Provider value={sync}>
+    <SyncProvided value={sync}>
       <DetailLayer />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     store,
   );
   await act(async () => view.navigation().open(typeof layer === 'string' ? { type: 'detail', ref: layer } : layer));

@@ -7,7 +7,7 @@ import { act } from 'preact/test-utils';
 import type { AppState, Store } from '../state/store';
 import type { Layer } from '../storage/layer';
 import { createMemoryStore } from '../storage/memory-store';
-import { EsitlemeContext } from '../sync/sync-context';
+import { SyncProvided } from './sync-provided';
 import { renderInApp, type RenderedApp } from './render-in-app';
 import { syncOff } from './sync-off';
 
@@ -42,7 +42,7 @@ export async function openForm(
     saves.push(next);
     await save(next);
   };
-  const rendered = await renderInApp(<EsitlemeContext.Provider value={syncOff}>{children}</EsitlemeContext.Provider>, store);
+  const rendered = await renderInApp(<SyncProvided value={syncOff}>{children}</SyncProvided>, store);
   await act(async () => rendered.navigation().open(layer));
   const { root } = rendered;
   const el = <E extends Element = HTMLElement>(selector: string): E => {

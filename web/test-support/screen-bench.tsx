@@ -2,14 +2,15 @@
 // draw components inside the application's providers.
 
 import type { ComponentChildren } from 'preact';
-import { migrateLabelGradients } from '../engine';
+
 import type { Labels } from '../state/item-label';
 import { sampleLabels, samplePortfolio } from '../state/sample-data';
 import type { AppState } from '../state/store';
-import { EsitlemeContext } from '../sync/sync-context';
+import { SyncProvided } from './sync-provided';
 import { benchState } from './bench-portfolio';
 import { renderInApp, storeHolding, type RenderedApp } from './render-in-app';
 import { syncOff } from './sync-off';
+import { migrateLabelGradients } from '../state/label-gradients';
 
 /** The demo store's sample, and the benchmark portfolio twenty times over (360 items, 1920 payments). */
 export const BENCH_STATES: readonly (readonly [name: string, state: () => AppState])[] = [
@@ -24,5 +25,5 @@ export const BENCH_STATES: readonly (readonly [name: string, state: () => AppSta
  * need no backend settings.
  */
 export async function mountForBench(children: ComponentChildren, state: AppState): Promise<RenderedApp> {
-  return renderInApp(<EsitlemeContext.Provider value={syncOff}>{children}</EsitlemeContext.Provider>, await storeHolding(state));
+  return renderInApp(<SyncProvided value={syncOff}>{children}</SyncProvided>, await storeHolding(state));
 }

@@ -1,15 +1,16 @@
 // The two readings of a test's state that the screens are drawn from, made
-// the way the application provider makes them, for every profile.
+// the way the application provider makes them (through the selectors of
+// `views/shown-state-selectors.ts`), for every profile.
 
 import type { AppContext } from '../engine';
-import { activeState, allOwners } from '../state/active-state';
+import { allOwners } from '../state/active-state';
 import type { ActiveState } from '../state/shown-state';
 import type { AppState } from '../state/store';
-import { visibleState } from '../state/visible-state';
+import { activeStateOf, visibleStateOf } from '../views/shown-state-selectors';
 
-export { visibleState as visibleOf };
+export { visibleStateOf as visibleOf };
 
 /** `aktif` of `state` on the context's day. */
 export function activeOf(state: AppState, context: AppContext): ActiveState {
-  return activeState(visibleState(state), allOwners, context);
+  return activeStateOf(visibleStateOf(state), allOwners, context);
 }

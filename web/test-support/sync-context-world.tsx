@@ -9,7 +9,8 @@ import type { Owner } from '../engine';
 import type { AppState } from '../state/store';
 import { createMemoryStore } from '../storage/memory-store';
 import type { BackendClient } from '../sync/backend/backend-client';
-import { EsitlemeContext, type SyncContextValue } from '../sync/sync-context';
+import type { SyncContextValue } from '../sync/sync-context';
+import { SyncProvided } from './sync-provided';
 import type { SyncState } from '../sync/sync-state';
 import { recoveryFixture } from './recovery-fixture';
 import { renderInApp, type RenderedApp } from './render-in-app';
@@ -68,7 +69,7 @@ export async function drawWithSync(
     const [value, setValue] = useState(current);
     set = setValue;
     current = value;
-    return <EsitlemeContext.Provider value={value}>{inner}</EsitlemeContext.Provider>;
+    return <SyncProvided value={value}>{inner}</SyncProvided>;
   }
   const app = await renderInApp(<Sync>{children}</Sync>, store);
   const root = app.root;

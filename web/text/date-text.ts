@@ -1,8 +1,7 @@
 // Dates as people type them or as spreadsheets export them: "2026-12-15",
 // "15.12.26", "15/12/2026", "15 Aralık 2026".
 
-import { formatIsoDate, parseIsoDate, type IsoDate } from '../engine';
-import { foldTurkish } from './fold-turkish';
+import { foldTurkishWords, formatIsoDate, parseIsoDate, type IsoDate } from '../engine';
 
 const MONTHS_FOLDED = [
   'ocak',
@@ -32,7 +31,7 @@ export function parseDateText(text: string): IsoDate | null {
     const year = m[3]!.length === 2 ? 2000 + Number(m[3]) : Number(m[3]);
     return existingDate(year, Number(m[2]), Number(m[1]));
   }
-  m = LONG_FORM.exec(foldTurkish(s));
+  m = LONG_FORM.exec(foldTurkishWords(s));
   if (m) return existingDate(Number(m[3]), MONTHS_FOLDED.indexOf(m[2]!) + 1, Number(m[1]));
   return null;
 }

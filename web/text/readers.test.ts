@@ -1,18 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { MoneyError } from '../engine';
+import { foldTurkishWords, MoneyError } from '../engine';
 import { parseDateText } from './date-text';
 import { decimalToMinor, parseDecimalText, unitDecimals } from './decimal-text';
-import { foldTurkish } from './fold-turkish';
 import { parseMoneyCell, parseRateCell } from './money-cell';
 
-describe('foldTurkish', () => {
+describe('foldTurkishWords', () => {
   it.each([
     ['Son Ödeme Tarihi', 'son odeme tarihi'],
     ['İlk taksit (tarih)', 'ilk taksit tarih'],
     ['İSKİ', 'iski'],
     ['  ŞUBAT–Ağustos ', 'subat agustos'],
     ['Kâr payı', 'kar payi'],
-  ])('%s', (text, folded) => expect(foldTurkish(text)).toBe(folded));
+  ])('%s', (text, folded) => expect(foldTurkishWords(text)).toBe(folded));
 });
 
 describe('parseDecimalText', () => {

@@ -2,10 +2,11 @@
 // or a picture of the item's kind.
 
 import type { Label } from '../engine';
-import { initialOf, textColorOn } from '../engine';
+import { initialOf } from '../engine';
 import { categoryVisual } from './category-visuals';
 import { bankColor } from './css-values';
 import { Icon } from './icon';
+import { textColorOn } from './text-color';
 
 export interface KindVisual {
   icon: string;

@@ -4,8 +4,9 @@
 
 import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
-import { cardInk, cardNetworks } from '../engine';
+import { cardNetworks } from '../engine';
 import { cardBackground } from './css-values';
+import { cardInk } from './text-color';
 
 const KNOWN_NETWORKS: ReadonlySet<string> = new Set(cardNetworks.map((n) => n.id));
 

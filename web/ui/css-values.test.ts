@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { bankGradient, bankGradients, banks, cardGradient, cardPresets, legacyGradients } from '../engine';
+import { banks } from '../engine';
 import { ownerColors } from '../state/profiles';
 import { CATEGORY_RULES, DEFAULT_CATEGORY, categoryVisual } from './category-visuals';
 import { KIND_VISUALS } from './badges';
 import { bankColor, cardBackground, profileColor, safeBackground } from './css-values';
+import { bankGradient, bankGradients, cardGradient, cardPresets, legacyGradients } from '../state/label-gradients';
 
 const FALLBACK = 'fallback';
 

@@ -5,7 +5,7 @@
 // this app itself writes pass; anything else takes a neutral fallback. The
 // stored values are left as they are.
 
-import { cardGradient } from '../engine';
+import { cardGradient } from '../state/label-gradients';
 
 const NUMBER = String.raw`\d+(?:\.\d+)?`;
 const HEX6 = '#[0-9a-fA-F]{6}';

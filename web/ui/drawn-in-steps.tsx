@@ -91,12 +91,23 @@ export function useDrawnInSteps(
 }
 
 /**
- * False while the component's first frame is made, true from the task after
- * it is drawn: a panel that opens over the page draws what the view holds
- * first, and what lies below it one frame later.
+ * False while the component's first frame is made, true in the callback of
+ * the frame after it, so what it holds back is drawn in that second frame: a
+ * panel that opens over the page draws what the view holds first, and what
+ * lies below it one frame later. Not in a task between the two frames: what
+ * else waits for the first frame to be on screen (a key pressed, a save's
+ * comparison, a measurement of that frame) then runs before the held-back
+ * part is made, not after it.
  */
 export function useFirstFrameDrawn(): boolean {
   const [drawn, setDrawn] = useState(false);
-  useLayoutEffect(() => runAfterNextFrame(() => setDrawn(true)), []);
+  useLayoutEffect(() => {
+    // The first callback runs while the first frame is made, the second
+    // while the next one is, once the first is on the screen.
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => setDrawn(true));
+    });
+    return () => cancelAnimationFrame(frame);
+  }, []);
   return drawn;
 }

@@ -6,7 +6,6 @@ import {
   addDays,
   addTally,
   emptyTally,
-  keptByIdentity,
   monthOf,
   tallyOf,
   totalsOfTally,
@@ -31,7 +30,8 @@ import {
 } from './row-groups';
 import { daysBetween, keptDayGroup, monthRowsByDay, rowsOnDay } from './month-days';
 import { olderOverdue } from './older-overdue';
-import { recomputeOf } from './view-context';
+import { portfolioFigures } from './figures/portfolio-figures';
+import { selector } from './selector';
 
 /**
  * The overdue rows of the months up to two months back: a card's only of
@@ -54,8 +54,8 @@ export function isOverdueIn(month: IsoMonth): (row: DayRow) => boolean {
  * lists; from an earlier month, all the rows the calendar shows from there.
  */
 function rowsThrough(state: ActiveState, context: AppContext, first: IsoMonth, last: IsoMonth, withOverdue: boolean): DayRow[] {
-  recomputeOf(state.portfolio, context).cover(last);
-  const rows = !withOverdue ? [] : first >= monthFrom(context.today, -1) ? overdueRows(state, context) : olderOverdue(state, context, first);
+  portfolioFigures(state.portfolio, context).cover(last);
+  const rows = !withOverdue ? [] : first >= monthFrom(context.today, -1) ? overdueRows(state, context) : [...olderOverdue(state, context, first)];
   for (const month of monthsBetween(first, last)) rows.push(...monthRowsOf(state, context, month));
   return rows;
 }
@@ -79,11 +79,11 @@ export function upcomingDays(state: ActiveState, context: AppContext, days = 60)
   const { today } = context;
   const to = addDays(today, days);
   const last = monthOf(to);
-  recomputeOf(state.portfolio, context).cover(last);
+  portfolioFigures(state.portfolio, context).cover(last);
   // Older months give their overdue rows, the months from last month on all of theirs.
   const back = monthFrom(today, -2);
   const months = monthsBetween(monthFrom(today, -1), last).map((month) => monthRowsByDay(state, context, month));
-  const overdue: DayRow[] = olderOverdue(state, context, back);
+  const overdue: DayRow[] = [...olderOverdue(state, context, back)];
   const backDays = monthRowsByDay(state, context, back);
   for (const day of daysBetween([backDays, ...months], '', addDays(today, -1))) {
     overdue.push(...overdueIn(back, backDays.on(day)));
@@ -97,15 +97,18 @@ export function upcomingDays(state: ActiveState, context: AppContext, days = 60)
   };
 }
 
-// An overdue row is one of a day before today.
-const overdueOf = keptByIdentity((rows: readonly DayRow[]) => rows.filter((row) => row.durum === 'overdue'));
-// A day's list is of one month's index only, so it is kept with the list alone.
-const overdueInOf = new WeakMap<readonly DayRow[], readonly DayRow[]>();
-function overdueIn(month: IsoMonth, rows: readonly DayRow[]): readonly DayRow[] {
-  let held = overdueInOf.get(rows);
-  if (!held) overdueInOf.set(rows, (held = rows.filter(isOverdueIn(month))));
-  return held;
-}
+// A day's overdue rows, the same list for as long as the day's list is: an
+// overdue row is one of a day before today.
+const overdueOf = selector('overdue rows of a day', {
+  inputs: (rows: readonly DayRow[]) => [rows] as const,
+  compute: ([rows]) => rows.filter((row) => row.durum === 'overdue'),
+});
+
+// The same for a day of the month two back, whose cards' older periods are left out.
+const overdueIn = selector('overdue rows of a day two months back', {
+  inputs: (month: IsoMonth, rows: readonly DayRow[]) => [rows, month] as const,
+  compute: ([rows, month]) => rows.filter(isOverdueIn(month)),
+});
 
 export interface AgendaFilter {
   durum?: string;
@@ -171,7 +174,10 @@ export function periodSummary(state: ActiveState, context: AppContext, period: P
   }
 }
 
-const toPayOf = keptByIdentity((rows: readonly DayRow[]) => rows.filter(toPay));
+const toPayOf = selector('rows of a day to pay', {
+  inputs: (rows: readonly DayRow[]) => [rows] as const,
+  compute: ([rows]) => rows.filter(toPay),
+});
 
 /** What a day's rows still to pay add to a period's summary: in all and in each kind group, as `kindGroups` lists them. */
 interface DayTally {
@@ -179,11 +185,13 @@ interface DayTally {
   groups: readonly Tally[];
 }
 
-// Kept with the day's list: after a change only the days it touched are counted again.
-const dayTallyOf = keptByIdentity((rows: readonly DayRow[]): DayTally => {
-  const own = toPayOf(rows);
-  const groups = kindGroups.map((group) => tallyOf(own.filter((row) => kindGroupOf(row.kind) === group.id).map(rowTotalsItem)));
-  return { all: tallyOf(own.map(rowTotalsItem)), groups };
+// The same for as long as the day's list is: after a change only the days it touched are counted again.
+const dayTallyOf = selector('tally of a day', {
+  inputs: (rows: readonly DayRow[]) => [toPayOf(rows)] as const,
+  compute: ([own]): DayTally => {
+    const groups = kindGroups.map((group) => tallyOf(own.filter((row) => kindGroupOf(row.kind) === group.id).map(rowTotalsItem)));
+    return { all: tallyOf(own.map(rowTotalsItem)), groups };
+  },
 });
 
 /** `summaryOf` the rows still to pay of the days' lists, from each day's kept tally. */

@@ -4,12 +4,10 @@
 
 import {
   aggregateTotals,
-  costRanking,
-  type AppContext,
+  type CostRanking,
   type CostReason,
   type CurrentDebt,
   type DebtPart,
-  type Portfolio,
   type Projection,
 } from '../engine';
 import { amountText, ratePercentText } from '../text/display-texts';
@@ -84,10 +82,9 @@ export function wholePercents(shares: readonly number[]): number[] {
 }
 
 export function analysisModel(
-  portfolio: Portfolio,
   debt: CurrentDebt,
   projection: Projection,
-  context: AppContext,
+  ranking: CostRanking,
   nameOf: (id: string) => string,
 ): Analysis {
   const counted = debt.parts.filter((part) => part.counted);
@@ -117,7 +114,6 @@ export function analysisModel(
   const dagilim = shares.map((group, k) => ({ ...group, percent: percents[k]! }));
   const heavy = new Set(projection.heavy.heavy_indices);
   const median = projection.heavy.positive_median;
-  const ranking = costRanking(portfolio, context);
   return {
     dagilim,
     dagilimEksik: counted.filter((part) => part.amount === null).length,

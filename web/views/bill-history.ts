@@ -6,8 +6,11 @@ import { addMonths, monthOf, toSafeNumber, type AppContext, type Frequency, type
 import { billMonths, monthsBack, roundedMean, type BillMonth } from '../state/bill-months';
 import type { AppState } from '../state/store';
 import { isVariableAmount } from '../state/variable-amounts';
-import { keptPerState } from './kept-per-state';
-import { labelName, recomputeOf, unarchivedPortfolio } from './view-context';
+import { labelName } from './label-name';
+import { selector } from './selector';
+import { portfolioFigures } from './figures/portfolio-figures';
+import { itemSelector } from './figures/per-item';
+import { unarchivedPortfolio } from './shown-state-selectors';
 
 function sum(amounts: readonly (Money | null)[]): Money {
   return toSafeNumber(amounts.reduce<bigint>((total, amount) => total + BigInt(amount ?? 0), 0n));
@@ -56,17 +59,21 @@ export function increaseAlert(paid: readonly Money[], lastYear: Money | null): I
   return risen && !seasonal ? { oran: last / mean - 1, ort: mean } : null;
 }
 
-const BILL_HISTORY = Symbol('bill history');
-
 /**
- * The bill's history, kept with the bill's figures: it reads the bill, the
- * day, its label and the payments aimed at its occurrences, all of which the
- * kept figures and the label compared here stand for. A payment on anything
- * else leaves it as it was.
+ * The bill's history, kept in the bill's cell: it reads the bill, the day,
+ * its label and the payments aimed at its occurrences, all of which the
+ * bill's figures (through whose reads it reads the payments) and the label
+ * compared here stand for. A payment on anything else leaves it as it was.
  */
+const historyOfCell = itemSelector<{ state: AppState; context: AppContext }, BillHistory>('bill history', {
+  extra: ({ state }, _pass, cell) => state.labels.get((cell.item.entry as Obligation).id),
+  compute: (cell, _pass, { state, context }) => historyFrom(state, context, cell.item.entry as Obligation, cell.figures.paymentsFor),
+});
+
 function historyOf(state: AppState, context: AppContext, bill: Obligation): BillHistory {
-  const run = recomputeOf(state.portfolio, context);
-  return run.keep(bill, BILL_HISTORY, state.labels.get(bill.id), () => historyFrom(state, context, bill, run.paymentsFor));
+  const pass = portfolioFigures(state.portfolio, context);
+  const cell = pass.cellOf(bill);
+  return cell ? historyOfCell(pass, cell, { state, context }) : historyFrom(state, context, bill, pass.figuresOf({ kind: 'obligation', entry: bill }).paymentsFor);
 }
 
 function historyFrom(state: AppState, context: AppContext, bill: Obligation, paymentsFor: (target: string) => readonly Payment[]): BillHistory {
@@ -113,8 +120,11 @@ export interface BillsSummary {
   artanlar: { ref: string; ad: string; oran: number }[];
 }
 
-/** Every bill's history on a day, kept with the state: Analysis and Today's suggestions read the same one. */
-export const billsSummary = keptPerState(buildBillsSummary);
+/** Every bill's history on a day: Analysis and Today's suggestions read the same one. */
+export const billsSummary = selector('bills summary', {
+  inputs: (state: ActiveState, context: AppContext) => [state, context.today, context.rules] as const,
+  compute: ([state, today, rules]) => buildBillsSummary(state, { today, rules }),
+});
 
 function buildBillsSummary(state: ActiveState, context: AppContext): BillsSummary {
   const bills = (unarchivedPortfolio(state).obligations ?? []).filter((o) => o.kind === 'recurring');

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Portfolio } from '../engine';
 import { agenda, periodSummary } from './agenda';
 import { calendarMonth, holidaysBetween, statementCuts } from './calendar';
-import { viewProjection } from './view-context';
+import { projectionOfPortfolio } from './figures/month-selectors';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 import { activeOf } from '../test-support/shown-states';
 
@@ -52,7 +52,7 @@ const state = stateOf(portfolio);
 
 describe('calendar month and summaries', () => {
   it('group a month by day, with its undated rows and its count', () => {
-    const month = calendarMonth(activeOf(state, ctx), ctx, '2026-06', viewProjection(portfolio, ctx));
+    const month = calendarMonth(activeOf(state, ctx), ctx, '2026-06', projectionOfPortfolio(portfolio, ctx));
     expect([...month.days.keys()]).toEqual(['2026-06-10', '2026-06-19']);
     expect(month.days.get('2026-06-19')).toMatchObject({ dots: ['exact'], total: { total: 2_010_000 } });
     expect(month.undated.map((r) => r.key)).toEqual(['recurring|A|2026-06']);

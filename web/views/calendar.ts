@@ -3,9 +3,7 @@
 
 import type { ActiveState } from '../state/shown-state';
 import {
-  cardGradient,
   isSupplementaryCard,
-  keptByIdentity,
   monthOf,
   statementDateInMonth,
   termsForMonth,
@@ -16,10 +14,13 @@ import {
   type Projection,
   type Totals,
 } from '../engine';
+import { cardGradient } from '../state/label-gradients';
 import { isReflected, monthsBetween, type DayRow } from './day-rows';
 import { keptDayGroup, monthRowsByDay } from './month-days';
 import type { DayGroup } from './row-groups';
-import { labelName, unarchivedPortfolio } from './view-context';
+import { labelName } from './label-name';
+import { selector } from './selector';
+import { unarchivedPortfolio } from './shown-state-selectors';
 
 export interface CalendarMonth {
   month: IsoMonth;
@@ -51,7 +52,10 @@ export function calendarMonth(state: ActiveState, context: AppContext, month: Is
   };
 }
 
-const unreflectedCount = keptByIdentity((rows: readonly DayRow[]) => rows.filter((row) => !isReflected(row)).length);
+const unreflectedCount = selector('rows of a day not reflected on a card', {
+  inputs: (rows: readonly DayRow[]) => [rows] as const,
+  compute: ([rows]) => rows.filter((row) => !isReflected(row)).length,
+});
 
 export interface StatementCut {
   key: string;

@@ -8,7 +8,7 @@ import { upcomingDays, periodSummary } from './agenda';
 import { calendarMonth } from './calendar';
 import type { DayRow } from './day-rows';
 import { payableItems } from './payables';
-import { viewProjection } from './view-context';
+import { projectionOfPortfolio } from './figures/month-selectors';
 import { ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 import { activeOf } from '../test-support/shown-states';
 
@@ -21,7 +21,7 @@ function shown(state: AppState) {
   const aktif = activeOf(state, ctx);
   const row = (r: DayRow) => `${r.name} ${r.durum}`;
   const days = upcomingDays(aktif, ctx);
-  const june = calendarMonth(aktif, ctx, '2026-06', viewProjection(aktif.portfolio, ctx));
+  const june = calendarMonth(aktif, ctx, '2026-06', projectionOfPortfolio(aktif.portfolio, ctx));
   const week = periodSummary(aktif, ctx, 'hafta');
   return {
     overdue: days.overdue.map(row),

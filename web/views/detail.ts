@@ -9,13 +9,15 @@ import {
   formatMoney,
   isCardSource,
   isSupplementaryCard,
-  limitUsageIn,
   monthOf,
+  partSettled,
+  personalDebtFiguresOf,
   type AmountStatus,
   type AppContext,
   type CardEntry,
   type DebtPayment,
   type ForeignUnit,
+  type MonthPart,
   type IsoDate,
   type Money,
   type Payment,
@@ -41,13 +43,16 @@ import {
 } from './item-info';
 import type { Label, StatementEntry } from '../state/item-label';
 import { currentCardItem } from './overview';
-import { paymentIndex } from '../state/payment-index';
 import { ownerNameOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { overdueRowOf, statementGapOf } from './upcoming';
-import { isVariableAmount, variableStatus, withVariableAmounts } from '../state/variable-amounts';
-import { keptPerState } from './kept-per-state';
-import { labelName, monthTotalsIn, recomputeOf } from './view-context';
+import { isVariableAmount, variableStatus } from '../state/variable-amounts';
+import { portfolioFigures } from './figures/portfolio-figures';
+import { limitUsageIn } from './figures/limit-usage';
+import { monthTotalsOf } from './figures/month-selectors';
+import { paymentIndexOf } from './figures/payment-index';
+import { labelName } from './label-name';
+import { withMeanAmounts } from './shown-state-selectors';
 
 export const paymentKindTexts: Readonly<Record<string, string>> = Object.freeze({
   full: 'Tamamı ödendi',
@@ -186,24 +191,32 @@ function otherNext(state: AppState, found: FoundItem, context: AppContext): Next
   const late = overdueRowOf(portfolio, foundEntry(found), context);
   const none = { minimum: null, minimumStatus: 'unknown' as const };
   if (late) return { item_ref: late.item_ref, amount: late.amount, status: late.status, due: late.due_date, overdue: true, ...none };
-  const run = recomputeOf(portfolio, context);
+  const pass = portfolioFigures(portfolio, context);
   const first = monthOf(context.today);
-  run.cover(addMonths(first, 12));
+  pass.cover(addMonths(first, 12));
   // The item's own parts, when it is an item of this state.
-  const item = run.itemOf(foundEntry(found));
+  const cell = pass.cellOf(foundEntry(found));
+  const paid = (part: MonthPart) =>
+    cell ? partPaidIn(cell.figures, part) : isPaidOver(part, (target) => pass.index.get(target) ?? []);
   for (let k = 0; k <= 12; k++) {
     const month = addMonths(first, k);
-    for (const part of item ? run.partsOf(item, month) : monthTotalsIn(run, month).parts) {
+    for (const part of cell ? cell.figures.partsIn(month, pass.horizon) : monthTotalsOf(pass, month).parts) {
       if (part.ref !== id || part.item_ref === null || part.due_date === null || part.due_date < context.today) continue;
-      if (part.note === 'reflected_on_card' || partPaidIn(run, part)) continue;
+      if (part.note === 'reflected_on_card' || paid(part)) continue;
       return { item_ref: part.item_ref, amount: part.remaining, status: part.status, due: part.due_date, overdue: false, ...none };
     }
   }
   return null;
 }
 
-/** The state with variable bills at their recent mean, kept so that reopening a bill's drawer works nothing out again. */
-const withMeanAmounts = keptPerState((state: AppState, context: AppContext) => withVariableAmounts(state, context, state));
+// A part of no item of the pass: read over every payment, shown as still to pay when unreadable.
+function isPaidOver(part: MonthPart, paymentsFor: (target: string) => readonly Payment[]): boolean {
+  try {
+    return partSettled(part, paymentsFor);
+  } catch {
+    return false;
+  }
+}
 
 function nextPayment(state: AppState, found: FoundItem, context: AppContext): NextPayment | null {
   if (found.kind === 'card') return cardNext(state, found.entry, context);
@@ -235,7 +248,7 @@ function paymentHistory(state: AppState, found: FoundItem, context: AppContext):
   if (found.kind === 'personal_debt') return debtHistory(found.pd.payments, found.pd.debt.unit, context.today);
   // The payments of each target from the list's index: the order they are
   // read in does not matter, as one copy of each id is kept, sorted by day and id.
-  const byTarget = paymentIndex(state.portfolio.payments ?? []);
+  const byTarget = paymentIndexOf(state.portfolio.payments ?? []);
   const mine = [...itemTargetIds(found, state.portfolio, context)].flatMap((target) => byTarget.get(target) ?? []);
   const payments = dedupePayments(mine).reverse();
   const reversed = reversedIds(payments);
@@ -306,7 +319,7 @@ const limitNotes: Readonly<Record<string, string>> = {
 };
 
 function limitPanel(state: AppState, entry: CardEntry, context: AppContext): LimitPanel {
-  const usage = limitUsageIn(recomputeOf(state.portfolio, context), entry);
+  const usage = limitUsageIn(portfolioFigures(state.portfolio, context), entry);
   const estimated = usage.status !== 'exact';
   const note =
     usage.basis === 'current_debt'
@@ -328,7 +341,7 @@ function foreignDebt(info: readonly InfoRow[], entry: PersonalDebtEntry, portfol
   const { unit } = entry.debt;
   if (unit === 'TRY') return null;
   const rateLabel = unit === 'XAU_G' ? 'Kullanılan gram fiyatı' : 'Kullanılan kur';
-  const view = recomputeOf(portfolio, context).debtView(entry);
+  const view = personalDebtFiguresOf(portfolioFigures(portfolio, context), entry).view();
   const open = view.items.find((item) => item.paid_unit < item.amount_unit);
   return {
     unit,

@@ -4,6 +4,7 @@
 
 import {
   addDays,
+  cardFiguresOf,
   addMonths,
   cardNetworks,
   cardPeriodItemId,
@@ -27,13 +28,17 @@ import {
   type PersonalDebtEntry,
   type Portfolio,
   type Unit,
+  loanFiguresOf,
+  personalDebtFiguresOf,
 } from '../engine';
 import { frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountText } from '../text/display-texts';
 import type { ItemEntry, ItemListName } from '../state/item-lists';
 import type { Labels } from '../state/item-label';
 import { isVariableAmount } from '../state/variable-amounts';
 import { overdraftFrequencyTexts, overdraftSummary } from './upcoming';
-import { labelName, recomputeOf, viewContext } from './view-context';
+import { labelName } from './label-name';
+import { portfolioFigures } from './figures/portfolio-figures';
+import { calcContextOf } from './figures/portfolio-inputs';
 
 export type FoundItem =
   | { kind: 'card'; entry: CardEntry }
@@ -169,7 +174,7 @@ export function itemTargetIds(found: FoundItem, portfolio: Portfolio, context: A
       break;
     case 'obligation': {
       if (found.o.first_date == null) break;
-      const calc = viewContext(portfolio, context);
+      const calc = calcContextOf(portfolio, context);
       for (const occurrence of obligationOccurrences(found.o, addDays(today, 400), calc, calc.custom_holidays)) {
         if (occurrence.key !== null) ids.add(itemIdOfPassing(occurrence.key));
       }
@@ -245,7 +250,7 @@ export function itemInfoRows(found: FoundItem, portfolio: Portfolio, context: Ap
     }
     case 'loan': {
       const { loan } = found;
-      const { state, paid_count } = recomputeOf(portfolio, context).loan(loan);
+      const { state, paid_count } = loanFiguresOf(portfolioFigures(portfolio, context), loan).figures();
       const remaining = state.remaining_principal;
       b.row('Çekilen tutar', loan.principal === null ? notAdded : fullMoneyText(loan.principal));
       const installment = state.current;
@@ -273,7 +278,7 @@ function cardInfo(b: InfoBuilder, entry: CardEntry, portfolio: Portfolio, contex
   const label = labels.get(account.source_id);
   const supplementary = isSupplementaryCard(account);
   const commercial = account.tax_profile === 'commercial';
-  const card = recomputeOf(portfolio, context).effectiveCard(entry);
+  const card = cardFiguresOf(portfolioFigures(portfolio, context), entry).card;
   if (supplementary) b.row('Ana kart', labelName(labels, account.parent_card_id!));
   if (label?.program) b.row('Program', label.program);
   if (label?.network) b.row('Kart ağı', cardNetworks.find((n) => n.id === label.network)?.name ?? label.network);
@@ -308,7 +313,7 @@ function obligationInfo(b: InfoBuilder, o: Obligation, labels: Labels, today: Is
 
 function personalDebtInfo(b: InfoBuilder, entry: PersonalDebtEntry, portfolio: Portfolio, context: AppContext): void {
   const { debt } = entry;
-  const view = recomputeOf(portfolio, context).debtView(entry);
+  const view = personalDebtFiguresOf(portfolioFigures(portfolio, context), entry).view();
   if (debt.counterparty) b.row('Kişi', debt.counterparty);
   b.row('Borç', debtUnitText(debt.principal, debt.unit));
   b.row('Kalan', debtUnitText(view.remaining_unit, debt.unit));

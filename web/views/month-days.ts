@@ -3,33 +3,50 @@
 // of the rows it touched are gathered and summed again.
 
 import type { ActiveState } from '../state/shown-state';
-import { keptByIdentity, type AppContext, type IsoDate, type IsoMonth } from '../engine';
-import { monthRowPieces, swappedMonthRows, type DayRow } from './day-rows';
+import type { AppContext, IsoDate, IsoMonth } from '../engine';
+import { monthRowLists, type DayRow, type MonthRowLists } from './day-rows';
+import type { JoinedPieces } from './figures/joined-pieces';
 import { PiecesByDay } from './pieces-by-day';
 import { dayGroup, type DayGroup } from './row-groups';
-
-type Pieces = readonly (readonly DayRow[])[];
+import { selector } from './selector';
 
 const rowDate = (row: DayRow) => row.date;
 
-const byPieces = new WeakMap<Pieces, PiecesByDay<DayRow>>();
-// The last index of each month, which the next state's is made from.
-const lastOfMonth = new Map<IsoMonth, PiecesByDay<DayRow>>();
-// Months kept at most: a calendar paged far away does not hold every month it passed.
-const MONTHS_KEPT = 48;
+// The positions swapped between two lists, when `list` was made from `last`
+// (or is it); undefined when it cannot be told.
+function swappedSince(list: JoinedPieces<DayRow>, last: JoinedPieces<DayRow>, offset: number): number[] | undefined {
+  if (list === last) return [];
+  if (list.from !== last || list.swapped === null) return undefined;
+  return [...list.swapped.keys()].map((position) => position + offset);
+}
+
+/**
+ * The rows of a month (those reflected on a card, then each item's own) by
+ * day; each day's rows in the month's order. Made from the month's last
+ * index: only the days of the rows a change touched are gathered again.
+ */
+const monthRowsByDayOf = selector('rows of a month by day', {
+  inputs: (lists: MonthRowLists, month: IsoMonth) => [lists.reflected.list, lists.own.list, month] as const,
+  key: ([, , month]) => month,
+  recent: 2,
+  compute: ([reflected, own], recent): PiecesByDay<DayRow> => {
+    const pieces = [...reflected.pieces, ...own.pieces];
+    const last = recent[0];
+    if (!last) return PiecesByDay.of(pieces, rowDate);
+    const [lastReflected, lastOwn] = last.inputs;
+    const fromReflected = swappedSince(reflected, lastReflected, 0);
+    const fromOwn = swappedSince(own, lastOwn, reflected.pieces.length);
+    const swapped =
+      fromReflected && fromOwn && reflected.pieces.length === lastReflected.pieces.length
+        ? { from: last.value.pieces, positions: [...fromReflected, ...fromOwn] }
+        : undefined;
+    return last.value.next(pieces, swapped);
+  },
+});
 
 /** The rows of `monthRowsOf` by day; each day's rows in the month's order. */
 export function monthRowsByDay(state: ActiveState, context: AppContext, month: IsoMonth): PiecesByDay<DayRow> {
-  const pieces = monthRowPieces(state, context, month);
-  let index = byPieces.get(pieces);
-  if (!index) {
-    index = lastOfMonth.get(month)?.next(pieces, swappedMonthRows(pieces)) ?? PiecesByDay.of(pieces, rowDate);
-    byPieces.set(pieces, index);
-    lastOfMonth.delete(month);
-    lastOfMonth.set(month, index);
-    if (lastOfMonth.size > MONTHS_KEPT) lastOfMonth.delete(lastOfMonth.keys().next().value!);
-  }
-  return index;
+  return monthRowsByDayOf(monthRowLists(state, context, month), month);
 }
 
 /** The days of the months' rows from `from` through `to`, ascending. */
@@ -52,9 +69,12 @@ export function rowsOnDay(months: readonly PiecesByDay<DayRow>[], day: IsoDate):
   return joined ?? found ?? [];
 }
 
-const groupByStatus = keptByIdentity((rows: readonly DayRow[]) => dayGroup(rows[0]!.date!, rows));
+const groupOfDay = selector('day group', {
+  inputs: (rows: readonly DayRow[], day: IsoDate) => [rows, day] as const,
+  compute: ([rows, day]) => dayGroup(day, rows),
+});
 
-/** `dayGroup` of one day's rows, kept with the list. */
+/** `dayGroup` of one day's rows, the same one for as long as the day's list is. */
 export function keptDayGroup(day: IsoDate, rows: readonly DayRow[]): DayGroup {
-  return rows.length === 0 ? dayGroup(day, rows) : groupByStatus(rows);
+  return groupOfDay(rows, day);
 }

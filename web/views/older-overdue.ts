@@ -6,19 +6,23 @@
 // overdraft's interest (the bank takes it on its own) are left to the last
 // two months.
 
-import { addMonths, keptKey, monthOf, portfolioItemId, type AppContext, type IsoMonth, type PortfolioItem, type Recompute } from '../engine';
+import { addMonths, monthOf, portfolioItemId, type AppContext, type IsoMonth, type ObligationFigures } from '../engine';
+import type { Labels } from '../state/item-label';
 import type { ActiveState } from '../state/shown-state';
-import { itemRowsIn, monthsBetween, type DayRow } from './day-rows';
-import { recomputeOf } from './view-context';
+import { monthsBetween, ownRowsOf, type DayRow } from './day-rows';
+import { foldOver, itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
+import { touchesRelabeled } from './figures/label-changes';
+import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
 
 /** The month of the item's first payment, for an item whose payments stay overdue however old; else null. */
-export function firstOverdueMonth(run: Recompute, item: PortfolioItem): IsoMonth | null {
+export function firstOverdueMonth(cell: ItemCell): IsoMonth | null {
+  const { item } = cell;
   switch (item.kind) {
     case 'loan':
       return item.entry.first_date ? monthOf(item.entry.first_date) : null;
     case 'obligation':
       // A plan or bill charged to a card is paid with the card's statement.
-      return item.entry.first_date && !run.isCardSource(item.entry.source_id) ? monthOf(item.entry.first_date) : null;
+      return item.entry.first_date && !(cell.figures as ObligationFigures).onCard ? monthOf(item.entry.first_date) : null;
     case 'personal_debt':
       return !item.entry.debt.open_ended && item.entry.debt.first_date ? monthOf(item.entry.debt.first_date) : null;
     default:
@@ -27,26 +31,116 @@ export function firstOverdueMonth(run: Recompute, item: PortfolioItem): IsoMonth
 }
 
 /** The item's months from its first payment's through the one before `before`; none when it began later. */
-export function olderMonthsOf(run: Recompute, item: PortfolioItem, before: IsoMonth): IsoMonth[] {
-  const first = firstOverdueMonth(run, item);
+export function olderMonthsOf(cell: ItemCell, before: IsoMonth): IsoMonth[] {
+  const first = firstOverdueMonth(cell);
   return first === null || first >= before ? [] : monthsBetween(first, addMonths(before, -1));
 }
 
 const isOverdue = (row: DayRow) => row.durum === 'overdue';
 
-/** The item's overdue rows of the months before `before`, oldest first; kept with its figures. */
-export function olderOverdueRows(state: ActiveState, context: AppContext, item: PortfolioItem, before: IsoMonth): readonly DayRow[] {
-  const run = recomputeOf(state.portfolio, context);
-  const months = olderMonthsOf(run, item, before);
-  if (months.length === 0) return [];
-  return run.keep(item.entry, keptKey('older overdue', before), state.labels.get(portfolioItemId(item)), () =>
-    Object.freeze(months.flatMap((month) => itemRowsIn(state, context, item, month).filter(isOverdue))),
-  );
+const NONE: readonly DayRow[] = Object.freeze([]);
+
+interface OlderOf {
+  labels: Labels;
+  before: IsoMonth;
 }
 
-/** Every item's overdue rows of the months before `before`, by date; each day's in the items' order. */
-export function olderOverdue(state: ActiveState, context: AppContext, before: IsoMonth): DayRow[] {
-  const run = recomputeOf(state.portfolio, context);
-  const rows = run.items.flatMap((item) => olderOverdueRows(state, context, item, before));
-  return rows.sort((a, b) => ((a.date ?? '') < (b.date ?? '') ? -1 : (a.date ?? '') > (b.date ?? '') ? 1 : 0));
+/** The item's overdue rows of the months before `before`, oldest first; kept in its cell. */
+const olderOverdueOf = itemSelector<OlderOf, readonly DayRow[]>('older overdue rows', {
+  key: ({ before }) => before,
+  extra: ({ labels }, _pass, cell) => labels.get(portfolioItemId(cell.item)),
+  compute: (cell, pass, { labels, before }) => {
+    const months = olderMonthsOf(cell, before);
+    if (months.length === 0) return NONE;
+    return Object.freeze(months.flatMap((month) => ownRowsOf(pass, cell, { labels, month }).filter(isOverdue)));
+  },
+});
+
+/** `olderOverdueOf` of the item in the cell. */
+export function olderOverdueRows(pass: PortfolioFigures, cell: ItemCell, labels: Labels, before: IsoMonth): readonly DayRow[] {
+  return olderOverdueOf(pass, cell, { labels, before });
+}
+
+/** Each item's overdue rows of the months before `before`, in item order. */
+const olderOverdueLists = perItemList('older overdue rows', {
+  inputs: (pass: PortfolioFigures, labels: Labels, before: IsoMonth) => [pass, labels, before] as const,
+  touches: [touchesRelabeled, touchesEveryItem],
+  key: ([, , before]) => before,
+  piece: ([pass, labels, before], cell) => olderOverdueOf(pass, cell, { labels, before }),
+});
+
+/** Rows by date, each with the position of the item it is of: equal dates in item order. */
+interface ByDate {
+  readonly rows: readonly DayRow[];
+  readonly positions: readonly number[];
+}
+
+const dateOf = (row: DayRow) => row.date ?? '';
+
+// The rows of the pieces at `positions`, by date then position; a piece's own
+// rows of one date in its order.
+function sortedRows(pieces: ReadonlyMap<number, readonly DayRow[]> | readonly (readonly DayRow[])[]): ByDate {
+  const all: { row: DayRow; position: number }[] = [];
+  pieces.forEach((piece: readonly DayRow[], position: number) => {
+    for (const row of piece) all.push({ row, position });
+  });
+  all.sort((a, b) => (dateOf(a.row) < dateOf(b.row) ? -1 : dateOf(a.row) > dateOf(b.row) ? 1 : a.position - b.position));
+  return { rows: Object.freeze(all.map((one) => one.row)), positions: all.map((one) => one.position) };
+}
+
+// The first place in `sorted` whose row comes after (date, position), or,
+// with `orEqual` false, the first that does not come before it.
+function placeOf(sorted: ByDate, date: string, position: number, orEqual: boolean): number {
+  let low = 0;
+  let high = sorted.rows.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    const other = dateOf(sorted.rows[mid]!);
+    const before = other < date || (other === date && (sorted.positions[mid]! < position || (orEqual && sorted.positions[mid] === position)));
+    if (before) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+/**
+ * Every item's overdue rows of the months before the list's, by date. After
+ * a change, the last ones with the changed items' rows taken out and their
+ * new rows put in at their places, each found by halving: no sort, and no
+ * walk over every row.
+ */
+const olderOverdueByDate = foldOver<DayRow, ByDate>('older overdue rows by date', {
+  anew: ({ list }) => sortedRows(list.pieces),
+  swap: (last, from, swapped) => {
+    const sorted = { rows: last.rows.slice(), positions: last.positions.slice() };
+    const rows = sorted.rows as DayRow[];
+    const positions = sorted.positions as number[];
+    for (const position of swapped.keys()) {
+      for (const row of from.pieces[position]!) {
+        const date = dateOf(row);
+        let at = placeOf(sorted, date, position, false);
+        while (at < rows.length && rows[at] !== row && positions[at] === position && dateOf(rows[at]!) === date) at++;
+        // Not where it was kept: the fold is made anew.
+        if (rows[at] !== row) return undefined;
+        rows.splice(at, 1);
+        positions.splice(at, 1);
+      }
+    }
+    // In position order, and each piece's rows in its order after those of the same date and item.
+    for (const [position, piece] of [...swapped].sort(([a], [b]) => a - b)) {
+      for (const row of piece) {
+        const at = placeOf(sorted, dateOf(row), position, true);
+        rows.splice(at, 0, row);
+        positions.splice(at, 0, position);
+      }
+    }
+    Object.freeze(rows);
+    return sorted;
+  },
+});
+
+/** Every item's overdue rows of the months before `before`, by date; each day's in the items' order. Never changed. */
+export function olderOverdue(state: ActiveState, context: AppContext, before: IsoMonth): readonly DayRow[] {
+  const pass = portfolioFigures(state.portfolio, context);
+  return olderOverdueByDate(olderOverdueLists(pass, state.labels, before)).rows;
 }

@@ -7,27 +7,23 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   addMonths,
-  addLimitUsage,
   addTally,
-  cardDebt,
-  cardGradient,
+  cardFiguresOf,
   cardInstallmentSpec,
   copyTally,
-  debtPartsOf,
-  emptyLimitSums,
   emptyTally,
+  isCardSourceIn,
   isSupplementaryCard,
   itemIdOf,
-  keptKey,
   latestStatement,
   limitSummaryOfSums,
-  limitUsageIn,
+  loanFiguresOf,
   monthOf,
   obligationOccurrences,
   parseItemRef,
   periodOnDate,
+  personalDebtFiguresOf,
   portfolioItemId,
-  portfolioLinks,
   reconcilePayments,
   remainingInstallments,
   swapInTally,
@@ -41,8 +37,6 @@ import {
   type DebtPart,
   type IsoDate,
   type IsoMonth,
-  type JoinedPieces,
-  type LimitSums,
   type LimitUsage,
   type Loan,
   type Money,
@@ -51,17 +45,16 @@ import {
   type Obligation,
   type Occurrence,
   type OverdraftEntry,
+  type OwnerLookup,
   type PaymentsFor,
   type PersonalDebtEntry,
   type Portfolio,
   type PortfolioItem,
-  type Recompute,
-  type SwappedPieces,
+  type StatementGap,
+  type DueItem,
   type Tally,
   type Totals,
   type TotalsItem,
-  type AskAgain,
-  ownersOf,
 } from '../engine';
 import { analysisModel, type Analysis } from './analysis';
 import { partPaidIn } from './day-rows';
@@ -74,20 +67,22 @@ import {
   unitAmountText,
 } from '../text/display-texts';
 import type { Label, Labels } from '../state/item-label';
+import { cardGradient } from '../state/label-gradients';
 import { ownerNameOf } from '../state/profiles';
-import { keptForPieces, keptPerState } from './kept-per-state';
-import { positionsWithOtherLabels } from './label-changes';
-import { firstByRef, overdraftSummary, summaryOfItems, upcomingSummaryOf, type SummaryOfItem } from './upcoming';
 import { remainingTotal, remainingTotalsItems, variableStatus } from '../state/variable-amounts';
-import {
-  labelName,
-  monthTotalsIn,
-  recomputeOf,
-  unarchivedPortfolio,
-  viewContext,
-  viewCurrentDebt,
-  viewProjection,
-} from './view-context';
+import { selector } from './selector';
+import { costRankingOfPass } from './figures/cost-selectors';
+import { currentDebtOfPass, debtPartsOfItem } from './figures/debt-selectors';
+import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
+import { foldOver, itemSelector, perItemList, touchesEveryItem, type Touch } from './figures/per-item';
+import type { JoinedPieces } from './figures/joined-pieces';
+import { touchesRelabeled, touchesRelabeledAndTheirCards } from './figures/label-changes';
+import { limitUsageIn, mainCardLimitSums, mainCardUsages } from './figures/limit-usage';
+import { monthTotalsOf, projectionOfPass } from './figures/month-selectors';
+import { linksOf, ownersOf } from './figures/portfolio-inputs';
+import { labelName } from './label-name';
+import { unarchivedPortfolio } from './shown-state-selectors';
+import { firstByRef, overdraftSummary, summaryOfItems, type SummaryOfItem } from './upcoming';
 
 export interface CardRow {
   ref: string;
@@ -184,13 +179,16 @@ export function currentCardItem(
   context: AppContext,
   period?: IsoMonth | null,
 ): CardPeriodItem | null {
-  const run = recomputeOf(portfolio, context);
-  const card = run.effectiveCard(entry);
-  if (period) return run.periodItem(card, period);
-  const now = periodOnDate(card, context.today);
+  return currentItemOf(portfolioFigures(portfolio, context), entry, period);
+}
+
+function currentItemOf(pass: PortfolioFigures, entry: CardEntry, period?: IsoMonth | null): CardPeriodItem | null {
+  const figures = cardFiguresOf(pass, entry);
+  if (period) return figures.periodItem(period);
+  const now = periodOnDate(figures.card, pass.context.today);
   if (now === null) return null;
   for (const candidate of [addMonths(now, -1), now, addMonths(now, 1)]) {
-    const item = run.periodItem(card, candidate);
+    const item = figures.periodItem(candidate);
     if (!item.paid && item.basis !== 'none') return item;
   }
   return null;
@@ -233,20 +231,18 @@ function mainCardOf(portfolio: Portfolio, card: CardAccount): CardAccount {
 }
 
 function cardOf(portfolio: Portfolio, sourceId: string | null | undefined): CardAccount | undefined {
-  return sourceId == null ? undefined : portfolioLinks(portfolio).cards.get(sourceId)?.account;
+  return sourceId == null ? undefined : linksOf(portfolio).cards.get(sourceId)?.account;
 }
 
 // ---- The model ----
-
-/** What a card row reads of the model's figures. */
-type CardFigures = Pick<Figures, 'portfolio' | 'labels' | 'context' | 'run' | 'summary'>;
 
 /** Shared by the rows of one model. */
 interface Figures {
   portfolio: Portfolio;
   labels: Labels;
   context: AppContext;
-  run: Recompute;
+  pass: PortfolioFigures;
+  owners: OwnerLookup;
   /** The first debt part of each item; made when a row first asks. */
   debtParts: () => Map<string, DebtPart>;
   /** This month and the twelve after it, where an item's next payment is looked for. */
@@ -278,24 +274,31 @@ function debtText(part: DebtPart | undefined): string {
   return part ? amountText(part.amount, part.status) : 'Tutar eksik';
 }
 
-// Each row is kept with its item's figures, and made again only when the item
-// or what the row shows of other figures (its label, profile, overdue row,
-// statement gap, next payment) changed.
+// Each row is an item selector: kept in its item's cell, and made again only
+// when the item or what the row shows of other figures (its label, profile,
+// overdue row, statement gap, next payment: the `shown` inputs) changed. The
+// model's figures `f` are read for what follows from the item's own figures
+// and the context alone.
 
-function cardRow(f: CardFigures, entry: CardEntry): CardRow {
-  const { portfolio, labels, run, context } = f;
-  const id = entry.account.source_id;
-  const label = labels.get(id);
-  const owner = ownerNameOf(portfolio, id);
-  const gap = f.summary.gap(entry, id);
-  const late = f.summary.overdue(entry, id);
-  const usage = limitUsageIn(run, entry);
-  return run.keep(entry, OVERVIEW_ROW, [label, owner, gap, late, usage], () => {
-    const card = run.effectiveCard(entry);
+interface RowInputs<S> {
+  f: Figures;
+  shown: S;
+}
+
+type CardShown = readonly [label: Label | undefined, owner: string, gap: StatementGap | undefined, late: DueItem | undefined, usage: LimitUsage];
+
+const cardRowOf = itemSelector<RowInputs<CardShown>, CardRow>('overview card row', {
+  extra: ({ shown }) => shown,
+  compute: (cell, pass, { f, shown: [label, owner, gap, late, usage] }) => {
+    const entry = (cell.item as { entry: CardEntry }).entry;
+    const { labels, context } = f;
+    const id = entry.account.source_id;
+    const figures = cardFiguresOf(pass, entry);
+    const { card } = figures;
     const period = late ? parseItemRef(late.item_ref) : null;
-    const item = currentCardItem(portfolio, entry, context, period?.kind === 'card' ? period.period : (gap?.period ?? null));
+    const item = currentItemOf(pass, entry, period?.kind === 'card' ? period.period : (gap?.period ?? null));
     const supplementary = isSupplementaryCard(card);
-    const debt = supplementary ? null : cardDebt(card, run.context, run.cardStatementPayments(card));
+    const debt = supplementary ? null : figures.debt();
     return {
       ref: id,
       name: labelName(labels, id),
@@ -316,7 +319,19 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
       inactive: entry.account.inactive === true,
       unbilled: debt === null || debt.amount === null ? 0 : Math.max(0, debt.installments_amount - debt.credit_offset),
     };
-  });
+  },
+});
+
+function cardRow(f: Figures, cell: ItemCell, entry: CardEntry): CardRow {
+  const id = entry.account.source_id;
+  const shown: CardShown = [
+    f.labels.get(id),
+    ownerNameOf(f.portfolio, id, f.owners),
+    f.summary.gap(entry, id),
+    f.summary.overdue(entry, id),
+    limitUsageIn(f.pass, entry),
+  ];
+  return cardRowOf(f.pass, cell, { f, shown });
 }
 
 /**
@@ -324,60 +339,41 @@ function cardRow(f: CardFigures, entry: CardEntry): CardRow {
  * Today's summary reads only this, in the page's first frame, before anything
  * else needs the whole overview.
  */
-export const cardLimitSummary = keptPerState((state: ActiveState, app: AppContext): CardLimitSummary | null => {
-  const portfolio = unarchivedPortfolio(state);
-  const run = recomputeOf(portfolio, viewContext(portfolio, app));
-  const usages = run.piecesPerItem('limit usage', (item) =>
-    item.kind === 'card' && !isSupplementaryCard(item.entry.account) ? [limitUsageIn(run, item.entry)] : NO_USAGES,
-  );
-  const summary = limitSummaryOfSums(keptForPieces(limitSumsFor, usages, swappedSums, (list) => sumsOf(list.joined)));
-  if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
-  const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
-  return {
-    limit: summaryAmountText(summary.total_limit, 'exact'),
-    debt: summaryAmountText(summary.total_debt, status),
-    available: summaryAmountText(summary.total_available, status),
-    used: summary.used_bp === null ? 0 : Math.min(1, summary.used_bp / 10000),
-    usedText: summary.used_bp === null ? '' : `%${Math.round(summary.used_bp / 100)} dolu`,
-    missingLimit: summary.missing_limit_count,
-    unknownDebt: summary.unknown_debt_count,
-    over: summary.total_over_limit > 0 ? summaryAmountText(summary.total_over_limit, status) : null,
-  };
+const cardLimitSummaryOfPass = selector('card limit summary', {
+  inputs: (pass: PortfolioFigures) => [pass] as const,
+  compute: ([pass]): CardLimitSummary | null => {
+    const summary = limitSummaryOfSums(mainCardLimitSums(mainCardUsages(pass)));
+    if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
+    const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
+    return {
+      limit: summaryAmountText(summary.total_limit, 'exact'),
+      debt: summaryAmountText(summary.total_debt, status),
+      available: summaryAmountText(summary.total_available, status),
+      used: summary.used_bp === null ? 0 : Math.min(1, summary.used_bp / 10000),
+      usedText: summary.used_bp === null ? '' : `%${Math.round(summary.used_bp / 100)} dolu`,
+      missingLimit: summary.missing_limit_count,
+      unknownDebt: summary.unknown_debt_count,
+      over: summary.total_over_limit > 0 ? summaryAmountText(summary.total_over_limit, status) : null,
+    };
+  },
 });
 
-const NO_USAGES: readonly LimitUsage[] = Object.freeze([]);
-
-// The main cards' sums, kept with the list of usages; the next list's are
-// taken from them by swapping the usages of the cards that changed.
-const limitSumsFor = new WeakMap<JoinedPieces<LimitUsage>, LimitSums>();
-
-function sumsOf(usages: readonly LimitUsage[]): LimitSums {
-  const sums = emptyLimitSums();
-  for (const usage of usages) addLimitUsage(sums, usage, 1);
-  return sums;
-}
-
-function swappedSums(last: LimitSums, _list: unknown, from: JoinedPieces<LimitUsage>, swapped: ReadonlyMap<number, readonly LimitUsage[]>): LimitSums {
-  const sums = { ...last };
-  for (const [position, usages] of swapped) {
-    for (const usage of from.pieces[position]!) addLimitUsage(sums, usage, -1);
-    for (const usage of usages) addLimitUsage(sums, usage, 1);
-  }
-  return sums;
+/** `cardLimitSummaryOfPass` of the state on the context's day. */
+export function cardLimitSummary(state: ActiveState, app: AppContext): CardLimitSummary | null {
+  return cardLimitSummaryOfPass(portfolioFigures(unarchivedPortfolio(state), app));
 }
 
 function lateMark(late: boolean): Partial<GroupRow> {
   return late ? { tag: 'Gecikti', late: true } : {};
 }
 
-const OVERVIEW_ROW = Symbol('overview row');
+type OverdraftShown = readonly [label: Label | undefined, late: boolean, next: IsoDate | null | undefined];
 
-function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
-  const id = entry.account.source_id;
-  const label = f.labels.get(id);
-  const late = f.summary.overdue(entry, id) !== undefined;
-  const next = nextPart(f.run, { kind: 'overdraft', entry }, f.months)?.due_date;
-  return f.run.keep(entry, OVERVIEW_ROW, [label, late, next], () => {
+const overdraftRowOf = itemSelector<RowInputs<OverdraftShown>, GroupRow>('overview overdraft row', {
+  extra: ({ shown }) => shown,
+  compute: (cell, _pass, { f, shown: [, late, next] }) => {
+    const entry = (cell.item as { entry: OverdraftEntry }).entry;
+    const id = entry.account.source_id;
     const figures = overdraftSummary(entry.account, f.context);
     let sub: string;
     if (figures.isleyenFaiz !== null) {
@@ -387,14 +383,22 @@ function overdraftRow(f: Figures, entry: OverdraftEntry): GroupRow {
       sub = next ? `Faiz tahsili ${shortDateText(next, f.context.today)} · oran eksik` : 'Faiz dönemi eksik';
     }
     return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.anapara, 'exact'), ...lateMark(late) };
-  });
+  },
+});
+
+function overdraftRow(f: Figures, cell: ItemCell, entry: OverdraftEntry): GroupRow {
+  const id = entry.account.source_id;
+  const shown: OverdraftShown = [f.labels.get(id), f.summary.overdue(entry, id) !== undefined, nextPartOf(f.pass, cell, f.months)?.due_date];
+  return overdraftRowOf(f.pass, cell, { f, shown });
 }
 
-function loanRow(f: Figures, loan: Loan): GroupRow {
-  const label = f.labels.get(loan.id);
-  const late = f.summary.overdue(loan, loan.id) !== undefined;
-  return f.run.keep(loan, OVERVIEW_ROW, [label, late], () => {
-    const { state, paid_count } = f.run.loan(loan);
+type LoanShown = readonly [label: Label | undefined, late: boolean];
+
+const loanRowOf = itemSelector<RowInputs<LoanShown>, GroupRow>('overview loan row', {
+  extra: ({ shown }) => shown,
+  compute: (cell, pass, { f, shown: [, late] }) => {
+    const loan = (cell.item as { entry: Loan }).entry;
+    const { state, paid_count } = loanFiguresOf(pass, loan).figures();
     const remaining = state.remaining_principal;
     return {
       ref: loan.id,
@@ -405,23 +409,30 @@ function loanRow(f: Figures, loan: Loan): GroupRow {
       ...(remaining.amount === null ? { muted: true } : {}),
       ...lateMark(late),
     };
-  });
+  },
+});
+
+function loanRow(f: Figures, cell: ItemCell, loan: Loan): GroupRow {
+  return loanRowOf(f.pass, cell, { f, shown: [f.labels.get(loan.id), f.summary.overdue(loan, loan.id) !== undefined] });
 }
 
-function obligationRow(f: Figures, o: Obligation): GroupRow {
-  const { labels, context, run, portfolio } = f;
-  const label = labels.get(o.id);
-  const late = f.summary.overdue(o, o.id) !== undefined;
-  // A bill's row shows no debt part.
-  const debtPart = o.kind === 'recurring' ? undefined : f.debtParts().get(o.id);
-  // A plan charged to a card counts what the card has still to bill.
-  const card = o.kind === 'installment' ? cardOf(portfolio, o.source_id) : undefined;
-  const main = card ? mainCardOf(portfolio, card) : undefined;
-  return run.keep(o, OVERVIEW_ROW, [label, late, debtPart, card, main], () => {
-    const onCard = run.isCardSource(o.source_id);
+type ObligationShown = readonly [
+  label: Label | undefined,
+  late: boolean,
+  debtPart: DebtPart | undefined,
+  card: CardAccount | undefined,
+  main: CardAccount | undefined,
+];
+
+const obligationRowOf = itemSelector<RowInputs<ObligationShown>, GroupRow>('overview obligation row', {
+  extra: ({ shown }) => shown,
+  compute: (cell, pass, { f, shown: [label, late, debtPart] }) => {
+    const o = (cell.item as { entry: Obligation }).entry;
+    const { labels, context, portfolio } = f;
+    const onCard = isCardSourceIn(pass, o.source_id);
     const cardMark = onCard ? { tag: 'Karta yansır', muted: true } : {};
     const name = labelName(labels, o.id);
-    const occurrences = o.first_date == null ? [] : occurrencesAhead(run, o);
+    const occurrences = o.first_date == null ? [] : occurrencesAhead(pass, o);
     const base = { ref: o.id, ...cardMark, ...lateMark(late) };
     switch (o.kind) {
       case 'cheque':
@@ -436,7 +447,7 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
         };
       }
       case 'installment': {
-        const left = installmentsLeft(portfolio, o, occurrences, run.paymentsFor, context.today);
+        const left = installmentsLeft(portfolio, o, occurrences, cell.figures.paymentsFor, context.today);
         const count = left === null ? 'Kalan taksit eksik' : left === 0 ? 'Taksitler bitti' : `${left} taksit kaldı`;
         return {
           ...base,
@@ -462,7 +473,17 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
         };
       }
     }
-  });
+  },
+});
+
+function obligationRow(f: Figures, cell: ItemCell, o: Obligation): GroupRow {
+  const { portfolio } = f;
+  // A bill's row shows no debt part.
+  const debtPart = o.kind === 'recurring' ? undefined : f.debtParts().get(o.id);
+  // A plan charged to a card counts what the card has still to bill.
+  const card = o.kind === 'installment' ? cardOf(portfolio, o.source_id) : undefined;
+  const main = card ? mainCardOf(portfolio, card) : undefined;
+  return obligationRowOf(f.pass, cell, { f, shown: [f.labels.get(o.id), f.summary.overdue(o, o.id) !== undefined, debtPart, card, main] });
 }
 
 /**
@@ -470,22 +491,22 @@ function obligationRow(f: Figures, o: Obligation): GroupRow {
  * first looked at a year and a month ahead, which holds its next occurrence
  * whatever its frequency; only when that holds none are the ten years made.
  */
-function occurrencesAhead(run: Recompute, o: Obligation): Occurrence[] {
-  const { context } = run;
+function occurrencesAhead(pass: PortfolioFigures, o: Obligation): Occurrence[] {
+  const { context } = pass;
   const make = (days: number) => obligationOccurrences(o, addDays(context.today, days), context, context.custom_holidays);
   if (o.kind !== 'recurring') return make(3700);
   const near = make(400);
   return near.some((occurrence) => occurrence.due_date !== null && occurrence.due_date >= context.today) ? near : make(3700);
 }
 
-function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
-  const { debt } = entry;
-  const label = f.labels.get(debt.id);
-  const late = f.summary.overdue(entry, debt.id) !== undefined;
-  const next = nextPart(f.run, { kind: 'personal_debt', entry }, f.months)?.due_date;
-  const rates = debt.unit === 'TRY' ? null : f.portfolio.fx_rates;
-  return f.run.keep(entry, OVERVIEW_ROW, [label, late, next, rates], () => {
-    const view = f.run.debtView(entry);
+type DebtShown = readonly [label: Label | undefined, late: boolean, next: IsoDate | null | undefined, rates: Portfolio['fx_rates'] | null];
+
+const personalDebtRowOf = itemSelector<RowInputs<DebtShown>, GroupRow>('overview personal debt row', {
+  extra: ({ shown }) => shown,
+  compute: (cell, pass, { f, shown: [, late, next] }) => {
+    const entry = (cell.item as { entry: PersonalDebtEntry }).entry;
+    const { debt } = entry;
+    const view = personalDebtFiguresOf(pass, entry).view();
     const [lead, date] = debt.open_ended ? ['Vadesiz', ''] : next ? ['Sonraki', ` ${shortDateText(next, f.context.today)}`] : ['Taksitler bitti', ''];
     const word = lead + date;
     const row = {
@@ -501,55 +522,74 @@ function personalDebtRow(f: Figures, entry: PersonalDebtEntry): GroupRow {
     const note = rate === null ? {} : { note: rate + (view.stale ? ' · eski' : '') };
     if (view.try_value === null) return { ...row, sub, amount: 'Kur eksik', muted: true, ...note };
     return { ...row, sub, amount: `≈ ${amountText(view.try_value, view.status)}`, ...note };
-  });
+  },
+});
+
+function personalDebtRow(f: Figures, cell: ItemCell, entry: PersonalDebtEntry): GroupRow {
+  const { debt } = entry;
+  const shown: DebtShown = [
+    f.labels.get(debt.id),
+    f.summary.overdue(entry, debt.id) !== undefined,
+    nextPartOf(f.pass, cell, f.months)?.due_date,
+    debt.unit === 'TRY' ? null : f.portfolio.fx_rates,
+  ];
+  return personalDebtRowOf(f.pass, cell, { f, shown });
 }
 
 /**
  * The item's first unpaid, unreflected part due today or later in the
- * months; kept with its figures.
+ * months; kept in its cell.
  */
-function nextPart(run: Recompute, item: PortfolioItem, months: readonly IsoMonth[]): MonthPart | null {
-  const today = run.context.today;
-  return run.keep(item.entry, keptKey('next', months[0]!), null, () => {
+const nextPartOf = itemSelector<readonly IsoMonth[], MonthPart | null>('next part', {
+  key: (months) => months[0]!,
+  compute: (cell, pass, months) => {
+    const today = pass.context.today;
     for (const month of months) {
-      for (const candidate of run.partsOf(item, month)) {
+      for (const candidate of cell.figures.partsIn(month, pass.horizon)) {
         if (candidate.note === 'reflected_on_card' || candidate.due_date === null || candidate.due_date < today) continue;
-        if (!partPaidIn(run, candidate)) return candidate;
+        if (!partPaidIn(cell.figures, candidate)) return candidate;
       }
     }
     return null;
-  });
-}
+  },
+});
 
 /** A monthly bill not charged to a card, as the bills' total counts it at its amount; null for any other item. */
 function billTotalsItem(f: Figures, item: PortfolioItem): TotalsItem | null {
   if (item.kind !== 'obligation') return null;
   const o = item.entry;
-  if (o.kind !== 'recurring' || (o.frequency ?? 'monthly') !== 'monthly' || f.run.isCardSource(o.source_id)) return null;
+  if (o.kind !== 'recurring' || (o.frequency ?? 'monthly') !== 'monthly' || isCardSourceIn(f.pass, o.source_id)) return null;
   return { amount: o.amount, status: o.amount === null ? 'unknown' : variableStatus(f.labels, 'recurring', o.id, 'exact') };
+}
+
+/** The model's figures of a state on a day. */
+function figuresOf(pass: PortfolioFigures, labels: Labels): Figures {
+  const { portfolio, context } = pass;
+  const debt = currentDebtOfPass(pass);
+  // This month and the projection's: the pass is told of the last one first,
+  // as the projection tells it, so each item's occurrences are made once.
+  const thisMonth = monthOf(context.today);
+  const months = Array.from({ length: 1 + PROJECTED_MONTHS }, (_, k) => addMonths(thisMonth, k));
+  pass.cover(months.at(-1)!);
+  let debtParts: Map<string, DebtPart> | undefined;
+  return {
+    portfolio,
+    labels,
+    context,
+    pass,
+    owners: ownersOf(portfolio),
+    debtParts: () => (debtParts ??= firstByRef(debt.parts)),
+    months,
+    summary: summaryOfItems(pass),
+  };
 }
 
 /** The overview's card rows alone, for a list that needs nothing else of it. */
 export function overviewCards(state: ActiveState, app: AppContext): CardRow[] {
-  const portfolio = unarchivedPortfolio(state);
-  const context = viewContext(portfolio, app);
-  const run = recomputeOf(portfolio, context);
-  const f: CardFigures = {
-    portfolio,
-    labels: state.labels,
-    context,
-    run,
-    summary: summaryOfItems(run, upcomingSummaryOf(portfolio, context)),
-  };
-  return (portfolio.cards ?? []).map((entry) => cardRow(f, entry));
+  const pass = portfolioFigures(unarchivedPortfolio(state), app);
+  const f = figuresOf(pass, state.labels);
+  return (pass.portfolio.cards ?? []).map((entry) => cardRow(f, pass.cellOf(entry)!, entry));
 }
-
-/**
- * The overview of a state on a day, worked out once and kept with the state:
- * Today, its suggestions, Payments, Cards, Analysis and the search all read
- * the same one.
- */
-export const overviewModel = keptPerState(buildOverviewModel);
 
 type GroupId = OverviewGroup['id'];
 
@@ -568,67 +608,55 @@ interface Piece {
 
 const OBLIGATION_GROUPS: Partial<Record<string, GroupId>> = { installment: 'taksit', cheque: 'cek', note: 'cek', recurring: 'duzenli' };
 
-function placedRow(f: Figures, item: PortfolioItem): Pick<Piece, 'group' | 'row'> {
+function placedRow(f: Figures, cell: ItemCell): Pick<Piece, 'group' | 'row'> {
+  const { item } = cell;
   switch (item.kind) {
     case 'card':
-      return { group: 'kart', row: cardRow(f, item.entry) };
+      return { group: 'kart', row: cardRow(f, cell, item.entry) };
     case 'overdraft':
-      return { group: 'hesap', row: overdraftRow(f, item.entry) };
+      return { group: 'hesap', row: overdraftRow(f, cell, item.entry) };
     case 'loan':
-      return { group: 'kredi', row: loanRow(f, item.entry) };
+      return { group: 'kredi', row: loanRow(f, cell, item.entry) };
     case 'obligation': {
       const group = OBLIGATION_GROUPS[item.entry.kind];
-      return group ? { group, row: obligationRow(f, item.entry) } : { group: null, row: null };
+      return group ? { group, row: obligationRow(f, cell, item.entry) } : { group: null, row: null };
     }
     case 'personal_debt':
-      return { group: 'kisi', row: personalDebtRow(f, item.entry) };
+      return { group: 'kisi', row: personalDebtRow(f, cell, item.entry) };
   }
 }
 
-// The last piece of each item: an item whose row, debt parts and bill figure
-// are those of its last piece keeps the piece, so the pieces see no change.
-const lastPieces = new WeakMap<object, readonly Piece[]>();
+// The item's piece, the very same one while its row, group, debt parts and
+// bill figure are: the pieces then see no change.
+type PieceShown = readonly [Piece['group'], Piece['row'], Piece['debt'], Money | null | undefined, string | undefined];
 
-function pieceOf(f: Figures, item: PortfolioItem): readonly Piece[] {
-  const { group, row } = placedRow(f, item);
-  const debt = debtPartsOf(f.run, item);
-  const bill = billTotalsItem(f, item);
-  const last = lastPieces.get(item.entry);
-  const held = last?.[0];
-  if (held && held.row === row && held.group === group && held.debt === debt && held.bill?.amount === bill?.amount && held.bill?.status === bill?.status) {
-    return last;
-  }
-  const piece = [{ id: portfolioItemId(item), group, row, debt, bill }];
-  lastPieces.set(item.entry, piece);
-  return piece;
+const overviewPieceOf = itemSelector<{ shown: PieceShown; bill: TotalsItem | null }, readonly Piece[]>('overview piece', {
+  extra: ({ shown }) => shown,
+  compute: (cell, _pass, { shown: [group, row, debt], bill }) => [{ id: portfolioItemId(cell.item), group, row, debt, bill }],
+});
+
+function pieceOf(f: Figures, cell: ItemCell): readonly Piece[] {
+  const { group, row } = placedRow(f, cell);
+  const debt = debtPartsOfItem(f.pass, cell);
+  const bill = billTotalsItem(f, cell.item);
+  return overviewPieceOf(f.pass, cell, { shown: [group, row, debt, bill?.amount, bill?.status], bill });
 }
 
 /**
- * Besides the item's own figures, what its row shows of other items and of
- * the portfolio: the label, a card's profile, a supplementary card's limit
- * (its main card's), and for a plan charged to a card that card's figures.
- * An overdue row, a statement gap, a debt part and the next payment of an
- * item follow from its own figures. A change asks again the rows whose label
- * it touched, every row when a profile changed, and the rows that show the
- * figures of a card whose figures changed.
+ * A piece is worked out of the item's own figures and the model's figures
+ * (`Figures`), which are all the item's own save its label, the profiles,
+ * and the figures of the cards a row draws on (a supplementary card's limit
+ * is its main card's; a plan charged to a card shows what the card has
+ * still to bill).
  */
-function rowsAskedAgain(f: Figures): AskAgain {
-  const reads: RowReads = { labels: f.labels, owners: ownersOf(f.portfolio) };
-  return {
-    reads,
-    since: (before, changed) => {
-      const { labels, owners } = before as RowReads;
-      if (owners !== reads.owners) return null;
-      const { links } = f.run;
-      return [...positionsWithOtherLabels(links, labels, reads.labels), ...changed.flatMap((position) => links.drawingOn(position))];
-    },
-  };
-}
+const touchesNoOtherItem: Touch = () => [];
 
-interface RowReads {
-  labels: Labels;
-  owners: object;
-}
+const overviewPieces = perItemList('overview pieces', {
+  inputs: (f: Figures) => [f.pass, f.labels, f.owners, f] as const,
+  touches: [touchesRelabeled, touchesEveryItem, touchesNoOtherItem],
+  drawing: (pass, changed) => changed.flatMap((position) => pass.links.drawingOn(position)),
+  piece: ([, , , f], cell) => pieceOf(f, cell),
+});
 
 /**
  * What is left to pay of the month's parts (`remainingTotal` of them): one
@@ -636,21 +664,18 @@ interface RowReads {
  * of, and summed by swapping the tallies of the items that changed. A
  * label's change asks again its item and the cards whose parts read it.
  */
-function monthMinimum(f: Figures, thisMonth: MonthTotals): Totals {
-  const { run, labels } = f;
-  const { month } = thisMonth;
-  const again: AskAgain = {
-    reads: labels,
-    since: (before) => {
-      const { links } = run;
-      return positionsWithOtherLabels(links, before as Labels, labels).flatMap((position) => [position, ...links.readersOf(position)]);
-    },
-  };
-  const tallies = run.piecesPerItem(keptKey('overview|minimum', month), (item) => [minimumTally(labels, run.partsOf(item, month))], again);
-  const tally = keptForPieces(minimumFor, tallies, swappedMinimum, minimumAnew);
-  // A part that cannot be counted: the totals of every part say which one.
-  return tally ? totalsOfTally(tally) : remainingTotal(labels, thisMonth.parts);
-}
+const minimumTallyOf = itemSelector<{ month: IsoMonth; labels: Labels }, readonly (Tally | null)[]>('month minimum tally', {
+  key: ({ month }) => month,
+  extra: ({ labels }) => labels,
+  compute: (cell, pass, { month, labels }) => [minimumTally(labels, cell.figures.partsIn(month, pass.horizon))],
+});
+
+const minimumTallies = perItemList('month minimum tallies', {
+  inputs: (pass: PortfolioFigures, labels: Labels, month: IsoMonth) => [pass, labels, month] as const,
+  touches: [touchesRelabeledAndTheirCards, touchesEveryItem],
+  key: ([, , month]) => month,
+  piece: ([pass, labels, month], cell) => minimumTallyOf(pass, cell, { month, labels }),
+});
 
 function minimumTally(labels: Labels, parts: readonly MonthPart[]): Tally | null {
   try {
@@ -660,25 +685,30 @@ function minimumTally(labels: Labels, parts: readonly MonthPart[]): Tally | null
   }
 }
 
-const minimumFor = new WeakMap<JoinedPieces<Tally | null>, Tally | null>();
+const minimumFold = foldOver<Tally | null, Tally | null>('month minimum', {
+  anew: ({ list }) => {
+    const tally = emptyTally();
+    for (const piece of list.joined) {
+      if (piece === null) return null;
+      addTally(tally, piece, 1);
+    }
+    return tally;
+  },
+  swap: (last, from, swapped) => {
+    if (last === null) return undefined;
+    const tally = copyTally(last);
+    for (const [position, [now]] of swapped) {
+      if (now === null) return undefined;
+      swapInTally(tally, from.pieces[position]![0]!, now!);
+    }
+    return tally;
+  },
+});
 
-function minimumAnew(list: JoinedPieces<Tally | null>): Tally | null {
-  const tally = emptyTally();
-  for (const piece of list.joined) {
-    if (piece === null) return null;
-    addTally(tally, piece, 1);
-  }
-  return tally;
-}
-
-function swappedMinimum(last: Tally | null, _list: unknown, from: JoinedPieces<Tally | null>, swapped: ReadonlyMap<number, readonly (Tally | null)[]>): Tally | null | undefined {
-  if (last === null) return undefined;
-  const tally = copyTally(last);
-  for (const [position, [now]] of swapped) {
-    if (now === null) return undefined;
-    swapInTally(tally, from.pieces[position]![0]!, now!);
-  }
-  return tally;
+function monthMinimum(f: Figures, thisMonth: MonthTotals): Totals {
+  const tally = minimumFold(minimumTallies(f.pass, f.labels, thisMonth.month));
+  // A part that cannot be counted: the totals of every part say which one.
+  return tally ? totalsOfTally(tally) : remainingTotal(f.labels, thisMonth.parts);
 }
 
 // The overview's lists and totals of one list of pieces. The next state's
@@ -707,9 +737,10 @@ function tallyText(tally: Tally): string | null {
   return tally.count === 0 ? null : knownTotalText(totalsOfTally(tally));
 }
 
-const listsFor = new WeakMap<JoinedPieces<Piece>, Lists>();
-
-const overviewLists = (pieces: SwappedPieces<Piece>): Lists => keptForPieces(listsFor, pieces, swappedLists, listsAnew);
+const overviewLists = foldOver<Piece, Lists>('overview lists', {
+  anew: ({ list }) => listsAnew(list),
+  swap: (last, from, swapped, { list }) => listsWithSwapped(last, list, from, swapped),
+});
 
 function listsAnew(list: JoinedPieces<Piece>): Lists {
   const pieces = list.joined;
@@ -790,7 +821,7 @@ function shareOf(piece: Piece, groupOfRef: ReadonlyMap<string, GroupId | GroupId
 // The last lists with the changed pieces swapped in; undefined when a changed
 // item's id or group is not the one at its place before, or a figure of it
 // cannot be counted.
-function swappedLists(last: Lists, list: JoinedPieces<Piece>, from: JoinedPieces<Piece>, swapped: ReadonlyMap<number, readonly Piece[]>): Lists | undefined {
+function listsWithSwapped(last: Lists, list: JoinedPieces<Piece>, from: JoinedPieces<Piece>, swapped: ReadonlyMap<number, readonly Piece[]>): Lists | undefined {
   if (!last.ownIds) return undefined;
   const rows = new Map(last.rows);
   const copied = new Set<'kart' | GroupId>();
@@ -838,32 +869,24 @@ const GROUPS: readonly [GroupId, string][] = [
 /** The months the projection shows after this one. */
 const PROJECTED_MONTHS = 12;
 
-function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel {
-  const portfolio = unarchivedPortfolio(state);
-  const context = viewContext(portfolio, app);
-  const run = recomputeOf(portfolio, context);
-  const { labels } = state;
-  const summary = upcomingSummaryOf(portfolio, context);
-  const debt = viewCurrentDebt(portfolio, context);
-  const thisMonth = monthTotalsIn(run, monthOf(context.today));
-  // This month and the projection's: the pass is told of the last one first,
-  // as the projection tells it, so each item's occurrences are made once.
-  const months = Array.from({ length: 1 + PROJECTED_MONTHS }, (_, k) => addMonths(thisMonth.month, k));
-  run.cover(months.at(-1)!);
-  let debtParts: Map<string, DebtPart> | undefined;
-  const f: Figures = {
-    portfolio,
-    labels,
-    context,
-    run,
-    debtParts: () => (debtParts ??= firstByRef(debt.parts)),
-    months,
-    summary: summaryOfItems(run, summary),
-  };
+/**
+ * The overview of a state on a day: Today, its suggestions, Payments, Cards,
+ * Analysis and the search all read the same one. Its inputs are the figures
+ * of the state's portfolio (without archived items) and its labels.
+ */
+export const overviewModel = selector('overview', {
+  inputs: (state: ActiveState, app: AppContext) => [portfolioFigures(unarchivedPortfolio(state), app), state.labels] as const,
+  compute: ([pass, labels]) => buildOverviewModel(pass, labels),
+});
 
-  // The rows of the items whose figures and extras are those of the last
-  // model are taken from it; only the others are asked again.
-  const lists = overviewLists(run.piecesPerItem('overview', (item) => pieceOf(f, item), rowsAskedAgain(f)));
+function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewModel {
+  const { context } = pass;
+  const f = figuresOf(pass, labels);
+  const debt = currentDebtOfPass(pass);
+  const thisMonth = monthTotalsOf(pass, monthOf(context.today));
+  // The rows of the items whose figures and other inputs are those of the
+  // last model are taken from it; only the others are asked again.
+  const lists = overviewLists(overviewPieces(f));
   const cards = lists.rows.get('kart') as CardRow[];
   const groups: OverviewGroup[] = [];
   for (const [id, title] of GROUPS) {
@@ -891,13 +914,13 @@ function buildOverviewModel(state: ActiveState, app: AppContext): OverviewModel 
     total: debt.total,
     minimum: monthMinimum(f, thisMonth),
     cards,
-    kartOzeti: cardLimitSummary(state, app),
+    kartOzeti: cardLimitSummaryOfPass(pass),
     groups,
     // The analysis reads the twelve months' projection, the largest part of
     // these figures: it is worked out when first read, so the screens that
     // show no analysis (Payments, Cards, Today's suggestions) do not wait for it.
     get analiz() {
-      return (analysis ??= analysisModel(portfolio, debt, viewProjection(portfolio, context), context, (id) => labelName(labels, id)));
+      return (analysis ??= analysisModel(debt, projectionOfPass(pass), costRankingOfPass(pass), (id) => labelName(labels, id)));
     },
     empty: cards.length === 0 && groups.length === 0,
   };

@@ -13,7 +13,7 @@ import { monthRows } from './day-rows';
 import { detailModel } from './detail';
 import { payableItems } from './payables';
 import { upcomingSummary } from './upcoming';
-import { viewProjection } from './view-context';
+import { projectionOfPortfolio } from './figures/month-selectors';
 
 const ctx: AppContext = { today: '2026-12-14', rules: trRules };
 
@@ -45,7 +45,7 @@ const september = 'recurring|G|2026-09-22';
 
 describe('a payment unpaid three months back', () => {
   it('is overdue in the grid, and in the agenda from its day', () => {
-    const grid = calendarMonth(aktif, ctx, '2026-09', viewProjection(aktif.portfolio, ctx));
+    const grid = calendarMonth(aktif, ctx, '2026-09', projectionOfPortfolio(aktif.portfolio, ctx));
     expect(grid.days.get('2026-09-22')?.rows.map((row) => [row.key, row.durum])).toEqual([[september, 'overdue']]);
     const fromItsDay = agenda(aktif, ctx, '2026-09-22', 14);
     expect(fromItsDay.days.map((day) => [day.date, day.rows.map((row) => row.key)])).toEqual([['2026-09-22', [september]]]);

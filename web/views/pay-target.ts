@@ -4,6 +4,7 @@
 import type { ActiveState } from '../state/shown-state';
 import {
   addMonths,
+  cardFiguresOf,
   itemIdOf,
   monthOf,
   parseItemRef,
@@ -19,7 +20,8 @@ import {
 } from '../engine';
 import type { Label } from '../state/item-label';
 import type { AppState } from '../state/store';
-import { monthTotalsIn, recomputeOf } from './view-context';
+import { portfolioFigures } from './figures/portfolio-figures';
+import { monthTotalsOf } from './figures/month-selectors';
 
 export interface PayTarget {
   item_ref: string;
@@ -62,13 +64,14 @@ export function payTargetOf(state: ActiveState, ctx: AppContext, itemRef: string
   }
   const { portfolio } = state;
   // The figures kept for this state: the screens have usually worked them out already.
-  const run = recomputeOf(portfolio, ctx);
+  const pass = portfolioFigures(portfolio, ctx);
 
   if (ref.kind === 'card') {
     const entry = (portfolio.cards ?? []).find((c) => c.account.source_id === ref.source_id);
     if (!entry) return null;
-    const card = run.effectiveCard(entry);
-    const item = run.periodItem(card, ref.period);
+    const figures = cardFiguresOf(pass, entry);
+    const card = figures.card;
+    const item = figures.periodItem(ref.period);
     const statement = item.basis === 'statement' ? card.statements.find((s) => s.id === item.statement_id) : undefined;
     return {
       ...named(state, ref.source_id),
@@ -85,7 +88,7 @@ export function payTargetOf(state: ActiveState, ctx: AppContext, itemRef: string
   }
 
   for (const month of searchMonths(ref, ctx.today)) {
-    const part = monthTotalsIn(run, month).parts.find((p) => p.item_ref === itemRef);
+    const part = monthTotalsOf(pass, month).parts.find((p) => p.item_ref === itemRef);
     if (!part) continue;
     const debt = part.kind === 'personal_debt' ? (portfolio.personal_debts ?? []).find((d) => d.debt.id === part.ref) : undefined;
     return {

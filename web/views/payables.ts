@@ -7,33 +7,36 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   bankChip,
-  changedFigures,
+  foldTurkish,
   daysBetween,
   formatMoney,
-  JoinedPieces,
-  keptKey,
   monthOf,
   overdraftBalanceOn,
-  ownersOf,
   portfolioItemId,
   type AppContext,
   type IsoDate,
   type IsoMonth,
-  type PortfolioItem,
-  type PortfolioLinks,
+  type OwnerLookup,
+  type PersonalDebtFigures,
+  type Portfolio,
 } from '../engine';
 import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { olderOverdueRows } from './older-overdue';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
 import { overviewCards } from './overview';
-import type { Label } from '../state/item-label';
-import { ownerById, ownerIdOf, ownerNameOf } from '../state/profiles';
-import { PiecesByDay, type SwappedPositions } from './pieces-by-day';
-import { positionsWithOtherLabels } from './label-changes';
+import type { Label, Labels } from '../state/item-label';
+import { ownerById, ownerIdOf } from '../state/profiles';
+import { PiecesByDay } from './pieces-by-day';
 import { kindGroupOf } from './row-groups';
-import { foldText, holdsEvery, queryWords } from './search';
-import { labelName, recomputeOf } from './view-context';
+import { holdsEvery, queryWords } from './search';
+import type { PerItem } from './figures/per-item';
+import { selector } from './selector';
+import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
+import { itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
+import { touchesRelabeled } from './figures/label-changes';
+import { ownersOf } from './figures/portfolio-inputs';
+import { labelName } from './label-name';
 
 /** The pseudo references of balances that can be paid at any time. */
 export function overdraftPseudoRef(text: string): string | null {
@@ -65,7 +68,7 @@ export interface PayableItem {
   metin: string;
 }
 
-const fold = (...parts: (string | null | undefined)[]) => foldText(parts.filter((part) => !!part).join(' '));
+const fold = (...parts: (string | null | undefined)[]) => foldTurkish(parts.filter((part) => !!part).join(' '));
 
 function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate, sahip: string, owner: string): PayableItem {
   const past = row.date < today;
@@ -99,27 +102,40 @@ function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today:
   };
 }
 
-const PAYABLE_BALANCE = Symbol('payable balance');
+/** What an item's entries show besides its own figures: its label and profile. */
+interface ItemExtras {
+  label: Label | undefined;
+  sahip: string;
+  owner: string;
+}
+
+function extrasOf(portfolio: Portfolio, labels: Labels, owners: OwnerLookup, cell: ItemCell): ItemExtras {
+  const id = portfolioItemId(cell.item);
+  const sahip = ownerIdOf(portfolio, id, owners);
+  return { label: labels.get(id), sahip, owner: ownerById(portfolio, sahip)?.name ?? '' };
+}
+
+/** What the quick sheet lists: every item's entries from the month two back through `end`. */
+interface Span {
+  state: ActiveState;
+  context: AppContext;
+  months: readonly IsoMonth[];
+  end: IsoDate;
+}
 
 /**
  * The item's scheduled entries: its overdue rows, then its rows of the
- * months through the last day, each installment or period once. Kept with
- * the item while its rows and profile are the same.
+ * months through the last day, each installment or period once. Kept in the
+ * item's cell while its label and profile are the same.
  */
-function itemScheduled(
-  state: ActiveState,
-  context: AppContext,
-  item: PortfolioItem,
-  months: readonly IsoMonth[],
-  end: IsoDate,
-  { label, sahip, owner }: ItemExtras,
-): readonly PayableItem[] {
-  const { today } = context;
-  const run = recomputeOf(state.portfolio, context);
-  // The rows are the item's own and its label's: kept with the item's figures, the label is enough.
-  return run.keep(item.entry, keptKey('payables', end), [label, sahip, owner], () => {
-    const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, item, month));
-    const older = olderOverdueRows(state, context, item, months[0]!);
+const scheduledOf = itemSelector<{ span: Span; extras: ItemExtras }, readonly PayableItem[]>('payable entries', {
+  key: ({ span }) => span.end,
+  extra: ({ extras }) => [extras.label, extras.sahip, extras.owner],
+  compute: (cell, pass, { span, extras: { sahip, owner } }) => {
+    const { state, context, months, end } = span;
+    const { today } = context;
+    const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, cell.item, month));
+    const older = olderOverdueRows(pass, cell, state.labels, months[0]!);
     const candidates = [...older, ...overdueMonth!.filter(isOverdueIn(months[0]!)), ...later.flat()];
     const taken = new Set<string>();
     const scheduled: PayableItem[] = [];
@@ -130,93 +146,33 @@ function itemScheduled(
       scheduled.push(scheduledItem(row as DayRow & { item_ref: string; date: IsoDate }, today, sahip, owner));
     }
     return scheduled;
-  });
-}
+  },
+});
 
-/** What an item's entries show besides its own figures: its label and profile. */
-interface ItemExtras {
-  label: Label | undefined;
-  sahip: string;
-  owner: string;
-}
+/** Each item's scheduled entries, in item order; a change asks again the items whose figures, label or profile changed. */
+const scheduledLists = perItemList('payable entries', {
+  inputs: (pass: PortfolioFigures, labels: Labels, owners: OwnerLookup, span: Span) => [pass, labels, owners, span] as const,
+  touches: [touchesRelabeled, touchesEveryItem, touchesSpan],
+  key: ([, , , span]) => span.end,
+  piece: ([pass, labels, owners, span], cell) => scheduledOf(pass, cell, { span, extras: extrasOf(pass.portfolio, labels, owners, cell) }),
+});
 
-function extrasOf(state: ActiveState, item: PortfolioItem): ItemExtras {
-  const id = portfolioItemId(item);
-  const sahip = ownerIdOf(state.portfolio, id);
-  return { label: state.labels.get(id), sahip, owner: ownerById(state.portfolio, sahip)?.name ?? '' };
-}
+/** Each item's balance that can be paid at any time: none but an overdraft's or an open-ended debt's. */
+const balanceLists = perItemList('payable balances', {
+  inputs: (pass: PortfolioFigures, labels: Labels, owners: OwnerLookup) => [pass, labels, owners] as const,
+  touches: [touchesRelabeled, touchesEveryItem],
+  piece: ([pass, labels, owners], cell) => balanceOf(pass, cell, { labels, extras: extrasOf(pass.portfolio, labels, owners, cell) }),
+});
 
-const sameExtras = (a: ItemExtras, b: ItemExtras) => a.label === b.label && a.sahip === b.sahip && a.owner === b.owner;
-
-interface ScheduledPieces {
-  end: IsoDate;
-  figures: readonly object[];
-  labels: ActiveState['labels'];
-  owners: object;
-  extras: readonly ItemExtras[];
-  pieces: readonly (readonly PayableItem[])[];
-  /** Each item's balance that can be paid at any time: none but an overdraft's or an open-ended debt's. */
-  balances: JoinedPieces<PayableItem>;
-  /** The last pieces and the positions asked again, when these were made from them. */
-  swapped: SwappedPositions<PayableItem> | undefined;
-}
-
-let lastPieces: ScheduledPieces | null = null;
-
-/**
- * Each item's entries, in item order: an item whose figures, label and
- * profile are those of the last list keeps its entries, the others are
- * asked again. While no profile changed, only the items whose figures or
- * label changed are looked at.
- */
-function scheduledPieces(state: ActiveState, context: AppContext, months: readonly IsoMonth[], end: IsoDate): ScheduledPieces {
-  const run = recomputeOf(state.portfolio, context);
-  const figures = run.allFigures();
-  const { labels } = state;
-  const owners = ownersOf(state.portfolio);
-  const last = lastPieces !== null && lastPieces.end === end ? lastPieces : null;
-  const scheduled = (k: number, extras: ItemExtras) =>
-    last !== null && figures[k] === last.figures[k] && sameExtras(extras, last.extras[k]!)
-      ? last.pieces[k]!
-      : itemScheduled(state, context, run.items[k]!, months, end, extras);
-  const changed = last !== null && last.owners === owners ? changedPieces(run.links, last, figures, labels) : null;
-  // Nothing the entries read changed: they are the last ones.
-  if (last !== null && changed?.length === 0) return last;
-  if (last !== null && changed) {
-    const extras = [...last.extras];
-    const pieces = [...last.pieces];
-    const balances = new Map<number, readonly PayableItem[]>();
-    for (const k of changed) {
-      extras[k] = extrasOf(state, run.items[k]!);
-      pieces[k] = scheduled(k, extras[k]!);
-      const balance = balanceOf(state, context, run.items[k]!, extras[k]!);
-      if (balance !== last.balances.pieces[k]) balances.set(k, balance);
-    }
-    const swapped = { from: last.pieces, positions: changed };
-    lastPieces = { end, figures, labels, owners, extras, pieces, balances: last.balances.with(balances), swapped };
-  } else {
-    const extras = run.items.map((item) => extrasOf(state, item));
-    const pieces = extras.map((item, k) => scheduled(k, item));
-    const balances = JoinedPieces.of(run.items.map((item, k) => balanceOf(state, context, item, extras[k]!)));
-    lastPieces = { end, figures, labels, owners, extras, pieces, balances, swapped: undefined };
-  }
-  return lastPieces;
-}
-
-/** The positions whose figures or label changed since the last pieces; null when most did or the items differ. */
-function changedPieces(links: PortfolioLinks, last: ScheduledPieces, figures: readonly object[], labels: ActiveState['labels']): readonly number[] | null {
-  const ofFigures = changedFigures(last.figures, figures);
-  if (ofFigures === null) return null;
-  const relabeled = positionsWithOtherLabels(links, last.labels, labels);
-  if (relabeled.length === 0) return ofFigures;
-  const changed = [...new Set([...ofFigures, ...relabeled])];
-  return changed.length * 2 > figures.length ? null : changed;
+// The span holds the state the entries' rows are read from: another state
+// of the same figures and labels reads the same rows, so only another end
+// (a day later, which changes every item's figures anyway) touches them all.
+function touchesSpan(_pass: PortfolioFigures, before: unknown, after: unknown): readonly number[] | null {
+  return (before as Span).end === (after as Span).end ? [] : null;
 }
 
 // Overdue entries sort before the others, each by day.
 const scheduledDay = (entry: PayableItem) => `${entry.gecikti ? 0 : 1}${entry.iso}`;
-// The last entries by day, which the next state's are made from.
-let lastScheduled: PiecesByDay<PayableItem> | null = null;
 
 const NO_BALANCE: readonly PayableItem[] = Object.freeze([]);
 
@@ -248,43 +204,57 @@ function balanceEntry(
   };
 }
 
-/** What is left of an overdraft or an open-ended debt in lira, kept with the item while its label and profile stay. */
-function balanceOf(state: ActiveState, context: AppContext, item: PortfolioItem, extras: ItemExtras): readonly PayableItem[] {
-  if (item.kind !== 'overdraft' && item.kind !== 'personal_debt') return NO_BALANCE;
-  if (item.kind === 'personal_debt' && (!item.entry.debt.open_ended || item.entry.debt.unit !== 'TRY')) return NO_BALANCE;
-  const { labels } = state;
-  const run = recomputeOf(state.portfolio, context);
-  return run.keep(item.entry, PAYABLE_BALANCE, [extras.label, extras.sahip, extras.owner], () => {
+/** What is left of an overdraft or an open-ended debt in lira, kept in the item's cell while its label and profile stay. */
+const balanceOf = itemSelector<{ labels: Labels; extras: ItemExtras }, readonly PayableItem[]>('payable balance', {
+  extra: ({ extras }) => [extras.label, extras.sahip, extras.owner],
+  compute: (cell, pass, { labels, extras }) => {
+    const { item } = cell;
     if (item.kind === 'overdraft') {
       const { account } = item.entry;
       const id = account.source_id;
-      const amount = overdraftBalanceOn(account, context.today).amount;
+      const amount = overdraftBalanceOn(account, pass.context.today).amount;
       if (amount <= 0) return NO_BALANCE;
       const name = labelName(labels, id);
       return [balanceEntry('kmh', id, name, amount, 'KMH bakiyesi · istediğin zaman öde', [name, extras.label?.bank, 'kmh ek hesap bakiye'], extras)];
     }
+    if (item.kind !== 'personal_debt' || !item.entry.debt.open_ended || item.entry.debt.unit !== 'TRY') return NO_BALANCE;
     const { debt } = item.entry;
-    const remaining = run.debtView(item.entry).remaining_unit;
+    const remaining = (cell.figures as PersonalDebtFigures).view().remaining_unit;
     if (remaining <= 0) return NO_BALANCE;
     const name = labelName(labels, debt.id, debt.counterparty || debt.id);
     const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
     return [balanceEntry('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'], extras)];
-  });
-}
+  },
+});
+
+const spanOf = selector('payable span', {
+  inputs: (state: ActiveState, context: AppContext, end: IsoDate) => [state, context, end] as const,
+  compute: ([state, context, end]): Span => ({ state, context, end, months: monthsBetween(monthFrom(context.today, -2), monthOf(end)) }),
+});
+
+/** The scheduled entries by day, the overdue ones first: made from the last index, so only the days of the entries a change touched are gathered again. */
+const scheduledByDay = selector('payable entries by day', {
+  inputs: (list: PerItem<PayableItem>) => [list.list, list.key] as const,
+  key: ([, key]) => key,
+  recent: 2,
+  compute: ([list], recent): PiecesByDay<PayableItem> => {
+    const last = recent[0];
+    if (!last) return PiecesByDay.of(list.pieces, scheduledDay);
+    const swapped = list.from === last.inputs[0] && list.swapped !== null ? { from: last.value.pieces, positions: [...list.swapped.keys()] } : undefined;
+    return last.value.next(list.pieces, swapped);
+  },
+});
 
 export function payableItems(state: ActiveState, context: AppContext, days = 185): PayableItem[] {
   const { today } = context;
   const end = addDays(today, days);
-  const run = recomputeOf(state.portfolio, context);
-  run.cover(monthOf(end));
-  // The month two back gives its overdue rows, the months from last month on all of theirs.
-  const months = monthsBetween(monthFrom(today, -2), monthOf(end));
+  const pass = portfolioFigures(state.portfolio, context);
+  pass.cover(monthOf(end));
+  const owners = ownersOf(state.portfolio);
   // The overdue entries first, then by day; entries of one day keep the items' order.
-  const { pieces, balances, swapped } = scheduledPieces(state, context, months, end);
-  const index = lastScheduled?.next(pieces, swapped) ?? PiecesByDay.of(pieces, scheduledDay);
-  lastScheduled = index;
+  const index = scheduledByDay(scheduledLists(pass, state.labels, owners, spanOf(state, context, end)));
   // Then the balances, the overdrafts' before the debts', as the items list them.
-  return ([] as PayableItem[]).concat(...index.keys.map((day) => index.on(day)), balances.joined);
+  return ([] as PayableItem[]).concat(...index.keys.map((day) => index.on(day)), balanceLists(pass, state.labels, owners).list.joined);
 }
 
 export interface PayableFilter {
@@ -354,6 +324,7 @@ export interface StatementCardChoice {
 /** The main cards, those awaiting a statement first and inactive ones last. */
 export function statementCardChoices(state: ActiveState, context: AppContext): StatementCardChoice[] {
   const { portfolio } = state;
+  const owners = ownersOf(portfolio);
   const choices = overviewCards(state, context)
     .filter((row) => !row.supplementary)
     .map((row) => {
@@ -369,7 +340,7 @@ export function statementCardChoices(state: ActiveState, context: AppContext): S
         bekliyor: row.waiting,
         not: row.waiting ? 'Kesim geçti, ekstre bekleniyor' : row.due ? `Son ödeme ${row.due}` : 'Ekstre girilmedi',
         pasif: row.inactive,
-        sahip: ownerIdOf(portfolio, row.ref),
+        sahip: ownerIdOf(portfolio, row.ref, owners),
         sahipAdi: row.owner,
         metin: fold(row.name, label?.bank, chip, label?.program, label?.last4, row.owner),
       };

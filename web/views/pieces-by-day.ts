@@ -4,7 +4,7 @@
 // or have members on are gathered again, and every other day keeps its list,
 // so what is worked out of a day's list can be kept with that list.
 
-import { changedPositions } from '../engine';
+import { changedPositions } from './figures/joined-pieces';
 
 type Pieces<T> = readonly (readonly T[])[];
 

@@ -1,18 +1,19 @@
 import { describe, expect, it } from 'vitest';
 import type { Portfolio } from '../engine';
-import { finished } from './kept-per-state';
-import { foldedJoin, foldText, searchIndex, searchResults, searchScore, type SearchEntry } from './search';
+import { finished } from './selector';
+import { foldTurkish } from '../engine';
+import { foldedJoin, searchIndex, searchResults, searchScore, type SearchEntry } from './search';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 import { activeOf } from '../test-support/shown-states';
 
-describe('foldText', () => {
+describe('foldTurkish', () => {
   it.each([
     ['İŞ Bankası', 'is bankasi'],
     ['  Çağrı   Öztürk\t', 'cagri ozturk'],
     ['IĞDIR', 'igdir'],
     ['Crème brûlée', 'creme brulee'],
     ['•••• 1234', '•••• 1234'],
-  ])('%s → %s', (text, folded) => expect(foldText(text)).toBe(folded));
+  ])('%s → %s', (text, folded) => expect(foldTurkish(text)).toBe(folded));
 });
 
 describe('foldedJoin', () => {
@@ -23,7 +24,7 @@ describe('foldedJoin', () => {
     [['ΟΔΟΣ', 'Σ'], 'οδος σ'],
     [['İ', '\u0301a', 'e\u0301'], 'i a e'],
   ])('%j', (texts, words) => {
-    expect(foldedJoin(texts)).toBe(foldText(texts.join(' ')));
+    expect(foldedJoin(texts)).toBe(foldTurkish(texts.join(' ')));
     expect(foldedJoin(texts)).toBe(words);
   });
 });
@@ -67,8 +68,8 @@ describe('search', () => {
       baslik,
       alt: '',
       tutar: null,
-      baslikMetni: foldText(baslik),
-      metin: foldText(`${baslik} ${metin}`),
+      baslikMetni: foldTurkish(baslik),
+      metin: foldTurkish(`${baslik} ${metin}`),
     });
     const list = [entry('else', 'Aidat', 'su faturasi'), entry('inside', 'Ev suyu', ''), entry('start', 'Su', ''), entry('part', 'Tasuma', '')];
     expect(searchResults(list, 'su')[0]!.sonuclar.map((e) => e.key)).toEqual(['start', 'inside', 'part', 'else']);
@@ -93,8 +94,8 @@ describe('search', () => {
       baslik,
       alt: '',
       tutar: null,
-      baslikMetni: foldText(baslik),
-      metin: foldText(baslik),
+      baslikMetni: foldTurkish(baslik),
+      metin: foldTurkish(baslik),
     });
     // Scores 5, 20, 100+20 and 10, in an order that makes each new one take a different place.
     const titles = ['Aidat su', 'Su', 'Ev suyu', 'Su faturası', 'Tasuma', 'Ev su', 'Su kesintisi', 'Ev suyu 2', 'Susam'];

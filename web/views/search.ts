@@ -2,27 +2,17 @@
 // the entries that match a query, best first, by group.
 
 import type { ActiveState } from '../state/shown-state';
-import { bankChip, turkishLower, type AppContext } from '../engine';
+import { bankChip, foldTurkish, type AppContext } from '../engine';
 import { ownerNameOf } from '../state/profiles';
-import { keptPerState, keptPerStateInSteps, type Steps } from './kept-per-state';
+import { selector, selectorInSteps, type Steps } from './selector';
+import { ownersOf } from './figures/portfolio-inputs';
 import { overviewModel } from './overview';
 import { transactionsInSteps } from './transactions';
 
-const FOLDED: Record<string, string> = { ı: 'i', ş: 's', ğ: 'g', ü: 'u', ö: 'o', ç: 'c' };
-
-/** Lower case under Turkish rules, Turkish letters and accents folded, blanks collapsed. */
-export function foldText(text: string): string {
-  return turkishLower(text)
-    .replace(/[ışğüöç]/g, (ch) => FOLDED[ch]!)
-    .normalize('NFD')
-    .replace(/\p{M}/gu, '')
-    .replace(/\s+/g, ' ')
-    .trim();
-}
 
 /** The folded query's words; none for a blank query. */
 export function queryWords(query: string): string[] {
-  return foldText(query).split(' ').filter((word) => word !== '');
+  return foldTurkish(query).split(' ').filter((word) => word !== '');
 }
 
 /** Whether the folded text holds every word. */
@@ -56,13 +46,13 @@ export interface SearchEntry {
   metin: string;
 }
 
-/** `foldText`, keeping what it gave: a build folds the same names, kinds and days again and again. */
+/** `foldTurkish`, keeping what it gave: a build folds the same names, kinds and days again and again. */
 function folder(): (text: string) => string {
   const folded = new Map<string, string>();
   return (text) => {
     let result = folded.get(text);
     if (result === undefined) {
-      result = foldText(text);
+      result = foldTurkish(text);
       folded.set(text, result);
     }
     return result;
@@ -73,7 +63,7 @@ function folder(): (text: string) => string {
  * The texts joined by blanks and folded: the same as folding the joined text,
  * since folding works letter by letter and only blanks join the words.
  */
-export function foldedJoin(texts: readonly string[], fold: (text: string) => string = foldText): string {
+export function foldedJoin(texts: readonly string[], fold: (text: string) => string = foldTurkish): string {
   let joined = '';
   for (const text of texts) {
     const folded = fold(text);
@@ -100,6 +90,7 @@ const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) 
 
 function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[] {
   const { portfolio, labels } = state;
+  const owners = ownersOf(portfolio);
   const model = overviewModel(state, context);
   const fold = folder();
   const entries: SearchEntry[] = [];
@@ -125,7 +116,7 @@ function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[
     for (const row of group.rows) {
       const label = labels.get(row.ref);
       entries.push(
-        entry(fold, `${group.id}:${row.ref}`, row.ref, group.id, row.name, joined(row.sub, ownerNameOf(portfolio, row.ref)), row.amount, [
+        entry(fold, `${group.id}:${row.ref}`, row.ref, group.id, row.name, joined(row.sub, ownerNameOf(portfolio, row.ref, owners)), row.amount, [
           label?.category,
           label?.bank,
           label?.last4,
@@ -154,16 +145,23 @@ function* transactionEntriesInSteps(state: ActiveState, context: AppContext): St
 
 // Each built once per state and day and shared by every search of it.
 /** The entries of the cards and items. */
-export const searchItemIndex = keptPerState(buildItemEntries);
+export const searchItemIndex = selector('search entries of the items', {
+  inputs: (state: ActiveState, context: AppContext) => [state, context.today, context.rules] as const,
+  compute: ([state, today, rules]) => buildItemEntries(state, { today, rules }),
+});
 /**
  * Every entry of the state: the cards and items, then the transactions. The
  * transactions are by far the most, and the slowest to index, so the search
  * box builds the whole index a piece at a time (`searchIndex.steps`).
  */
-export const searchIndex = keptPerStateInSteps(function* (state: ActiveState, context: AppContext): Steps<SearchEntry[]> {
-  const items = searchItemIndex(state, context);
-  yield;
-  return [...items, ...(yield* transactionEntriesInSteps(state, context))];
+export const searchIndex = selectorInSteps('search entries', {
+  inputs: (state: ActiveState, context: AppContext) => [state, context.today, context.rules] as const,
+  compute: function* ([state, today, rules]): Steps<SearchEntry[]> {
+    const context = { today, rules };
+    const items = searchItemIndex(state, context);
+    yield;
+    return [...items, ...(yield* transactionEntriesInSteps(state, context))];
+  },
 });
 
 export interface SearchResultGroup {
@@ -214,7 +212,7 @@ function keepBest(best: Match[], match: Match, limit: number): void {
 
 /** The transactions group shows at most `limit` entries; a blank query finds nothing. */
 export function searchResults(entries: readonly SearchEntry[], query: string, limit = 6): SearchResultGroup[] {
-  const folded = foldText(query);
+  const folded = foldTurkish(query);
   const words = queryWords(query);
   if (words.length === 0) return [];
   // One pass over the entries; only the matches are scored, each in its

@@ -2,7 +2,7 @@
 // reversals, statements, debts and balances entered, rate changes and
 // archivings.
 
-import { dedupePayments, type AppContext, type CalcContext, type IsoDate, type PersonalDebtEntry, type Portfolio, type RateRow } from '../engine';
+import { dedupePayments, type AppContext, type CustomHoliday, type IsoDate, type PersonalDebtEntry, type Portfolio, type RateRow, type RulesPackage } from '../engine';
 import { paymentKindText, reversedIds } from './detail';
 import { ratePercentText, shortDateText } from '../text/display-texts';
 import { debtUnitText, foundItemOf, fullMoneyText, itemTargetIds } from './item-info';
@@ -10,8 +10,8 @@ import { ITEM_LISTS, itemKey, itemList, type ItemEntry, type ItemListName } from
 import { allOwners, profilePortfolio } from '../state/active-state';
 import type { VisibleState } from '../state/shown-state';
 import type { AppState } from '../state/store';
-import { finished, keptPerStateInSteps, type Steps } from './kept-per-state';
-import { labelName, viewContext } from './view-context';
+import { labelName } from './label-name';
+import { finished, selector, selectorInSteps, type Steps } from './selector';
 
 export type TransactionType = 'odeme' | 'geri' | 'ekstre' | 'bakiye' | 'oran' | 'arsiv';
 
@@ -45,25 +45,20 @@ function nameOf(state: AppState, list: ItemListName, entry: ItemEntry, id: strin
   return labelName(state.labels, id, person || id);
 }
 
-// What the targets were worked out on; the context itself is not kept, as it
-// would keep the portfolio it was made for.
-interface HeldTargets extends Pick<CalcContext, 'today' | 'rules' | 'custom_holidays'> {
-  ids: ReadonlySet<string>;
-}
+/**
+ * `itemTargetIds` of one entry, which reads only the entry and the day,
+ * rules and holidays: a change makes new objects only for the items it
+ * changes, so the list worked out again after a payment or an edit asks
+ * only those items for their targets.
+ */
+const targetsOfEntry = selector('payment targets of an item', {
+  inputs: (entry: ItemEntry, list: ItemListName, today: IsoDate, rules: RulesPackage, holidays: readonly CustomHoliday[] | undefined) =>
+    [entry, list, today, rules, holidays] as const,
+  compute: ([entry, list, today, rules, holidays]): ReadonlySet<string> => itemTargetIds(foundItemOf(list, entry), { custom_holidays: holidays }, { today, rules }),
+});
 
-// Each item's payment targets, kept with the item's own object: a change
-// makes new objects only for the items it changes, so the list worked out
-// again after a payment or an edit asks only those items for their targets.
-const heldTargets = new WeakMap<ItemEntry, HeldTargets>();
-
-/** `itemTargetIds` of one entry, which reads only the entry and the day, rules and holidays. */
 function targetsOf(list: ItemListName, entry: ItemEntry, portfolio: Portfolio, context: AppContext): ReadonlySet<string> {
-  const calc = viewContext(portfolio, context);
-  const held = heldTargets.get(entry);
-  if (held && held.today === calc.today && held.rules === calc.rules && held.custom_holidays === calc.custom_holidays) return held.ids;
-  const ids = itemTargetIds(foundItemOf(list, entry), portfolio, context);
-  heldTargets.set(entry, { today: calc.today, rules: calc.rules, custom_holidays: calc.custom_holidays, ids });
-  return ids;
+  return targetsOfEntry(entry, list, context.today, context.rules, portfolio.custom_holidays);
 }
 
 export function transactionsList(state: AppState, context: AppContext): Transaction[] {
@@ -165,23 +160,19 @@ export function* transactionsInSteps(state: AppState, context: AppContext): Step
   return events.sort((a, b) => (a.date !== b.date ? (a.date < b.date ? 1 : -1) : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
 }
 
-// The state of one profile, the same object for the same state and profile,
-// so that its rows are kept with it.
-const profileStates = new WeakMap<VisibleState, Map<string, AppState>>();
-
-/** The state the transactions of the profile `sahip` are listed from: all of `data` for every profile. */
-export function profileState(data: VisibleState, sahip: string): AppState {
-  if (sahip === allOwners) return data;
-  let states = profileStates.get(data);
-  if (!states) profileStates.set(data, (states = new Map()));
-  let state = states.get(sahip);
-  if (!state) states.set(sahip, (state = { ...data, portfolio: profilePortfolio(data.portfolio, sahip) }));
-  return state;
-}
+/** The state the transactions of the profile `sahip` are listed from (all of `data` for every profile): the same object for the same state and profile, so that its rows are kept with it. */
+export const profileState = selector('state of a profile', {
+  inputs: (data: VisibleState, sahip: string) => [data, sahip] as const,
+  key: ([, sahip]) => sahip,
+  compute: ([data, sahip]): AppState => (sahip === allOwners ? data : { ...data, portfolio: profilePortfolio(data.portfolio, sahip) }),
+});
 
 /**
  * The transactions screen's rows, kept per state, day and profile: a screen
  * opened again over the same state shows them at once; `steps` works them
  * out a piece at a time.
  */
-export const keptTransactions = keptPerStateInSteps(transactionsInSteps);
+export const keptTransactions = selectorInSteps('transactions', {
+  inputs: (state: AppState, context: AppContext) => [state, context.today, context.rules] as const,
+  compute: ([state, today, rules]) => transactionsInSteps(state, { today, rules }),
+});

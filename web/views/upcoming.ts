@@ -20,27 +20,29 @@ import {
   tallyOf,
   totalsOfTally,
   type AppContext,
-  type CalcContext,
   type CardEntry,
+  type CardFigures,
+  type CardMonthDue,
   type ChargeFrequency,
   type DueItem,
   type IsoDate,
   type IsoMonth,
-  type JoinedPieces,
   type Money,
   type OverdraftAccount,
   type Portfolio,
-  type PortfolioItem,
-  type Recompute,
   type StatementGap,
   type Tally,
   type Totals,
   type TotalsItem,
 } from '../engine';
 import { monthFrom, monthsBetween } from './day-rows';
+import { selector } from './selector';
+import { currentDebtOfPass } from './figures/debt-selectors';
+import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
+import { foldOver, itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
+import type { JoinedPieces } from './figures/joined-pieces';
+import { monthTotalsOf } from './figures/month-selectors';
 import { olderMonthsOf } from './older-overdue';
-import { keptForPieces } from './kept-per-state';
-import { keptPerDay, monthTotalsIn, recomputeOf, viewCurrentDebt } from './view-context';
 
 export interface UpcomingSummary {
   today: IsoDate;
@@ -229,6 +231,8 @@ function spliced<A, B>(list: Sorted<A, B>, out: readonly Sorted<A, B>[], into: r
 
 /** What the summary's pieces are made for. */
 interface SummaryAt {
+  /** Tells the summaries of one pass apart: the first month of the other items' rows. */
+  key: string;
   today: IsoDate;
   end: IsoDate;
   cardMonths: readonly IsoMonth[];
@@ -239,9 +243,22 @@ interface SummaryAt {
   older: boolean;
 }
 
+/** A main card's period of the month, as `cardMonthDue` tells it; kept in the card's cell. */
+export const cardMonthDueOf = itemSelector<IsoMonth, CardMonthDue>('card month due', {
+  key: (month) => month,
+  compute: (cell, _pass, month) => cardMonthDue(cell.figures as CardFigures, month),
+});
+
+/** The item's unsettled parts of the month, cards left out, as `partsDue` tells them; kept in the item's cell. */
+export const partsDueOf = itemSelector<IsoMonth, readonly DueItem[]>('parts due', {
+  key: (month) => month,
+  compute: (cell, pass, month) => partsDue(cell.figures, month, pass.horizon),
+});
+
 // The piece of the item at `position`: its rows of the summary months, as a
 // pass over the months finds them.
-function duePiece(run: Recompute, item: PortfolioItem, position: number, at: SummaryAt): DuePiece {
+function duePiece(pass: PortfolioFigures, cell: ItemCell, position: number, at: SummaryAt): DuePiece {
+  const { item } = cell;
   const { today, end, cardMonths, otherMonths, overdraftsFrom, older } = at;
   const rows: DueItem[] = [];
   const ranks: number[] = [];
@@ -249,7 +266,7 @@ function duePiece(run: Recompute, item: PortfolioItem, position: number, at: Sum
   if (item.kind === 'card') {
     if (!isSupplementaryCard(item.entry.account)) {
       cardMonths.forEach((month, k) => {
-        const found = cardMonthDue(run, item.entry, month);
+        const found = cardMonthDueOf(pass, cell, month);
         if (found.due) {
           rows.push(found.due);
           ranks.push(position * RANK_OF_POSITION + k);
@@ -259,16 +276,16 @@ function duePiece(run: Recompute, item: PortfolioItem, position: number, at: Sum
     }
   } else {
     // An item's payments stay overdue back to its first (older-overdue.ts).
-    const before = older && otherMonths.length > 0 ? olderMonthsOf(run, item, otherMonths[0]!) : [];
+    const before = older && otherMonths.length > 0 ? olderMonthsOf(cell, otherMonths[0]!) : [];
     before.forEach((month, k) => {
-      partsDue(run, item, month).forEach((row, j) => {
+      partsDueOf(pass, cell, month).forEach((row, j) => {
         rows.push(row);
         ranks.push(RANK_OF_OTHERS + (k - before.length) * RANK_OF_MONTH + position * RANK_OF_POSITION + j);
       });
     });
     otherMonths.forEach((month, k) => {
       if (item.kind === 'overdraft' && month < overdraftsFrom) return;
-      partsDue(run, item, month).forEach((row, j) => {
+      partsDueOf(pass, cell, month).forEach((row, j) => {
         rows.push(row);
         ranks.push(RANK_OF_OTHERS + k * RANK_OF_MONTH + position * RANK_OF_POSITION + j);
       });
@@ -314,14 +331,24 @@ function pickOf(gaps: readonly StatementGap[], position: number): GapPick | null
 const NO_PICKS: Sorted<StatementGap, GapPick> = { rows: [], keys: [] };
 const picksOf = (piece: DuePiece): Sorted<StatementGap, GapPick> => (piece.pick ? { rows: [piece.pick.gap], keys: [piece.pick] } : NO_PICKS);
 
-const builtFor = new WeakMap<JoinedPieces<DuePiece>, Built>();
+/**
+ * Each item's piece of the summary, in item order. A piece depends on the
+ * item's place (its rows are ranked by it): an item's piece is made again
+ * whenever the list is, not kept with the item.
+ */
+const duePieces = perItemList('due pieces', {
+  inputs: (pass: PortfolioFigures, at: SummaryAt) => [pass, at] as const,
+  touches: [touchesEveryItem],
+  key: ([, at]) => at.key,
+  piece: ([pass, at], cell, position) => [duePiece(pass, cell, position, at)],
+});
 
 // The summary lists of the pieces: swapped into the last ones when the
 // changed items keep their ids, else worked out from every piece.
-function summaryLists(run: Recompute, at: SummaryAt, key: string): Built {
-  const pieces = run.piecesPerItem(key, (item) => [duePiece(run, item, run.links.positionOf(item.entry)!, at)]);
-  return keptForPieces(builtFor, pieces, swappedInto, builtAnew);
-}
+const summaryLists = foldOver<DuePiece, Built>('upcoming lists', {
+  anew: ({ list }) => builtAnew(list),
+  swap: (last, from, swapped, { list }) => swappedInto(last, list, from, swapped),
+});
 
 function builtAnew(list: JoinedPieces<DuePiece>): Built {
   const pieces = list.joined;
@@ -387,15 +414,12 @@ function swappedInto(last: Built, list: JoinedPieces<DuePiece>, from: JoinedPiec
 // from the month `othersFrom` on, all of them when null: an earlier month's
 // rows of those items all fell due before today (a card's fall due in the
 // month after its period).
-function summaryOf(portfolio: Portfolio, context: CalcContext, othersFrom: IsoMonth | null): Omit<UpcomingSummary, 'attention_count'> {
-  const { today } = context;
-  const end = addDays(today, 6);
-  const cardMonths = summaryMonths(today);
-  const otherMonths = othersFrom === null ? cardMonths : cardMonths.filter((month) => month >= othersFrom);
-  const run = recomputeOf(portfolio, context);
-  run.cover(cardMonths.at(-1)!);
-  const at = { today, end, cardMonths, otherMonths, overdraftsFrom: monthOf(today), older: othersFrom === null };
-  const built = summaryLists(run, at, `upcoming|${othersFrom}|${today}`);
+function summaryOf(pass: PortfolioFigures, othersFrom: IsoMonth | null): { summary: Omit<UpcomingSummary, 'attention_count'>; built: Built } {
+  const { today } = pass.context;
+  const at = summaryAt(today, othersFrom);
+  const { end } = at;
+  pass.cover(at.cardMonths.at(-1)!);
+  const built = summaryLists(duePieces(pass, at));
   const summary = {
     today,
     week: {
@@ -406,15 +430,35 @@ function summaryOf(portfolio: Portfolio, context: CalcContext, othersFrom: IsoMo
     },
     overdue: built.overdue.rows as DueItem[],
     statement_gaps: built.gaps.rows as StatementGap[],
-    month_minimum: monthTotalsIn(run, monthOf(today)).remaining,
-    total_debt: viewCurrentDebt(portfolio, context).total,
+    month_minimum: monthTotalsOf(pass, monthOf(today)).remaining,
+    total_debt: currentDebtOfPass(pass).total,
   };
-  builtOfSummary.set(summary.overdue, built);
-  return summary;
+  return { summary, built };
 }
 
-// The lists each summary was put together from, by its overdue list.
-const builtOfSummary = new WeakMap<readonly DueItem[], Built>();
+// What the pieces of a summary are made for: the same object for the same
+// day and first month, so the pieces' list is found again.
+const summaryAt = selector('upcoming months', {
+  inputs: (today: IsoDate, othersFrom: IsoMonth | null) => [today, othersFrom] as const,
+  key: ([, othersFrom]) => othersFrom ?? 'all',
+  compute: ([today, othersFrom]): SummaryAt => {
+    const cardMonths = summaryMonths(today);
+    return {
+      key: othersFrom ?? 'all',
+      today,
+      end: addDays(today, 6),
+      cardMonths,
+      otherMonths: othersFrom === null ? cardMonths : cardMonths.filter((month) => month >= othersFrom),
+      overdraftsFrom: monthOf(today),
+      older: othersFrom === null,
+    };
+  },
+});
+
+const summaryOfPass = selector('upcoming summary lists', {
+  inputs: (pass: PortfolioFigures) => [pass] as const,
+  compute: ([pass]) => summaryOf(pass, null),
+});
 
 /**
  * The first overdue row and the latest awaited statement of an item, as the
@@ -426,27 +470,30 @@ export interface SummaryOfItem {
   gap(entry: object, id: string): StatementGap | undefined;
 }
 
-export function summaryOfItems(run: Recompute, summary: Pick<UpcomingSummary, 'overdue' | 'statement_gaps'>): SummaryOfItem {
-  const built = builtOfSummary.get(summary.overdue);
-  if (built?.ownIds && built.gaps.rows === summary.statement_gaps) {
-    // Each item's piece is the one member of its list.
-    const { pieces } = built.pieces;
-    const pieceOf = (entry: object) => {
-      const position = run.links.positionOf(entry);
-      return position === undefined ? undefined : pieces[position]?.[0];
-    };
+/** What the summary of the pass holds for each item. */
+export const summaryOfItems = selector('upcoming summary of each item', {
+  inputs: (pass: PortfolioFigures) => [pass, summaryOfPass(pass)] as const,
+  compute: ([pass, { summary, built }]): SummaryOfItem => {
+    if (built.ownIds) {
+      // Each item's piece is the one member of its list.
+      const { pieces } = built.pieces;
+      const pieceOf = (entry: object) => {
+        const position = pass.links.positionOf(entry);
+        return position === undefined ? undefined : pieces[position]?.[0];
+      };
+      return {
+        overdue: (entry) => pieceOf(entry)?.overdue.rows[0],
+        gap: (entry) => pieceOf(entry)?.pick?.gap,
+      };
+    }
+    let overdue: Map<string, DueItem> | undefined;
+    let gaps: Map<string, StatementGap> | undefined;
     return {
-      overdue: (entry) => pieceOf(entry)?.overdue.rows[0],
-      gap: (entry) => pieceOf(entry)?.pick?.gap,
+      overdue: (_, id) => (overdue ??= firstByRef(summary.overdue)).get(id),
+      gap: (_, id) => (gaps ??= firstByRef(summary.statement_gaps)).get(id),
     };
-  }
-  let overdue: Map<string, DueItem> | undefined;
-  let gaps: Map<string, StatementGap> | undefined;
-  return {
-    overdue: (_, id) => (overdue ??= firstByRef(summary.overdue)).get(id),
-    gap: (_, id) => (gaps ??= firstByRef(summary.statement_gaps)).get(id),
-  };
-}
+  },
+});
 
 /** The first member of each reference, by reference. */
 export function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<string, T> {
@@ -455,17 +502,30 @@ export function firstByRef<T extends { ref: string }>(rows: readonly T[]): Map<s
   return byRef;
 }
 
-/** The summary worked out once per portfolio and day, for the view models that read it; never changed. */
-export const upcomingSummaryOf = keptPerDay((portfolio, context): UpcomingSummary => {
-  const summary = summaryOf(portfolio, context, null);
-  return { ...summary, attention_count: summary.overdue.length + summary.statement_gaps.length };
+/** The summary of the pass, for the view models that read it; never changed. */
+export const upcomingSummaryOfPass = selector('upcoming summary', {
+  inputs: (pass: PortfolioFigures) => [pass, summaryOfPass(pass)] as const,
+  compute: ([, { summary }]): UpcomingSummary => ({ ...summary, attention_count: summary.overdue.length + summary.statement_gaps.length }),
 });
 
-/** Today's part of the summary, worked out once per portfolio and day without the other items' past months; never changed. */
-export const weekSummaryOf = keptPerDay((portfolio, context): WeekSummary => {
-  const { overdue, ...summary } = summaryOf(portfolio, context, monthOf(context.today));
-  return { ...summary, overdue_cards: overdue.filter((row) => row.kind === 'card') };
+/** Today's part of the summary, without the other items' past months; never changed. */
+export const weekSummaryOfPass = selector('week summary', {
+  inputs: (pass: PortfolioFigures) => [pass] as const,
+  compute: ([pass]): WeekSummary => {
+    const { overdue, ...summary } = summaryOf(pass, monthOf(pass.context.today)).summary;
+    return { ...summary, overdue_cards: overdue.filter((row) => row.kind === 'card') };
+  },
 });
+
+/** `upcomingSummaryOfPass` of the portfolio on the context's day. */
+export function upcomingSummaryOf(portfolio: Portfolio, app: AppContext): UpcomingSummary {
+  return upcomingSummaryOfPass(portfolioFigures(portfolio, app));
+}
+
+/** `weekSummaryOfPass` of the portfolio on the context's day. */
+export function weekSummaryOf(portfolio: Portfolio, app: AppContext): WeekSummary {
+  return weekSummaryOfPass(portfolioFigures(portfolio, app));
+}
 
 // What the summary holds for one item, worked out from that item's figures
 // alone: the drawer of an item asks for nothing else, and a whole summary of
@@ -476,11 +536,12 @@ export function statementGapOf(portfolio: Portfolio, entry: CardEntry, app: AppC
   const { today } = app;
   if (entry.account.inactive === true || isSupplementaryCard(entry.account)) return null;
   const months = summaryMonths(today);
-  const run = recomputeOf(portfolio, app);
-  run.cover(months.at(-1)!);
+  const pass = portfolioFigures(portfolio, app);
+  pass.cover(months.at(-1)!);
+  const cell = pass.cellOf(entry);
   let latest: StatementGap | null = null;
   for (const month of months) {
-    const { gap } = cardMonthDue(run, entry, month);
+    const { gap } = cell ? cardMonthDueOf(pass, cell, month) : cardMonthDue(pass.figuresOf({ kind: 'card', entry }) as CardFigures, month);
     // Of equal cut dates the later period's, as in the summary.
     if (gap && gap.cut < today && (latest === null || gap.cut >= latest.cut)) latest = gap;
   }
@@ -491,13 +552,13 @@ export function statementGapOf(portfolio: Portfolio, entry: CardEntry, app: AppC
 export function overdueRowOf(portfolio: Portfolio, entry: object, app: AppContext): DueItem | null {
   const { today } = app;
   const months = summaryMonths(today);
-  const run = recomputeOf(portfolio, app);
-  run.cover(months.at(-1)!);
-  const item = run.itemOf(entry);
-  if (!item) return null;
+  const pass = portfolioFigures(portfolio, app);
+  pass.cover(months.at(-1)!);
+  const cell = pass.cellOf(entry);
+  if (!cell) return null;
   let first: DueItem | null = null;
-  for (const month of [...(item.kind === 'card' ? [] : olderMonthsOf(run, item, months[0]!)), ...months]) {
-    for (const row of partsDue(run, item, month)) {
+  for (const month of [...(cell.item.kind === 'card' ? [] : olderMonthsOf(cell, months[0]!)), ...months]) {
+    for (const row of partsDueOf(pass, cell, month)) {
       if (!isOverdue(row, today)) continue;
       if (first === null || row.due_date < first.due_date || (row.due_date === first.due_date && compareText(row.item_ref, first.item_ref) < 0)) first = row;
     }

@@ -39,7 +39,12 @@ export async function launchOptions(browserType = chromium) {
   return {
     executablePath: chromiumPath,
     headless: true,
-    ignoreDefaultArgs: theirs ? [theirs] : [],
+    // Scroll bars take their room as in the window, where the main area draws
+    // its own bar beside the screen: Playwright's headless default hides every
+    // bar, which would lay each page out wider than the window does. (The
+    // other scrolling areas get Chromium's bars, wider than the window's
+    // overlay ones: the layouts are checked a little narrower, never wider.)
+    ignoreDefaultArgs: ['--hide-scrollbars', ...(theirs ? [theirs] : [])],
     args: ['--disable-gpu', '--disable-quic', `--disable-features=${features}`],
   };
 }

@@ -1,7 +1,7 @@
 // Adding a card with the keyboard alone, into a seeded vault: one write holds
 // the card, its terms and its label, and the card is there after a reload.
 
-import { bankGradient } from '../../engine/index.ts';
+import { bankGradient } from '../../state/label-gradients.ts';
 import { check, effectsSettled, pageDrawn, replyTo, same, savesState, waitFor } from '../harness/checks.mjs';
 
 const seeded = {

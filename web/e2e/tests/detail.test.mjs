@@ -1,7 +1,7 @@
 // The detail drawer over the real vault: an item archived from its drawer is
 // saved as exactly the one record that changed, and stays archived.
 
-import { migrateLabelGradients } from '../../engine/index.ts';
+import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check, pageDrawn, same, savesState, waitFor } from '../harness/checks.mjs';
 

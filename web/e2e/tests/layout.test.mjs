@@ -6,7 +6,7 @@
 // profile and item names, no text is cut without an ellipsis and the whole
 // text in a title, and no text lies on other text.
 
-import { migrateLabelGradients } from '../../engine/index.ts';
+import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check, pageDrawn } from '../harness/checks.mjs';
 import { checkAccessibleAndLegible, cutText, overlappingBoxes, overlappingText, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';

@@ -3,7 +3,7 @@
 // and a save leaves those records exactly as they were stored.
 
 import path from 'node:path';
-import { migrateLabelGradients } from '../../engine/index.ts';
+import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check, pageDrawn, same, waitFor } from '../harness/checks.mjs';
 import { webDir } from '../harness/host.mjs';

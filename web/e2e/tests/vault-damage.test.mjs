@@ -5,7 +5,7 @@
 import { readdirSync } from 'node:fs';
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { migrateLabelGradients } from '../../engine/index.ts';
+import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check, same } from '../harness/checks.mjs';
 import { vaultFolder } from '../harness/host.mjs';

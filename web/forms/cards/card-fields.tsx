@@ -2,10 +2,11 @@
 // the colour swatches and the select of the due rule's day.
 
 import type { ComponentChildren } from 'preact';
-import { cardNetworks, gradientChoices, programsOf } from '../../engine';
+import { cardNetworks, programsOf } from '../../engine';
 import { safeBackground } from '../../ui/css-values';
 import { FormField, SegmentedControl, SuffixInput } from '../kit/fields';
 import type { FormState } from '../kit/use-form-state';
+import { gradientChoices } from '../../state/label-gradients';
 
 export const OTHER_PROGRAM = '__other';
 

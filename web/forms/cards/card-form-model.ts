@@ -1,7 +1,7 @@
 // What the add-card sheet holds and what its submission makes of it: the
 // messages in focus order, or the draft of the new card.
 
-import { bankGradient, gradientChoices, type Portfolio } from '../../engine';
+import { type Portfolio } from '../../engine';
 import type { Labels } from '../../state/item-label';
 import { nextDefaultGradient, type CardDraft } from '../../state/item-builders';
 import { errorResult, okResult, type FieldResult } from '../fields/field-result';
@@ -14,6 +14,7 @@ import {
   requireBank,
 } from '../fields/validators';
 import { chosenProgram, PARENT_MISSING } from './card-fields';
+import { bankGradient, gradientChoices } from '../../state/label-gradients';
 
 export const CARD_FORM_START = {
   bank: '',

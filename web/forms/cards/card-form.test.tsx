@@ -1,11 +1,12 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
-import { bankGradient, gradientChoices, type CardEntry } from '../../engine';
+import { type CardEntry } from '../../engine';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data';
 import type { AppState } from '../../state/store';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
 import { AddEditLayer } from './add-edit-layer';
+import { bankGradient, gradientChoices } from '../../state/label-gradients';
 
 let form: FormDriver;
 afterEach(() => form.unmount());

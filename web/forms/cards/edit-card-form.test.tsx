@@ -1,12 +1,13 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
-import { migrateLabelGradients } from '../../engine';
+
 import type { Labels } from '../../state/item-label';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data';
 import type { AppState } from '../../state/store';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
 import { EditCardLayer } from './add-edit-layer';
+import { migrateLabelGradients } from '../../state/label-gradients';
 
 let form: FormDriver;
 afterEach(() => form.unmount());

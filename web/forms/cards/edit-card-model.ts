@@ -2,7 +2,7 @@
 // what its submission makes of them.
 
 import type { VisibleState } from '../../state/shown-state';
-import { bankById, cardGradient, gradientChoices, monthOf, programsOf, termsForMonth, type IsoDate } from '../../engine';
+import { bankById, monthOf, programsOf, termsForMonth, type IsoDate } from '../../engine';
 import type { CardEdit } from '../../state/card-edit';
 import type { Label } from '../../state/item-label';
 import { findCard } from '../../state/mutations';
@@ -11,6 +11,7 @@ import { amountToInputText, minorToEditText } from '../fields/edit-text';
 import { checkAmountField, checkDayField, checkLast4Field } from '../fields/validators';
 import { chosenProgram, OTHER_PROGRAM, PARENT_MISSING } from './card-fields';
 import { checkMinRateField } from './card-form-model';
+import { cardGradient, gradientChoices } from '../../state/label-gradients';
 
 export interface EditCardValues {
   [key: string]: string;

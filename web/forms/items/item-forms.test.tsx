@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
-import { bankById, migrateLabelGradients } from '../../engine';
+import { bankById } from '../../engine';
 import type { Labels } from '../../state/item-label';
 import {
   addChequeOrNote,
@@ -19,6 +19,7 @@ import { canonicalRecords, diffRecords } from '../../storage/record-diff';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
 import { detailModel } from '../../views/detail';
 import { AddEditLayer } from '../cards/add-edit-layer';
+import { migrateLabelGradients } from '../../state/label-gradients';
 
 let form: FormDriver;
 afterEach(() => form.unmount());

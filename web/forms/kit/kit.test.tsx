@@ -7,7 +7,7 @@ import { samplePortfolio } from '../../state/sample-data';
 import type { AppState } from '../../state/store';
 import { createMemoryStore } from '../../storage/memory-store';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
-import { EsitlemeContext } from '../../sync/sync-context';
+import { SyncProvided } from '../../test-support/sync-provided';
 import { syncOff } from '../../test-support/sync-off';
 import { bankChips, BankPicker } from './bank-picker';
 import { DayStepper } from './fields';
@@ -144,9 +144,9 @@ describe('ProfilePicker', () => {
     const store = createMemoryStore();
     await store.save(state);
     app = await renderInApp(
-      <EsitlemeContext.Provider value={{ ...syncOff, yazilabilir }}>
+      <SyncProvided value={{ ...syncOff, yazilabilir }}>
         <ProfilePicker value={value} onChange={() => {}} />
-      </EsitlemeContext.Provider>,
+      </SyncProvided>,
       store,
     );
     return [...app.root.querySelectorAll('option')].map((o) => o.textContent);

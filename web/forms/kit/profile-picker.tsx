@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Owner } from '../../engine';
 import { addOwner, ownerColors, visibleOwners } from '../../state/profiles';
 import { useAppActions, useAppState } from '../../storage/app-context';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useSyncRights } from '../../sync/sync-provider';
 import { profileColor, PROFILE_FALLBACK } from '../../ui/css-values';
 
 export function ProfilePickerField({ value, onChange, kartta }: { value: string; onChange(id: string): void; kartta?: boolean }) {
@@ -31,7 +31,7 @@ export function offeredOwners(owners: readonly Owner[], value: string, yazilabil
 export function ProfilePicker({ value, onChange }: { value: string; onChange(id: string): void }) {
   const { data } = useAppState();
   const { update } = useAppActions();
-  const { yazilabilir } = useEsitleme();
+  const { yazilabilir } = useSyncRights();
   const offered = useMemo(
     () => offeredOwners(visibleOwners(data.portfolio), value, yazilabilir),
     [data.portfolio, value, yazilabilir],

@@ -2,11 +2,12 @@
 // schedule: any amount, any day up to today.
 
 import type { ActiveState } from '../../state/shown-state';
-import { formatMoney, overdraftBalanceOn, type AppContext, type IsoDate, type Label, type Unit } from '../../engine';
+import { formatMoney, overdraftBalanceOn, personalDebtFiguresOf, type AppContext, type IsoDate, type Label, type Unit } from '../../engine';
 import { addDebtPayment } from '../../state/mutations';
 import { payOverdraft } from '../../state/pay-overdraft';
 import type { AppState } from '../../state/store';
-import { labelName, recomputeOf } from '../../views/view-context';
+import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { labelName } from '../../views/label-name';
 import { foreignDebtNote, readPaidAmount, readPaidOn, type Read } from './paid-input';
 
 export type OpenEndedKind = 'kmh' | 'kisi';
@@ -32,7 +33,7 @@ export function openEndedTarget(state: ActiveState, ctx: AppContext, tur: OpenEn
   }
   const entry = (portfolio.personal_debts ?? []).find((e) => e.debt.id === refId);
   if (!entry) return null;
-  const current = recomputeOf(portfolio, ctx).debtView(entry).remaining_unit;
+  const current = personalDebtFiguresOf(portfolioFigures(portfolio, ctx), entry).view().remaining_unit;
   return { tur, refId, name: labelName(labels, refId, entry.debt.counterparty || refId), label, current, unit: entry.debt.unit };
 }
 

@@ -3,7 +3,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OverdraftEntry, PersonalDebtEntry, Unit } from '../../engine';
 import type { AppState } from '../../state/store';
-import { EsitlemeContext } from '../../sync/sync-context';
+import { SyncProvided } from '../../test-support/sync-provided';
 import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, storeHolding, type RenderedApp } from '../../test-support/render-in-app';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';
@@ -44,9 +44,9 @@ async function openPay(item_ref: string, onSaved = vi.fn()) {
     return <PayDialog item_ref={item_ref} onSaved={onSaved} />;
   }
   rendered = await renderInApp(
-    <EsitlemeContext.Provider value={syncOff}>
+    <SyncProvided value={syncOff}>
       <Host />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     await storeHolding(fixture()),
   );
   await act(async () => rendered.navigation().open({ type: 'pay', item_ref }));

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OverdraftEntry, Portfolio } from '../../engine';
 import type { Layer } from '../../storage/layer';
 import { permissionsOf, type Permissions } from '../../sync/permissions';
-import { EsitlemeContext } from '../../sync/sync-context';
+import { SyncProvided } from '../../test-support/sync-provided';
 import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, storeHolding, type RenderedApp } from '../../test-support/render-in-app';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';
@@ -53,10 +53,10 @@ function Shortcuts() {
 
 async function showSheet(layer: Layer | null, { p = portfolio, yetki }: { p?: Portfolio; yetki?: (id: string) => Permissions } = {}) {
   rendered = await renderInApp(
-    <EsitlemeContext.Provider value={yetki ? { ...syncOff, yetkiOf: yetki } : syncOff}>
+    <SyncProvided value={yetki ? { ...syncOff, yetkiOf: yetki } : syncOff}>
       <Shortcuts />
       <QuickSheet />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     await storeHolding(stateOf(p, labels)),
   );
   if (layer) await act(async () => rendered.navigation().open(layer));

@@ -7,7 +7,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { visibleOwners } from '../../state/profiles';
 import { useAppNavigation, useAppState } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
-import { useEsitleme } from '../../sync/sync-context';
+import { useSyncRights } from '../../sync/sync-context';
 import { Modal } from '../../ui/modal';
 import {
   filterPayables,
@@ -62,7 +62,7 @@ function SearchField({ mode, q, onQ }: { mode: QuickMode; q: string; onQ: (q: st
 function QuickSheetBody({ mode, onMode }: { mode: QuickMode; onMode: (mode: QuickMode) => void }) {
   const { aktif, ctx } = useAppState();
   const { open, close } = useAppNavigation();
-  const { yetkiOf } = useEsitleme();
+  const { yetkiOf } = useSyncRights();
   const [q, setQ] = useState('');
   const [filters, setFilters] = useState(NO_FILTERS);
   const [chosen, setChosen] = useState<string | null>(null);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Loan, Portfolio } from '../../engine';
 import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
-import { viewCurrentDebt } from '../../views/view-context';
+import { currentDebtOfPortfolio } from '../../views/figures/debt-selectors';
 import { analysisScreenModel, changeText, debtAtDate, debtTrend, ownerLimitSummaries } from './analysis-model';
 import { activeOf } from '../../test-support/shown-states';
 import { app, benchState } from '../../test-support/bench-portfolio';
@@ -235,7 +235,7 @@ describe('the trend and the total debt of the other screens', () => {
     ['the same with nothing paid', { loans: [mortgage] }],
     ['a loan with a card and an account', { ...portfolio, loans: [mortgage], personal_debts: [], payments: paidThree }],
   ] as [string, Portfolio][])('%s: today\'s point is the total debt', (_case, p) => {
-    const total = viewCurrentDebt(p, ctx).total;
+    const total = currentDebtOfPortfolio(p, ctx).total;
     expect(total.status).not.toBe('INCOMPLETE');
     expect(debtTrend(p, ctx)).toMatchObject({ toplamBorc: null });
     expect(debtTrend(p, ctx).noktalar[5]!.tutar).toBe(total.total);

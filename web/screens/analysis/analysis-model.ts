@@ -5,16 +5,20 @@
 import type { ActiveState } from '../../state/shown-state';
 import {
   addMonths,
+  cardFiguresOf,
   clampedDate,
   datedStatements,
   divRound,
+  isCardSourceIn,
   isSupplementaryCard,
   limitSummaryOf,
-  limitUsageIn,
+  loanFiguresOf,
   monthOf,
+  ownerLookup,
   obligationOccurrences,
   overdraftBalanceOn,
   parseIsoMonth,
+  personalDebtFiguresOf,
   toSafeNumber,
   type AppContext,
   type IsoDate,
@@ -27,7 +31,10 @@ import { ownerIdOf, visibleOwners } from '../../state/profiles';
 import type { Analysis } from '../../views/analysis';
 import { billsSummary, type BillsSummary } from '../../views/bill-history';
 import { overviewModel, type CardLimitSummary, type CardRow } from '../../views/overview';
-import { recomputeOf, unarchivedPortfolio, viewCurrentDebt } from '../../views/view-context';
+import { currentDebtOfPortfolio } from '../../views/figures/debt-selectors';
+import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { limitUsageIn } from '../../views/figures/limit-usage';
+import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 
 export interface TrendPoint {
   ay: IsoMonth;
@@ -116,12 +123,12 @@ interface LoanBalance {
 }
 
 function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
-  const run = recomputeOf(portfolio, app);
-  const { context } = run;
+  const pass = portfolioFigures(portfolio, app);
+  const { context } = pass;
   const dues: Due[] = [];
   const loans: LoanBalance[] = [];
   for (const loan of portfolio.loans ?? []) {
-    const { state, paid_count } = run.loan(loan);
+    const { state, paid_count } = loanFiguresOf(pass, loan).figures();
     const { rows, items } = state;
     if (rows.length === loan.count && rows.length === items.length && rows.length > 0) {
       loans.push({
@@ -136,7 +143,7 @@ function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
     }
   }
   for (const obligation of portfolio.obligations ?? []) {
-    if (obligation.kind === 'recurring' || run.isCardSource(obligation.source_id) || obligation.first_date == null) continue;
+    if (obligation.kind === 'recurring' || isCardSourceIn(pass, obligation.source_id) || obligation.first_date == null) continue;
     for (const occurrence of obligationOccurrences(obligation, SCHEDULE_END, context, context.custom_holidays)) {
       if (occurrence.due_date !== null && occurrence.amount !== null) dues.push({ date: occurrence.due_date, amount: occurrence.amount });
     }
@@ -145,12 +152,12 @@ function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
     today: context.today,
     statements: (portfolio.cards ?? [])
       .filter((entry) => !isSupplementaryCard(entry.account))
-      .map((entry) => datedStatements(run.effectiveCard(entry)).map((s) => ({ period_end: s.period_end, amount: s.statement_amount }))),
+      .map((entry) => datedStatements(cardFiguresOf(pass, entry).card).map((s) => ({ period_end: s.period_end, amount: s.statement_amount }))),
     overdrafts: portfolio.overdrafts ?? [],
     dues,
     loans,
     personal: (portfolio.personal_debts ?? []).map((entry) => {
-      const view = run.debtView(entry);
+      const view = personalDebtFiguresOf(pass, entry).view();
       const remaining = view.remaining_unit;
       // The lira value of one unit, as a fraction: today's value of what is
       // left over what is left; unknown without a rate or with nothing left.
@@ -205,7 +212,7 @@ function debtOn(sources: DebtSources, date: IsoDate, currentCardDebt: Money): Mo
 /** Today's debt on the main cards, an unknown card counting nothing. */
 function currentCardDebtOf(portfolio: Portfolio, app: AppContext): Money {
   let sum = 0n;
-  for (const part of viewCurrentDebt(portfolio, app).parts) {
+  for (const part of currentDebtOfPortfolio(portfolio, app).parts) {
     if (part.counted && part.kind === 'card' && part.amount !== null) sum += BigInt(part.amount);
   }
   return toSafeNumber(sum);
@@ -229,7 +236,7 @@ export function debtAtDate(portfolio: Portfolio, app: AppContext, date: IsoDate,
  */
 function historyReaches(portfolio: Portfolio, app: AppContext, date: IsoDate): boolean {
   const owing = new Set(
-    viewCurrentDebt(portfolio, app)
+    currentDebtOfPortfolio(portfolio, app)
       .parts.filter((part) => part.kind === 'card' && part.counted && part.amount !== 0)
       .map((part) => part.ref),
   );
@@ -265,7 +272,7 @@ export function debtTrend(portfolio: Portfolio, app: AppContext): DebtTrend {
     return { ay, tutar: debtOn(sources, date, cards), gelecek: k > TREND_CURRENT };
   });
   const now = noktalar[TREND_CURRENT]!.tutar;
-  const total = viewCurrentDebt(portfolio, app).total;
+  const total = currentDebtOfPortfolio(portfolio, app).total;
   const back3 = lastDay(noktalar[TREND_CURRENT - 3]!.ay);
   return {
     noktalar,
@@ -288,13 +295,14 @@ export function changeText(relative: number | null): string | null {
 /** Per visible profile with main cards, in the profiles' order: the limits of those cards taken together. */
 export function ownerLimitSummaries(state: ActiveState, app: AppContext): OwnerLimitSummary[] {
   const portfolio = unarchivedPortfolio(state);
-  const run = recomputeOf(portfolio, app);
+  const pass = portfolioFigures(portfolio, app);
+  const owners = ownerLookup(portfolio);
   const mainCards = (portfolio.cards ?? []).filter((entry) => !isSupplementaryCard(entry.account));
   return visibleOwners(portfolio).flatMap((owner) => {
-    const cards = mainCards.filter((entry) => ownerIdOf(portfolio, entry.account.source_id) === owner.id);
+    const cards = mainCards.filter((entry) => ownerIdOf(portfolio, entry.account.source_id, owners) === owner.id);
     if (cards.length === 0) return [];
     // Each card's usage as the overview works it out and keeps it for the state.
-    const summary = limitSummaryOf(cards.map((entry) => limitUsageIn(run, entry)));
+    const summary = limitSummaryOf(cards.map((entry) => limitUsageIn(pass, entry)));
     return [
       {
         sahip: owner.id,

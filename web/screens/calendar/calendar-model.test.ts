@@ -3,7 +3,7 @@ import { trRules, type AppContext, type IsoDate, type IsoMonth } from '../../eng
 import { dayOf, dayRow } from '../../test-support/calendar-fixtures';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';
 import { calendarMonth, type CalendarMonth } from '../../views/calendar';
-import { viewProjection } from '../../views/view-context';
+import { projectionOfPortfolio } from '../../views/figures/month-selectors';
 import {
   agendaStart,
   dayMarks,
@@ -99,7 +99,7 @@ describe('the filtered month and the two weeks', () => {
       obligation('U', { amount: 10_000 }),
     ],
   });
-  const projection = viewProjection(state.portfolio, ctx);
+  const projection = projectionOfPortfolio(state.portfolio, ctx);
   const month = (m: IsoMonth) => calendarMonth(activeOf(state, ctx), ctx, m, projection);
 
   it('keeps no payment row under "Kesimler", and the rows that match otherwise', () => {

@@ -4,7 +4,7 @@
 import { useMemo } from 'preact/hooks';
 import { ownerById, ownerIdOf, visibleOwners } from '../../state/profiles';
 import { useAppNavigation, useAppState } from '../../storage/app-context';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useSyncRights } from '../../sync/sync-provider';
 import { amountText, daysUntilText } from '../../text/display-texts';
 import { BankBadge, KIND_VISUALS } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
@@ -83,7 +83,7 @@ function OwnerMark({ itemId }: { itemId: string }) {
 export const CalendarRow = memo(function CalendarRow({ s, stepRow = false }: { s: DayRow; stepRow?: boolean }) {
   const { ctx } = useAppState();
   const { open } = useAppNavigation();
-  const { yetkiOf } = useEsitleme();
+  const { yetkiOf } = useSyncRights();
   const reflected = isReflected(s);
   const pill = pillText(s, ctx.today);
   const amount = amountText(s.amount, s.amountStatus);

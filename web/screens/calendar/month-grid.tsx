@@ -4,7 +4,7 @@
 // choice inside the view and never page past it.
 
 import { useRef } from 'preact/hooks';
-import { addDays, itemGradient, monthOf, type IsoDate } from '../../engine';
+import { addDays, monthOf, type IsoDate } from '../../engine';
 import { dayMonthWeekdayText, isWeekendDay, monthGridDays, WEEKDAY_SHORT_MONDAY_FIRST } from '../../text/date-labels';
 import { amountText, monthShort, totalAmountText } from '../../text/display-texts';
 import { cardBackground, safeBackground } from '../../ui/css-values';
@@ -14,6 +14,7 @@ import { isReflected, type DayRow } from '../../views/day-rows';
 import type { DayGroup } from '../../views/row-groups';
 import type { CutsByDate, GridModel, HolidaysByDate } from './calendar-model';
 import { daySummaryText } from './day-summary';
+import { itemGradient } from '../../state/label-gradients';
 
 export interface MonthGridProps {
   m: GridModel;

@@ -9,7 +9,7 @@ import { twoWeekDays } from '../../text/date-labels';
 import { agenda, upcomingDays } from '../../views/agenda';
 import { calendarMonth } from '../../views/calendar';
 import type { CalendarFilter } from '../../views/row-groups';
-import { viewProjection } from '../../views/view-context';
+import { projectionOfPortfolio } from '../../views/figures/month-selectors';
 import {
   AGENDA_DAYS,
   agendaStart,
@@ -36,7 +36,7 @@ export interface CalendarInputs {
 
 export function useCalendarModels({ aktif, ctx, view, month, chosen, filter, twoWeekStart }: CalendarInputs) {
   const today = ctx.today;
-  const projection = useMemo(() => viewProjection(aktif.portfolio, ctx), [aktif, ctx]);
+  const projection = useMemo(() => projectionOfPortfolio(aktif.portfolio, ctx), [aktif, ctx]);
   const monthModel = useMemo(() => calendarMonth(aktif, ctx, month, projection), [aktif, ctx, month, projection]);
   const shownMonth = useMemo(() => filteredMonth(monthModel, filter), [monthModel, filter]);
   const monthMarks = useMemo(() => {

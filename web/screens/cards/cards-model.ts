@@ -4,6 +4,7 @@
 import type { TaxProfile } from '../../engine';
 import type { AppState } from '../../state/store';
 import type { CardRow } from '../../views/overview';
+import { selector } from '../../views/selector';
 
 export type TaxFilter = '' | TaxProfile;
 
@@ -21,7 +22,11 @@ export function withTaxFilter<S extends AppState>(state: S, tax: TaxFilter): S {
   return { ...state, portfolio: { ...state.portfolio, cards: shown } };
 }
 
-const filtered = new WeakMap<AppState, Map<TaxFilter, AppState>>();
+const taxFiltered = selector('state of a tax profile', {
+  inputs: (state: AppState, tax: TaxFilter) => [state, tax] as const,
+  key: ([, tax]) => tax,
+  compute: ([state, tax]) => withTaxFilter(state, tax),
+});
 
 /**
  * The same as withTaxFilter, and the same state object each time it is asked
@@ -29,17 +34,7 @@ const filtered = new WeakMap<AppState, Map<TaxFilter, AppState>>();
  * overview, the table) is kept when the user switches back to a filter.
  */
 export function keptTaxFilter<S extends AppState>(state: S, tax: TaxFilter): S {
-  let byTax = filtered.get(state) as Map<TaxFilter, S> | undefined;
-  if (!byTax) {
-    byTax = new Map();
-    filtered.set(state, byTax);
-  }
-  let result = byTax.get(tax);
-  if (!result) {
-    result = withTaxFilter(state, tax);
-    byTax.set(tax, result);
-  }
-  return result;
+  return taxFiltered(state, tax) as S;
 }
 
 export interface Deck {

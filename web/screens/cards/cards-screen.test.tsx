@@ -6,7 +6,7 @@ import { defaultRules, type Portfolio } from '../../engine';
 import { createMemoryStore } from '../../storage/memory-store';
 import { permissionsOf, type Permissions } from '../../sync/permissions';
 import type { Role } from '../../sync/roles';
-import { EsitlemeContext } from '../../sync/sync-provider';
+import { SyncProvided } from '../../test-support/sync-provided';
 import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
 import { card, stateOf } from '../../test-support/view-fixtures';
@@ -53,9 +53,9 @@ async function mount(state = stateOf(portfolio, labels), role?: Role) {
   const yetki: Permissions = permissionsOf(role);
   const value = { ...syncOff, yetkiOf: () => yetki };
   rendered = await renderInApp(
-    <EsitlemeContext.Provider value={value}>
+    <SyncProvided value={value}>
       <CardsScreen />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     store,
   );
   return rendered.root;

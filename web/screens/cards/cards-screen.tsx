@@ -13,8 +13,7 @@ import { overviewModel, type CardLimitSummary } from '../../views/overview';
 import { DueFinderPanel } from '../due-finder/due-finder-panel';
 import { LimitRing } from '../payments/limit-ring';
 import { keptTaxFilter, ownerDecks, type TaxFilter } from './cards-model';
-import { cutGroups } from './cut-groups';
-import { keptPerState } from '../../views/kept-per-state';
+import { cutGroupsOf } from './cut-groups';
 import { CutTable } from './cut-table';
 import { OwnerDeck } from './owner-deck';
 import './cards.css';
@@ -33,7 +32,6 @@ const TAX_OPTIONS: readonly SegmentOption<TaxFilter>[] = [
 ];
 
 /** The table is worked out only once it is asked for, then kept with its state. */
-const keptCutGroups = keptPerState(cutGroups);
 
 /** The note under the summary: an excess, cards without a limit, cards of unknown debt. */
 export function summaryNote(summary: CardLimitSummary): string {
@@ -78,7 +76,7 @@ export function CardsScreen() {
   const filtered = keptTaxFilter(aktif, tax);
   const overview = overviewModel(filtered, ctx);
   const decks = useMemo(() => ownerDecks(overview.cards, ownerOrder(filtered.portfolio)), [overview, filtered]);
-  const table = view === 'tablo' ? keptCutGroups(filtered, ctx) : null;
+  const table = view === 'tablo' ? cutGroupsOf(filtered, ctx) : null;
 
   const openDetail = (ref: string) => open({ type: 'detail', ref });
   const openStatement = (ref: string) => open({ type: 'statement', ref });

@@ -6,6 +6,7 @@
 import type { ActiveState } from '../../state/shown-state';
 import {
   bankChip,
+  cardFiguresOf,
   cardLimitUsage,
   daysBetween,
   dueDateFor,
@@ -20,12 +21,16 @@ import {
   type CardAccount,
   type IsoDate,
 } from '../../engine';
-import { withoutArchived } from '../../state/archive';
 import type { Label } from '../../state/item-label';
 import { ownerNameOf } from '../../state/profiles';
 import { possessiveSuffix } from '../../text/possessive-suffix';
 import { amountText, shortDateText } from '../../text/display-texts';
-import { cardPaymentsOf, labelName, recomputeOf } from '../../views/view-context';
+import { cardPaymentsOf } from '../../views/figures/card-payments';
+import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { ownersOf } from '../../views/figures/portfolio-inputs';
+import { labelName } from '../../views/label-name';
+import { selector } from '../../views/selector';
+import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 
 export interface StatementDayGroup {
   id: string;
@@ -90,13 +95,14 @@ function cutDayOf(card: CardAccount, today: IsoDate, nextStatement: IsoDate | nu
 }
 
 export function cutGroups(state: ActiveState, ctx: AppContext): CutGroup[] {
-  const portfolio = withoutArchived(state);
-  const run = recomputeOf(portfolio, ctx);
-  const { context } = run;
+  const portfolio = unarchivedPortfolio(state);
+  const pass = portfolioFigures(portfolio, ctx);
+  const { context } = pass;
   const { today } = context;
   const entries = portfolio.cards ?? [];
-  const cards = entries.map((entry) => run.effectiveCard(entry));
-  const payments = cardPaymentsOf(run);
+  const cards = entries.map((entry) => cardFiguresOf(pass, entry).card);
+  const payments = cardPaymentsOf(pass);
+  const owners = ownersOf(portfolio);
 
   const rows: CutRow[] = [];
   cards.forEach((card) => {
@@ -111,7 +117,7 @@ export function cutGroups(state: ActiveState, ctx: AppContext): CutGroup[] {
       ref: id,
       bank: bankChip(label, name),
       name,
-      owner: ownerNameOf(portfolio, id),
+      owner: ownerNameOf(portfolio, id, owners),
       label,
       inactive: card.inactive === true,
       cutDay: cutDayOf(card, today, nextStatement),
@@ -136,3 +142,9 @@ export function cutGroups(state: ActiveState, ctx: AppContext): CutGroup[] {
   groups.push({ ...MISSING_CUT_GROUP, rows: rows.filter((row) => row.cutDay === null) });
   return groups.filter((group) => group.rows.length > 0);
 }
+
+/** The cut groups of a state on a day, the same ones for as long as the state and the day are. */
+export const cutGroupsOf = selector('card cut groups', {
+  inputs: (state: ActiveState, ctx: AppContext) => [state, ctx.today, ctx.rules] as const,
+  compute: ([state, today, rules]) => cutGroups(state, { today, rules }),
+});

@@ -3,11 +3,12 @@
 // long stack is drawn in steps, its first strips at once.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { bankChip, cardInk } from '../../engine';
-import { useEsitleme } from '../../sync/sync-provider';
+import { bankChip } from '../../engine';
+import { useSyncRights } from '../../sync/sync-provider';
 import { cardBackground } from '../../ui/css-values';
 import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { renderEstimated } from '../../ui/render-estimated';
+import { cardInk } from '../../ui/text-color';
 import type { CardRow } from '../../views/overview';
 import { CardRowFace } from '../payments/card-row-face';
 
@@ -101,7 +102,7 @@ function Amounts({ card }: { card: CardRow }) {
 }
 
 function Flag({ card, onStatement }: { card: CardRow; onStatement(ref: string): void }) {
-  const { yetkiOf } = useEsitleme();
+  const { yetkiOf } = useSyncRights();
   if (card.overdue) return <span class="bc-flag late">Gecikti</span>;
   if (!card.inactive && card.waiting && yetkiOf(card.ref).duzenle) {
     return (

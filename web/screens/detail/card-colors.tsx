@@ -1,9 +1,9 @@
 // The card colours to choose from; the one the card is drawn with is pressed.
 
-import { cardGradient, gradientChoices } from '../../engine';
 import { setGradient } from '../../state/mutations';
 import { useAppActions, useAppState } from '../../storage/app-context';
 import { CARD_FALLBACK, safeBackground } from '../../ui/css-values';
+import { cardGradient, gradientChoices } from '../../state/label-gradients';
 
 export function CardColors({ refId, gradient }: { refId: string; gradient: string | null | undefined }) {
   const { ctx } = useAppState();

@@ -1,13 +1,14 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { gradientChoices } from '../../engine';
+
 import { deferred } from '../../test-support/test-deferred';
 import { detailModel, type DetailModel } from '../../views/detail';
 import { MARKUP_NAME, RIGHTS, TODAY, drawerState, drawnToTheEnd, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
 import { card } from '../../test-support/view-fixtures';
 import { paid } from '../../test-support/test-portfolio';
 import { visibleOf } from '../../test-support/shown-states';
+import { gradientChoices } from '../../state/label-gradients';
 
 let d: OpenDrawer;
 afterEach(() => d.unmount());
@@ -237,7 +238,8 @@ describe('the first frame', () => {
     const headings = () => d.texts('.ay-section h3');
     expect([headings().includes('Ödeme geçmişi'), d.q('.ay-info'), d.q('.ay-updated')]).toEqual([paymentsAtFirst, null, null]);
 
-    frames.splice(0).forEach((frame) => frame(0));
+    // The first frame is drawn, then the next, in which the rest is made.
+    for (let frame = 0; frame < 2; frame++) frames.splice(0).forEach((run) => run(0));
     await drawnToTheEnd(d.root);
     expect(d.texts(rows)).toEqual(all);
     expect(headings()).toContain('Ödeme geçmişi');

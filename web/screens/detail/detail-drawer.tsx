@@ -14,15 +14,15 @@ import type { Layer } from '../../storage/layer';
 import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { setArchived } from '../../state/mutations';
 import { childItemsOf, moveToTrash } from '../../state/trash';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useSyncRights } from '../../sync/sync-provider';
 import { LabelBankBadge } from '../../ui/badges';
 import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { Modal } from '../../ui/modal';
 import { detailModel, type DetailModel } from '../../views/detail';
-import { labelName } from '../../views/view-context';
+import { labelName } from '../../views/label-name';
 import { BillHistoryPanel } from './bill-history-panel';
 import { CardColors } from './card-colors';
-import { CurrentDebtForm } from './current-debt-form';
+import { CardLimitForm } from './card-limit-form';
 import { DetailActions } from './detail-actions';
 import { ArchiveConfirmation, ArchivedNote, DeleteConfirmation, RoleNote } from './drawer-banners';
 import { FactsSection } from './facts-section';
@@ -49,10 +49,10 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const { data, ctx } = useAppState();
   const { open, close } = useAppNavigation();
   const { update } = useAppActions();
-  const { duzenle, ode } = useEsitleme().yetkiOf(refId);
+  const { duzenle, ode } = useSyncRights().yetkiOf(refId);
   const found = useMemo(() => detailModel(data, refId, ctx), [data, refId, ctx]);
   const [rateFormOpen, setRateFormOpen] = useState(false);
-  const [limitMode, setLimitMode] = useState<'limit' | null>(null);
+  const [limitFormOpen, setLimitFormOpen] = useState(false);
   const [confirming, setConfirming] = useState<Confirming>(null);
   const [foreignMode, setForeignMode] = useState<ForeignDebtMode>(null);
   // A payment in a debt's own unit is stored here, in the drawer, which stays
@@ -77,7 +77,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const toStatement = () => open({ type: 'statement', ref: refId });
   const edit = editLayer(m);
   const toEdit = edit ? () => open(edit) : null;
-  const openLimitForm = () => setLimitMode('limit');
+  const openLimitForm = () => setLimitFormOpen(true);
 
   const archive = async () => {
     await update((state) => setArchived(state, refId, true, ctx.today));
@@ -98,7 +98,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
       case 'statement':
         return toStatement;
       case 'limit':
-        return limitMode !== null || m.limit !== null ? null : openLimitForm;
+        return limitFormOpen || m.limit !== null ? null : openLimitForm;
       case 'edit':
         return toEdit;
     }
@@ -158,10 +158,10 @@ export function DetailDrawer({ refId }: { refId: string }) {
         />
       )}
       {m.limit &&
-        (limitMode !== null ? (
+        (limitFormOpen ? (
           <section class="ay-section">
             <h3>Limitini ekle</h3>
-            <CurrentDebtForm refId={refId} mode={limitMode} onDone={() => setLimitMode(null)} />
+            <CardLimitForm refId={refId} onDone={() => setLimitFormOpen(false)} />
           </section>
         ) : (
           <LimitPanel l={m.limit} onStatement={duzenle && m.canStatement ? toStatement : undefined} onLimit={duzenle ? openLimitForm : undefined} />

@@ -3,10 +3,10 @@
 
 import type { ActiveState } from '../../state/shown-state';
 import {
-  cardGradient,
+  cardFiguresOf,
   daysBetween,
+  ownerLookup,
   parseIsoDate,
-  limitUsageIn,
   rankCardsForSpending,
   type DueExclusion,
   type DueExclusionReason,
@@ -19,8 +19,13 @@ import type { Label } from '../../state/item-label';
 import { ownerIdOf, ownerNameOf, visibleOwners } from '../../state/profiles';
 import { decimalToMinor, parseDecimalText } from '../../text/decimal-text';
 import { amountText, shortDateText } from '../../text/display-texts';
-import { cardPaymentsOf, labelName, recomputeOf, unarchivedPortfolio, viewContext } from '../../views/view-context';
-import { keptPerState } from '../../views/kept-per-state';
+import { cardPaymentsOf } from '../../views/figures/card-payments';
+import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { limitUsageIn } from '../../views/figures/limit-usage';
+import { labelName } from '../../views/label-name';
+import { selector } from '../../views/selector';
+import { unarchivedPortfolio } from '../../views/shown-state-selectors';
+import { cardGradient } from '../../state/label-gradients';
 
 /** The number of options the Today panel lists. */
 export const SPEND_PANEL_TOP = 4;
@@ -107,31 +112,28 @@ function exclusionText(exclusion: DueExclusion): string {
   return exclusion.reason === 'insufficient_limit' ? `${text} (kullanılabilir yaklaşık ${amountText(exclusion.available, 'exact')})` : text;
 }
 
-// The options of every request asked of a state: Today's panel and its
-// suggestion of the longest wait ask the same one.
-const keptRequests = keptPerState(() => new Map<string, SpendOptions>());
-
-export function spendOptionsModel(state: ActiveState, ctx: AppContext, request: SpendRequest): SpendOptions {
-  const asked = keptRequests(state, ctx);
-  const key = JSON.stringify([request.amount, request.date, request.owner, request.tax]);
-  let options = asked.get(key);
-  if (!options) {
-    options = rankedOptions(state, ctx, request);
-    asked.set(key, options);
-  }
-  return options;
-}
+/**
+ * The options of a request asked of a state: Today's panel and its
+ * suggestion of the longest wait ask the same one, kept per request.
+ */
+export const spendOptionsModel = selector('spend options', {
+  inputs: (state: ActiveState, ctx: AppContext, request: SpendRequest) =>
+    [state, ctx.today, ctx.rules, request.amount, request.date, request.owner, request.tax] as const,
+  key: ([, , , amount, date, owner, tax]) => JSON.stringify([amount, date, owner, tax]),
+  compute: ([state, today, rules, amount, date, owner, tax]) => rankedOptions(state, { today, rules }, { amount, date, owner, tax }),
+});
 
 function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendRequest): SpendOptions {
   const portfolio = unarchivedPortfolio(state);
-  const context = viewContext(portfolio, ctx);
-  const run = recomputeOf(portfolio, context);
+  const pass = portfolioFigures(portfolio, ctx);
+  const { context } = pass;
   const { labels } = state;
   const entries = portfolio.cards ?? [];
+  const owners = ownerLookup(portfolio);
   const sourceIds = request.owner
-    ? entries.map((entry) => entry.account.source_id).filter((id) => ownerIdOf(portfolio, id) === request.owner)
+    ? entries.map((entry) => entry.account.source_id).filter((id) => ownerIdOf(portfolio, id, owners) === request.owner)
     : null;
-  const cards = entries.map((entry) => run.effectiveCard(entry));
+  const cards = entries.map((entry) => cardFiguresOf(pass, entry).card);
   const entryOf = new Map(cards.map((card, k) => [card, entries[k]!]));
   const result = rankCardsForSpending(
     cards,
@@ -142,9 +144,9 @@ function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendReques
       source_ids: sourceIds,
     },
     context,
-    cardPaymentsOf(run),
-    // Each card's usage is kept with its figures: a change ranks again only what it touched.
-    (card) => limitUsageIn(run, entryOf.get(card)!),
+    cardPaymentsOf(pass),
+    // Each card's usage is kept in its cell: a change ranks again only what it touched.
+    (card) => limitUsageIn(pass, entryOf.get(card)!),
   );
   return {
     owners: visibleOwners(state.portfolio).map((owner) => ({ id: owner.id, name: owner.name })),
@@ -156,7 +158,7 @@ function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendReques
         ref: option.source_id,
         name: labelName(labels, option.source_id),
         label,
-        owner: ownerNameOf(portfolio, option.source_id),
+        owner: ownerNameOf(portfolio, option.source_id, owners),
         gradient: cardGradient(label?.gradient),
         days: option.days,
         cut: Math.min(Math.max(cut, 0), option.days),

@@ -2,7 +2,6 @@
 // is the bill's category picture, else the colour of the item's bank, else the
 // colour of its kind.
 
-import { itemGradient } from '../../engine';
 import { useAppState } from '../../storage/app-context';
 import { KIND_VISUALS } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
@@ -12,6 +11,7 @@ import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
 import type { Label } from '../../state/item-label';
 import type { GroupRow, OverviewGroup } from '../../views/overview';
+import { itemGradient } from '../../state/label-gradients';
 
 function RowIcon({ row, label }: { row: GroupRow; label: Label | undefined }) {
   if (row.icon === 'recurring') {

@@ -2,7 +2,7 @@
 // minimum, optionally a new rate; a preview on the card's own colours.
 
 import { useMemo, useRef, useState } from 'preact/hooks';
-import { cardInk, parseIsoDate, type IsoDate } from '../../engine';
+import { parseIsoDate, type IsoDate } from '../../engine';
 import { recordStatement } from '../../state/mutations';
 import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
 import { parseAmountInput } from '../../text/amount-input';
@@ -12,6 +12,7 @@ import { KindBadge } from '../../ui/badges';
 import { cardBackground } from '../../ui/css-values';
 import { Modal } from '../../ui/modal';
 import { renderEstimated } from '../../ui/render-estimated';
+import { cardInk } from '../../ui/text-color';
 import {
   dueDateForStatement,
   hasStatementFor,

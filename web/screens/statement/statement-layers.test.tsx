@@ -2,7 +2,7 @@
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { CardEntry, Payment } from '../../engine';
-import { EsitlemeContext } from '../../sync/sync-context';
+import { SyncProvided } from '../../test-support/sync-provided';
 import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, storeHolding, type RenderedApp } from '../../test-support/render-in-app';
 import { card, stateOf } from '../../test-support/view-fixtures';
@@ -25,9 +25,9 @@ afterEach(() => {
 
 async function openStatement(ref: string, state = fixture()) {
   rendered = await renderInApp(
-    <EsitlemeContext.Provider value={syncOff}>
+    <SyncProvided value={syncOff}>
       <PayStatementLayers />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     await storeHolding(state),
   );
   await act(async () => rendered.navigation().open({ type: 'statement', ref }));
@@ -258,9 +258,9 @@ describe('payment toast', () => {
   ])('from the pay layer: %s', async (_, refusal, toasts) => {
     const cheque = { id: 'cek', kind: 'cheque' as const, source_id: 'bank', amount: 100_000, first_date: '2026-11-20', frequency: 'monthly' as const, count: 1, end_date: null, billed_count: null };
     rendered = await renderInApp(
-      <EsitlemeContext.Provider value={syncOff}>
+      <SyncProvided value={syncOff}>
         <PayStatementLayers />
-      </EsitlemeContext.Provider>,
+      </SyncProvided>,
       await storeHolding(stateOf({ obligations: [cheque] })),
     );
     if (refusal) rendered.actions().setYazmaDenetimi(() => refusal);

@@ -8,7 +8,6 @@ import {
   addDays,
   addMonths,
   bankChip,
-  costRanking,
   monthOf,
   type AppContext,
   type IsoDate,
@@ -25,7 +24,9 @@ import { agenda, type Agenda } from '../../views/agenda';
 import { billHistory, billsSummary } from '../../views/bill-history';
 import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
 import { overviewModel, type CardRow } from '../../views/overview';
-import { unarchivedPortfolio, viewContext } from '../../views/view-context';
+import { costRankingOfPortfolio } from '../../views/figures/cost-selectors';
+import { ownersOf } from '../../views/figures/portfolio-inputs';
+import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 import { spendOptionsModel } from '../due-finder/spend-options';
 import { todayModel, type TodayModel } from './today-model';
 
@@ -295,7 +296,7 @@ function cardsToTellApart({ cards, nameOf }: ForYouInputs): ForYouItem[] {
 }
 
 function mostExpensiveDebt({ portfolio, ctx, nameOf }: ForYouInputs): ForYouItem[] {
-  const costliest = costRanking(portfolio, viewContext(portfolio, ctx)).ranking.find((entry) => entry.cost !== null && entry.cost > 0);
+  const costliest = costRankingOfPortfolio(portfolio, ctx).ranking.find((entry) => entry.cost !== null && entry.cost > 0);
   if (!costliest) return [];
   // The ranking's rate has the interest taxes added, so it is above the rate the drawer shows.
   const rate = costliest.effective_rate_bp === null ? '' : ` (aylık %${rateText(costliest.effective_rate_bp)}, vergiler dahil)`;
@@ -454,6 +455,7 @@ function sayWhom(items: ForYouItem[], { state, portfolio, agenda: week, nameOf }
   for (const row of [...week.overdue, ...week.days.flatMap((day) => day.rows)])
     if (row.item_ref !== null && !rowRefs.has(row.item_ref)) rowRefs.set(row.item_ref, row.ref);
   const manyOwners = visibleOwners(portfolio).length > 1;
+  const owners = ownersOf(portfolio);
   for (const item of items) {
     const hedef = item.eylem.hedef;
     const ref = 'ref' in hedef ? hedef.ref : hedef.tur === 'odendi' ? rowRefs.get(hedef.item_ref) : undefined;
@@ -463,7 +465,7 @@ function sayWhom(items: ForYouItem[], { state, portfolio, agenda: week, nameOf }
     const parts = [
       label?.bank && label.bank !== nameOf(ref) ? label.bank : '',
       label?.last4 ? `•••• ${label.last4}` : '',
-      manyOwners ? ownerNameOf(portfolio, ref) : '',
+      manyOwners ? ownerNameOf(portfolio, ref, owners) : '',
     ].filter((part) => part !== '');
     if (parts.length > 0) item.kim = parts.join(' · ');
   }

@@ -2,11 +2,11 @@
 // seven-day strip and the icons of the upcoming rows. Every value drawn from
 // a label passes the style guard.
 
-import { cardGradient, itemGradient } from '../../engine';
 import type { Label } from '../../state/item-label';
 import { KIND_VISUALS, type KindVisual } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
+import { cardGradient, itemGradient } from '../../state/label-gradients';
 
 const NEUTRAL = 'var(--k-neutral)';
 

@@ -1,9 +1,19 @@
 // The next statement cut of each card, for the "Hesap kesimleri" panel.
 
 import type { ActiveState } from '../../state/shown-state';
-import { cardGradient, compareText, isSupplementaryCard, nextStatementDate, type AppContext, type IsoDate } from '../../engine';
+import {
+  cardFiguresOf,
+  compareText,
+  isSupplementaryCard,
+  nextStatementDate,
+  type AppContext,
+  type IsoDate,
+} from '../../engine';
 import { daysUntilText, shortDateText } from '../../text/display-texts';
-import { labelName, recomputeOf, unarchivedPortfolio } from '../../views/view-context';
+import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { labelName } from '../../views/label-name';
+import { unarchivedPortfolio } from '../../views/shown-state-selectors';
+import { cardGradient } from '../../state/label-gradients';
 
 export interface NextCut {
   ref: string;
@@ -21,11 +31,11 @@ const SHOWN = 5;
 /** The first cut on or after today of every main card, inactive ones too; the five nearest. */
 export function nextCutsAndDues(state: ActiveState, ctx: AppContext): { kesim: NextCut[] } {
   const portfolio = unarchivedPortfolio(state);
-  const run = recomputeOf(portfolio, ctx);
+  const pass = portfolioFigures(portfolio, ctx);
   const cuts: NextCut[] = [];
   for (const entry of portfolio.cards ?? []) {
     if (isSupplementaryCard(entry.account)) continue;
-    const iso = nextStatementDate(run.effectiveCard(entry), ctx.today);
+    const iso = nextStatementDate(cardFiguresOf(pass, entry).card, ctx.today);
     if (iso === null) continue;
     const ref = entry.account.source_id;
     cuts.push({

@@ -11,7 +11,7 @@ import {
   addMonths,
   aggregateTotals,
   bankChip,
-  cardGradient,
+  cardFiguresOf,
   monthOf,
   nextStatementPeriod,
   type AmountStatus,
@@ -28,9 +28,12 @@ import type { Labels } from '../../state/item-label';
 import { remainingTotal, variableStatus } from '../../state/variable-amounts';
 import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
-import { weekSummaryOf, type WeekSummary } from '../../views/upcoming';
-import { labelName, monthTotalsIn, recomputeOf, viewProjection } from '../../views/view-context';
-import { keptPerState } from '../../views/kept-per-state';
+import { weekSummaryOfPass, type WeekSummary } from '../../views/upcoming';
+import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { monthTotalsOf, projectionOfPortfolio } from '../../views/figures/month-selectors';
+import { labelName } from '../../views/label-name';
+import { selector } from '../../views/selector';
+import { cardGradient } from '../../state/label-gradients';
 
 /** The kind word of a payable row; the pay form's subtitle uses the same words. */
 export const QUICK_ROW_KIND_WORDS: Readonly<Record<string, string>> = payKindLabels;
@@ -106,13 +109,14 @@ export function payRowLabel<R extends RowLike>(row: R, portfolio: Portfolio, lab
 /** The summary with variable bills counted as estimates, and this month's least still to pay. */
 function todayView(state: ActiveState, ctx: AppContext): WeekSummary {
   const { portfolio, labels } = state;
-  const held = weekSummaryOf(portfolio, ctx);
+  const pass = portfolioFigures(portfolio, ctx);
+  const held = weekSummaryOfPass(pass);
   const changed = (item: DueItem): DueItem => {
     const status = variableStatus(labels, item.kind, item.ref, item.status);
     return status === item.status ? item : { ...item, status };
   };
   const items = held.week.items.map(changed);
-  const thisMonth = monthTotalsIn(recomputeOf(portfolio, ctx), monthOf(ctx.today));
+  const thisMonth = monthTotalsOf(pass, monthOf(ctx.today));
   return {
     ...held,
     week: {
@@ -132,7 +136,7 @@ function todayView(state: ActiveState, ctx: AppContext): WeekSummary {
  * rows of next month are not worked out for the first screen.
  */
 function nextDueRow(state: ActiveState, ctx: AppContext, entry: CardEntry): DayRow | undefined {
-  const item = recomputeOf(state.portfolio, ctx).itemOf(entry);
+  const item = portfolioFigures(state.portfolio, ctx).cellOf(entry)?.item;
   if (!item) return undefined;
   const month = monthOf(ctx.today);
   for (const m of [month, addMonths(month, 1)]) {
@@ -169,11 +173,10 @@ function cardEntry(state: ActiveState, ctx: AppContext, entry: CardEntry, due: C
     if (item) return { amount: item.amount, status: item.status, due: item.due_date };
     const row = gap ? undefined : nextDueRow(state, ctx, entry);
     if (row) return { amount: row.amount, status: row.amountStatus, due: row.date };
-    const run = recomputeOf(state.portfolio, ctx);
-    const card = run.effectiveCard(entry);
-    const period = gap ? gap.period : nextStatementPeriod(card, ctx.today);
+    const figures = cardFiguresOf(portfolioFigures(state.portfolio, ctx), entry);
+    const period = gap ? gap.period : nextStatementPeriod(figures.card, ctx.today);
     if (period !== null) {
-      const periodItem = run.periodItem(card, period);
+      const periodItem = figures.periodItem(period);
       return { amount: periodItem.amount, status: periodItem.status, due: periodItem.due_date };
     }
     return { amount: null, status: 'unknown', due: null };
@@ -192,10 +195,13 @@ function cardEntry(state: ActiveState, ctx: AppContext, entry: CardEntry, due: C
 }
 
 /**
- * The model of a state on a day, kept with the state: the screen and the
- * suggestions built from the same state share one.
+ * The model of a state on a day: the screen and the suggestions built from
+ * the same state share one.
  */
-export const todayModel = keptPerState(buildTodayModel);
+export const todayModel = selector('today', {
+  inputs: (state: ActiveState, ctx: AppContext) => [state, ctx.today, ctx.rules] as const,
+  compute: ([state, today, rules]) => buildTodayModel(state, { today, rules }),
+});
 
 function buildTodayModel(state: ActiveState, ctx: AppContext): TodayModel {
   const { portfolio, labels } = state;
@@ -216,13 +222,15 @@ function buildTodayModel(state: ActiveState, ctx: AppContext): TodayModel {
  * the twelve months' projection is the largest part of Today's figures, and
  * the chart is drawn after the first screenful.
  */
-export const todayChart = keptPerState((state: ActiveState, ctx: AppContext): TodayChart => {
-  const projection = viewProjection(state.portfolio, ctx);
-  const heavy = new Set(projection.heavy.heavy_indices);
-  return {
-    months: projection.months.map((month, k) => ({ month: month.month, amount: projection.minimums[k] ?? 0, heavy: heavy.has(k) })),
-    normalMonth: projection.heavy.positive_median,
-  };
+export const todayChart = selector('today chart', {
+  inputs: (state: ActiveState, ctx: AppContext) => [projectionOfPortfolio(state.portfolio, ctx)] as const,
+  compute: ([projection]): TodayChart => {
+    const heavy = new Set(projection.heavy.heavy_indices);
+    return {
+      months: projection.months.map((month, k) => ({ month: month.month, amount: projection.minimums[k] ?? 0, heavy: heavy.has(k) })),
+      normalMonth: projection.heavy.positive_median,
+    };
+  },
 });
 
 /** How far setup got: profiles, cards, their latest statements and the other debts. */

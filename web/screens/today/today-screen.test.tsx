@@ -7,7 +7,7 @@ import { addPayment } from '../../state/mutations';
 import { createMemoryStore } from '../../storage/memory-store';
 import { permissionsOf, type Permissions } from '../../sync/permissions';
 import type { Role } from '../../sync/roles';
-import { EsitlemeContext } from '../../sync/sync-provider';
+import { SyncProvided } from '../../test-support/sync-provided';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
 import { syncOff } from '../../test-support/sync-off';
 import { TodayHost } from '../../test-support/today-host';
@@ -21,9 +21,9 @@ async function showToday(portfolio: Portfolio, labels: Record<string, Label> = {
   const store = createMemoryStore();
   await store.save(stateOf(portfolio, labels));
   shown = await renderInApp(
-    <EsitlemeContext.Provider value={{ ...syncOff, yetkiOf }}>
+    <SyncProvided value={{ ...syncOff, yetkiOf }}>
       <TodayHost />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     store,
   );
   // The rows below the first screenful come a frame after it.

@@ -1,10 +1,11 @@
 // "Bugün": what is to be paid now and what needs attention. The screen only
 // reads; every action opens a layer, switches the tab or opens the calendar.
 
-import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { AppStateContext, useAppState, type AppStateValue } from '../../storage/app-context';
 import { longDateText } from '../../text/display-texts';
 import { runAfterNextFrame } from '../../storage/next-frame';
+import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { CutsPanel, MonthsChart } from './bottom-panels';
 import { SpendWithCardPanel } from '../due-finder/spend-with-card-panel';
 import { CardDeck } from './card-deck';
@@ -15,26 +16,6 @@ import { SummaryPanel } from './summary-panel';
 import type { TodayModel } from './today-model';
 import { UpcomingPanel } from './upcoming-panel';
 import './today.css';
-
-/**
- * False in the screen's first frame, true from the next one on. The rows
- * below the first screenful (the upcoming payments, the suggestions, the
- * cuts and the chart) wait for it: their figures, the twelve months'
- * projection and every suggestion, would otherwise hold back the frame that
- * shows what is due. Kept figures make the second frame quick on later visits.
- */
-function useAfterFirstFrame(): boolean {
-  const [after, setAfter] = useState(false);
-  useLayoutEffect(() => {
-    // The first callback runs while the first frame is made, the second
-    // while the next one is, once the first is on the screen.
-    let frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(() => setAfter(true));
-    });
-    return () => cancelAnimationFrame(frame);
-  }, []);
-  return after;
-}
 
 /**
  * The state the rows below are drawn from. After a change (a payment marked,
@@ -57,7 +38,12 @@ function useStateBelow(): AppStateValue {
  * whole screen drawn from one state: the rows below included.
  */
 export function TodayScreen({ m, onDrawn }: { m: TodayModel; onDrawn?: (state: AppStateValue) => void }) {
-  const rowsBelow = useAfterFirstFrame();
+  // The rows below the first screenful (the upcoming payments, the
+  // suggestions, the cuts and the chart) wait for the first frame: their
+  // figures, the twelve months' projection and every suggestion, would
+  // otherwise hold back the frame that shows what is due. Kept figures make
+  // the second frame quick on later visits.
+  const rowsBelow = useFirstFrameDrawn();
   const stateBelow = useStateBelow();
   const state = useAppState();
   useEffect(() => {

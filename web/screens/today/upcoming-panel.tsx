@@ -2,9 +2,9 @@
 // statement button, six at first.
 
 import { useMemo, useState } from 'preact/hooks';
-import { itemGradient } from '../../engine';
+
 import { useAppNavigation, useAppState } from '../../storage/app-context';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useSyncRights } from '../../sync/sync-provider';
 import { amountText, daysUntilText, shortDateText, summaryAmountText } from '../../text/display-texts';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
@@ -14,6 +14,7 @@ import { upcomingDays } from '../../views/agenda';
 import { isReflected, type DayRow } from '../../views/day-rows';
 import { rowsTotal } from '../../views/row-groups';
 import { kindVisual } from './item-visuals';
+import { itemGradient } from '../../state/label-gradients';
 
 const SHOWN = 6;
 
@@ -42,7 +43,7 @@ function pillText(row: DayRow, today: string): string {
 
 function RowAction({ row }: { row: DayRow }) {
   const { open } = useAppNavigation();
-  const rights = useEsitleme().yetkiOf(row.ref);
+  const rights = useSyncRights().yetkiOf(row.ref);
   const unknownCard = row.kind === 'card' && row.durum === 'missing';
   if (unknownCard && rights.duzenle) {
     return (

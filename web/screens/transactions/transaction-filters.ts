@@ -2,6 +2,7 @@
 // to choose from, the rows shown and the months they fall in.
 
 import { monthOf, turkishCollator, type IsoMonth } from '../../engine';
+import { selector } from '../../views/selector';
 import type { Transaction, TransactionType } from '../../views/transactions';
 
 export interface RecordChoice {
@@ -16,20 +17,19 @@ export function recordChoices(rows: readonly Transaction[]): RecordChoice[] {
   return [...names].map(([ref, name]) => ({ ref, name })).sort((a, b) => turkishCollator.compare(a.name, b.name));
 }
 
-// The rows are kept per state, and their choices with them: a screen opened
-// again over the same rows does not sort the names again.
-const keptChoices = new WeakMap<readonly Transaction[], readonly RecordChoice[]>();
-
-/** `recordChoices` of the rows, worked out once per list of rows. */
-export function keptRecordChoices(rows: readonly Transaction[]): readonly RecordChoice[] {
-  let choices = keptChoices.get(rows);
-  if (!choices) keptChoices.set(rows, (choices = recordChoices(rows)));
-  return choices;
-}
+/**
+ * `recordChoices` of the rows, worked out once per list of rows: the rows
+ * are kept per state, and their choices with them, so a screen opened again
+ * over the same rows does not sort the names again.
+ */
+export const keptRecordChoices = selector('record choices', {
+  inputs: (rows: readonly Transaction[]) => [rows] as const,
+  compute: ([rows]): readonly RecordChoice[] => recordChoices(rows),
+});
 
 /** The choices of the rows if they were worked out already. */
 export function recordChoicesIfKept(rows: readonly Transaction[]): readonly RecordChoice[] | undefined {
-  return keptChoices.get(rows);
+  return keptRecordChoices.held(rows);
 }
 
 /** The rows of the chosen record and type; an empty choice keeps every row. */

@@ -2,7 +2,7 @@
 // the items a profile holds, and deleting a profile by moving its items to
 // another profile or sending the profile and its items to the trash.
 
-import type { IsoDate, Owner, Portfolio } from '../../engine';
+import { ownerLookup, type IsoDate, type Owner, type Portfolio } from '../../engine';
 import { itemIds } from '../../state/item-lists';
 import {
   fillDefaultOwner,
@@ -37,7 +37,8 @@ export function updateOwner(state: AppState, ownerId: string, patch: OwnerPatch)
 /** The ids of the profile's items outside the trash, kind by kind in list order; archived ones count. */
 export function itemsOfOwner(state: AppState, ownerId: string): string[] {
   const { portfolio, labels } = state;
-  return itemIds(portfolio).filter((id) => !isTrashed(labels, id) && ownerIdOf(portfolio, id) === ownerId);
+  const owners = ownerLookup(portfolio);
+  return itemIds(portfolio).filter((id) => !isTrashed(labels, id) && ownerIdOf(portfolio, id, owners) === ownerId);
 }
 
 export function hasSeveralOwners(portfolio: Portfolio): boolean {

@@ -5,7 +5,7 @@ import type { Owner, Portfolio } from '../../engine';
 import type { Label } from '../../state/item-label';
 import { sampleToday } from '../../state/sample-data';
 import { createMemoryStore } from '../../storage/memory-store';
-import { EsitlemeContext } from '../../sync/sync-provider';
+import { SyncProvided } from '../../test-support/sync-provided';
 import { buttonNamed, press, pressEnter, textsOf, typeInto } from '../../test-support/dom-actions';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
 import { syncOff } from '../../test-support/sync-off';
@@ -23,9 +23,9 @@ async function showSettings(portfolio: Portfolio, labels: Record<string, Label> 
   const store = createMemoryStore();
   await store.save(stateOf(portfolio, labels));
   shown = await renderInApp(
-    <EsitlemeContext.Provider value={syncOff}>
+    <SyncProvided value={syncOff}>
       <SettingsLayer />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     store,
   );
   await act(() => shown!.navigation().open({ type: 'settings', sayfa }));

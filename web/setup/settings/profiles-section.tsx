@@ -3,10 +3,11 @@
 // its row; then the add row.
 
 import { useMemo, useRef } from 'preact/hooks';
-import { textColorOn, type Owner } from '../../engine';
+import type { Owner } from '../../engine';
 import { addOwner, moveOwner, visibleOwners } from '../../state/profiles';
 import { useAppActions, useAppState } from '../../storage/app-context';
 import { profileColor } from '../../ui/css-values';
+import { textColorOn } from '../../ui/text-color';
 import { ProfileEditor } from '../profiles/profile-editor';
 import { itemsOfOwner } from '../profiles/owner-ops';
 import { ColorChoices } from './color-choices';

@@ -8,7 +8,7 @@ import { createMemoryStore } from '../../storage/memory-store';
 import { vaultKind } from '../../storage/vault-bridge';
 import { VaultError } from '../../storage/vault-error';
 import type { SyncContextValue } from '../../sync/sync-context';
-import { EsitlemeContext } from '../../sync/sync-provider';
+import { SyncProvided } from '../../test-support/sync-provided';
 import { renderInApp, type RenderedApp } from '../../test-support/render-in-app';
 import { buttonNamed as findButton, press, pressEnter, textsOf, typeInto } from '../../test-support/dom-actions';
 import { syncOff } from '../../test-support/sync-off';
@@ -55,9 +55,9 @@ async function showSettings(options: { vault?: boolean; portfolio?: Portfolio; l
   if (options.portfolio) await memory.save(stateOf(options.portfolio, options.labels));
   const store: Store = options.vault === false ? memory : { ...memory, kind: vaultKind };
   shown = await renderInApp(
-    <EsitlemeContext.Provider value={{ ...syncOff, ...options.sync }}>
+    <SyncProvided value={{ ...syncOff, ...options.sync }}>
       <SettingsLayer />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     store,
   );
   await act(() => shown!.navigation().open({ type: 'settings' }));

@@ -9,7 +9,7 @@ import { useAppActions, useAppState } from '../../storage/app-context';
 import { clearLocalDataKeys } from '../../storage/local-keys';
 import { reloadPage } from '../../storage/page-reload';
 import { vaultKind, wipeVault } from '../../storage/vault-bridge';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useSyncActions, useSyncState } from '../../sync/sync-provider';
 import { deleteWord, isDeleteWord } from '../../text/delete-word';
 import { failureText } from '../../text/failure-text';
 import { exportBackupToDocuments } from './backup-to-documents';
@@ -28,7 +28,8 @@ function CheckRow({ on, onChange, baslik, alt }: { on: boolean; onChange: (on: b
 export function WipeAllPage({ onGeri, onClose }: { onGeri: () => void; onClose: () => void }) {
   const { ham, ctx } = useAppState();
   const { store } = useAppActions();
-  const { oturum, cikis, hesabiSil } = useEsitleme();
+  const { oturum } = useSyncState();
+  const { cikis, hesabiSil } = useSyncActions();
   const eposta = oturum?.kullanici.eposta ?? null;
   const vault = store.kind === vaultKind;
 

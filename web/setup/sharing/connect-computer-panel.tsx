@@ -2,7 +2,7 @@
 // from the phone by a QR code, or opens it with the recovery code.
 
 import { useState } from 'preact/hooks';
-import { useEsitleme } from '../../sync/sync-context';
+import { useSyncActions, useSyncState } from '../../sync/sync-context';
 import { PairingPanel } from './pairing-panel';
 import { usePanelCall } from './use-call';
 import { PanelError } from './panel-error';
@@ -11,7 +11,8 @@ import { PanelError } from './panel-error';
 export const canOpenWithCode = (text: string) => text.replace(/[^\p{L}\p{N}]/gu, '').length >= 24;
 
 export function ConnectComputerPanel() {
-  const { ist, oturum, durum, kimligiYaz, kurtarmaKoduylaAc, cikis } = useEsitleme();
+  const { ist, oturum, durum } = useSyncState();
+  const { kimligiYaz, kurtarmaKoduylaAc, cikis } = useSyncActions();
   const [kod, setKod] = useState('');
   const [karekod, setKarekod] = useState(false);
   const call = usePanelCall();

@@ -2,7 +2,7 @@
 // sharing on.
 
 import { useAppState } from '../../storage/app-context';
-import { useEsitleme } from '../../sync/sync-context';
+import { useSyncActions, useSyncState } from '../../sync/sync-context';
 import { usePanelCall } from './use-call';
 import { PanelError } from './panel-error';
 
@@ -13,7 +13,8 @@ export function profileCountText(profiles: number): string {
 
 export function EnableSyncPanel() {
   const { data } = useAppState();
-  const { oturum, paylasimiBaslat, cikis } = useEsitleme();
+  const { oturum } = useSyncState();
+  const { paylasimiBaslat, cikis } = useSyncActions();
   const call = usePanelCall();
   return (
     <section class="py-bolum">

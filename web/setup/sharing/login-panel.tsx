@@ -2,7 +2,7 @@
 // whole. One form: Enter sends the code first, then signs in.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useEsitleme } from '../../sync/sync-context';
+import { useSyncActions } from '../../sync/sync-context';
 import { usePanelCall } from './use-call';
 import { PanelError } from './panel-error';
 
@@ -22,7 +22,7 @@ export const canSendCode = (eposta: string) => eposta.includes('@');
 export const canSignIn = (girdi: string) => girdi.trim().length >= 6 || girdi.includes('token=');
 
 export function LoginPanel({ onKurtarma, onSuruyor }: LoginPanelProps) {
-  const { kodGonder, girisYap } = useEsitleme();
+  const { kodGonder, girisYap } = useSyncActions();
   const [eposta, setEposta] = useState('');
   const [kod, setKod] = useState('');
   const [sent, setSent] = useState(false);

@@ -8,7 +8,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { listMembers, inviteMember, changeMemberRole, removeMember, type Member } from '../../sync/members';
 import { isRole, roleLabels, type Role } from '../../sync/roles';
-import { useEsitleme } from '../../sync/sync-context';
+import { useSyncActions, useSyncRights, useSyncState } from '../../sync/sync-context';
 import { failureText } from '../../text/failure-text';
 import { profileColor } from '../../ui/css-values';
 import { DEFAULT_INVITE_ROLE, INVITE_ROLES, MEMBER_ROLES, ROLE_DESCRIPTIONS } from './role-texts';
@@ -30,9 +30,11 @@ export const MEMBER_STATE_TEXTS: Readonly<Record<Member['durum'], string>> = {
 const roleLabel = (rol: string) => (isRole(rol) ? roleLabels[rol] : rol);
 
 export function MembersPanel({ sahip, ad, renk }: MembersPanelProps) {
-  const sync = useEsitleme();
-  const { ist, rolOf, durum } = sync;
-  const rol = rolOf(sahip);
+  const state = useSyncState();
+  const rights = useSyncRights();
+  const syncActions = useSyncActions();
+  const { ist, durum } = state;
+  const rol = rights.rolOf(sahip);
   const owner = rol === 'sahip';
   const [members, setMembers] = useState<Member[] | null>(null);
   const [hata, setHata] = useState<string | null>(null);
@@ -43,8 +45,8 @@ export function MembersPanel({ sahip, ad, renk }: MembersPanelProps) {
   const loads = useRef(0);
   const live = useRef(true);
   // The newest context, for what an action does after its call.
-  const latest = useRef(sync);
-  latest.current = sync;
+  const latest = useRef({ ...state, ...rights, ...syncActions });
+  latest.current = { ...state, ...rights, ...syncActions };
 
   async function load(): Promise<void> {
     const client = latest.current.ist;

@@ -1,12 +1,12 @@
 // Which panel the sharing sheet shows, from the sync context and the recovery
 // code waiting to be shown. The first rule that applies wins.
 
-import type { SyncContextValue } from '../../sync/sync-context';
+import type { SyncSnapshot } from '../../sync/sync-context';
 
 export type SharingPanel = 'yukleniyor' | 'giris' | 'kurtarma-kodu' | 'baglan' | 'esitlemeyi-ac' | 'durum';
 
 export function sharingPanelOf(
-  sync: Pick<SyncContextValue, 'yuklendi' | 'ist' | 'oturum' | 'durum'>,
+  sync: Pick<SyncSnapshot, 'yuklendi' | 'ist' | 'oturum' | 'durum'>,
   waitingCode: string | null,
   signingIn = false,
 ): SharingPanel {

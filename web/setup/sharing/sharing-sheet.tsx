@@ -4,7 +4,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useAppNavigation } from '../../storage/app-context';
-import { useEsitleme } from '../../sync/sync-context';
+import { useSyncState } from '../../sync/sync-context';
 import { FOCUSABLE_SELECTOR, Modal } from '../../ui/modal';
 import { ConnectComputerPanel } from './connect-computer-panel';
 import { EnableSyncPanel } from './enable-sync-panel';
@@ -15,7 +15,7 @@ import { SyncStatusPanel } from './sync-status-panel';
 import './sharing-sheet.css';
 
 export function SharingSheetBody() {
-  const sync = useEsitleme();
+  const sync = useSyncState();
   // The recovery code of a new account lives only here: closing the sheet
   // drops it for good.
   const [kurtarmaKodu, setKurtarmaKodu] = useState<string | null>(null);

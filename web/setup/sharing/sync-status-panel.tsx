@@ -3,7 +3,7 @@
 
 import { useState } from 'preact/hooks';
 import { useAppState } from '../../storage/app-context';
-import { useEsitleme, type SyncHal } from '../../sync/sync-context';
+import { useSyncActions, useSyncState, type SyncHal } from '../../sync/sync-context';
 import { MembersPanel } from './members-panel';
 import { PairingPanel } from './pairing-panel';
 import { usePanelCall } from './use-call';
@@ -27,7 +27,8 @@ export function lastPassTime(stamp: string): string {
 
 export function SyncStatusPanel() {
   const { data } = useAppState();
-  const { ist, oturum, durum, hal, hata, degisen, simdiEsitle, cikis } = useEsitleme();
+  const { ist, oturum, durum, hal, hata, degisen } = useSyncState();
+  const { simdiEsitle, cikis } = useSyncActions();
   const [karekod, setKarekod] = useState(false);
   const signOut = usePanelCall();
   const eposta = oturum?.kullanici.eposta ?? '';

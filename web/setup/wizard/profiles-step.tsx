@@ -2,6 +2,7 @@ import { useMemo, useState } from 'preact/hooks';
 import { addOwner, ownerColors, visibleOwners } from '../../state/profiles';
 import { useAppActions, useAppState } from '../../storage/app-context';
 import { profileColor } from '../../ui/css-values';
+import { ColorChoices } from '../settings/color-choices';
 import { useBusy } from './use-busy';
 import { WizardHeading } from './wizard-heading';
 
@@ -52,18 +53,7 @@ export function ProfilesStep() {
             }
           }}
         />
-        <div class="sahip-colors">
-          {ownerColors.map((c) => (
-            <button
-              key={c}
-              type="button"
-              aria-label="Renk"
-              aria-pressed={c === color}
-              style={{ background: profileColor(c) }}
-              onClick={() => setColor(c)}
-            />
-          ))}
-        </div>
+        <ColorChoices chosen={color} onChoose={setColor} />
         <button type="button" class="btn-plain" disabled={name.trim() === '' || busy} onClick={add}>
           Ekle
         </button>

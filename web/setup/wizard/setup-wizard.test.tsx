@@ -6,7 +6,8 @@ import { ImportLayer } from '../../import/import-layer';
 import type { AppState } from '../../state/store';
 import { useAppNavigation } from '../../storage/app-context';
 import type { Layer } from '../../storage/layer';
-import { readSetupProgress, SETUP_PROGRESS_KEY } from '../../storage/setup-progress';
+import { localKeys } from '../../storage/local-keys';
+import { readSetupProgress } from '../../storage/setup-progress';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
 import { renderWithState, type RenderedApp } from '../../test-support/render-in-app';
 import { testCard, testObligation } from '../../test-support/test-fixtures';
@@ -78,7 +79,7 @@ describe('the wizard navigation', () => {
     ['no progress', null, '1 / 6'],
     ['the step left at', '{"adim":3,"bitti":false}', '4 / 6'],
   ])('%s', async (_, stored, shown) => {
-    if (stored !== null) localStorage.setItem(SETUP_PROGRESS_KEY, stored);
+    if (stored !== null) localStorage.setItem(localKeys.kurulum, stored);
     await openWizard(stateOf({}));
     expect(shownStep()).toBe(shown);
     expect(all('.sh-govde > *').length).toBeGreaterThan(0);
@@ -97,7 +98,7 @@ describe('the wizard navigation', () => {
   });
 
   it('"Bitir" stores setup as finished at the first step and closes', async () => {
-    localStorage.setItem(SETUP_PROGRESS_KEY, '{"adim":5}');
+    localStorage.setItem(localKeys.kurulum, '{"adim":5}');
     const w = await openWizard(stateOf({}));
     expect(button('Geri')).toBeTruthy();
     await press(button('Bitir'));
@@ -105,7 +106,7 @@ describe('the wizard navigation', () => {
   });
 
   it('an other-debt tile stores step 6 and opens its form in place of the wizard, with no way back', async () => {
-    localStorage.setItem(SETUP_PROGRESS_KEY, '{"adim":4}');
+    localStorage.setItem(localKeys.kurulum, '{"adim":4}');
     const w = await openWizard(stateOf({}), { type: 'sihirbaz', geri: { type: 'settings' } });
     expect(texts('.sh-diger .ek-tile b')).toEqual(['Kredi', 'Taksit', 'Düzenli ödeme', 'Çek / Senet', 'Kişiye borç', 'Hesap (KMH)']);
     await press(all('.sh-diger .ek-tile')[2]!);
@@ -115,7 +116,7 @@ describe('the wizard navigation', () => {
   it('"Sonra devam et" and Escape go back to the layer the wizard came from, storing nothing', async () => {
     const w = await openWizard(stateOf({}), { type: 'sihirbaz', geri: { type: 'settings' } });
     await key('Escape');
-    expect([w.navigation().katman, localStorage.getItem(SETUP_PROGRESS_KEY)]).toEqual([{ type: 'settings' }, null]);
+    expect([w.navigation().katman, localStorage.getItem(localKeys.kurulum)]).toEqual([{ type: 'settings' }, null]);
     await act(async () => w.navigation().open({ type: 'sihirbaz' }));
     await press(button('Sonra devam et'));
     expect(w.navigation().katman).toBe(null);
@@ -133,7 +134,7 @@ describe('the wizard navigation', () => {
   });
 
   it('Escape with the import dialog open closes the dialog only; a second Escape closes the wizard', async () => {
-    localStorage.setItem(SETUP_PROGRESS_KEY, '{"adim":2}');
+    localStorage.setItem(localKeys.kurulum, '{"adim":2}');
     const w = await openWizard(stateOf({}));
     await press(q('.sh-yollar button')!);
     expect(q('.sh-arka .modal[role="dialog"]')).not.toBe(null);
@@ -161,7 +162,7 @@ describe('opening by itself', () => {
     ['a live obligation', { obligations: [testObligation('o', null, 'recurring')] }, null, false],
     ['setup finished', {}, '{"bitti":true}', false],
   ])('%s', async (_, portfolio, stored, opens) => {
-    if (stored) localStorage.setItem(SETUP_PROGRESS_KEY, stored);
+    if (stored) localStorage.setItem(localKeys.kurulum, stored);
     view = await renderWithState(<WizardAutoOpener />, stateOf(portfolio, { cop: { name: 'Çöpteki', silindi: '2026-06-01' } }));
     expect(view.navigation().katman).toEqual(opens ? { type: 'sihirbaz' } : null);
   });

@@ -9,7 +9,7 @@ import { TAX_OPTIONS } from '../../forms/cards/card-fields';
 import { visibleOwners } from '../../state/profiles';
 import { newItemId } from '../../state/item-ids';
 import { useAppActions, useAppState } from '../../storage/app-context';
-import { useEsitleme } from '../../sync/sync-provider';
+import { useSyncRights } from '../../sync/sync-provider';
 import { memo } from '../../ui/memo';
 import {
   addCardRows,
@@ -134,7 +134,7 @@ const CardRow = memo(function CardRow({ n, row, bad, owners, onChange }: CardRow
 export function WizardCardTable() {
   const { data, ctx, yeniSahip } = useAppState();
   const { update } = useAppActions();
-  const { yazilabilir } = useEsitleme();
+  const { yazilabilir } = useSyncRights();
   const owners = useMemo(
     () => visibleOwners(data.portfolio).filter((o) => yazilabilir(o.id)).map((o) => ({ value: o.id, label: o.name })),
     [data.portfolio, yazilabilir],

@@ -2,8 +2,8 @@
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AppState } from '../../state/store';
-import { EsitlemeContext } from '../../sync/sync-context';
-import { SETUP_PROGRESS_KEY } from '../../storage/setup-progress';
+import { SyncProvided } from '../../test-support/sync-provided';
+import { localKeys } from '../../storage/local-keys';
 import { vaultKind } from '../../storage/vault-bridge';
 import { VaultError } from '../../storage/vault-error';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
@@ -68,19 +68,19 @@ async function fill(label: string, value: string) {
 }
 
 async function openAtStep(step: number, state: AppState) {
-  localStorage.setItem(SETUP_PROGRESS_KEY, JSON.stringify({ adim: step }));
+  localStorage.setItem(localKeys.kurulum, JSON.stringify({ adim: step }));
   view = await openForm({ type: 'sihirbaz' }, <WizardLayer />, state);
   return view;
 }
 
 /** The security step over a store that says it is the vault. */
 async function openSecurityOverVault() {
-  localStorage.setItem(SETUP_PROGRESS_KEY, JSON.stringify({ adim: 5 }));
+  localStorage.setItem(localKeys.kurulum, JSON.stringify({ adim: 5 }));
   const store = { ...(await storeHolding(stateOf({}))), kind: vaultKind };
   const rendered = await renderInApp(
-    <EsitlemeContext.Provider value={syncOff}>
+    <SyncProvided value={syncOff}>
       <WizardLayer />
-    </EsitlemeContext.Provider>,
+    </SyncProvided>,
     store,
   );
   await act(async () => rendered.navigation().open({ type: 'sihirbaz' }));

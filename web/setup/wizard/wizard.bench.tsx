@@ -2,7 +2,7 @@
 // drawing the statement step (its rows are built at mount).
 import { act } from 'preact/test-utils';
 import { bench, describe } from 'vitest';
-import { SETUP_PROGRESS_KEY } from '../../storage/setup-progress';
+import { localKeys } from '../../storage/local-keys';
 import { BENCH_STATES, mountForBench } from '../../test-support/screen-bench';
 import { WizardLayer } from './wizard-layer';
 
@@ -15,7 +15,7 @@ function type(label: string, text: string): void {
 }
 
 function openAt(drawn: Awaited<ReturnType<typeof mountForBench>>, step: number): void {
-  localStorage.setItem(SETUP_PROGRESS_KEY, JSON.stringify({ adim: step }));
+  localStorage.setItem(localKeys.kurulum, JSON.stringify({ adim: step }));
   act(() => drawn.navigation().open({ type: 'sihirbaz' }));
 }
 

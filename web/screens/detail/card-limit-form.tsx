@@ -7,15 +7,14 @@ import { setCardLimit } from '../../state/mutations';
 import { useAppState } from '../../storage/app-context';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
-export interface CurrentDebtFormProps {
+export interface CardLimitFormProps {
   refId: string;
-  mode: 'limit';
   onDone: () => void;
 }
 
 const NOTE_ID = 'ay-limit-not';
 
-export function CurrentDebtForm({ refId, onDone }: CurrentDebtFormProps) {
+export function CardLimitForm({ refId, onDone }: CardLimitFormProps) {
   const { ctx } = useAppState();
   const form = useDrawerForm(onDone);
   const [text, setText] = useState('');

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { PaymentReads, paymentsByTarget } from './payment-reads';
-import type { Payment } from './payments';
+import { PaymentReads, paymentIndexOf } from './payment-index';
+import type { Payment } from '../../engine';
 
 let serial = 0;
 const payment = (target_id: string): Payment => {
@@ -28,7 +28,7 @@ describe('the index of a list that grows, shrinks or is replaced', () => {
     ];
     for (const [, step] of steps) {
       list = step(list);
-      const index = paymentsByTarget(list);
+      const index = paymentIndexOf(list);
       for (const [target, expected] of grouped(list)) expect(index.get(target)).toEqual(expected);
       expect(index.get('none')).toBeUndefined();
     }
@@ -39,7 +39,7 @@ describe('the index of a list that grows, shrinks or is replaced', () => {
     const second = [...first, payment('b')];
     // The same payments in another order: indexed anew, each target's own order unchanged.
     const third = [second[1]!, second[0]!, second[2]!];
-    const [i1, i2, i3] = [first, second, third].map(paymentsByTarget);
+    const [i1, i2, i3] = [first, second, third].map(paymentIndexOf);
     expect(i2!.get('a')).toBe(i1!.get('a'));
     expect(i2!.get('b')).not.toBe(i1!.get('b'));
     expect(i3!.get('a')).toBe(i2!.get('a'));
@@ -58,7 +58,7 @@ describe('reads of an older index move to a newer one only when what they read i
 
   it.each(cases)('%s', (_, change, holds) => {
     const before = [payment('a'), payment('b'), payment('c')];
-    const reads = new PaymentReads(paymentsByTarget(before));
+    const reads = new PaymentReads(paymentIndexOf(before));
     reads.read('a');
     reads.read('b');
     reads.read('x');
@@ -67,10 +67,10 @@ describe('reads of an older index move to a newer one only when what they read i
     let list = before;
     for (let k = before.length; k <= after.length && after.slice(0, before.length).every((p, i) => p === before[i]); k++) {
       list = after.slice(0, k);
-      paymentsByTarget(list);
+      paymentIndexOf(list);
     }
-    const index = paymentsByTarget(after);
+    const index = paymentIndexOf(after);
     expect(reads.rebind(index)).toBe(holds);
-    expect(reads.index).toBe(holds ? index : paymentsByTarget(before));
+    expect(reads.index).toBe(holds ? index : paymentIndexOf(before));
   });
 });

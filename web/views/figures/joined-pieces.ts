@@ -1,12 +1,22 @@
 // A long list made of one short piece per item, in item order: a month's
 // parts, a month's payment rows. The next state's list is this one with the
 // pieces of the changed items swapped, so building it costs the changed
-// pieces and one copy of the list, not a new piece for every item.
+// pieces and one copy of the list, not a new piece for every item; and what
+// is folded from the list (a total, a sorted list) can be folded from the
+// last one's with those pieces swapped too.
 
 export class JoinedPieces<T> {
-  private joinedHeld: readonly T[] | null = null;
+  private joinedMembers: readonly T[] | null = null;
   // Where each piece starts in `joined`, once it is made.
   private starts: Int32Array | null = null;
+
+  /**
+   * The list this one was made from and the pieces swapped since, for a
+   * fold to start from; dropped once a list is made from this one, so a
+   * list holds one earlier list at most.
+   */
+  from: JoinedPieces<T> | null = null;
+  swapped: ReadonlyMap<number, readonly T[]> | null = null;
 
   private constructor(
     readonly pieces: readonly (readonly T[])[],
@@ -22,17 +32,17 @@ export class JoinedPieces<T> {
 
   /** Every piece's members, in order; callers never change it. */
   get joined(): readonly T[] {
-    if (this.joinedHeld === null) {
+    if (this.joinedMembers === null) {
       const made = this.made;
       this.made = null;
-      if (made !== null && made.from.joinedHeld !== null) {
-        const joined = made.from.joinedHeld.slice();
+      if (made !== null && made.from.joinedMembers !== null) {
+        const joined = made.from.joinedMembers.slice();
         const starts = made.from.starts!;
         for (const [position, piece] of made.swapped) {
           const start = starts[position]!;
           for (let k = 0; k < piece.length; k++) joined[start + k] = piece[k]!;
         }
-        this.joinedHeld = joined;
+        this.joinedMembers = joined;
         this.starts = starts;
       } else {
         const starts = new Int32Array(this.pieces.length);
@@ -41,11 +51,11 @@ export class JoinedPieces<T> {
           starts[position] = joined.length;
           for (const member of piece) joined.push(member);
         });
-        this.joinedHeld = joined;
+        this.joinedMembers = joined;
         this.starts = starts;
       }
     }
-    return this.joinedHeld;
+    return this.joinedMembers;
   }
 
   /** The list with the piece at each position of `swapped` replaced; this one stays as it is. */
@@ -59,7 +69,12 @@ export class JoinedPieces<T> {
     }
     // The members are copied from this list's only when it was read: a list
     // never read holds no earlier one.
-    return new JoinedPieces(pieces, sameLengths && this.joinedHeld !== null ? { from: this, swapped } : null);
+    const next = new JoinedPieces(pieces, sameLengths && this.joinedMembers !== null ? { from: this, swapped } : null);
+    next.from = this;
+    next.swapped = swapped;
+    this.from = null;
+    this.swapped = null;
+    return next;
   }
 }
 

@@ -1,4 +1,4 @@
-// Colour helpers for bank badges and card faces.
+// The text colour a badge or a card face writes in.
 
 const HEX_COLOR = /^#?([0-9a-fA-F]{6})$/;
 
@@ -21,21 +21,6 @@ export function textColorOn(color: string | null | undefined): 'var(--ink-on-lig
   const [r, g, b] = channels(match[1]!).map(linearChannel) as [number, number, number];
   const luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   return luminance > 0.179 ? 'var(--ink-on-light)' : '#fff';
-}
-
-// Lightens (t > 0, towards white) or darkens (t < 0, towards black) a
-// "#rrggbb" colour by the share t. Worked in millionths so that halves round
-// up exactly rather than as a float happens to land.
-export function shadeColor(color: string, t: number): string {
-  const match = /^#([0-9a-fA-F]{6})$/.exec(color);
-  if (!match) throw new RangeError(`geçersiz renk: ${color}`);
-  const scale = 1_000_000;
-  const share = Math.round(t * scale);
-  const shaded = channels(match[1]!).map((l) => {
-    const scaled = share > 0 ? l * scale + (255 - l) * share : l * (scale + share);
-    return Math.floor((2 * scaled + scale) / (2 * scale));
-  });
-  return `#${shaded.map((c) => c.toString(16).padStart(2, '0')).join('')}`;
 }
 
 /** The contrast of two "#rrggbb" colours, 1 to 21. */

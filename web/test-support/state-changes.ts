@@ -1,23 +1,17 @@
-// Figures are kept with each item from one state to the next. Whatever a
-// change touches, the screens' figures of the new state must be exactly those
-// worked out from nothing (a deep copy, which no kept figure knows), and going
-// back to the earlier state must give its own figures again.
+// States to change and the changes to make, for the tests that check the
+// figures of a changed state against those worked out from nothing: three
+// portfolios (the demo store's, a small business's, the hand-worked one),
+// each with a supplementary card, a plan charged to it and a variable bill,
+// and every kind of change a user makes, one item at a time.
 
-import { isDeepStrictEqual } from 'node:util';
-import { beforeAll, describe, expect, it } from 'vitest';
 import {
   addDays,
   addMonths,
   cardPeriodItemId,
-  costRanking,
-  currentDebtTotals,
-  dueAndGaps,
   itemIdOf,
   makeMarkPaid,
   makeReversal,
   monthOf,
-  monthTotals,
-  projectMonths,
   trRules,
   type AppContext,
   type CardEntry,
@@ -26,89 +20,19 @@ import {
   type Payment,
   type Portfolio,
 } from '../engine';
-import { activeState, allOwners } from '../state/active-state';
 import type { Label } from '../state/item-label';
 import { addDebtPayment, addPayment, addRateChange, addReversal, recordStatement, setArchived, setCardBalance, setCardLimit } from '../state/mutations';
 import { sampleLabels, samplePortfolio, sampleToday } from '../state/sample-data';
 import type { AppState } from '../state/store';
-import { visibleState } from '../state/visible-state';
-import { app as scaledApp, benchLabels as scaledLabels, benchPortfolio as scaledPortfolio } from '../test-support/bench-portfolio';
-import { app as handApp, handPortfolio } from '../test-support/test-portfolio';
-import { agenda, periodSummary, upcomingDays } from './agenda';
-import { billsSummary } from './bill-history';
-import { calendarMonth } from './calendar';
-import { monthRows } from './day-rows';
-import { detailModel } from './detail';
-import { overviewModel } from './overview';
-import { payableItems, statementCardChoices } from './payables';
-import { transactionsList } from './transactions';
-import { upcomingSummary } from './upcoming';
-import { viewProjection } from './view-context';
+import { app as scaledApp, benchLabels as scaledLabels, benchPortfolio as scaledPortfolio } from './bench-portfolio';
+import { app as handApp, handPortfolio } from './test-portfolio';
 
 type ListKey = 'cards' | 'overdrafts' | 'loans' | 'obligations' | 'personal_debts' | 'fx_rates' | 'custom_holidays' | 'payments';
 type Entry<K extends ListKey> = NonNullable<Portfolio[K]>[number];
 
-interface Case {
+export interface Case {
   state: AppState;
   ctx: AppContext;
-}
-
-// ---- The screens' figures of a state ----
-
-function detailIds(p: Portfolio): string[] {
-  const ids = [p.cards?.[0]?.account.source_id, 'ek-kart', p.overdrafts?.[0]?.account.source_id, p.loans?.[0]?.id, 'ek-plan', 'su', p.personal_debts?.[0]?.debt.id];
-  return ids.filter((id): id is string => id !== undefined);
-}
-
-function figuresFor(state: AppState, ctx: AppContext, sahip: string) {
-  const data = visibleState(state);
-  const aktif = activeState(data, sahip, ctx);
-  const portfolio = aktif.portfolio;
-  const month = monthOf(ctx.today);
-  const months = [-2, -1, 0, 1, 2, 3].map((k) => addMonths(month, k));
-  return {
-    aktif,
-    engine: {
-      month: monthTotals(portfolio, month, ctx),
-      projection: projectMonths(portfolio, ctx),
-      debt: currentDebtTotals(portfolio, ctx),
-      cost: costRanking(portfolio, ctx),
-      due: dueAndGaps({ portfolio, rules: ctx.rules }, ctx, months, months),
-    },
-    overview: overviewModel(aktif, ctx),
-    rows: months.map((m) => monthRows(aktif, ctx, m)),
-    days: upcomingDays(aktif, ctx),
-    agenda: agenda(aktif, ctx, addDays(ctx.today, 10)),
-    periods: (['bugun', 'hafta', 'ay'] as const).map((period) => periodSummary(aktif, ctx, period)),
-    calendar: calendarMonth(aktif, ctx, addMonths(month, 1), viewProjection(portfolio, ctx)),
-    upcoming: upcomingSummary(portfolio, ctx),
-    payables: payableItems(aktif, ctx),
-    choices: statementCardChoices(aktif, ctx),
-    bills: billsSummary(aktif, ctx),
-    transactions: transactionsList(data, ctx),
-    // The drawer of each kind of item the changes touch.
-    details: detailIds(data.portfolio).map((id) => detailModel(data, id, ctx)),
-  };
-}
-
-/** For every profile at once and, when there are profiles, for the first one alone. */
-function figures({ state, ctx }: Case) {
-  const first = state.portfolio.owners?.[0]?.id;
-  return { all: figuresFor(state, ctx, allOwners), first: first === undefined ? null : figuresFor(state, ctx, first) };
-}
-
-const fromNothing = (c: Case) => figures(structuredClone(c));
-
-/**
- * toStrictEqual's verdict on two sets of figures, reached by Node's own deep
- * comparison, which is as strict (prototypes, undefined members, holes, -0)
- * and several times faster on figures this large; Vitest's comparison only
- * draws the difference.
- */
-function expectSameFigures(actual: unknown, expected: unknown, what?: string) {
-  if (isDeepStrictEqual(actual, expected)) return;
-  expect(actual, what).toStrictEqual(expected);
-  expect.fail(`${what ?? 'the figures'} differ`);
 }
 
 // ---- Fixtures ----
@@ -174,7 +98,7 @@ function enriched({ state, ctx }: Case): Case {
 const waterTarget = (ctx: AppContext, k: number) =>
   itemIdOf({ kind: 'recurring', obligation_id: 'su', original_date: `${addMonths(monthOf(ctx.today), k)}-07` });
 
-const fixtures: [string, Case][] = [
+export const fixtures: [string, Case][] = [
   ['the demo portfolio', { state: { portfolio: samplePortfolio(), labels: sampleLabels }, ctx: { today: sampleToday, rules: trRules } }],
   ['a small business portfolio', { state: { portfolio: scaledPortfolio(1), labels: scaledLabels(scaledPortfolio(1)) }, ctx: scaledApp }],
   ['the hand-worked portfolio', { state: { portfolio: handPortfolio, labels: new Map() }, ctx: handApp }],
@@ -199,11 +123,11 @@ function relabeled(state: AppState, id: string, change: Partial<Label>): AppStat
   return { ...state, labels: new Map(state.labels).set(id, { name: id, ...state.labels.get(id), ...change }) };
 }
 
-type Change = (c: Case) => Case;
+export type Change = (c: Case) => Case;
 const onState = (change: (state: AppState, ctx: AppContext) => AppState): Change => (c) => ({ ctx: c.ctx, state: change(c.state, c.ctx) });
 const nextMonth = (ctx: AppContext) => addMonths(monthOf(ctx.today), 1);
 
-const changes: [string, Change][] = [
+export const changes: [string, Change][] = [
   // Payments
   ['a payment on a card period', onState((s, ctx) => {
     const card = mainCard(s.portfolio).account;
@@ -305,54 +229,3 @@ const changes: [string, Change][] = [
   })],
 ];
 
-describe.each(fixtures)('after a change to %s, the figures equal those worked out from nothing', (_, base) => {
-  let before: ReturnType<typeof figures>;
-  beforeAll(() => {
-    before = fromNothing(base);
-    // Each case changes the state whose figures were worked out last: this
-    // one here, and the same again at the end of each case.
-    figures(base);
-  }, 60_000);
-
-  // Each case works every screen's figures out three times, once from
-  // nothing: on a busy machine that takes longer than a unit test's default.
-  it.each(changes)(
-    '%s',
-    (_, change) => {
-      const next = change(base);
-      expect(next).not.toEqual(base);
-      expectSameFigures(figures(next), fromNothing(next));
-      // The earlier state is still whole: its items' figures were not taken over by the change.
-      expectSameFigures(figures(base), before);
-    },
-    60_000,
-  );
-});
-
-describe('one change after another, each on the state the last one left', () => {
-  // Lists and rows start from those of the state before: a series of changes
-  // to different items, each seen, none kept from before it.
-  const series = [
-    'a payment on a card period',
-    'a card renamed',
-    'a loan installment marked paid',
-    'a statement entered',
-    'a profile renamed',
-    'a payment on a plan charged to a card',
-    'a bill renamed',
-    'a variable bill paid this month',
-    'a loan rate row edited',
-    'a profile added and a card given to it',
-    'a payment reversed',
-  ];
-  const byName = new Map(changes);
-
-  it.each(fixtures)('%s', (_, base) => {
-    let c = base;
-    figures(c);
-    for (const name of series) {
-      c = byName.get(name)!(c);
-      expectSameFigures(figures(c), fromNothing(c), name);
-    }
-  }, 120_000);
-});

@@ -1,34 +1,33 @@
 import { setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
 import { describe, expect, it } from 'vitest';
-import { calcContext } from './calc-context';
-import type { AppContext } from './context';
-import { addMonths } from './dates';
-import { dueAndGaps } from './due-gaps';
-import { portfolioItemId } from './item-inputs';
-import { monthTotalsOf } from './month-totals';
-import type { Payment } from './payments';
-import type { CardEntry, Obligation, Portfolio } from './portfolio';
-import { recomputeFor, type Recompute } from './recompute';
-import { app, handPortfolio, obligation, paid } from '../test-support/test-portfolio';
+import { addMonths, dueAndGaps, portfolioItemId, type AppContext, type CardEntry, type Obligation, type Payment, type Portfolio } from '../../engine';
+import { app, handPortfolio, obligation, paid } from '../../test-support/test-portfolio';
+import { fromScratch } from '../selector';
+import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';
+import { monthTotalsOf } from './month-selectors';
 
 const MONTHS = ['2026-04', '2026-05', '2026-06', '2026-07'];
 
-function passOf(portfolio: Portfolio, context: AppContext = app): Recompute {
-  return recomputeFor(portfolio, calcContext(portfolio, context));
+function passOf(portfolio: Portfolio, context: AppContext = app): PortfolioFigures {
+  return portfolioFigures(portfolio, context);
 }
 
 // Asks the pass for every item's figures of the months, so they read their payments.
-function workedOut(run: Recompute): Recompute {
+function workedOut(run: PortfolioFigures): PortfolioFigures {
   run.cover(MONTHS.at(-1)!);
   for (const month of MONTHS) monthTotalsOf(run, month);
   return run;
 }
 
+/** The month's totals of the portfolio worked out from nothing. */
+const freshTotals = (portfolio: Portfolio, month: string, context: AppContext = app) =>
+  fromScratch(() => monthTotalsOf(workedOut(passOf(portfolio, context)), month));
+
 /** The ids of the items whose figures in `after` are not those kept from `before`. */
-function rederived(before: Recompute, after: Recompute): string[] {
-  const kept = new Map(before.items.map((item) => [item.entry, before.figuresOf(item)]));
-  return after.items.filter((item) => kept.get(item.entry) !== after.figuresOf(item)).map(portfolioItemId);
+function rederived(before: PortfolioFigures, after: PortfolioFigures): string[] {
+  const kept = new Map(before.links.items.map((item, k) => [item.entry, before.cellAt(k)]));
+  return after.links.items.filter((item, k) => kept.get(item.entry) !== after.cellAt(k)).map(portfolioItemId);
 }
 
 const withCard = (p: Portfolio, change: Partial<CardEntry>): Portfolio => ({ ...p, cards: [{ ...p.cards![0]!, ...change }] });
@@ -72,7 +71,7 @@ describe('passes over two states alive at once each read their own payments', ()
     // A copy no earlier case has worked figures out for.
     const before = structuredClone(handPortfolio);
     const after = pay(before, payment);
-    const fresh = (p: Portfolio, month: string) => monthTotalsOf(passOf(structuredClone(p)), month);
+    const fresh = (p: Portfolio, month: string) => freshTotals(p, month);
     const a = passOf(before);
     const b = passOf(after);
     for (const month of MONTHS) {
@@ -115,15 +114,16 @@ describe("a month's totals and due list start from the last state's, and see eve
       due: dueAndGaps({ portfolio, rules: context.rules }, context, MONTHS, MONTHS),
     };
   };
+  const fromNothing = (portfolio: Portfolio, context: AppContext) => fromScratch(() => figuresOf(portfolio, context));
 
   it('step after step, and back to a state met before', () => {
     let portfolio = structuredClone(handPortfolio);
     const first = figuresOf(portfolio, app);
     for (const [name, change, context] of steps) {
       portfolio = change(portfolio);
-      expect(figuresOf(portfolio, context), name).toStrictEqual(figuresOf(structuredClone(portfolio), context));
+      expect(figuresOf(portfolio, context), name).toStrictEqual(fromNothing(portfolio, context));
     }
-    expect(figuresOf(structuredClone(handPortfolio), app)).toStrictEqual(first);
+    expect(fromNothing(handPortfolio, app)).toStrictEqual(first);
   });
 });
 
@@ -137,9 +137,9 @@ describe('a pass over the same items takes the figures of the last one, but neve
   const installment = paid({ kind: 'installment', obligation_id: 'L', number: 6 }, 70_000);
   const nowhere = paid({ kind: 'installment', obligation_id: 'yok', number: 1 }, 1_000);
 
-  const changedIds = (before: Recompute, after: Recompute) => {
-    const kept = before.allFigures();
-    return after.allFigures().flatMap((figures, k) => (figures === kept[k] ? [] : [portfolioItemId(after.items[k]!)]));
+  const changedIds = (before: PortfolioFigures, after: PortfolioFigures) => {
+    const kept = before.allCells();
+    return after.allCells().flatMap((cell, k) => (cell === kept[k] ? [] : [portfolioItemId(after.links.items[k]!)]));
   };
 
   const edited = (p: Portfolio, id: string, change: Partial<Obligation>): Portfolio => ({
@@ -169,8 +169,7 @@ describe('a pass over the same items takes the figures of the last one, but neve
       const next = passOf(portfolio);
       expect(changedIds(last, next).sort(), name).toEqual([...expected].sort());
       workedOut(next);
-      const fresh = workedOut(passOf(structuredClone(portfolio)));
-      for (const month of MONTHS) expect(monthTotalsOf(next, month), name).toStrictEqual(monthTotalsOf(fresh, month));
+      for (const month of MONTHS) expect(monthTotalsOf(next, month), name).toStrictEqual(freshTotals(portfolio, month));
       last = next;
     }
   });
@@ -190,7 +189,7 @@ describe('the figures kept from one state to the next let the earlier states go'
   ];
 
   // The first state, held weakly, and the last, after `count` changes each worked out.
-  function changedOften(change: (p: Portfolio, k: number) => Portfolio, count: number): [WeakRef<Portfolio>, Recompute] {
+  function changedOften(change: (p: Portfolio, k: number) => Portfolio, count: number): [WeakRef<Portfolio>, PortfolioFigures] {
     let portfolio = structuredClone(handPortfolio);
     const first = new WeakRef(portfolio);
     let run = workedOut(passOf(portfolio));
@@ -208,7 +207,6 @@ describe('the figures kept from one state to the next let the earlier states go'
     collect();
     expect(first.deref()).toBeUndefined();
     // What was kept still gives the figures of the last state.
-    const fresh = workedOut(passOf(structuredClone(last.portfolio)));
-    for (const month of MONTHS) expect(monthTotalsOf(last, month)).toStrictEqual(monthTotalsOf(fresh, month));
+    for (const month of MONTHS) expect(monthTotalsOf(last, month)).toStrictEqual(freshTotals(last.portfolio, month));
   });
 });

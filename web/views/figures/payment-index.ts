@@ -1,8 +1,9 @@
 // Payments are one list for the whole portfolio, but every figure reads only
-// the payments aimed at a few targets. The list is indexed by target once,
-// and the figures kept for an item remember, target by target, which
-// payments they read: a new list then re-derives only the items whose own
-// payments changed, however many payments the portfolio holds.
+// the payments aimed at a few targets. The list is indexed by target once
+// (`paymentIndexOf`), and the figures kept for an item remember, target by
+// target, which payments they read (`PaymentReads`): a new list then
+// re-derives only the items whose own payments changed, however many
+// payments the portfolio holds.
 //
 // Payments are only ever added, so a new list is nearly always the last one
 // with a payment more. Its index is then the last index with the few changed
@@ -10,7 +11,8 @@
 // an item's figures still hold costs one look per changed target, not one
 // per payment the figures read.
 
-import type { Payment } from './payments';
+import { samePayments, type Payment } from '../../engine';
+import { selector } from '../selector';
 
 export const NO_PAYMENTS: readonly Payment[] = Object.freeze([]);
 
@@ -49,7 +51,7 @@ export class PaymentIndex {
    * index was made from it through a run of added payments; null when that
    * cannot be told.
    */
-  changedSince(older: PaymentIndex): ReadonlySet<string> | null {
+  changedSince(older: PaymentIndex): readonly string[] | null {
     // Every item of a pass asks the same question of the same older index.
     if (this.lastAsked?.older.deref() === older) return this.lastAsked.changed;
     const changed = this.changesFrom(older);
@@ -59,9 +61,9 @@ export class PaymentIndex {
 
   // Held weakly: each index asked about the one before it would otherwise
   // hold every index, and every payment list, since the first.
-  private lastAsked: { older: WeakRef<PaymentIndex>; changed: ReadonlySet<string> | null } | null = null;
+  private lastAsked: { older: WeakRef<PaymentIndex>; changed: readonly string[] | null } | null = null;
 
-  private changesFrom(older: PaymentIndex): ReadonlySet<string> | null {
+  private changesFrom(older: PaymentIndex): readonly string[] | null {
     const changed = new Set<string>();
     for (let index: PaymentIndex | undefined = this; index !== older; ) {
       if (!index) return null;
@@ -70,7 +72,7 @@ export class PaymentIndex {
       for (let k = from.payments.length; k < index.payments.length; k++) changed.add(index.payments[k]!.target_id);
       index = from;
     }
-    return changed;
+    return Object.freeze([...changed]);
   }
 
   // Every target's list as a full index holds it: the full index under the
@@ -83,6 +85,11 @@ export class PaymentIndex {
     for (let k = chain.length - 2; k >= 0; k--) for (const [target, list] of chain[k]!.own) byTarget.set(target, list);
     for (const [target, list] of top) byTarget.set(target, list);
     return byTarget;
+  }
+
+  /** Every target's payments, as a full index holds them. */
+  byTarget(): ReadonlyMap<string, readonly Payment[]> {
+    return this.flattened(new Map());
   }
 
   static of(payments: readonly Payment[], last: PaymentIndex | null): PaymentIndex {
@@ -131,27 +138,17 @@ function fullIndex(
   return byTarget;
 }
 
-const indexes = new WeakMap<readonly Payment[], PaymentIndex>();
-let lastIndex: PaymentIndex | null = null;
-
-/** The payments by the target they are aimed at; one index per list. */
-export function paymentsByTarget(payments: readonly Payment[]): PaymentIndex {
-  let index = indexes.get(payments);
-  if (!index) {
-    index = PaymentIndex.of(payments, lastIndex);
-    indexes.set(payments, index);
-    lastIndex = index;
-  }
-  return index;
-}
-
-/** The same payment records in the same order. */
-export function samePayments(a: readonly Payment[], b: readonly Payment[]): boolean {
-  if (a === b) return true;
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
+/**
+ * The payments by the target they are aimed at: the last index with the
+ * added payments laid over it when the list is the last one grown, else
+ * indexed anew (each target whose payments are those of the last index keeps
+ * its very list).
+ */
+export const paymentIndexOf = selector('payment index', {
+  inputs: (payments: readonly Payment[]) => [payments] as const,
+  recent: 2,
+  compute: ([payments], recent): PaymentIndex => PaymentIndex.of(payments, recent[0]?.value ?? null),
+});
 
 /**
  * Reads of one index, each target's list remembered as it was first read.
@@ -159,7 +156,11 @@ export function samePayments(a: readonly Payment[], b: readonly Payment[]): bool
  * as that index gives the same lists for the same targets.
  */
 export class PaymentReads {
-  /** How many times reads have been moved to another index, by any pass. */
+  /**
+   * How many times reads of any item have been moved to another index: a
+   * pass that took every item's figures as its own checks them again once
+   * another pass moved some.
+   */
   static moves = 0;
 
   private readonly seen = new Map<string, readonly Payment[]>();
@@ -178,15 +179,18 @@ export class PaymentReads {
 
   /**
    * Moves the reads to another index when every list read so far is the same
-   * there; false, and nothing moved, otherwise.
+   * there; false, and nothing moved, otherwise. `changed` is what
+   * `index.changedSince(this.index)` tells, when the caller asked already.
    */
-  rebind(index: PaymentIndex): boolean {
+  rebind(index: PaymentIndex, changed: readonly string[] | null = index === this.bound ? null : index.changedSince(this.bound)): boolean {
     if (index === this.bound) return true;
-    const changed = index.changedSince(this.bound);
-    const targets = changed ?? this.seen.keys();
-    for (const target of targets) {
-      const list = this.seen.get(target);
-      if (list !== undefined && !samePayments(index.get(target) ?? NO_PAYMENTS, list)) return false;
+    if (changed === null) {
+      for (const [target, list] of this.seen) if (!samePayments(index.get(target) ?? NO_PAYMENTS, list)) return false;
+    } else {
+      for (let k = 0; k < changed.length; k++) {
+        const list = this.seen.get(changed[k]!);
+        if (list !== undefined && !samePayments(index.get(changed[k]!) ?? NO_PAYMENTS, list)) return false;
+      }
     }
     this.bound = index;
     PaymentReads.moves += 1;

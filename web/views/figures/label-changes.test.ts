@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { portfolioItemId, portfolioLinks } from '../engine';
-import type { Label, Labels } from '../state/item-label';
-import { handPortfolio } from '../test-support/test-portfolio';
+import { portfolioItemId, portfolioLinks } from '../../engine';
+import type { Label, Labels } from '../../state/item-label';
+import { handPortfolio } from '../../test-support/test-portfolio';
 import { positionsWithOtherLabels } from './label-changes';
 
 const links = portfolioLinks(handPortfolio);
