@@ -9,8 +9,8 @@ import {
   type AppActions,
   type AppNavigation,
   type AppStateValue,
-} from '../storage/app-context';
-import type { Layer } from '../storage/layer';
+} from '../state/app-context';
+import type { Layer } from '../state/layer';
 import { AppProvider } from './app-provider';
 import type { Label } from '../state/item-label';
 import type { AppState, HeldRecord, Store } from '../state/store';

@@ -17,8 +17,8 @@ import {
   type AppStateValue,
   type UpdateOptions,
   type WriteCheck,
-} from '../storage/app-context';
-import type { Layer } from '../storage/layer';
+} from '../state/app-context';
+import type { Layer } from '../state/layer';
 import { OpenFailureScreen } from './open-failure-screen';
 import { SetAsideBanner } from './set-aside-banner';
 import { endStartPicture } from './start-picture';

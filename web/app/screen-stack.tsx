@@ -22,7 +22,7 @@ import {
   useAppState,
   type AppNavigation,
   type AppStateValue,
-} from '../storage/app-context';
+} from '../state/app-context';
 import { runAfterNextFrame } from '../storage/next-frame';
 import {
   SyncActionsContext,

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Label } from '../state/item-label';
 import type { AppState } from '../state/store';
-import type { WriteCheck } from '../storage/app-context';
+import type { WriteCheck } from '../state/app-context';
 import { VaultError } from '../storage/vault-error';
 import { FakeBackend, type FakeUser } from '../test-support/fake-backend';
 import { deletionFailedText, fakeSession, tokensFor, type FakeSession } from '../test-support/fake-session';

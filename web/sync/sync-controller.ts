@@ -9,7 +9,7 @@
 
 import type { AppContext, Portfolio } from '../engine';
 import type { AppState, HeldRecord, LocalValues } from '../state/store';
-import type { UpdateOptions, WriteCheck } from '../storage/app-context';
+import type { UpdateOptions, WriteCheck } from '../state/app-context';
 import { failureText } from '../text/failure-text';
 import type { AuthTokens } from './backend/auth-tokens';
 import { createBackendClient, type BackendClient, type TokenCallback } from './backend/backend-client';

@@ -7,7 +7,7 @@
 
 import type { RecordData } from '../engine';
 import type { AppState } from '../state/store';
-import type { WriteCheck } from '../storage/app-context';
+import type { WriteCheck } from '../state/app-context';
 import { localEntity } from '../state/state-records';
 import { canonicalText } from '../storage/canonical-json';
 import { recordKey } from '../storage/record-diff';

@@ -13,7 +13,7 @@
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { useAppNavigation } from '../storage/app-context';
+import { useAppNavigation } from '../state/app-context';
 import { runAfterNextFrame } from '../storage/next-frame';
 
 export const FOCUSABLE_SELECTOR =

@@ -2,7 +2,7 @@
 // form drawn.
 import { act } from 'preact/test-utils';
 import { bench, describe } from 'vitest';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { BENCH_STATES, mountForBench } from '../../test-support/screen-bench';
 import { payableItems } from '../../views/payables';
 import { ItemPayDialog } from './item-pay-dialog';

@@ -5,8 +5,8 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { visibleOwners } from '../../state/profiles';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
-import type { Layer } from '../../storage/layer';
+import { useAppNavigation, useAppState } from '../../state/app-context';
+import type { Layer } from '../../state/layer';
 import { useSyncRights } from '../../sync/sync-context';
 import { Modal } from '../../ui/modal';
 import {

@@ -9,7 +9,7 @@
 // the rows they are read from.
 
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { monthTitle } from '../../text/date-labels';
 import { weekdayShort } from '../../text/display-texts';
 import { FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';

@@ -5,7 +5,7 @@
 // local has been touched yet.
 
 import { useMemo, useRef, useState } from 'preact/hooks';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { clearLocalDataKeys } from '../../storage/local-keys';
 import { reloadPage } from '../../storage/page-reload';
 import { vaultKind, wipeVault } from '../../storage/vault-bridge';

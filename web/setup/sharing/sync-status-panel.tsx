@@ -2,7 +2,7 @@
 // the account's key to the phone, and the members of every profile.
 
 import { useState } from 'preact/hooks';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { useSyncActions, useSyncState, type SyncHal } from '../../sync/sync-context';
 import { MembersPanel } from './members-panel';
 import { PairingPanel } from './pairing-panel';
