@@ -23,7 +23,7 @@ import {
   type AppNavigation,
   type AppStateValue,
 } from '../state/app-context';
-import { runAfterNextFrame } from '../storage/next-frame';
+import { runAfterNextFrame } from '../ui/next-frame';
 import {
   SyncActionsContext,
   SyncRightsContext,

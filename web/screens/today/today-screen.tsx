@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { AppStateContext, useAppState, type AppStateValue } from '../../state/app-context';
 import { longDateText } from '../../text/display-texts';
-import { runAfterNextFrame } from '../../storage/next-frame';
+import { runAfterNextFrame } from '../../ui/next-frame';
 import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { CutsPanel, MonthsChart } from './bottom-panels';
 import { SpendWithCardPanel } from '../due-finder/spend-with-card-panel';
