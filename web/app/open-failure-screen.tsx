@@ -3,7 +3,7 @@
 
 import { useState } from 'preact/hooks';
 import { failureText } from '../text/failure-text';
-import { reloadPage } from '../storage/page-reload';
+import { reloadPage } from '../ui/page-reload';
 import { RecoveryKeyField } from '../ui/recovery-key-field';
 import { RestorePanel } from '../ui/restore-panel';
 import { VaultError } from '../storage/vault-error';

@@ -5,7 +5,7 @@
 
 import { useState } from 'preact/hooks';
 import { failureText } from '../text/failure-text';
-import { reloadPage } from '../storage/page-reload';
+import { reloadPage } from './page-reload';
 import { RecoveryKeyField } from './recovery-key-field';
 import { VaultError } from '../storage/vault-error';
 import { pickBackupFile, restoreBackup } from '../storage/vault-bridge';

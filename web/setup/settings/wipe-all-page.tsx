@@ -7,7 +7,7 @@
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { useAppActions, useAppState } from '../../state/app-context';
 import { clearLocalDataKeys } from '../../storage/local-keys';
-import { reloadPage } from '../../storage/page-reload';
+import { reloadPage } from '../../ui/page-reload';
 import { vaultKind, wipeVault } from '../../storage/vault-bridge';
 import { useSyncActions, useSyncState } from '../../sync/sync-provider';
 import { deleteWord, isDeleteWord } from '../../text/delete-word';
