@@ -24,7 +24,7 @@ import './quick-sheet.css';
 
 export const NOTICE_MS = 4000;
 
-const NO_FILTERS: PayableFilters = { zaman: 'tumu', grup: null, sahip: null };
+const NO_FILTERS: PayableFilters = { period: 'tumu', group: null, sahip: null };
 
 function SearchField({ mode, q, onQ }: { mode: QuickMode; q: string; onQ: (q: string) => void }) {
   const input = useRef<HTMLInputElement>(null);
