@@ -24,7 +24,7 @@ export interface UpdateOptions {
    * The records set aside that the save writes with the state (a sync
    * pass's); only when the change makes a new state.
    */
-  ayrilanlar?: readonly HeldRecord[];
+  setAside?: readonly HeldRecord[];
 }
 
 /** The application state in its three readings, and what derives from them. */

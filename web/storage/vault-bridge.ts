@@ -152,7 +152,7 @@ export function createVault(
         return readListing(opened.rows, opened.version);
       }),
     save: (state, setAside) => enqueue(() => save(state, setAside)),
-    ayrilanlar: () => [...unreadable, ...held],
+    setAside: () => [...unreadable, ...held],
     yerel: {
       oku: (key) => enqueue(() => readLocal(key)),
       yaz: (key, value) => enqueue(() => writeLocal(key, value)),
