@@ -126,7 +126,7 @@ describe('RestorePanel', () => {
   });
 
   it('over the open vault: first without a key, then with one when the backup needs it', async () => {
-    await show(<RestorePanel kasaAcik onVazgec={() => {}} />);
+    await show(<RestorePanel kasaAcik onCancel={() => {}} />);
     await choose('C:\\yedek\\eski.tmb');
     expect(root.querySelector('.gy b')?.textContent).toBe('eski.tmb');
     expect(input()).toBeNull();

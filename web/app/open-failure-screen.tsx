@@ -55,7 +55,7 @@ export function OpenFailureScreen({ hata }: { hata: unknown }) {
   if (vaultError?.needsRecoveryKey && !restoreChosen) {
     way = <RecoveryKeyForm onRestore={() => setRestoreChosen(true)} />;
   } else if (vaultError?.needsBackupRestore || restoreChosen) {
-    way = <RestorePanel kasaAcik={false} {...(restoreChosen ? { onVazgec: () => setRestoreChosen(false) } : {})} />;
+    way = <RestorePanel kasaAcik={false} {...(restoreChosen ? { onCancel: () => setRestoreChosen(false) } : {})} />;
   } else {
     way = (
       <div class="kk-dugmeler">

@@ -170,7 +170,7 @@ export function SecuritySection({ sheet }: { sheet: SettingsSheetState }) {
         alt=".tmb dosyasından; başka bilgisayarın yedeği için kurtarma anahtarı gerekir"
         onToggle={toggle('geri')}
       >
-        <RestorePanel kasaAcik onVazgec={() => choose(null)} />
+        <RestorePanel kasaAcik onCancel={() => choose(null)} />
       </ExpandingRow>
     </Section>
   );
