@@ -127,14 +127,14 @@ let sent = 0;
 const first = await measure(5, async () => {
   // A state of its own each time, as a new device would load it.
   const fresh: AppState = { portfolio: { ...state.portfolio }, labels: state.labels };
-  sent = (await runSyncPass(client, fresh, start, app, newId)).gonderilen;
+  sent = (await runSyncPass(client, fresh, start, app, newId)).sent;
 });
 console.log(line(`first pass: ${sent} rows encrypted and sent`, first, 'target ≤ 1500'));
 
 const settled = await runSyncPass(client, state, start, app, newId);
 const idle = await measure(15, async () => {
   const result = await runSyncPass(client, settled.data, settled.durum, app, newId);
-  if (result.gonderilen !== 0 || result.data !== settled.data) throw new Error('the pass found something to do');
+  if (result.sent !== 0 || result.data !== settled.data) throw new Error('the pass found something to do');
 });
 console.log(line('a pass with nothing to send or receive', idle, 'target ≤ 250'));
 

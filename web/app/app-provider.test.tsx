@@ -9,8 +9,8 @@ import {
   type AppActions,
   type AppNavigation,
   type AppStateValue,
-} from '../storage/app-context';
-import type { Layer } from '../storage/layer';
+} from '../state/app-context';
+import type { Layer } from '../state/layer';
 import { AppProvider } from './app-provider';
 import type { Label } from '../state/item-label';
 import type { AppState, HeldRecord, Store } from '../state/store';
@@ -138,7 +138,7 @@ describe('AppProvider: loading', () => {
       { entity: 'obligations', id: 'x', reason: 'bilinmeyen yükümlülük türü: yeni' },
       { entity: 'labels', id: 'x', reason: 'bilinmeyen yükümlülük türü: yeni' },
     ];
-    await mount({ ...memoryStore(named('a')).store, ayrilanlar: () => setAside });
+    await mount({ ...memoryStore(named('a')).store, setAside: () => setAside });
     expect(root.querySelector('.probe')?.textContent).toBe('a');
     const notice = root.querySelector('.ayrik-kayit');
     expect(notice?.querySelector('p')?.textContent).toBe(
@@ -163,10 +163,10 @@ describe('AppProvider: loading', () => {
         if (list) setAside = [...list];
         await memory.store.save(state);
       },
-      ayrilanlar: () => setAside,
+      setAside: () => setAside,
     });
     const notice = () => root.querySelector('.ayrik-kayit p')?.textContent?.match(/\d+/)?.[0] ?? null;
-    const passBrings = (n: number, name: string) => run(() => actions!.update(withName(name), { denetimsiz: true, ayrilanlar: held(n) }));
+    const passBrings = (n: number, name: string) => run(() => actions!.update(withName(name), { denetimsiz: true, setAside: held(n) }));
     expect(notice()).toBe('1');
     await act(async () => root.querySelector<HTMLButtonElement>('.ayrik-kayit button.ghost')!.click());
     await run(() => actions!.update(withName('kullanici')));
@@ -184,7 +184,7 @@ describe('AppProvider: loading', () => {
   });
 
   it('shows no such notice when the store read everything', async () => {
-    await mount({ ...memoryStore(named('a')).store, ayrilanlar: () => [] });
+    await mount({ ...memoryStore(named('a')).store, setAside: () => [] });
     expect(root.querySelector('.ayrik-kayit')).toBeNull();
   });
 

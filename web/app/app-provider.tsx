@@ -17,8 +17,8 @@ import {
   type AppStateValue,
   type UpdateOptions,
   type WriteCheck,
-} from '../storage/app-context';
-import type { Layer } from '../storage/layer';
+} from '../state/app-context';
+import type { Layer } from '../state/layer';
 import { OpenFailureScreen } from './open-failure-screen';
 import { SetAsideBanner } from './set-aside-banner';
 import { endStartPicture } from './start-picture';
@@ -60,13 +60,13 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
   // How many the notice last told of, closed or not.
   const told = useRef(0);
   const noteSetAside = () => {
-    told.current = store.ayrilanlar?.().length ?? 0;
+    told.current = store.setAside?.().length ?? 0;
     setSetAside(told.current);
   };
   // After a sync pass: the notice comes back when more are set aside than it
   // last told of; when fewer, an open notice says so and a closed one stays closed.
   const noteMoreSetAside = () => {
-    const count = store.ayrilanlar?.().length ?? 0;
+    const count = store.setAside?.().length ?? 0;
     const more = count > told.current;
     if (count === told.current) return;
     told.current = count;
@@ -114,8 +114,8 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
       changes.current += 1;
       adopt(next);
       try {
-        await store.save(next, options.ayrilanlar);
-        if (options.ayrilanlar) noteMoreSetAside();
+        await store.save(next, options.setAside);
+        if (options.setAside) noteMoreSetAside();
         return true;
       } catch (failure) {
         const text = failureText(failure);

@@ -6,8 +6,8 @@
 
 import { useCallback, useEffect, useMemo, useRef } from 'preact/hooks';
 import { useQuickShortcuts } from '../forms/quick/quick-shortcuts';
-import { useAppNavigation, useAppState, type AppStateValue } from '../storage/app-context';
-import { runAfterNextFrame } from '../storage/next-frame';
+import { useAppNavigation, useAppState, type AppStateValue } from '../state/app-context';
+import { runAfterNextFrame } from '../ui/next-frame';
 import { useSyncRights } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
 import { overviewModel } from '../views/overview';

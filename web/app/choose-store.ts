@@ -5,9 +5,13 @@ import { hasHostChannel } from '../storage/host-invoke';
 import { createMemoryStore } from '../storage/memory-store';
 import type { AppState, Store } from '../state/store';
 import { createVaultBridge } from '../storage/vault-bridge';
+import { nextFrameDrawn } from '../ui/next-frame';
+
+// A page that draws no frames (hidden, minimised) saves after this long at most.
+const SAVE_FRAME_WAIT_MS = 100;
 
 export function chooseStore(): Store {
-  return hasHostChannel() ? createVaultBridge() : createMemoryStore();
+  return hasHostChannel() ? createVaultBridge(() => nextFrameDrawn(SAVE_FRAME_WAIT_MS)) : createMemoryStore();
 }
 
 /**

@@ -9,7 +9,7 @@
 import type { RefObject } from 'preact';
 import { useCallback, useRef } from 'preact/hooks';
 import { allOwners } from '../state/active-state';
-import { useAppActions, useAppNavigation, useAppState, type AppStateValue } from '../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState, type AppStateValue } from '../state/app-context';
 import { keepForRecords, vaultKind } from '../storage/vault-bridge';
 import { useSyncState } from '../sync/sync-provider';
 import { whenIdle } from './preload-parts';

@@ -9,8 +9,8 @@
 // stays drawn, so what it keeps between openings is kept as before.
 
 import type { FunctionComponent } from 'preact';
-import { useAppNavigation } from '../storage/app-context';
-import type { Layer } from '../storage/layer';
+import { useAppNavigation } from '../state/app-context';
+import type { Layer } from '../state/layer';
 import { WizardAutoOpener } from '../setup/wizard/wizard-auto-opener';
 import { LazyView, lazyPart, type LazyPart } from './lazy-part';
 import { UpdateCard } from './update-card';

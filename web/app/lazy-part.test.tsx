@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';
 import { deferred } from '../test-support/test-deferred';
 import { LazyView, lazyPart, type LazyPart, type PartPlace } from './lazy-part';
-import { runAfterNextFrame } from '../storage/next-frame';
+import { runAfterNextFrame } from '../ui/next-frame';
 import { preloadWhenIdle } from './preload-parts';
 
 function Greeting({ name }: { name: string }) {

@@ -6,7 +6,7 @@
 
 import type { ComponentType } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
-import { useAppNavigation } from '../storage/app-context';
+import { useAppNavigation } from '../state/app-context';
 import { Modal } from '../ui/modal';
 import { DATA_SAFE_TEXT, RetryButtons } from './failure-actions';
 

@@ -8,7 +8,8 @@
 
 import { applyTheme, storedTheme } from '../storage/stored-theme';
 import { openVaultAhead } from '../storage/vault-opening';
+import { nextFrameDrawn } from '../ui/next-frame';
 import { showStartPicture } from './start-picture';
 
 applyTheme(storedTheme());
-void openVaultAhead(showStartPicture).then(() => import('./start-page'));
+void openVaultAhead((answer) => (showStartPicture(answer) ? nextFrameDrawn() : undefined)).then(() => import('./start-page'));

@@ -3,7 +3,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { OpenFailureScreen } from './open-failure-screen';
-import { reloadPage } from '../storage/page-reload';
+import { reloadPage } from '../ui/page-reload';
 import { RestorePanel } from '../ui/restore-panel';
 import { VaultError } from '../storage/vault-error';
 import { openWithRecoveryKey, pickBackupFile, restoreBackup } from '../storage/vault-bridge';
@@ -13,7 +13,7 @@ vi.mock('../storage/vault-bridge', () => ({
   restoreBackup: vi.fn(),
   pickBackupFile: vi.fn(),
 }));
-vi.mock('../storage/page-reload', () => ({ reloadPage: vi.fn() }));
+vi.mock('../ui/page-reload', () => ({ reloadPage: vi.fn() }));
 
 let root: HTMLElement;
 
@@ -126,7 +126,7 @@ describe('RestorePanel', () => {
   });
 
   it('over the open vault: first without a key, then with one when the backup needs it', async () => {
-    await show(<RestorePanel kasaAcik onVazgec={() => {}} />);
+    await show(<RestorePanel kasaAcik onCancel={() => {}} />);
     await choose('C:\\yedek\\eski.tmb');
     expect(root.querySelector('.gy b')?.textContent).toBe('eski.tmb');
     expect(input()).toBeNull();

@@ -3,7 +3,7 @@
 
 import { useState } from 'preact/hooks';
 import { failureText } from '../text/failure-text';
-import { reloadPage } from '../storage/page-reload';
+import { reloadPage } from '../ui/page-reload';
 import { RecoveryKeyField } from '../ui/recovery-key-field';
 import { RestorePanel } from '../ui/restore-panel';
 import { VaultError } from '../storage/vault-error';
@@ -55,7 +55,7 @@ export function OpenFailureScreen({ hata }: { hata: unknown }) {
   if (vaultError?.needsRecoveryKey && !restoreChosen) {
     way = <RecoveryKeyForm onRestore={() => setRestoreChosen(true)} />;
   } else if (vaultError?.needsBackupRestore || restoreChosen) {
-    way = <RestorePanel kasaAcik={false} {...(restoreChosen ? { onVazgec: () => setRestoreChosen(false) } : {})} />;
+    way = <RestorePanel kasaAcik={false} {...(restoreChosen ? { onCancel: () => setRestoreChosen(false) } : {})} />;
   } else {
     way = (
       <div class="kk-dugmeler">

@@ -22,8 +22,8 @@ import {
   useAppState,
   type AppNavigation,
   type AppStateValue,
-} from '../storage/app-context';
-import { runAfterNextFrame } from '../storage/next-frame';
+} from '../state/app-context';
+import { runAfterNextFrame } from '../ui/next-frame';
 import {
   SyncActionsContext,
   SyncRightsContext,

@@ -4,7 +4,7 @@
 
 import { useState } from 'preact/hooks';
 import { exportBackupToDocuments } from '../setup/settings/backup-to-documents';
-import { useAppActions, useAppState } from '../storage/app-context';
+import { useAppActions, useAppState } from '../state/app-context';
 import { vaultKind } from '../storage/vault-bridge';
 
 export function setAsideText(count: number): string {

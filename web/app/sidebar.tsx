@@ -4,7 +4,7 @@
 
 import { visibleOwners } from '../state/profiles';
 import { allOwners } from '../state/active-state';
-import { useAppNavigation, useAppState } from '../storage/app-context';
+import { useAppNavigation, useAppState } from '../state/app-context';
 import { shortcutLabel } from '../storage/platform';
 import { ThemeSwitch } from '../setup/settings/theme-switch';
 import { profileColor } from '../ui/css-values';

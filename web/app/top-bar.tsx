@@ -1,6 +1,6 @@
 // The top bar: the global search, the quick actions as one tray, and "Ekle".
 
-import { useAppNavigation } from '../storage/app-context';
+import { useAppNavigation } from '../state/app-context';
 import { shortcutLabel } from '../storage/platform';
 import { Icon } from '../ui/icon';
 import { SearchBox } from '../ui/search-box';

@@ -7,7 +7,7 @@ import { UpdateCard } from './update-card';
 
 // The card only draws the updater's state: a hand-driven stand-in replaces the flow.
 const updater = vi.hoisted(() => {
-  let current: UpdaterState = { tur: 'bos' };
+  let current: UpdaterState = { kind: 'bos' };
   const listeners = new Set<(state: UpdaterState) => void>();
   return {
     get: () => current,
@@ -39,7 +39,7 @@ const setUpdaterState = (state: UpdaterState) => updater.set(state);
 let root: HTMLElement;
 
 beforeEach(async () => {
-  setUpdaterState({ tur: 'bos' });
+  setUpdaterState({ kind: 'bos' });
   root = document.createElement('div');
   document.body.append(root);
   await act(async () => render(<UpdateCard />, root));
@@ -61,21 +61,21 @@ const bar = () => root.querySelector<HTMLElement>('.gu-cubuk i')?.style.width ??
 
 describe('UpdateCard', () => {
   it.each<[string, UpdaterState]>([
-    ['before any check', { tur: 'bos' }],
-    ['while checking', { tur: 'bakiliyor' }],
-    ['when up to date', { tur: 'guncel', zaman: 1_700_000_000_000 }],
-    ['after a failed check, which has no version', { tur: 'hata', mesaj: 'Güncelleme denetlenemedi: ağ yok' }],
+    ['before any check', { kind: 'bos' }],
+    ['while checking', { kind: 'bakiliyor' }],
+    ['when up to date', { kind: 'guncel', checkedAt: 1_700_000_000_000 }],
+    ['after a failed check, which has no version', { kind: 'hata', message: 'Güncelleme denetlenemedi: ağ yok' }],
   ])('stays hidden %s', async (_name, state) => {
     await become(state);
     expect(card()).toBeNull();
   });
 
   it.each<[string, UpdaterState, (string | undefined)[], string[], string | null]>([
-    ['an offered update', { tur: 'var', surum: '1.2.3' }, ['Pelko 1.2.3 hazır', 'Güncelleme birkaç saniye sürer; verilerin yerinde kalır.'], ['Sonra', 'Güncelle'], null],
-    ['a download of unknown size', { tur: 'iniyor', surum: '1.2.3', yuzde: null }, ['Pelko 1.2.3 hazır', 'İndiriliyor…'], [], null],
-    ['a download at 40 %', { tur: 'iniyor', surum: '1.2.3', yuzde: 40 }, ['Pelko 1.2.3 hazır', 'İndiriliyor · %40'], [], '40%'],
-    ['the installation', { tur: 'kuruluyor', surum: '1.2.3' }, ['Pelko 1.2.3 hazır', 'Kuruluyor; uygulama yeniden açılacak…'], [], null],
-    ['a failed installation', { tur: 'hata', surum: '1.2.3', mesaj: 'Güncelleme kurulamadı: imza geçersiz' }, ['Pelko 1.2.3 hazır', 'Güncelleme kurulamadı: imza geçersiz'], ['Sonra', 'Yeniden dene'], null],
+    ['an offered update', { kind: 'var', version: '1.2.3' }, ['Pelko 1.2.3 hazır', 'Güncelleme birkaç saniye sürer; verilerin yerinde kalır.'], ['Sonra', 'Güncelle'], null],
+    ['a download of unknown size', { kind: 'iniyor', version: '1.2.3', percent: null }, ['Pelko 1.2.3 hazır', 'İndiriliyor…'], [], null],
+    ['a download at 40 %', { kind: 'iniyor', version: '1.2.3', percent: 40 }, ['Pelko 1.2.3 hazır', 'İndiriliyor · %40'], [], '40%'],
+    ['the installation', { kind: 'kuruluyor', version: '1.2.3' }, ['Pelko 1.2.3 hazır', 'Kuruluyor; uygulama yeniden açılacak…'], [], null],
+    ['a failed installation', { kind: 'hata', version: '1.2.3', message: 'Güncelleme kurulamadı: imza geçersiz' }, ['Pelko 1.2.3 hazır', 'Güncelleme kurulamadı: imza geçersiz'], ['Sonra', 'Yeniden dene'], null],
   ])('shows %s', async (_name, state, expectedTexts, expectedButtons, width) => {
     await become(state);
     expect(card()).not.toBeNull();
@@ -85,13 +85,13 @@ describe('UpdateCard', () => {
   });
 
   it('keeps a version put off with "Sonra" hidden, and shows a newer one', async () => {
-    await become({ tur: 'var', surum: '1.2.3' });
+    await become({ kind: 'var', version: '1.2.3' });
     await act(async () => root.querySelector<HTMLButtonElement>('.gu-dugmeler .btn-plain')!.click());
     expect(card()).toBeNull();
-    await become({ tur: 'bakiliyor' });
-    await become({ tur: 'var', surum: '1.2.3' });
+    await become({ kind: 'bakiliyor' });
+    await become({ kind: 'var', version: '1.2.3' });
     expect(card()).toBeNull();
-    await become({ tur: 'var', surum: '1.2.4' });
+    await become({ kind: 'var', version: '1.2.4' });
     expect(texts()[0]).toBe('Pelko 1.2.4 hazır');
   });
 });

@@ -7,21 +7,21 @@ import { useEffect, useState } from 'preact/hooks';
 import { installUpdate, startUpdateChecks, useUpdater, type UpdaterState } from '../storage/updater';
 
 function detailText(state: UpdaterState): string {
-  switch (state.tur) {
+  switch (state.kind) {
     case 'var':
       return 'Güncelleme birkaç saniye sürer; verilerin yerinde kalır.';
     case 'iniyor':
-      return state.yuzde === null ? 'İndiriliyor…' : `İndiriliyor · %${state.yuzde}`;
+      return state.percent === null ? 'İndiriliyor…' : `İndiriliyor · %${state.percent}`;
     case 'kuruluyor':
       return 'Kuruluyor; uygulama yeniden açılacak…';
     case 'hata':
-      return state.mesaj;
+      return state.message;
     default:
       return '';
   }
 }
 
-const SHOWN = new Set<UpdaterState['tur']>(['var', 'iniyor', 'kuruluyor', 'hata']);
+const SHOWN = new Set<UpdaterState['kind']>(['var', 'iniyor', 'kuruluyor', 'hata']);
 
 export function UpdateCard() {
   const state = useUpdater();
@@ -29,28 +29,28 @@ export function UpdateCard() {
 
   useEffect(() => startUpdateChecks(), []);
 
-  const surum = 'surum' in state ? state.surum : undefined;
-  if (!surum || surum === putOff || !SHOWN.has(state.tur)) return null;
-  const asks = state.tur === 'var' || state.tur === 'hata';
+  const version = 'version' in state ? state.version : undefined;
+  if (!version || version === putOff || !SHOWN.has(state.kind)) return null;
+  const asks = state.kind === 'var' || state.kind === 'hata';
 
   return (
     <div class="gu-kart" role="status" aria-live="polite">
       <div class="gu-metin">
-        <b>{`Pelko ${surum} hazır`}</b>
+        <b>{`Pelko ${version} hazır`}</b>
         <small>{detailText(state)}</small>
-        {state.tur === 'iniyor' && state.yuzde !== null && (
+        {state.kind === 'iniyor' && state.percent !== null && (
           <div class="gu-cubuk">
-            <i style={{ width: `${state.yuzde}%` }} />
+            <i style={{ width: `${state.percent}%` }} />
           </div>
         )}
       </div>
       {asks && (
         <div class="gu-dugmeler">
-          <button type="button" class="btn-plain" onClick={() => setPutOff(surum)}>
+          <button type="button" class="btn-plain" onClick={() => setPutOff(version)}>
             Sonra
           </button>
           <button type="button" class="btn-primary" onClick={() => void installUpdate()}>
-            {state.tur === 'hata' ? 'Yeniden dene' : 'Güncelle'}
+            {state.kind === 'hata' ? 'Yeniden dene' : 'Güncelle'}
           </button>
         </div>
       )}

@@ -5,7 +5,7 @@
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { visibleOwners } from '../state/profiles';
 import { newItemId } from '../state/item-ids';
-import { useAppActions, useAppState } from '../storage/app-context';
+import { useAppActions, useAppState } from '../state/app-context';
 import { saveTemplateFile, vaultKind } from '../storage/vault-bridge';
 import { failureText } from '../text/failure-text';
 import { Modal } from '../ui/modal';

@@ -1,6 +1,6 @@
 // The layer "import": the import sheet while it is the open layer.
 
-import { useAppNavigation } from '../storage/app-context';
+import { useAppNavigation } from '../state/app-context';
 import { ImportDialog } from './import-dialog';
 
 export function ImportLayer() {

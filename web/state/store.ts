@@ -40,5 +40,5 @@ export interface Store {
    * they are, never written or deleted by a save of the state alone. A store
    * that reads everything it holds has none.
    */
-  ayrilanlar?(): readonly HeldRecord[];
+  setAside?(): readonly HeldRecord[];
 }

@@ -21,7 +21,7 @@ export function createMemoryStore(): Store {
       state = next;
       if (setAside) held = setAside;
     },
-    ayrilanlar: () => held,
+    setAside: () => held,
     yerel: {
       oku: async (key) => (local.has(key) ? structuredClone(local.get(key)) : null),
       yaz: async (key, value) => {

@@ -100,26 +100,26 @@ const progress = (chunkLength: number) => ({ event: 'Progress', data: { chunkLen
 
 describe('checking for an update', () => {
   it('shows the offered version, or when the program was found current', async () => {
-    expect(shown).toEqual({ tur: 'bos' });
+    expect(shown).toEqual({ kind: 'bos' });
     offer('1.3.0');
     await check();
-    expect(shown).toEqual({ tur: 'var', surum: '1.3.0' });
+    expect(shown).toEqual({ kind: 'var', version: '1.3.0' });
     offer(null);
     vi.spyOn(Date, 'now').mockReturnValue(1_750_000_000_000);
     await check();
-    expect(shown).toEqual({ tur: 'guncel', zaman: 1_750_000_000_000 });
+    expect(shown).toEqual({ kind: 'guncel', checkedAt: 1_750_000_000_000 });
   });
 
   const noKey = 'bu derlemede güncelleme anahtarı tanımlı değil.';
   it.each<[string, boolean, string, UpdaterState]>([
-    ['one the user asked for shows why', false, noKey, { tur: 'hata', mesaj: 'Güncelleme denetlenemedi: ' + noKey }],
+    ['one the user asked for shows why', false, noKey, { kind: 'hata', message: 'Güncelleme denetlenemedi: ' + noKey }],
     [
       'a host without the command says so in Turkish',
       false,
       'Command plugin:updater|check not found',
-      { tur: 'hata', mesaj: 'Güncelleme denetlenemedi: bu işlem programın bu sürümünde yok.' },
+      { kind: 'hata', message: 'Güncelleme denetlenemedi: bu işlem programın bu sürümünde yok.' },
     ],
-    ['a quiet one puts back what was shown', true, noKey, { tur: 'var', surum: '1.3.0' }],
+    ['a quiet one puts back what was shown', true, noKey, { kind: 'var', version: '1.3.0' }],
   ])('that fails: %s', async (_, quiet, refusal, after) => {
     offer('1.3.0');
     await check();
@@ -143,7 +143,7 @@ describe('checking for an update', () => {
     host.answers.set(CHECK, () => pending.promise);
     const first = updater.checkForUpdate();
     await check();
-    expect(shown).toEqual({ tur: 'bakiliyor' });
+    expect(shown).toEqual({ kind: 'bakiliyor' });
     await act(async () => {
       pending.resolve({ rid: 1, version: '1.3.0' });
       await first;
@@ -153,7 +153,7 @@ describe('checking for an update', () => {
     await check();
     await act(() => updater.installUpdate());
     expect(commandsSent()).toEqual([CHECK, INSTALL]);
-    expect(shown).toEqual({ tur: 'iniyor', surum: '1.3.0', yuzde: null });
+    expect(shown).toEqual({ kind: 'iniyor', version: '1.3.0', percent: null });
     await install.end();
   });
 
@@ -164,7 +164,7 @@ describe('checking for an update', () => {
     updater.startUpdateChecks();
     expect(await updater.appVersion()).toBeNull();
     expect(host.calls).toEqual([]);
-    expect(shown).toEqual({ tur: 'bos' });
+    expect(shown).toEqual({ kind: 'bos' });
   });
 });
 
@@ -183,7 +183,7 @@ describe('installing', () => {
     ['an unknown size', [started(null), progress(10)], null],
     ['a chunk on another channel', [started(100), progress(10), { other: progress(50) }], 10],
     ['a message that makes no sense', [started(100), progress(10), { event: 'Progress', data: {} }], 10],
-  ])('%s', async (_, events, yuzde) => {
+  ])('%s', async (_, events, percent) => {
     offer('1.3.0');
     await check();
     const install = await startInstall();
@@ -191,7 +191,7 @@ describe('installing', () => {
       if (typeof e === 'object' && e !== null && 'other' in e) await install.send(e.other, 424242);
       else await install.send(e);
     }
-    expect(shown).toEqual({ tur: 'iniyor', surum: '1.3.0', yuzde });
+    expect(shown).toEqual({ kind: 'iniyor', version: '1.3.0', percent });
     await install.end();
   });
 
@@ -202,7 +202,7 @@ describe('installing', () => {
     await install.send(started(10));
     await install.send(progress(10));
     await install.send({ event: 'Finished' });
-    expect(shown).toEqual({ tur: 'kuruluyor', surum: '1.3.0' });
+    expect(shown).toEqual({ kind: 'kuruluyor', version: '1.3.0' });
     expect(commandsSent()).not.toContain(RESTART);
     await install.end();
     expect(commandsSent()).toEqual([CHECK, INSTALL, RESTART]);
@@ -218,9 +218,9 @@ describe('installing', () => {
     if (atRestart) host.answers.set(RESTART, () => Promise.reject(new Error(reason)));
     const install = await startInstall();
     await install.end(atRestart ? undefined : reason);
-    expect(shown).toEqual({ tur: 'hata', surum: '1.3.0', mesaj: 'Güncelleme kurulamadı: ' + reason });
+    expect(shown).toEqual({ kind: 'hata', version: '1.3.0', message: 'Güncelleme kurulamadı: ' + reason });
     const again = await startInstall();
-    expect(shown).toEqual({ tur: 'iniyor', surum: '1.3.0', yuzde: null });
+    expect(shown).toEqual({ kind: 'iniyor', version: '1.3.0', percent: null });
     await again.end();
   });
 });

@@ -6,23 +6,23 @@ import { failureText } from '../text/failure-text';
 import { inShell } from './platform';
 
 export type UpdaterState =
-  | { tur: 'bos' }
-  | { tur: 'bakiliyor' }
-  | { tur: 'guncel'; zaman: number }
-  | { tur: 'var'; surum: string }
-  | { tur: 'iniyor'; surum: string; yuzde: number | null }
-  | { tur: 'kuruluyor'; surum: string }
-  | { tur: 'hata'; mesaj: string; surum?: string };
+  | { kind: 'bos' }
+  | { kind: 'bakiliyor' }
+  | { kind: 'guncel'; checkedAt: number }
+  | { kind: 'var'; version: string }
+  | { kind: 'iniyor'; version: string; percent: number | null }
+  | { kind: 'kuruluyor'; version: string }
+  | { kind: 'hata'; message: string; version?: string };
 
 const FIRST_CHECK_DELAY_MS = 5_000;
 const CHECK_EVERY_MS = 720 * 60_000;
 
 const commands = () => import('./updater-commands');
 
-let state: UpdaterState = { tur: 'bos' };
+let state: UpdaterState = { kind: 'bos' };
 const listeners = new Set<(state: UpdaterState) => void>();
 /** The update found by the last successful check. */
-let kept: { rid: number; surum: string } | null = null;
+let kept: { rid: number; version: string } | null = null;
 let checksStarted = false;
 
 function setState(next: UpdaterState): void {
@@ -33,7 +33,7 @@ function setState(next: UpdaterState): void {
 // A second check or install while one runs would overwrite its progress with
 // a result that no longer holds (the host refuses a second download outright).
 function busy(): boolean {
-  return state.tur === 'bakiliyor' || state.tur === 'iniyor' || state.tur === 'kuruluyor';
+  return state.kind === 'bakiliyor' || state.kind === 'iniyor' || state.kind === 'kuruluyor';
 }
 
 /** The current updater state, drawn again on every change. */
@@ -53,16 +53,16 @@ export function useUpdater(): UpdaterState {
 export async function checkForUpdate(quiet = false): Promise<void> {
   if (!inShell() || busy()) return;
   const before = state;
-  setState({ tur: 'bakiliyor' });
+  setState({ kind: 'bakiliyor' });
   try {
     const host = await commands();
     const offered = await host.checkUpdate();
     const replaced = kept;
-    kept = offered ? { rid: offered.rid, surum: offered.version } : null;
+    kept = offered ? { rid: offered.rid, version: offered.version } : null;
     if (replaced && replaced.rid !== offered?.rid) host.closeUpdate(replaced.rid).catch(() => {});
-    setState(offered ? { tur: 'var', surum: offered.version } : { tur: 'guncel', zaman: Date.now() });
+    setState(offered ? { kind: 'var', version: offered.version } : { kind: 'guncel', checkedAt: Date.now() });
   } catch (failure) {
-    setState(quiet ? before : { tur: 'hata', mesaj: 'Güncelleme denetlenemedi: ' + failureText(failure) });
+    setState(quiet ? before : { kind: 'hata', message: 'Güncelleme denetlenemedi: ' + failureText(failure) });
   }
 }
 
@@ -74,10 +74,10 @@ function percent(received: number, total: number | null): number | null {
 export async function installUpdate(): Promise<void> {
   const update = kept;
   if (!update || busy()) return;
-  const { surum } = update;
+  const { version: version } = update;
   let total: number | null = null;
   let received = 0;
-  setState({ tur: 'iniyor', surum, yuzde: null });
+  setState({ kind: 'iniyor', version: version, percent: null });
   try {
     const host = await commands();
     await host.downloadAndInstall(update.rid, (event) => {
@@ -85,14 +85,14 @@ export async function installUpdate(): Promise<void> {
         total = event.data.contentLength;
       } else if (event.event === 'Progress') {
         received += event.data.chunkLength;
-        setState({ tur: 'iniyor', surum, yuzde: percent(received, total) });
+        setState({ kind: 'iniyor', version: version, percent: percent(received, total) });
       } else {
-        setState({ tur: 'kuruluyor', surum });
+        setState({ kind: 'kuruluyor', version: version });
       }
     });
     await host.restartProgram();
   } catch (failure) {
-    setState({ tur: 'hata', surum, mesaj: 'Güncelleme kurulamadı: ' + failureText(failure) });
+    setState({ kind: 'hata', version: version, message: 'Güncelleme kurulamadı: ' + failureText(failure) });
   }
 }
 

@@ -504,7 +504,7 @@ describe('vault bridge: records it cannot read', () => {
     const vault = createVault(host.call);
     const loaded = await vault.store.load();
     const data = 'data' in odd ? { data: odd.data } : {};
-    expect(vault.store.ayrilanlar?.()[0]).toEqual({ entity: odd.entity, id: odd.id, reason, ...data });
+    expect(vault.store.setAside?.()[0]).toEqual({ entity: odd.entity, id: odd.id, reason, ...data });
     expect(loaded.portfolio.cards?.map((c) => c.account.source_id)).toEqual(['k1']);
     if (oddKey === recordKey(obligation)) {
       expect(loaded.portfolio.obligations).toEqual([]);
@@ -524,7 +524,7 @@ describe('vault bridge: records it cannot read', () => {
     const vault = createVault(host.call);
     const loaded = await vault.store.load();
     expect(loaded.portfolio.cards).toEqual([]);
-    expect(vault.store.ayrilanlar?.().map((r) => `${r.entity}/${r.id}: ${r.reason}`)).toEqual([
+    expect(vault.store.setAside?.().map((r) => `${r.entity}/${r.id}: ${r.reason}`)).toEqual([
       'sources/k1: statement_day 1-31 olmalı: 0',
       'labels/k1: statement_day 1-31 olmalı: 0',
       'card_terms/k1|terms|start: statement_day 1-31 olmalı: 0',
@@ -542,7 +542,7 @@ describe('vault bridge: records it cannot read', () => {
     host.records.set('obligations\u0000o8', { entity: 'obligations', id: 'o8', unreadable: 'not_text', updated_at: 'stored' } as never);
     const vault = createVault(host.call);
     const loaded = await vault.store.load();
-    expect(vault.store.ayrilanlar?.().map(recordKey).sort()).toEqual(
+    expect(vault.store.setAside?.().map(recordKey).sort()).toEqual(
       ['obligations\u0000o8', 'obligations\u0000o9', recordKey(goal), recordKey(gone), recordKey(obligation), 'labels\u0000o1'].sort(),
     );
 
@@ -558,7 +558,7 @@ describe('vault bridge: records it cannot read', () => {
     expect(write!.upserts.find((r) => r.id === 'b1')!.data).toEqual(arrived.data);
     expect(write!.deletes).toEqual([{ entity: 'hedefler', id: 'h2' }]);
     expect(host.records.get('obligations\u0000o8')).toMatchObject({ unreadable: 'not_text' });
-    expect(vault.store.ayrilanlar?.().map(recordKey)).toEqual(['obligations\u0000o8', recordKey(changedGoal), recordKey(arrived), recordKey(o9)]);
+    expect(vault.store.setAside?.().map(recordKey)).toEqual(['obligations\u0000o8', recordKey(changedGoal), recordKey(arrived), recordKey(o9)]);
 
     // The state alone, with a record made under a set-aside key: nothing of the set-aside moves.
     const before = host.writes().length;
@@ -572,12 +572,12 @@ describe('vault bridge: records it cannot read', () => {
     const host = fakeHost([...stored, { entity: 'hedefler', id: 'h1', data: {} }]);
     const vault = createVault(host.call);
     await vault.store.load();
-    expect(vault.store.ayrilanlar?.()).toHaveLength(1);
+    expect(vault.store.setAside?.()).toHaveLength(1);
     await vault.wipeVault(false);
-    expect(vault.store.ayrilanlar?.()).toEqual([]);
+    expect(vault.store.setAside?.()).toEqual([]);
     host.records.clear();
     for (const r of stored) host.records.set(recordKey(r), { ...r, updated_at: 'x' });
     await vault.store.load();
-    expect(vault.store.ayrilanlar?.()).toEqual([]);
+    expect(vault.store.setAside?.()).toEqual([]);
   });
 });

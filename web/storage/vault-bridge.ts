@@ -6,7 +6,6 @@
 import type { RecordData } from '../engine';
 import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
-import { runAfterNextFrame } from './next-frame';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState, HeldRecord, Store } from '../state/store';
@@ -61,17 +60,11 @@ const unreadableRow = (row: ListedRow): HeldRecord => ({
 /**
  * `drawn` resolves once the page has drawn the state it was just given: a
  * save works out what changed only then, so the new figures are on screen
- * without waiting for the comparison.
+ * without waiting for the comparison. Without it a save compares at once.
  */
-// A page that draws no frames (hidden, minimised) saves after this long at most.
-const FRAME_WAIT_MS = 100;
-
-/** Resolves once the next frame is drawn (see `runAfterNextFrame`). */
-const nextFrameDrawn = () => new Promise<void>((resolve) => runAfterNextFrame(resolve, FRAME_WAIT_MS));
-
 export function createVault(
   call: HostCall,
-  drawn: () => Promise<void> = nextFrameDrawn,
+  drawn: () => Promise<void> = () => Promise.resolve(),
   openedAhead: () => Promise<OpenedVault> | null = () => null,
 ): Vault {
   const enqueue = createSerialQueue();
@@ -159,7 +152,7 @@ export function createVault(
         return readListing(opened.rows, opened.version);
       }),
     save: (state, setAside) => enqueue(() => save(state, setAside)),
-    ayrilanlar: () => [...unreadable, ...held],
+    setAside: () => [...unreadable, ...held],
     yerel: {
       oku: (key) => enqueue(() => readLocal(key)),
       yaz: (key, value) => enqueue(() => writeLocal(key, value)),
@@ -219,15 +212,22 @@ export function createVault(
   };
 }
 
-// The page has one vault: one cache and one queue, whoever calls.
+// The page has one vault: one cache and one queue, whoever calls. Its saves
+// wait for what the page that made its store hands in as `drawn`; only that
+// store saves.
 let pageVault: Vault | null = null;
+let pageDrawn: () => Promise<void> = () => Promise.resolve();
 
 function page(): Vault {
-  pageVault ??= createVault(invoke, nextFrameDrawn, takeOpeningAhead);
+  pageVault ??= createVault(invoke, () => pageDrawn(), takeOpeningAhead);
   return pageVault;
 }
 
-export const createVaultBridge = (): VaultBridge => page().store;
+/** The page's vault store; `drawn` resolves once the page has drawn the state it was just given. */
+export function createVaultBridge(drawn: () => Promise<void>): VaultBridge {
+  pageDrawn = drawn;
+  return page().store;
+}
 /** A host command by name; any failure comes back as a VaultError. */
 export const callVault = <T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> =>
   callVaultWith<T>(invoke, cmd, args);

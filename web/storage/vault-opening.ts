@@ -5,7 +5,6 @@
 
 import type { RecordData } from '../engine';
 import { hasHostChannel, invoke } from './host-invoke';
-import { runAfterNextFrame } from './next-frame';
 import { toVaultError, VaultError } from './vault-error';
 
 /** Sends one host command by name; resolves with its value, rejects with its error payload. */
@@ -77,23 +76,23 @@ let ahead: Promise<OpenedVault> | null = null;
 
 /**
  * Starts opening the page's vault now, when a native host answers commands.
- * `answered` is given the opening's first answer; when it returns true (it
- * drew something), the vault store gets the records only once that is on the
- * screen. Resolves once the first answer is dealt with that way, or the
- * opening failed, or there is no host.
+ * `answered` is given the opening's first answer; when it drew something, it
+ * returns a promise that resolves once that is on the screen, and the vault
+ * store gets the records only then. Resolves once the first answer is dealt
+ * with that way, or the opening failed, or there is no host.
  */
-export function openVaultAhead(answered: (answer: OpeningAnswer) => boolean = () => false): Promise<void> {
+export function openVaultAhead(answered: (answer: OpeningAnswer) => Promise<void> | undefined = () => undefined): Promise<void> {
   if (ahead || !hasHostChannel()) return Promise.resolve();
   let handled: () => void = () => {};
   const firstAnswer = new Promise<void>((resolve) => (handled = resolve));
   ahead = openVault(invoke, async (answer) => {
-    let drawn = false;
+    let shown: Promise<void> | undefined;
     try {
-      drawn = answered(answer);
+      shown = answered(answer);
     } catch {
       // What is drawn ahead never stops the opening.
     }
-    if (drawn) await frameShown();
+    if (shown) await shown;
     handled();
   });
   // Not an unhandled failure: the store's first load receives it.
@@ -101,9 +100,6 @@ export function openVaultAhead(answered: (answer: OpeningAnswer) => boolean = ()
   ahead.finally(handled).catch(() => {});
   return firstAnswer;
 }
-
-/** Resolves once the next frame is on the screen. */
-const frameShown = () => new Promise<void>((resolve) => runAfterNextFrame(resolve));
 
 /** The opening started ahead, handed out once; null when none was started or it was taken. */
 export function takeOpeningAhead(): Promise<OpenedVault> | null {

@@ -36,7 +36,7 @@ export interface SyncSnapshot {
   /** The message of the last failed pass; cleared by the next good one. */
   hata: string | null;
   /** Changes of this computer's that another device's replaced, since the page was loaded or signed in. */
-  degisen: number;
+  overwritten: number;
 }
 
 /** The account actions. */

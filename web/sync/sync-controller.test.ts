@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Label } from '../state/item-label';
 import type { AppState } from '../state/store';
-import type { WriteCheck } from '../storage/app-context';
+import type { WriteCheck } from '../state/app-context';
 import { VaultError } from '../storage/vault-error';
 import { FakeBackend, type FakeUser } from '../test-support/fake-backend';
 import { deletionFailedText, fakeSession, tokensFor, type FakeSession } from '../test-support/fake-session';
@@ -147,7 +147,7 @@ afterEach(() => {
 describe('SyncController: start, rights and the write check', () => {
   it('with nothing stored: signed out, sync off, full rights, and the held-back trash purge let run once loaded', async () => {
     const { fake, controller } = await startOn({ portfolio: ownersPortfolio(), labels: new Map() }, {}, new FakeBackend(), []);
-    expect(controller.getState()).toMatchObject({ yuklendi: true, oturum: null, hal: 'kapali', hata: null, durum: emptySyncState(), degisen: 0 });
+    expect(controller.getState()).toMatchObject({ yuklendi: true, oturum: null, hal: 'kapali', hata: null, durum: emptySyncState(), overwritten: 0 });
     expect(controller.getState().ist).not.toBeNull();
     const rights = controller.rights(fake.seen.ham.portfolio);
     expect([rights.yetkiOf('kart'), rights.rolOf(P), rights.yazilabilir(P)]).toEqual([{ duzenle: true, ode: true, rol: null }, null, true]);

@@ -9,7 +9,7 @@
 
 import type { AppContext, Portfolio } from '../engine';
 import type { AppState, HeldRecord, LocalValues } from '../state/store';
-import type { UpdateOptions, WriteCheck } from '../storage/app-context';
+import type { UpdateOptions, WriteCheck } from '../state/app-context';
 import { failureText } from '../text/failure-text';
 import type { AuthTokens } from './backend/auth-tokens';
 import { createBackendClient, type BackendClient, type TokenCallback } from './backend/backend-client';
@@ -30,7 +30,7 @@ export type ClientFactory = (stored: AuthTokens | null, onTokens: TokenCallback)
 /** What the controller uses of the application: its actions and the day's context. */
 export interface SyncApp {
   readonly ctx: AppContext;
-  readonly store: { readonly yerel: LocalValues; ayrilanlar?(): readonly HeldRecord[] };
+  readonly store: { readonly yerel: LocalValues; setAside?(): readonly HeldRecord[] };
   update(change: (state: AppState) => AppState, options?: UpdateOptions): Promise<boolean>;
   setYazmaDenetimi(check: WriteCheck | null): void;
   deferTrashPurge(): void;
@@ -77,7 +77,7 @@ export class SyncController {
 
   /** How the last pass went, kept while sync is off; `getState` shows "kapali" then. */
   private lastHal: SyncHal = 'kapali';
-  private snapshot: SyncSnapshot = { yuklendi: false, ist: null, oturum: null, durum: emptySyncState(), hal: 'kapali', hata: null, degisen: 0 };
+  private snapshot: SyncSnapshot = { yuklendi: false, ist: null, oturum: null, durum: emptySyncState(), hal: 'kapali', hata: null, overwritten: 0 };
   private client: BackendClient | null = null;
   private readonly ready: Promise<BackendClient>;
   private clientReady!: (client: BackendClient) => void;
@@ -304,7 +304,7 @@ export class SyncController {
       const start = await newestState(this.app());
       if (!start) return;
       // What the store keeps beside the state: the pass keeps it too.
-      const setAside = this.app().store.ayrilanlar?.() ?? [];
+      const setAside = this.app().store.setAside?.() ?? [];
       const result = await runSyncPass(current, start, before, this.app().ctx, this.newId, { setAside });
       if (!still()) return;
       let kept = false;
@@ -321,7 +321,7 @@ export class SyncController {
           this.passApplied = result.data;
           return result.data;
         },
-        { denetimsiz: true, onFailure: (text) => (refusal = text), ayrilanlar: result.ayrilanlar },
+        { denetimsiz: true, onFailure: (text) => (refusal = text), setAside: result.setAside },
       );
       if (!still()) return;
       if (kept) {
@@ -334,7 +334,7 @@ export class SyncController {
       } else {
         await this.writeSyncState(result.durum);
         if (!still()) return;
-        if (result.degisen > 0) this.set({ degisen: this.snapshot.degisen + result.degisen });
+        if (result.overwritten > 0) this.set({ overwritten: this.snapshot.overwritten + result.overwritten });
         // What other devices restored meanwhile is here now: the trash of
         // this load can be purged without undoing it.
         this.app().runTrashPurge();
@@ -351,7 +351,7 @@ export class SyncController {
   }
 
   private async reset(): Promise<void> {
-    this.set({ hal: 'kapali', hata: null, degisen: 0 });
+    this.set({ hal: 'kapali', hata: null, overwritten: 0 });
     await this.writeSyncState(emptySyncState());
   }
 }

@@ -65,7 +65,7 @@ describe('a pass', () => {
     const w = await sharedWorld();
     const before = w.owner.state;
     const result = await pass(w.owner);
-    expect([result.data, result.gonderilen, result.alinan]).toEqual([before, 0, 0]);
+    expect([result.data, result.sent, result.received]).toEqual([before, 0, 0]);
     expect(result.data).toBe(before);
   });
 
@@ -216,14 +216,14 @@ describe('two computers changing one label offline', () => {
     await pass(other);
     relabel(w.owner, first);
     relabel(other, second);
-    expect((await pass(w.owner)).degisen).toBe(0);
-    expect((await pass(other)).degisen).toBe(0);
+    expect((await pass(w.owner)).overwritten).toBe(0);
+    expect((await pass(other)).overwritten).toBe(0);
     const heard = await pass(w.owner);
-    expect(heard.degisen).toBe(1);
+    expect(heard.overwritten).toBe(1);
     expect(contents(w.owner.state)).toEqual(contents(other.state));
     // Said once: the next passes on either side replace nothing more.
-    expect((await pass(w.owner)).degisen).toBe(0);
-    expect((await pass(other)).degisen).toBe(0);
+    expect((await pass(w.owner)).overwritten).toBe(0);
+    expect((await pass(other)).overwritten).toBe(0);
   });
 
   it('a computer’s own change coming back, and a change of another computer it never touched, are no replacement', async () => {
@@ -232,8 +232,8 @@ describe('two computers changing one label offline', () => {
     await pass(other);
     relabel(w.owner, renamed);
     await pass(w.owner);
-    expect((await pass(w.owner)).degisen).toBe(0);
-    expect((await pass(other)).degisen).toBe(0);
+    expect((await pass(w.owner)).overwritten).toBe(0);
+    expect((await pass(other)).overwritten).toBe(0);
     expect(other.state.labels.get('kart')?.name).toBe('Yeni ad');
   });
 });
@@ -307,7 +307,7 @@ describe('telling of a change another computer replaced', () => {
       [one, 0],
       [other, 0],
     ]);
-    const counting = async (d: Device) => told.set(d, told.get(d)! + (await pass(d)).degisen);
+    const counting = async (d: Device) => told.set(d, told.get(d)! + (await pass(d)).overwritten);
     for (const step of steps) {
       if (step === passOne) await counting(one);
       else if (step === passOther) await counting(other);
@@ -360,7 +360,7 @@ describe('turning sync on and creating units', () => {
     expect(unit).toBeDefined();
     expect(unit).not.toBe(P);
     expect(switched.state.portfolio.owners?.map((o) => o.id)).toEqual([unit]);
-    expect((await pass(switched)).gonderilen).toBeGreaterThan(0);
+    expect((await pass(switched)).sent).toBeGreaterThan(0);
 
     const second = device(w.backend, other);
     second.durum = { ...second.durum, acik: false };

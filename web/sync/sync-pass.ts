@@ -33,17 +33,17 @@ export interface PassResult {
   data: AppState;
   durum: SyncState;
   /** Rows sent, tombstones included. */
-  gonderilen: number;
+  sent: number;
   /** Records received, or deleted because of the backend. */
-  alinan: number;
+  received: number;
   /** Changes of this device's that a version from another device replaced (the last writer wins). */
-  degisen: number;
+  overwritten: number;
   /**
    * The records this version does not read, with their data as they came:
    * those it held before, as changed or deleted by other devices, and those
    * that came in this pass. They are stored as they are, beside `data`.
    */
-  ayrilanlar: HeldRecord[];
+  setAside: HeldRecord[];
 }
 
 export interface PassOptions {
@@ -323,21 +323,21 @@ export async function runSyncPass(
   for (const key of sent.keys()) if (!local.has(key) && !unreadSent(key)) changed.add(key);
 
   // Pull what other devices wrote, unit by unit.
-  let alinan = 0;
+  let received = 0;
   const changes: Changes = { sent: new Map(Object.entries(durum.degisikliklerim ?? {})), replaced: new Set() };
-  for (const [unitId, entry] of units) alinan += await pullUnit(client, unitId, entry, local, sent, changed, changes);
+  for (const [unitId, entry] of units) received += await pullUnit(client, unitId, entry, local, sent, changed, changes);
 
   // The records of lost units leave the device.
   for (const [key, { unit }] of local) {
     if (lost.has(unit)) {
       local.delete(key);
-      alinan++;
+      received++;
     }
   }
   for (const key of sent.keys()) if (lost.has(splitSyncKey(key)?.unit ?? '')) sent.delete(key);
 
   // Push the local changes, sealed with each unit's key.
-  const gonderilen = await push(client, units, local, sent, changed, changes.sent);
+  const rowsSent = await push(client, units, local, sent, changed, changes.sent);
 
   // What was last sent or received is now what the device holds; of a row
   // the host could not read, what was last sent or received of it.
@@ -350,13 +350,13 @@ export async function runSyncPass(
   // load reads the vault: what this version does not read is set aside, kept
   // as it came, and the rest is read.
   let data = state;
-  let ayrilanlar: HeldRecord[] = held;
-  if (alinan > 0 || next !== state) {
+  let setAsideNow: HeldRecord[] = held;
+  if (received > 0 || next !== state) {
     const records = [...local.values()].map((entry) => entry.record);
     const read = readStoredRecords(records);
     const byKey = new Map(records.map((record) => [recordKey(record), record.data]));
     data = read.state;
-    ayrilanlar = read.setAside.map((record) => ({ ...record, data: byKey.get(recordKey(record))! }));
+    setAsideNow = read.setAside.map((record) => ({ ...record, data: byKey.get(recordKey(record))! }));
   }
   return {
     data,
@@ -367,9 +367,9 @@ export async function runSyncPass(
       son_esitleme: now().toISOString(),
       degisikliklerim: Object.fromEntries([...changes.sent].filter(([key]) => units.has(splitSyncKey(key)?.unit ?? ''))),
     },
-    gonderilen,
-    alinan,
-    degisen: changes.replaced.size,
-    ayrilanlar,
+    sent: rowsSent,
+    received,
+    overwritten: changes.replaced.size,
+    setAside: setAsideNow,
   };
 }

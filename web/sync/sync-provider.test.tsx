@@ -7,7 +7,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Label } from '../state/item-label';
 import type { AppState, Store } from '../state/store';
-import { useAppActions, useAppState, type AppActions, type AppStateValue } from '../storage/app-context';
+import { useAppActions, useAppState, type AppActions, type AppStateValue } from '../state/app-context';
 import { FakeBackend, type FakeUser } from '../test-support/fake-backend';
 import { fakeSession, tokensFor } from '../test-support/fake-session';
 import { renderInApp, type RenderedApp } from '../test-support/render-in-app';

@@ -6,7 +6,7 @@
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { useAppActions, useAppState } from '../storage/app-context';
+import { useAppActions, useAppState } from '../state/app-context';
 import { SyncController, type ClientFactory, type SyncApp } from './sync-controller';
 import { SyncActionsContext, SyncRightsContext, SyncStateContext } from './sync-context';
 import type { NewId } from './uuid-owners';

@@ -6,7 +6,7 @@ import { act } from 'preact/test-utils';
 import { type IsoDate, type Loan } from '../engine';
 import { sampleToday } from '../state/sample-data';
 import type { AppState, Store } from '../state/store';
-import type { Layer } from '../storage/layer';
+import type { Layer } from '../state/layer';
 import { permissionsOf, type Permissions } from '../sync/permissions';
 import { SyncProvided } from './sync-provided';
 import { syncOff } from './sync-off';

@@ -5,7 +5,7 @@
 import type { ComponentChildren } from 'preact';
 import { act } from 'preact/test-utils';
 import type { AppState, Store } from '../state/store';
-import type { Layer } from '../storage/layer';
+import type { Layer } from '../state/layer';
 import { createMemoryStore } from '../storage/memory-store';
 import { SyncProvided } from './sync-provided';
 import { renderInApp, type RenderedApp } from './render-in-app';

@@ -14,7 +14,7 @@ import {
   type AppActions,
   type AppNavigation,
   type AppStateValue,
-} from '../storage/app-context';
+} from '../state/app-context';
 import { createMemoryStore } from '../storage/memory-store';
 import { EsitlemeSaglayici } from '../sync/sync-provider';
 

@@ -7,7 +7,7 @@
 
 import type { RecordData } from '../engine';
 import type { AppState } from '../state/store';
-import type { WriteCheck } from '../storage/app-context';
+import type { WriteCheck } from '../state/app-context';
 import { localEntity } from '../state/state-records';
 import { canonicalText } from '../storage/canonical-json';
 import { recordKey } from '../storage/record-diff';
@@ -126,7 +126,7 @@ export class Computer {
         }
         this.ham = next;
         try {
-          await store.save(next, options.ayrilanlar);
+          await store.save(next, options.setAside);
           return true;
         } catch (failure) {
           options.onFailure?.(String(failure));
@@ -169,7 +169,7 @@ export class Computer {
 
   /** The records set aside, as the notice counts them. */
   setAside(): string[] {
-    return (this.page.store.ayrilanlar?.() ?? []).map((r) => `${r.entity}|${r.id}`).sort();
+    return (this.page.store.setAside?.() ?? []).map((r) => `${r.entity}|${r.id}`).sort();
   }
 
   end(): void {

@@ -17,7 +17,7 @@ export const syncOff: SyncContextValue = {
   durum: emptySyncState(),
   hal: 'kapali',
   hata: null,
-  degisen: 0,
+  overwritten: 0,
   ...syncOffRights,
   kodGonder: notHere,
   girisYap: notHere,

@@ -4,7 +4,7 @@
 import { useMemo } from 'preact/hooks';
 import { todayModel } from '../screens/today/today-model';
 import { TodayScreen } from '../screens/today/today-screen';
-import { useAppState } from '../storage/app-context';
+import { useAppState } from '../state/app-context';
 
 export function TodayHost() {
   const { aktif, ctx } = useAppState();

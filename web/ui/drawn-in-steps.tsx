@@ -5,7 +5,7 @@
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { runAfterNextFrame } from '../storage/next-frame';
+import { runAfterNextFrame } from './next-frame';
 
 /** Rows drawn in one step. */
 export const DRAW_STEP = 60;

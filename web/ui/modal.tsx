@@ -13,8 +13,8 @@
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { useAppNavigation } from '../storage/app-context';
-import { runAfterNextFrame } from '../storage/next-frame';
+import { useAppNavigation } from '../state/app-context';
+import { runAfterNextFrame } from './next-frame';
 
 export const FOCUSABLE_SELECTOR =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), summary, [tabindex]:not([tabindex="-1"])';

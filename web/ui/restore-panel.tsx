@@ -5,7 +5,7 @@
 
 import { useState } from 'preact/hooks';
 import { failureText } from '../text/failure-text';
-import { reloadPage } from '../storage/page-reload';
+import { reloadPage } from './page-reload';
 import { RecoveryKeyField } from './recovery-key-field';
 import { VaultError } from '../storage/vault-error';
 import { pickBackupFile, restoreBackup } from '../storage/vault-bridge';
@@ -14,7 +14,7 @@ function fileName(path: string): string {
   return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
-export function RestorePanel({ kasaAcik, onVazgec }: { kasaAcik: boolean; onVazgec?: () => void }) {
+export function RestorePanel({ kasaAcik, onCancel }: { kasaAcik: boolean; onCancel?: () => void }) {
   const [path, setPath] = useState<string | null>(null);
   const [showKey, setShowKey] = useState(!kasaAcik);
   const [key, setKey] = useState('');
@@ -66,8 +66,8 @@ export function RestorePanel({ kasaAcik, onVazgec }: { kasaAcik: boolean; onVazg
           Şifreli Pelko yedeğini (.tmb) seç. Başka bilgisayarda alınmış yedek için o uygulamanın kurtarma anahtarı gerekir.
         </p>
         <div class="gy-dugmeler">
-          {onVazgec && (
-            <button type="button" class="ghost" onClick={onVazgec}>
+          {onCancel && (
+            <button type="button" class="ghost" onClick={onCancel}>
               Vazgeç
             </button>
           )}
@@ -96,8 +96,8 @@ export function RestorePanel({ kasaAcik, onVazgec }: { kasaAcik: boolean; onVazg
       {showKey && <RecoveryKeyField value={key} onInput={setKey} onEnter={restore} />}
       {errorLine}
       <div class="gy-dugmeler">
-        {onVazgec && (
-          <button type="button" class="ghost" disabled={busy} onClick={onVazgec}>
+        {onCancel && (
+          <button type="button" class="ghost" disabled={busy} onClick={onCancel}>
             Vazgeç
           </button>
         )}

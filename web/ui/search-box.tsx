@@ -3,7 +3,7 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Icon } from './icon';
-import { useAppNavigation, useAppState } from '../storage/app-context';
+import { useAppNavigation, useAppState } from '../state/app-context';
 import { isMac } from '../storage/platform';
 import { useDrawnInSteps } from './drawn-in-steps';
 import { renderEstimated } from './render-estimated';

@@ -28,7 +28,7 @@ function shown(state: AppState) {
     days: days.days.map((day) => [day.date, day.rows.map(row), day.total.total]),
     june: [...june.days.values()].map((day) => [day.date, day.rows.map(row)]),
     week: [week.adet, week.toplam.total],
-    payables: payableItems(aktif, ctx, 30).map((entry) => `${entry.ad} ${entry.tarih}`),
+    payables: payableItems(aktif, ctx, 30).map((entry) => `${entry.name} ${entry.dateText}`),
   };
 }
 

@@ -57,7 +57,7 @@ describe('a payment unpaid three months back', () => {
     ['overdue rows', () => overdueRows(aktif, ctx).map((row) => row.date)],
     ['the calendar list', () => upcomingDays(aktif, ctx).overdue.map((row) => row.date)],
     ['Today', () => upcomingSummary(aktif.portfolio, ctx).overdue.map((row) => row.due_date)],
-    ['the quick sheet', () => payableItems(aktif, ctx).filter((item) => item.gecikti).map((item) => item.iso)],
+    ['the quick sheet', () => payableItems(aktif, ctx).filter((item) => item.overdue).map((item) => item.iso)],
     ['the drawer', () => [detailModel(visibleOf(state), 'G', ctx)!.next!].filter((next) => next.overdue).map((next) => next.due)],
   ])('is the one overdue payment of %s', (_, read) => {
     expect(read()).toEqual(['2026-09-22']);

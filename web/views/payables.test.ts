@@ -29,11 +29,11 @@ const portfolio: Portfolio = {
 };
 const state = stateOf(portfolio, { K: { name: 'Kart', last4: '1234' }, O: { name: 'Ek hesap', bank: 'İş Bankası' } });
 const items = payableItems(activeOf(state, ctx), ctx, 30);
-const refs = (zaman: string) => filterPayables(items, { zaman }, TODAY).map((item) => item.item_ref);
+const refs = (period: string) => filterPayables(items, { period }, TODAY).map((item) => item.item_ref);
 
 describe('payable items', () => {
   it('list overdue entries first, then by date, then the balances payable at any time', () => {
-    expect(items.map((item) => [item.item_ref, item.kalan, item.tarih])).toEqual([
+    expect(items.map((item) => [item.item_ref, item.dueText, item.dateText])).toEqual([
       ['installment|dun|1', '1 gün gecikti', '16 Haz'],
       ['card|K|2026-05', 'Ekstre girilmedi', '11 May'],
       ['overdraft|O|2026-05-31', 'Tahsil edildi mi?', '31 May'],
@@ -46,9 +46,9 @@ describe('payable items', () => {
       ['kmh:O', 'Vadesiz', 'KMH'],
       ['kisi:ali', 'Vadesiz', 'Kişi'],
     ]);
-    expect(items.find((item) => item.ref === 'K')).toMatchObject({ alt: 'Kart •••• 1234', tutar: 'Tutar eksik', tutarEksik: true, grup: 'kart' });
-    expect(items.at(-2)).toMatchObject({ ad: 'Ek hesap', tutar: '₺10.000', iso: '9999-12-31', grup: 'kart', sahipAdi: 'Kişisel' });
-    expect(items.at(-1)).toMatchObject({ ad: 'Ali', alt: 'Kişiye borç · vadesiz, istediğin zaman öde', grup: 'kisi' });
+    expect(items.find((item) => item.ref === 'K')).toMatchObject({ subtitle: 'Kart •••• 1234', amountText: 'Tutar eksik', amountMissing: true, group: 'kart' });
+    expect(items.at(-2)).toMatchObject({ name: 'Ek hesap', amountText: '₺10.000', iso: '9999-12-31', group: 'kart', ownerName: 'Kişisel' });
+    expect(items.at(-1)).toMatchObject({ name: 'Ali', subtitle: 'Kişiye borç · vadesiz, istediğin zaman öde', group: 'kisi' });
     expect(groupsPresent(items)).toEqual(['cek', 'kart', 'kisi']);
   });
 
@@ -71,14 +71,14 @@ describe('payable items', () => {
       ],
     ],
     ['ileri', ['installment|sali|1', 'installment|cars|1', 'overdraft|O|2026-06-30', 'card|K|2026-07']],
-  ] as const)('"%s" keeps what it names', (zaman, kept) => {
-    if (typeof kept === 'number') expect(refs(zaman)).toHaveLength(kept);
-    else expect(refs(zaman)).toEqual(kept);
+  ] as const)('"%s" keeps what it names', (period, kept) => {
+    if (typeof kept === 'number') expect(refs(period)).toHaveLength(kept);
+    else expect(refs(period)).toEqual(kept);
   });
 
   it('filter by every query word, group and profile', () => {
     expect(filterPayables(items, { q: 'İŞ BAKİYE' }, TODAY).map((item) => item.item_ref)).toEqual(['kmh:O']);
-    expect(filterPayables(items, { grup: 'kisi', sahip: 'kisisel' }, TODAY).map((item) => item.item_ref)).toEqual(['kisi:ali']);
+    expect(filterPayables(items, { group: 'kisi', sahip: 'kisisel' }, TODAY).map((item) => item.item_ref)).toEqual(['kisi:ali']);
     expect(filterPayables(items, { sahip: 'baska' }, TODAY)).toEqual([]);
   });
 
@@ -104,12 +104,12 @@ describe('statement card choices', () => {
   const choices = statementCardChoices(activeOf(stateOf(cards, { yeni: { name: 'Yeni', bank_id: 'garanti', last4: '5555' } }), ctx), ctx);
 
   it('put cards awaiting a statement first and inactive cards last, leaving out supplementary cards', () => {
-    expect(choices.map((choice) => [choice.ref, choice.bekliyor, choice.pasif, choice.not])).toEqual([
+    expect(choices.map((choice) => [choice.ref, choice.awaitingStatement, choice.inactive, choice.note])).toEqual([
       ['bekleyen', true, false, 'Kesim geçti, ekstre bekleniyor'],
       ['yeni', false, false, 'Son ödeme 1 Haz'],
       ['eski', false, true, 'Ekstre girilmedi'],
     ]);
-    expect(choices[1]!.alt).toBe('Garanti · •••• 5555 · Kişisel');
+    expect(choices[1]!.subtitle).toBe('Garanti · •••• 5555 · Kişisel');
     expect(filterStatementCards(choices, { q: 'garanti 5555' }).map((choice) => choice.ref)).toEqual(['yeni']);
   });
 });

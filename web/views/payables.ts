@@ -51,21 +51,21 @@ export function personPseudoRef(text: string): string | null {
 const NO_DATE: IsoDate = '9999-12-31';
 
 export interface PayableItem {
-  tur: 'kalem' | 'kmh' | 'kisi';
+  kind: 'kalem' | 'kmh' | 'kisi';
   item_ref: string;
   ref: string;
-  ad: string;
-  alt: string;
-  tutar: string;
-  kalan: string;
-  tarih: string;
+  name: string;
+  subtitle: string;
+  amountText: string;
+  dueText: string;
+  dateText: string;
   iso: IsoDate;
-  gecikti: boolean;
-  tutarEksik: boolean;
-  grup: string;
+  overdue: boolean;
+  amountMissing: boolean;
+  group: string;
   sahip: string;
-  sahipAdi: string;
-  metin: string;
+  ownerName: string;
+  searchText: string;
 }
 
 const fold = (...parts: (string | null | undefined)[]) => foldTurkish(parts.filter((part) => !!part).join(' '));
@@ -74,31 +74,31 @@ function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today:
   const past = row.date < today;
   const pastCharge = row.kind === 'overdraft' && past;
   const awaitedStatement = row.kind === 'card' && row.amount === null && past;
-  const gecikti = !pastCharge && !awaitedStatement && (row.durum === 'overdue' || past);
-  const kalan = pastCharge
+  const overdue = !pastCharge && !awaitedStatement && (row.durum === 'overdue' || past);
+  const dueText = pastCharge
     ? 'Tahsil edildi mi?'
     : awaitedStatement
       ? 'Ekstre girilmedi'
-      : gecikti
+      : overdue
         ? `${daysBetween(row.date, today)} gün gecikti`
         : daysUntilText(today, row.date);
   const last4 = rowLast4(row);
   return {
-    tur: 'kalem',
+    kind: 'kalem',
     item_ref: row.item_ref,
     ref: row.ref,
-    ad: row.name,
-    alt: last4 ? `Kart •••• ${last4}` : row.typeLabel,
-    tutar: amountText(row.amount, row.amountStatus),
-    kalan,
-    tarih: shortDateText(row.date, today),
+    name: row.name,
+    subtitle: last4 ? `Kart •••• ${last4}` : row.typeLabel,
+    amountText: amountText(row.amount, row.amountStatus),
+    dueText,
+    dateText: shortDateText(row.date, today),
     iso: row.date,
-    gecikti,
-    tutarEksik: row.amount === null,
-    grup: kindGroupOf(row.kind),
+    overdue,
+    amountMissing: row.amount === null,
+    group: kindGroupOf(row.kind),
     sahip,
-    sahipAdi: owner,
-    metin: fold(row.name, row.typeLabel, row.label?.bank, row.label?.last4, row.label?.category, owner),
+    ownerName: owner,
+    searchText: fold(row.name, row.typeLabel, row.label?.bank, row.label?.last4, row.label?.category, owner),
   };
 }
 
@@ -172,35 +172,35 @@ function touchesSpan(_pass: PortfolioFigures, before: unknown, after: unknown): 
 }
 
 // Overdue entries sort before the others, each by day.
-const scheduledDay = (entry: PayableItem) => `${entry.gecikti ? 0 : 1}${entry.iso}`;
+const scheduledDay = (entry: PayableItem) => `${entry.overdue ? 0 : 1}${entry.iso}`;
 
 const NO_BALANCE: readonly PayableItem[] = Object.freeze([]);
 
 function balanceEntry(
-  tur: 'kmh' | 'kisi',
+  kind: 'kmh' | 'kisi',
   ref: string,
-  ad: string,
+  name: string,
   amount: number,
-  alt: string,
-  metin: (string | undefined)[],
+  subtitle: string,
+  searchWords: (string | undefined)[],
   { sahip, owner }: ItemExtras,
 ): PayableItem {
   return {
-    tur,
-    item_ref: `${tur}:${ref}`,
+    kind,
+    item_ref: `${kind}:${ref}`,
     ref,
-    ad,
-    alt,
-    tutar: formatMoney(amount, { style: 'compact' }),
-    kalan: 'Vadesiz',
-    tarih: tur === 'kmh' ? 'KMH' : 'Kişi',
+    name,
+    subtitle,
+    amountText: formatMoney(amount, { style: 'compact' }),
+    dueText: 'Vadesiz',
+    dateText: kind === 'kmh' ? 'KMH' : 'Kişi',
     iso: NO_DATE,
-    gecikti: false,
-    tutarEksik: false,
-    grup: tur === 'kmh' ? 'kart' : 'kisi',
+    overdue: false,
+    amountMissing: false,
+    group: kind === 'kmh' ? 'kart' : 'kisi',
     sahip,
-    sahipAdi: owner,
-    metin: fold(...metin, owner),
+    ownerName: owner,
+    searchText: fold(...searchWords, owner),
   };
 }
 
@@ -222,8 +222,8 @@ const balanceOf = itemSelector<{ labels: Labels; extras: ItemExtras }, readonly 
     const remaining = (cell.figures as PersonalDebtFigures).view().remaining_unit;
     if (remaining <= 0) return NO_BALANCE;
     const name = labelName(labels, debt.id, debt.counterparty || debt.id);
-    const alt = 'Kişiye borç · vadesiz, istediğin zaman öde';
-    return [balanceEntry('kisi', debt.id, name, remaining, alt, [name, debt.counterparty, 'kisiye borc vadesiz'], extras)];
+    const subtitle = 'Kişiye borç · vadesiz, istediğin zaman öde';
+    return [balanceEntry('kisi', debt.id, name, remaining, subtitle, [name, debt.counterparty, 'kisiye borc vadesiz'], extras)];
   },
 });
 
@@ -259,9 +259,9 @@ export function payableItems(state: ActiveState, context: AppContext, days = 185
 
 export interface PayableFilter {
   q?: string;
-  grup?: string | null;
+  group?: string | null;
   sahip?: string | null;
-  zaman?: string;
+  period?: string;
 }
 
 /** The last day of the date's month ("-31" compares after every day of any month). */
@@ -272,53 +272,53 @@ const monthEnd = (date: IsoDate) => `${monthOf(date)}-31`;
  * entry that is not counted as overdue (an interest charge the bank has
  * taken, an awaited statement) stays in them too.
  */
-function inTime(item: PayableItem, zaman: string, today: IsoDate): boolean {
-  const scheduled = item.tur === 'kalem';
-  switch (zaman) {
+function inTime(item: PayableItem, period: string, today: IsoDate): boolean {
+  const scheduled = item.kind === 'kalem';
+  switch (period) {
     case 'tumu':
       return true;
     case 'vadesiz':
       return !scheduled;
     case 'geciken':
-      return scheduled && item.gecikti;
+      return scheduled && item.overdue;
     case 'hafta':
-      return scheduled && (item.gecikti || item.iso <= addDays(today, 6));
+      return scheduled && (item.overdue || item.iso <= addDays(today, 6));
     case 'ay':
-      return scheduled && (item.gecikti || item.iso <= monthEnd(today));
+      return scheduled && (item.overdue || item.iso <= monthEnd(today));
     default:
-      return scheduled && !item.gecikti && item.iso > today;
+      return scheduled && !item.overdue && item.iso > today;
   }
 }
 
 export function filterPayables(items: readonly PayableItem[], filter: PayableFilter, today: IsoDate): PayableItem[] {
   const words = queryWords(filter.q ?? '');
-  const zaman = filter.zaman ?? 'tumu';
+  const period = filter.period ?? 'tumu';
   return items.filter(
     (item) =>
-      holdsEvery(item.metin, words) &&
-      (!filter.grup || item.grup === filter.grup) &&
+      holdsEvery(item.searchText, words) &&
+      (!filter.group || item.group === filter.group) &&
       (!filter.sahip || item.sahip === filter.sahip) &&
-      inTime(item, zaman, today),
+      inTime(item, period, today),
   );
 }
 
 /** The kind groups of the items, in the order they first occur. */
 export function groupsPresent(items: readonly PayableItem[]): string[] {
-  return [...new Set(items.map((item) => item.grup))];
+  return [...new Set(items.map((item) => item.group))];
 }
 
 export interface StatementCardChoice {
   ref: string;
-  ad: string;
-  alt: string;
+  name: string;
+  subtitle: string;
   gradient: string;
   /** The cut passed and the statement is awaited. */
-  bekliyor: boolean;
-  not: string;
-  pasif: boolean;
+  awaitingStatement: boolean;
+  note: string;
+  inactive: boolean;
   sahip: string;
-  sahipAdi: string;
-  metin: string;
+  ownerName: string;
+  searchText: string;
 }
 
 /** The main cards, those awaiting a statement first and inactive ones last. */
@@ -332,24 +332,24 @@ export function statementCardChoices(state: ActiveState, context: AppContext): S
       const chip = bankChip(label, '');
       return {
         ref: row.ref,
-        ad: row.name,
-        alt: [chip !== row.name ? chip : '', label?.last4 ? `•••• ${label.last4}` : '', row.owner]
+        name: row.name,
+        subtitle: [chip !== row.name ? chip : '', label?.last4 ? `•••• ${label.last4}` : '', row.owner]
           .filter((part) => part !== '')
           .join(' · '),
         gradient: row.gradient,
-        bekliyor: row.waiting,
-        not: row.waiting ? 'Kesim geçti, ekstre bekleniyor' : row.due ? `Son ödeme ${row.due}` : 'Ekstre girilmedi',
-        pasif: row.inactive,
+        awaitingStatement: row.waiting,
+        note: row.waiting ? 'Kesim geçti, ekstre bekleniyor' : row.due ? `Son ödeme ${row.due}` : 'Ekstre girilmedi',
+        inactive: row.inactive,
         sahip: ownerIdOf(portfolio, row.ref, owners),
-        sahipAdi: row.owner,
-        metin: fold(row.name, label?.bank, chip, label?.program, label?.last4, row.owner),
+        ownerName: row.owner,
+        searchText: fold(row.name, label?.bank, chip, label?.program, label?.last4, row.owner),
       };
     });
   return choices
     .map((choice, index) => ({ choice, index }))
     .sort(
       (a, b) =>
-        Number(b.choice.bekliyor) - Number(a.choice.bekliyor) || Number(a.choice.pasif) - Number(b.choice.pasif) || a.index - b.index,
+        Number(b.choice.awaitingStatement) - Number(a.choice.awaitingStatement) || Number(a.choice.inactive) - Number(b.choice.inactive) || a.index - b.index,
     )
     .map((entry) => entry.choice);
 }
@@ -359,5 +359,5 @@ export function filterStatementCards(
   filter: { q?: string; sahip?: string | null },
 ): StatementCardChoice[] {
   const words = queryWords(filter.q ?? '');
-  return list.filter((choice) => holdsEvery(choice.metin, words) && (!filter.sahip || choice.sahip === filter.sahip));
+  return list.filter((choice) => holdsEvery(choice.searchText, words) && (!filter.sahip || choice.sahip === filter.sahip));
 }

@@ -1,7 +1,7 @@
 // The add sheet and the add and edit forms, by the open layer.
 
 import type { FunctionComponent } from 'preact';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { ChequeNoteForm } from '../items/cheque-note-form';
 import { InstallmentForm } from '../items/installment-form';
 import { LoanForm } from '../items/loan-form';

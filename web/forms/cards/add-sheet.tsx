@@ -1,6 +1,6 @@
 // "Ne eklemek istersin?": one tile per kind of item, and the bulk import.
 
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { Modal } from '../../ui/modal';
 import { KindTileIcon } from '../kit/icons';
 import { ADD_TILES } from './add-tiles';

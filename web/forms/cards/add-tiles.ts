@@ -1,6 +1,6 @@
 // The tiles of the add sheet, in order, and the layer each opens.
 
-import type { Layer } from '../../storage/layer';
+import type { Layer } from '../../state/layer';
 import type { KindTileIconName } from '../kit/icons';
 
 export interface AddTile {

@@ -7,7 +7,7 @@ import { bankById } from '../../engine';
 import { addCard, datedAsAdded } from '../../state/item-builders';
 import { newItemId } from '../../state/item-ids';
 import { setItemOwner } from '../../state/profiles';
-import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { focusFirstError } from '../fields/form-errors';
 import { checkDayField } from '../fields/validators';
 import { BankPicker } from '../kit/bank-picker';

@@ -6,7 +6,7 @@ import { bankById } from '../../engine';
 import { editCard } from '../../state/card-edit';
 import type { Label } from '../../state/item-label';
 import { setItemOwner } from '../../state/profiles';
-import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { CardFace } from '../../ui/card-face';
 import { Modal } from '../../ui/modal';
 import { BankPicker } from '../kit/bank-picker';

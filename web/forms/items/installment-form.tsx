@@ -2,7 +2,7 @@
 
 import { useMemo } from 'preact/hooks';
 import { addInstallment } from '../../state/item-builders';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { FormField, lengthHint, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { checkInstallment, INSTALLMENT_START, installmentFormValues } from './installment-model';

@@ -2,7 +2,7 @@
 // today, the monthly rate and how often interest is charged.
 
 import { addOverdraft } from '../../state/item-builders';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { FormField, SegmentedControl } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { AmountField, BankAndNameFields, RateInput } from './form-inputs';

@@ -2,7 +2,7 @@
 // on one date, in monthly installments, or open-ended.
 
 import { addPersonalDebt } from '../../state/item-builders';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { FormField, lengthHint, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { AmountField, DateInput, MonthlyInstallmentFields, RateInput } from './form-inputs';

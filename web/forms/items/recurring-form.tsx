@@ -3,7 +3,7 @@
 import { useMemo } from 'preact/hooks';
 import { recurringCategories, turkishLower } from '../../engine';
 import { addRecurring } from '../../state/item-builders';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { FormField, lengthHint, MoreInfoSection, SegmentedControl, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { CategoryChooser } from './category-chooser';

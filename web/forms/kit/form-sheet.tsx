@@ -2,8 +2,8 @@
 // the submit button, and whose body is the form, the profile field first.
 
 import type { ComponentChildren } from 'preact';
-import type { Layer } from '../../storage/layer';
-import { useAppNavigation } from '../../storage/app-context';
+import type { Layer } from '../../state/layer';
+import { useAppNavigation } from '../../state/app-context';
 import type { ModalVariant } from '../../ui/modal';
 import { Modal } from '../../ui/modal';
 import { SmallIcon } from './icons';

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Owner } from '../../engine';
 import { addOwner, ownerColors, visibleOwners } from '../../state/profiles';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { useSyncRights } from '../../sync/sync-provider';
 import { profileColor, PROFILE_FALLBACK } from '../../ui/css-values';
 

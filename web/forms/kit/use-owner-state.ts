@@ -2,7 +2,7 @@
 // chosen for new items. Taken once, when the form mounts.
 
 import { useState } from 'preact/hooks';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { ownerIdOf } from '../../state/profiles';
 
 export function useOwnerState(duzenle?: string): [string, (ownerId: string) => void] {

@@ -2,7 +2,7 @@
 // dialog opens for that key, and kept while it stays open.
 
 import { useState } from 'preact/hooks';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { payTargetOf } from '../../views/pay-target';
 import { NotFoundFrame } from './not-found-frame';
 import { PayForm } from './pay-form';

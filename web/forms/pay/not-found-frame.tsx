@@ -1,7 +1,7 @@
 // What a pay dialog shows when its item is gone: one note and "Kapat", which
 // goes back to the quick sheet's list or closes the layer.
 
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { QuickFormFrame } from '../../ui/modal';
 import type { Gomulu } from './pay-frame';
 

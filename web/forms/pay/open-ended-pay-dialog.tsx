@@ -3,7 +3,7 @@
 
 import { useState } from 'preact/hooks';
 import { formatMoney } from '../../engine';
-import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { parseAmountInput } from '../../text/amount-input';
 import { QuickFormFrame } from '../../ui/modal';
 import { currentText, fillText, openEndedTarget, submitOpenEnded, type OpenEndedKind } from './open-ended-model';

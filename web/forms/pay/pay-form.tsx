@@ -1,7 +1,7 @@
 // "Ödendi" for one dated item: how much was paid, and on which day.
 
 import { useMemo, useState } from 'preact/hooks';
-import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { QuickFormFrame } from '../../ui/modal';
 import type { PayTarget } from '../../views/pay-target';
 import { fullAmountText } from './full-amount-text';

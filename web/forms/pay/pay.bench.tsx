@@ -2,7 +2,7 @@
 // form drawn.
 import { act } from 'preact/test-utils';
 import { bench, describe } from 'vitest';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { BENCH_STATES, mountForBench } from '../../test-support/screen-bench';
 import { payableItems } from '../../views/payables';
 import { ItemPayDialog } from './item-pay-dialog';
@@ -14,7 +14,7 @@ function Host() {
 
 for (const [name, state] of BENCH_STATES) {
   const shown = await mountForBench(<Host />, state());
-  const dated = payableItems(shown.state().aktif, shown.state().ctx).filter((row) => row.tur === 'kalem');
+  const dated = payableItems(shown.state().aktif, shown.state().ctx).filter((row) => row.kind === 'kalem');
   let n = 0;
   describe(`pay dialog, ${name}`, () => {
     bench(`ItemPayDialog mount and close (the ${dated.length} dated items in turn)`, () => {

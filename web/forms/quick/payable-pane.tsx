@@ -18,8 +18,8 @@ export const TIME_CHIPS: readonly (readonly [id: string, title: string])[] = [
 ];
 
 export interface PayableFilters {
-  zaman: string;
-  grup: string | null;
+  period: string;
+  group: string | null;
   sahip: string | null;
 }
 
@@ -40,7 +40,7 @@ export function PayablePane({ all, shown, groups, owners, filters, onFilters, no
   const set = (change: Partial<PayableFilters>) => onFilters({ ...filters, ...change });
   const drawn = useRowsDrawn(shown);
   // The row names its profile where the sheet offers the profiles to choose from.
-  const sub = (row: PayableItem) => (owners && row.sahipAdi ? `${row.alt} · ${row.sahipAdi}` : row.alt);
+  const sub = (row: PayableItem) => (owners && row.ownerName ? `${row.subtitle} · ${row.ownerName}` : row.subtitle);
   return (
     <>
       {notice && (
@@ -50,7 +50,7 @@ export function PayablePane({ all, shown, groups, owners, filters, onFilters, no
       )}
       <div class="hz-cipler" role="group" aria-label="Süzgeçler">
         {TIME_CHIPS.map(([id, title]) => (
-          <QuickChip key={id} secili={filters.zaman === id} onPress={() => set({ zaman: id })}>
+          <QuickChip key={id} secili={filters.period === id} onPress={() => set({ period: id })}>
             {title}
           </QuickChip>
         ))}
@@ -62,8 +62,8 @@ export function PayablePane({ all, shown, groups, owners, filters, onFilters, no
               .map((group) => (
                 <QuickChip
                   key={group.id}
-                  secili={filters.grup === group.id}
-                  onPress={() => set({ grup: filters.grup === group.id ? null : group.id })}
+                  secili={filters.group === group.id}
+                  onPress={() => set({ group: filters.group === group.id ? null : group.id })}
                 >
                   {group.ad}
                 </QuickChip>
@@ -94,16 +94,16 @@ export function PayablePane({ all, shown, groups, owners, filters, onFilters, no
         <ul class="hz-liste">
           {shown.slice(0, drawn).map((row) => (
             <li key={row.item_ref}>
-              <button type="button" class={row.gecikti ? 'hz-satir gecikti' : 'hz-satir'} onClick={() => onChoose(row.item_ref)}>
+              <button type="button" class={row.overdue ? 'hz-satir gecikti' : 'hz-satir'} onClick={() => onChoose(row.item_ref)}>
                 <span class="hz-tarih">
-                  <b>{renderEstimated(row.tarih)}</b>
-                  <small>{renderEstimated(row.kalan)}</small>
+                  <b>{renderEstimated(row.dateText)}</b>
+                  <small>{renderEstimated(row.dueText)}</small>
                 </span>
                 <span class="hz-ad">
-                  <b title={row.ad}>{renderEstimated(row.ad)}</b>
+                  <b title={row.name}>{renderEstimated(row.name)}</b>
                   <small title={sub(row)}>{renderEstimated(sub(row))}</small>
                 </span>
-                <span class={row.tutarEksik ? 'hz-tutar eksik' : 'hz-tutar'}>{renderEstimated(row.tutar)}</span>
+                <span class={row.amountMissing ? 'hz-tutar eksik' : 'hz-tutar'}>{renderEstimated(row.amountText)}</span>
                 <span class="hz-git" aria-hidden="true">
                   Öde
                 </span>

@@ -2,7 +2,7 @@
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OverdraftEntry, Portfolio } from '../../engine';
-import type { Layer } from '../../storage/layer';
+import type { Layer } from '../../state/layer';
 import { permissionsOf, type Permissions } from '../../sync/permissions';
 import { SyncProvided } from '../../test-support/sync-provided';
 import { syncOff } from '../../test-support/sync-off';

@@ -5,8 +5,8 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { visibleOwners } from '../../state/profiles';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
-import type { Layer } from '../../storage/layer';
+import { useAppNavigation, useAppState } from '../../state/app-context';
+import type { Layer } from '../../state/layer';
 import { useSyncRights } from '../../sync/sync-context';
 import { Modal } from '../../ui/modal';
 import {
@@ -24,7 +24,7 @@ import './quick-sheet.css';
 
 export const NOTICE_MS = 4000;
 
-const NO_FILTERS: PayableFilters = { zaman: 'tumu', grup: null, sahip: null };
+const NO_FILTERS: PayableFilters = { period: 'tumu', group: null, sahip: null };
 
 function SearchField({ mode, q, onQ }: { mode: QuickMode; q: string; onQ: (q: string) => void }) {
   const input = useRef<HTMLInputElement>(null);

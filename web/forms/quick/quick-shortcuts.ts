@@ -2,8 +2,8 @@
 // anywhere unless another layer than the quick sheet is open.
 
 import { useLayoutEffect, useRef } from 'preact/hooks';
-import { useAppNavigation } from '../../storage/app-context';
-import type { Layer } from '../../storage/layer';
+import { useAppNavigation } from '../../state/app-context';
+import type { Layer } from '../../state/layer';
 import { isMac } from '../../storage/platform';
 
 export type QuickMode = 'odeme' | 'ekstre';

@@ -39,13 +39,13 @@ export function StatementCardPane({ all, shown, owners, sahip, onSahip, onChoose
         <ul class="hz-liste">
           {shown.slice(0, drawn).map((card) => (
             <li key={card.ref}>
-              <button type="button" class={card.pasif ? 'hz-satir pasif' : 'hz-satir'} onClick={() => onChoose(card.ref)}>
+              <button type="button" class={card.inactive ? 'hz-satir pasif' : 'hz-satir'} onClick={() => onChoose(card.ref)}>
                 <span class="hz-kart" aria-hidden="true" style={{ background: cardBackground(card.gradient) }} />
                 <span class="hz-ad">
-                  <b title={card.ad}>{card.ad}</b>
-                  <small title={card.alt}>{card.alt}</small>
+                  <b title={card.name}>{card.name}</b>
+                  <small title={card.subtitle}>{card.subtitle}</small>
                 </span>
-                <span class={card.bekliyor ? 'hz-durum bekliyor' : 'hz-durum'}>{card.not}</span>
+                <span class={card.awaitingStatement ? 'hz-durum bekliyor' : 'hz-durum'}>{card.note}</span>
                 <span class="hz-git" aria-hidden="true">
                   Gir
                 </span>

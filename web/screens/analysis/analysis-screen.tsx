@@ -2,7 +2,7 @@
 // nothing; its bars and card rows open the item's detail drawer.
 
 import { useMemo } from 'preact/hooks';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { analysisScreenModel } from './analysis-model';
 import { BillsSection, DistributionSection, InterestSection, LoadSection, TrendSection, UsageSection } from './analysis-sections';
 import './analysis.css';

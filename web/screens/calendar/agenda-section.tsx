@@ -1,7 +1,7 @@
 // The 15 days from the chosen day (or the month's or the two weeks' start)
 // under the grid.
 
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import type { IsoDate } from '../../engine';
 import { dayMonthWeekdayText } from '../../text/date-labels';
 import type { Agenda } from '../../views/agenda';

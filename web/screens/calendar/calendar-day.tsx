@@ -1,7 +1,7 @@
 // One day's block: its date and summary, its payment rows and, once however
 // many rows share it, each note of a due date moved off a closed day.
 
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import type { IsoDate } from '../../engine';
 import { dayMonthWeekdayText, shiftedDueText } from '../../text/date-labels';
 import { Icon } from '../../ui/icon';

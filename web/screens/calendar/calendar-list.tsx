@@ -1,7 +1,7 @@
 // A run of days as a list: what is overdue first, then each date that has
 // payments or statement cuts, with its holiday note and its cuts.
 
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { dayMonthWeekdayText } from '../../text/date-labels';
 import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import type { DayRow } from '../../views/day-rows';

@@ -3,7 +3,7 @@
 
 import { useMemo } from 'preact/hooks';
 import { ownerById, ownerIdOf, visibleOwners } from '../../state/profiles';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { useSyncRights } from '../../sync/sync-provider';
 import { amountText, daysUntilText } from '../../text/display-texts';
 import { BankBadge, KIND_VISUALS } from '../../ui/badges';

@@ -2,7 +2,7 @@
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Portfolio } from '../../engine';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { renderCalendarPart } from '../../test-support/calendar-fixtures';
 import type { RenderedApp } from '../../test-support/render-in-app';
 import { obligation } from '../../test-support/view-fixtures';

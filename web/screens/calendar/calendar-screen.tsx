@@ -5,7 +5,7 @@
 
 import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { addDays, addMonths, monthOf, parseIsoDate, type IsoDate, type IsoMonth } from '../../engine';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { weekStartMonday } from '../../text/date-labels';
 import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import type { DayRow } from '../../views/day-rows';

@@ -1,7 +1,7 @@
 // The chosen day's pop-up over the grid: its payments, its holiday and the
 // statement cuts on it. It stays invisible until it has been placed.
 
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import type { RefObject } from 'preact';
 import type { IsoDate } from '../../engine';
 import { dayMonthWeekdayText } from '../../text/date-labels';

@@ -1,6 +1,6 @@
 // A day's statement cuts: one row per card, each opening the card's detail.
 
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { cardBackground } from '../../ui/css-values';
 import type { StatementCut } from '../../views/calendar';
 

@@ -5,7 +5,7 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { ownerOrder } from '../../state/profiles';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { withoutEstimateMarks } from '../../text/estimate-mark';
 import { renderEstimated } from '../../ui/render-estimated';
 import { Segmented, type SegmentOption } from '../../ui/segmented';

@@ -5,7 +5,7 @@
 import { useMemo } from 'preact/hooks';
 import { formatMoney, type Money } from '../../engine';
 import type { Label } from '../../state/item-label';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { monthShort } from '../../text/display-texts';
 import { matchCategory, type CategoryDrawing } from '../../ui/category-visuals';
 import { billHistory, type BillHistory, type BillMonthRow } from '../../views/bill-history';

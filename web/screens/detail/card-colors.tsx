@@ -1,7 +1,7 @@
 // The card colours to choose from; the one the card is drawn with is pressed.
 
 import { setGradient } from '../../state/mutations';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { CARD_FALLBACK, safeBackground } from '../../ui/css-values';
 import { cardGradient, gradientChoices } from '../../state/label-gradients';
 

@@ -4,7 +4,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { setCardLimit } from '../../state/mutations';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
 export interface CardLimitFormProps {

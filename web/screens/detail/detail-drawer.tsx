@@ -10,8 +10,8 @@
 
 import './detail.css';
 import { useMemo, useRef, useState } from 'preact/hooks';
-import type { Layer } from '../../storage/layer';
-import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
+import type { Layer } from '../../state/layer';
+import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { setArchived } from '../../state/mutations';
 import { childItemsOf, moveToTrash } from '../../state/trash';
 import { useSyncRights } from '../../sync/sync-provider';

@@ -1,7 +1,7 @@
 // The host of the detail drawer among the window's layers. Keyed by the item
 // id, so opening another item starts with every form and confirmation closed.
 
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { DetailDrawer } from './detail-drawer';
 
 export function DetailLayer() {

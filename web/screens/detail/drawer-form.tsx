@@ -5,7 +5,7 @@
 
 import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useAppActions } from '../../storage/app-context';
+import { useAppActions } from '../../state/app-context';
 import type { AppState } from '../../state/store';
 import type { Unit } from '../../engine';
 import { decimalToMinorOrNull, parseDecimalText } from '../../text/decimal-text';

@@ -7,7 +7,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { itemIdOf, makePayment, type ForeignUnit, type Payment } from '../../engine';
 import { checkAmountField } from '../../forms/fields/validators';
 import { addDebtPayment, setUserFxRate } from '../../state/mutations';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { unitAmountText } from '../../text/display-texts';
 import type { ForeignDebt } from '../../views/detail';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';

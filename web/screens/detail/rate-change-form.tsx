@@ -5,7 +5,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { addRateChange } from '../../state/mutations';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { parseRateCell } from '../../text/money-cell';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 

@@ -5,7 +5,7 @@
 // drawn in steps, its first rows at once.
 
 import { bankChip } from '../../engine';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { CardFace } from '../../ui/card-face';
 import { cardBackground } from '../../ui/css-values';
 import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';

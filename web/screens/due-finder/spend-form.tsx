@@ -2,7 +2,7 @@
 // values: the amount as typed, the profile, the tax profile and the day.
 
 import { useMemo, useState } from 'preact/hooks';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { AmountReadBack } from '../../ui/amount-read-back';
 import { isoDateOrNull, parseSpendAmount, spendOptionsModel, type SpendOptions } from './spend-options';
 

@@ -2,7 +2,7 @@
 // best four cards only.
 
 import { bankChip } from '../../engine';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { cardBackground } from '../../ui/css-values';
 import { SpendForm, useSpendPanel } from './spend-form';
 import { SPEND_PANEL_TOP } from './spend-options';

@@ -2,7 +2,7 @@
 // is the bill's category picture, else the colour of the item's bank, else the
 // colour of its kind.
 
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { KIND_VISUALS } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';

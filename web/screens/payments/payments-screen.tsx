@@ -4,7 +4,7 @@
 
 import { useMemo } from 'preact/hooks';
 import { formatMoney } from '../../engine';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { amountText, summaryAmountText, totalText } from '../../text/display-texts';
 import { withoutEstimateMark } from '../../text/estimate-mark';
 import { overviewModel, type OverviewModel } from '../../views/overview';

@@ -2,7 +2,7 @@
 // tab. The toast outlives the pay dialog that stored the payment.
 
 import { PayDialog } from '../../forms/pay/pay-dialog';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { PaymentToastHost, usePaymentToast } from './payment-toast';
 import { StatementLayerBody } from './statement-layer-body';
 import '../../forms/pay/pay-forms.css';

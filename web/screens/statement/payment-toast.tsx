@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import { makeReversal, type Payment } from '../../engine';
 import { addReversal } from '../../state/mutations';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 
 export const TOAST_MS = 5000;
 

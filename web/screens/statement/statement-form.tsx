@@ -4,7 +4,7 @@
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { parseIsoDate, type IsoDate } from '../../engine';
 import { recordStatement } from '../../state/mutations';
-import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { parseAmountInput } from '../../text/amount-input';
 import { amountText, shortDateText } from '../../text/display-texts';
 import { AmountReadBack, readsTwoWays } from '../../ui/amount-read-back';

@@ -2,7 +2,7 @@
 // the card is gone or is a supplementary one.
 
 import { useState } from 'preact/hooks';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { Modal } from '../../ui/modal';
 import { statementEntryContext } from '../../views/statement-entry';
 import { StatementForm } from './statement-form';

@@ -2,7 +2,7 @@
 // each of the coming twelve months, heavy months marked.
 
 import { useMemo } from 'preact/hooks';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { amountText, monthShort, summaryAmountText } from '../../text/display-texts';
 import { safeBackground } from '../../ui/css-values';
 import { nextCutsAndDues } from './statement-cuts';

@@ -1,6 +1,6 @@
 // The first four cards fanned out beside the hero, and what the first one owes.
 
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { shortDateText } from '../../text/display-texts';
 import { CardFace } from '../../ui/card-face';
 import { CompactAmount } from './compact-amount';

@@ -3,7 +3,7 @@
 // too; every write announces itself with a window event.
 
 import { useEffect, useState } from 'preact/hooks';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { readSetupProgress, SETUP_PROGRESS_EVENT, writeSetupProgress } from '../../storage/setup-progress';
 import { setupChecklist } from './today-model';
 

@@ -2,7 +2,7 @@
 // question can be put off until tomorrow, a tip closed for good.
 
 import { useMemo, useState } from 'preact/hooks';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { StrokeIcon } from '../../ui/icon';
 import { readClosed, readSnoozed, writeClosed, writeSnoozed } from './dismissed-suggestions';
 import { buildForYouItems, FOR_YOU_KINDS, type ForYouAction, type ForYouItem } from './for-you';

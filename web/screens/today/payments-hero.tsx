@@ -3,7 +3,7 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { formatMoney, type DueItem } from '../../engine';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { amountText, shortDateText, summaryAmountText, weekdayShort } from '../../text/display-texts';
 import { periodSummary, type Period } from '../../views/agenda';
 import type { GroupTotal } from '../../views/row-groups';

@@ -2,7 +2,7 @@
 // still allow.
 
 import type { Totals } from '../../engine';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { summaryAmountText } from '../../text/display-texts';
 import { renderEstimated } from '../../ui/render-estimated';
 import { cardLimitSummary } from '../../views/overview';

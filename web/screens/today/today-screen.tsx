@@ -2,9 +2,9 @@
 // reads; every action opens a layer, switches the tab or opens the calendar.
 
 import { useEffect, useState } from 'preact/hooks';
-import { AppStateContext, useAppState, type AppStateValue } from '../../storage/app-context';
+import { AppStateContext, useAppState, type AppStateValue } from '../../state/app-context';
 import { longDateText } from '../../text/display-texts';
-import { runAfterNextFrame } from '../../storage/next-frame';
+import { runAfterNextFrame } from '../../ui/next-frame';
 import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { CutsPanel, MonthsChart } from './bottom-panels';
 import { SpendWithCardPanel } from '../due-finder/spend-with-card-panel';

@@ -3,7 +3,7 @@
 
 import { useMemo, useState } from 'preact/hooks';
 
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { useSyncRights } from '../../sync/sync-provider';
 import { amountText, daysUntilText, shortDateText, summaryAmountText } from '../../text/display-texts';
 import { categoryVisual } from '../../ui/category-visuals';

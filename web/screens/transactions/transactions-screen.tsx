@@ -9,13 +9,13 @@
 // the rows they are read from.
 
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { monthTitle } from '../../text/date-labels';
 import { weekdayShort } from '../../text/display-texts';
 import { FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
-import { runAfterNextFrame } from '../../storage/next-frame';
+import { runAfterNextFrame } from '../../ui/next-frame';
 import { runFor, runInSlices } from '../../ui/run-in-slices';
 import { Segmented, type SegmentOption } from '../../ui/segmented';
 import { keptTransactions, profileState, transactionTypes, type Transaction, type TransactionType } from '../../views/transactions';

@@ -3,7 +3,7 @@
 
 import { archiveList } from '../../state/settings-lists';
 import { setArchived } from '../../state/mutations';
-import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { shortDateText } from '../../text/display-texts';
 import { RowText, SettingsIcon, SettingsSubpage } from '../settings/settings-frame';
 

@@ -7,7 +7,7 @@ import { allOwners } from '../../state/active-state';
 import { ownerColors, visibleOwners } from '../../state/profiles';
 import { trashDays } from '../../state/trash';
 import type { AppState } from '../../state/store';
-import { useAppActions, useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { useFocusOnMount } from '../settings/focus-on-mount';
 import { ColorChoices } from '../settings/color-choices';
 import { deleteOwner, itemsOfOwner, updateOwner, type DeleteChoice } from './owner-ops';

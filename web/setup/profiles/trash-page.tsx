@@ -4,7 +4,7 @@
 
 import { useState } from 'preact/hooks';
 import { emptyTrash, purgeItem, restoreFromTrash, trashDays, trashList, type TrashRow } from '../../state/trash';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { RowText, SettingsIcon, SettingsSubpage } from '../settings/settings-frame';
 import type { SubpageProps } from './archive-page';

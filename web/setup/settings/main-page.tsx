@@ -4,8 +4,8 @@
 import { useMemo } from 'preact/hooks';
 import { archiveList } from '../../state/settings-lists';
 import { trashDays, trashList } from '../../state/trash';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
-import type { Layer } from '../../storage/layer';
+import { useAppNavigation, useAppState } from '../../state/app-context';
+import type { Layer } from '../../state/layer';
 import { writeSetupProgress } from '../../storage/setup-progress';
 import { Modal } from '../../ui/modal';
 import { ErrorReportSwitch } from './error-report-switch';

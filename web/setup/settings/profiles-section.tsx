@@ -5,7 +5,7 @@
 import { useMemo, useRef } from 'preact/hooks';
 import type { Owner } from '../../engine';
 import { addOwner, moveOwner, visibleOwners } from '../../state/profiles';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { profileColor } from '../../ui/css-values';
 import { textColorOn } from '../../ui/text-color';
 import { ProfileEditor } from '../profiles/profile-editor';

@@ -3,7 +3,7 @@
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { autoBackupFailure, confirmRecoverySaved, revealRecoveryKey, vaultKind } from '../../storage/vault-bridge';
 import { Icon } from '../../ui/icon';
 import { RestorePanel } from '../../ui/restore-panel';
@@ -170,7 +170,7 @@ export function SecuritySection({ sheet }: { sheet: SettingsSheetState }) {
         alt=".tmb dosyasından; başka bilgisayarın yedeği için kurtarma anahtarı gerekir"
         onToggle={toggle('geri')}
       >
-        <RestorePanel kasaAcik onVazgec={() => choose(null)} />
+        <RestorePanel kasaAcik onCancel={() => choose(null)} />
       </ExpandingRow>
     </Section>
   );

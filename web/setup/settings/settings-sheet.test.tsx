@@ -34,7 +34,7 @@ vi.mock('../../storage/host-invoke', () => ({
   },
 }));
 
-vi.mock('../../storage/page-reload', () => ({
+vi.mock('../../ui/page-reload', () => ({
   reloadPage: () => {
     host.reloads += 1;
   },

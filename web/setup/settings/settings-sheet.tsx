@@ -2,7 +2,7 @@
 // it shows. Each sub-page is drawn afresh whenever it is shown, so its own
 // state (a confirmation, the typed word) starts over.
 
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { ArchivePage } from '../profiles/archive-page';
 import { TrashPage } from '../profiles/trash-page';
 import { SettingsMainPage } from './main-page';

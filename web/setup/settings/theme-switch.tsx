@@ -1,7 +1,7 @@
 // The theme choice as a row of icon buttons: in the sidebar and in the
 // settings alike. Every switch on the page follows the one choice.
 
-import { themeChoices, useTheme, type Theme } from '../../storage/theme';
+import { themeChoices, useTheme, type Theme } from '../../ui/theme';
 import { Icon } from '../../ui/icon';
 
 /** The icon of each theme choice. */

@@ -4,15 +4,15 @@ import { updateRowState } from './updates-row';
 
 describe('the update row', () => {
   const rows: [UpdaterState, string, string, boolean][] = [
-    [{ tur: 'bos' }, 'Yeni sürümler kendiliğinden denetlenir', 'Denetle', false],
-    [{ tur: 'bakiliyor' }, 'Denetleniyor…', 'Denetle', true],
-    [{ tur: 'guncel', zaman: 0 }, 'Güncel', 'Denetle', false],
-    [{ tur: 'var', surum: '0.3.0' }, 'Pelko 0.3.0 hazır', 'Güncelle', false],
-    [{ tur: 'iniyor', surum: '0.3.0', yuzde: null }, 'Pelko 0.3.0 indiriliyor…', 'Denetle', true],
-    [{ tur: 'iniyor', surum: '0.3.0', yuzde: 0 }, 'Pelko 0.3.0 indiriliyor · %0', 'Denetle', true],
-    [{ tur: 'kuruluyor', surum: '0.3.0' }, 'Kuruluyor; uygulama yeniden açılacak…', 'Denetle', true],
-    [{ tur: 'hata', mesaj: 'Güncelleme denetlenemedi: imza anahtarı yok' }, 'Güncelleme denetlenemedi: imza anahtarı yok', 'Denetle', false],
-    [{ tur: 'hata', surum: '0.3.0', mesaj: 'Güncelleme kurulamadı: bağlantı koptu' }, 'Güncelleme kurulamadı: bağlantı koptu', 'Güncelle', false],
+    [{ kind: 'bos' }, 'Yeni sürümler kendiliğinden denetlenir', 'Denetle', false],
+    [{ kind: 'bakiliyor' }, 'Denetleniyor…', 'Denetle', true],
+    [{ kind: 'guncel', checkedAt: 0 }, 'Güncel', 'Denetle', false],
+    [{ kind: 'var', version: '0.3.0' }, 'Pelko 0.3.0 hazır', 'Güncelle', false],
+    [{ kind: 'iniyor', version: '0.3.0', percent: null }, 'Pelko 0.3.0 indiriliyor…', 'Denetle', true],
+    [{ kind: 'iniyor', version: '0.3.0', percent: 0 }, 'Pelko 0.3.0 indiriliyor · %0', 'Denetle', true],
+    [{ kind: 'kuruluyor', version: '0.3.0' }, 'Kuruluyor; uygulama yeniden açılacak…', 'Denetle', true],
+    [{ kind: 'hata', message: 'Güncelleme denetlenemedi: imza anahtarı yok' }, 'Güncelleme denetlenemedi: imza anahtarı yok', 'Denetle', false],
+    [{ kind: 'hata', version: '0.3.0', message: 'Güncelleme kurulamadı: bağlantı koptu' }, 'Güncelleme kurulamadı: bağlantı koptu', 'Güncelle', false],
   ];
   it.each(rows)('%o: %s, %s (disabled %s)', (state, metin, dugme, kapali) => {
     expect(updateRowState(state)).toEqual({ metin, dugme, kapali });

@@ -14,7 +14,7 @@ interface RowState {
 
 export function updateRowState(state: UpdaterState): RowState {
   const check = (metin: string, kapali = false): RowState => ({ metin, dugme: 'Denetle', kapali });
-  switch (state.tur) {
+  switch (state.kind) {
     case 'bos':
       return check('Yeni sürümler kendiliğinden denetlenir');
     case 'bakiliyor':
@@ -22,16 +22,16 @@ export function updateRowState(state: UpdaterState): RowState {
     case 'guncel':
       return check('Güncel');
     case 'var':
-      return { metin: `Pelko ${state.surum} hazır`, dugme: 'Güncelle', kapali: false };
+      return { metin: `Pelko ${state.version} hazır`, dugme: 'Güncelle', kapali: false };
     case 'iniyor':
-      return check(`Pelko ${state.surum} indiriliyor${state.yuzde === null ? '…' : ` · %${state.yuzde}`}`, true);
+      return check(`Pelko ${state.version} indiriliyor${state.percent === null ? '…' : ` · %${state.percent}`}`, true);
     case 'kuruluyor':
       return check('Kuruluyor; uygulama yeniden açılacak…', true);
     case 'hata':
       // A failed installation still has its update to offer again.
-      return state.surum === undefined
-        ? check(state.mesaj)
-        : { metin: state.mesaj, dugme: 'Güncelle', kapali: false };
+      return state.version === undefined
+        ? check(state.message)
+        : { metin: state.message, dugme: 'Güncelle', kapali: false };
   }
 }
 

@@ -5,9 +5,9 @@
 // local has been touched yet.
 
 import { useMemo, useRef, useState } from 'preact/hooks';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { clearLocalDataKeys } from '../../storage/local-keys';
-import { reloadPage } from '../../storage/page-reload';
+import { reloadPage } from '../../ui/page-reload';
 import { vaultKind, wipeVault } from '../../storage/vault-bridge';
 import { useSyncActions, useSyncState } from '../../sync/sync-provider';
 import { deleteWord, isDeleteWord } from '../../text/delete-word';

@@ -1,7 +1,7 @@
 // Signed in with the account's identity on this computer: turning sync and
 // sharing on.
 
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { useSyncActions, useSyncState } from '../../sync/sync-context';
 import { usePanelCall } from './use-call';
 import { PanelError } from './panel-error';

@@ -264,8 +264,8 @@ describe('the sync state', () => {
     [0, null],
     [1, '1 değişikliğin diğer cihazdakiyle değişti'],
     [3, '3 değişikliğin diğer cihazdakiyle değişti'],
-  ])('%i changes replaced by another device’s', async (degisen, line) => {
-    world = await drawWithSync(<SharingSheetBody />, { oturum: signedIn, durum: withIdentity(true), hal: 'hazir', degisen, rolOf: () => null });
+  ])('%i changes replaced by another device’s', async (overwritten, line) => {
+    world = await drawWithSync(<SharingSheetBody />, { oturum: signedIn, durum: withIdentity(true), hal: 'hazir', overwritten, rolOf: () => null });
     expect(world.text('.py-durum .py-degisen')).toBe(line);
   });
 

@@ -3,7 +3,7 @@
 // of every profile. Nothing of it runs while the sheet is closed.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { useSyncState } from '../../sync/sync-context';
 import { FOCUSABLE_SELECTOR, Modal } from '../../ui/modal';
 import { ConnectComputerPanel } from './connect-computer-panel';

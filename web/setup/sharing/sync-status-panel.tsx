@@ -2,7 +2,7 @@
 // the account's key to the phone, and the members of every profile.
 
 import { useState } from 'preact/hooks';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { useSyncActions, useSyncState, type SyncHal } from '../../sync/sync-context';
 import { MembersPanel } from './members-panel';
 import { PairingPanel } from './pairing-panel';
@@ -27,7 +27,7 @@ export function lastPassTime(stamp: string): string {
 
 export function SyncStatusPanel() {
   const { data } = useAppState();
-  const { ist, oturum, durum, hal, hata, degisen } = useSyncState();
+  const { ist, oturum, durum, hal, hata, overwritten } = useSyncState();
   const { simdiEsitle, cikis } = useSyncActions();
   const [karekod, setKarekod] = useState(false);
   const signOut = usePanelCall();
@@ -44,7 +44,7 @@ export function SyncStatusPanel() {
         <div>
           <b>{syncStateText(hal, durum.son_esitleme)}</b>
           <small>{durum.son_esitleme ? `${eposta} · son eşitleme ${lastPassTime(durum.son_esitleme)}` : eposta}</small>
-          {degisen > 0 && <small class="py-degisen">{`${degisen} değişikliğin diğer cihazdakiyle değişti`}</small>}
+          {overwritten > 0 && <small class="py-degisen">{`${overwritten} değişikliğin diğer cihazdakiyle değişti`}</small>}
           {hata !== null && (
             <small class="py-hata" role="alert">
               {hata}

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
-import type { Layer } from '../../storage/layer';
+import type { Layer } from '../../state/layer';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
 import { TOUR_PAGES } from './tour-pages';
 import { TourLayer } from './tour-layer';

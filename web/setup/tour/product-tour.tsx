@@ -3,7 +3,7 @@
 // backdrop does nothing). It keeps nothing: every showing starts on page 1.
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { Icon } from '../../ui/icon';
 import { TOUR_PAGES } from './tour-pages';
 import { TourScene } from './tour-scene';

@@ -1,4 +1,4 @@
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { ProductTour } from './product-tour';
 
 /** The layer "tur": the product tour while it is the open layer. */

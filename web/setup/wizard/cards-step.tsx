@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import { KindTileIcon } from '../../forms/kit/icons';
 import { ImportDialog } from '../../import/import-dialog';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { WizardCardTable } from './wizard-card-table';
 import { WizardHeading } from './wizard-heading';
 

@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'preact/hooks';
 import { addOwner, ownerColors, visibleOwners } from '../../state/profiles';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { profileColor } from '../../ui/css-values';
 import { ColorChoices } from '../settings/color-choices';
 import { useBusy } from './use-busy';

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import { useAppActions } from '../../storage/app-context';
+import { useAppActions } from '../../state/app-context';
 import { keyStoreWording, osName } from '../../storage/platform';
 import { confirmRecoverySaved, revealRecoveryKey, vaultKind } from '../../storage/vault-bridge';
 import { recoveryRevealFailureText } from './recovery-message';

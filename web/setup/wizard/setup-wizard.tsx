@@ -6,7 +6,7 @@
 // the user left it.
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { readSetupProgress, writeSetupProgress } from '../../storage/setup-progress';
 import { CardsStep } from './cards-step';
 import { OtherDebtsStep } from './other-debts-step';

@@ -1,6 +1,6 @@
 import { useMemo } from 'preact/hooks';
 import { setupChecklist } from '../../screens/today/today-model';
-import { useAppState } from '../../storage/app-context';
+import { useAppState } from '../../state/app-context';
 import { WizardHeading } from './wizard-heading';
 import { WizardStatementTable } from './wizard-statement-table';
 

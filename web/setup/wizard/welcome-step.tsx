@@ -1,5 +1,5 @@
 import { KindTileIcon } from '../../forms/kit/icons';
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { WELCOME_POINTS } from './wizard-content';
 import { WizardHeading } from './wizard-heading';
 

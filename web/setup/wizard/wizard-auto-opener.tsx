@@ -3,7 +3,7 @@
 // the same run: a user who closes the wizard is not chased by it.
 
 import { useEffect } from 'preact/hooks';
-import { useAppNavigation, useAppState } from '../../storage/app-context';
+import { useAppNavigation, useAppState } from '../../state/app-context';
 import { readSetupProgress } from '../../storage/setup-progress';
 import { isPortfolioEmpty } from './portfolio-empty';
 

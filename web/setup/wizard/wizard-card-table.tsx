@@ -8,7 +8,7 @@ import { banks, bankById } from '../../engine';
 import { TAX_OPTIONS } from '../../forms/cards/card-fields';
 import { visibleOwners } from '../../state/profiles';
 import { newItemId } from '../../state/item-ids';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { useSyncRights } from '../../sync/sync-provider';
 import { memo } from '../../ui/memo';
 import {

@@ -1,4 +1,4 @@
-import { useAppNavigation } from '../../storage/app-context';
+import { useAppNavigation } from '../../state/app-context';
 import { SetupWizard } from './setup-wizard';
 
 /** The layer "sihirbaz": the setup wizard while it is the open layer. */

@@ -6,7 +6,7 @@
 
 import { useState } from 'preact/hooks';
 import type { Statement } from '../../engine';
-import { useAppActions, useAppState } from '../../storage/app-context';
+import { useAppActions, useAppState } from '../../state/app-context';
 import { AmountReadBack } from '../../ui/amount-read-back';
 import { cardBackground } from '../../ui/css-values';
 import { badMarks, useRowTable } from './row-table';

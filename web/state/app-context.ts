@@ -8,8 +8,8 @@
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { AppContext } from '../engine';
-import type { ActiveState, VisibleState } from '../state/shown-state';
-import type { AppState, HeldRecord, Store } from '../state/store';
+import type { ActiveState, VisibleState } from './shown-state';
+import type { AppState, HeldRecord, Store } from './store';
 import type { Layer } from './layer';
 
 /** Given the current and the proposed raw state: a refusal text, or null to allow. */
@@ -24,7 +24,7 @@ export interface UpdateOptions {
    * The records set aside that the save writes with the state (a sync
    * pass's); only when the change makes a new state.
    */
-  ayrilanlar?: readonly HeldRecord[];
+  setAside?: readonly HeldRecord[];
 }
 
 /** The application state in its three readings, and what derives from them. */

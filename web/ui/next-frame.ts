@@ -37,3 +37,8 @@ export function runAfterNextFrame(run: () => void, waitAtMost?: number): () => v
     if (timer !== undefined) clearTimeout(timer);
   };
 }
+
+/** Resolves once the next frame is drawn (see `runAfterNextFrame`, also for `waitAtMost`). */
+export function nextFrameDrawn(waitAtMost?: number): Promise<void> {
+  return new Promise((resolve) => runAfterNextFrame(resolve, waitAtMost));
+}

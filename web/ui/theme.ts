@@ -1,12 +1,13 @@
-// The colour theme: kept in local storage, dark unless the user chose
-// otherwise, and applied to the document before anything is drawn.
+// The colour theme as the pickers offer it: its choices and the hook every
+// picker shares. Storing it and applying it to the document, which the first
+// script does before anything is drawn, is `storage/stored-theme.ts`'s.
 
 import { useCallback, useEffect, useState } from 'preact/hooks';
-import { localKeys, writeLocal } from './local-keys';
-import { applyTheme, DARK_QUERY, isTheme, storedTheme, type Theme } from './stored-theme';
+import { localKeys, writeLocal } from '../storage/local-keys';
+import { applyTheme, DARK_QUERY, isTheme, storedTheme, type Theme } from '../storage/stored-theme';
 
-export type { Theme } from './stored-theme';
-export { applyTheme, storedTheme } from './stored-theme';
+export type { Theme } from '../storage/stored-theme';
+export { applyTheme, storedTheme } from '../storage/stored-theme';
 
 export const themeChoices: readonly { id: Theme; label: string }[] = [
   { id: 'koyu', label: 'Koyu' },
