@@ -455,8 +455,10 @@ struct HttpServer::Impl {
 
   // A refusal read before the body: the body is never read, so the
   // connection cannot carry another request.
+  // A head that cannot be read still names its method first: a HEAD's
+  // refusal goes without a body there too.
   void refuse(Connection& c, int status, const Request* head) {
-    if (head == nullptr) c.head_request = false;  // no method was read: the refusal has its body
+    if (head == nullptr) c.head_request = c.in.starts_with("HEAD ");
     respond(c, own_refusal(status, head), true);
   }
 

@@ -291,7 +291,11 @@ std::vector<bool> head_requests(std::string_view bytes) {
   while (!bytes.empty()) {
     http::Request req;
     const auto h = http::parse_request_head(bytes, req);
-    if (h.kind != http::HeadResult::complete) break;
+    // A head the server cannot read is refused, without a body for a HEAD.
+    if (h.kind != http::HeadResult::complete) {
+      if (bytes.starts_with("HEAD ")) out.push_back(true);
+      break;
+    }
     out.push_back(req.method == "HEAD");
     const auto framing = http::body_framing(req);
     if (framing.status != 0 || framing.length > bytes.size() - h.consumed) break;

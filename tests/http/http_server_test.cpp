@@ -119,6 +119,8 @@ TEST_F(HttpServerTest, UnreadableHeadsAreRefusedAndTheConnectionClosed) {
       {"HEAD with a signed length", "HEAD / HTTP/1.1\r\nHost: x\r\nContent-Length: +1\r\n\r\n", 400},
       {"HEAD sent in chunks", "HEAD / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
       {"HEAD with an unmet expectation", "HEAD / HTTP/1.1\r\nHost: x\r\nExpect: magic\r\n\r\n", 417},
+      {"HEAD without Host", "HEAD / HTTP/1.1\r\n\r\n", 400},
+      {"HEAD over the cap", "HEAD / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431},
   };
   for (const auto& c : cases) {
     RawSocket client(port_);
