@@ -110,8 +110,8 @@ describe('the totals the screens show', () => {
 
   it.each<Period>(['bugun', 'hafta', 'ay'])('Bugün, period %s: the total is its groups', (period) => {
     const summary = periodSummary(aktif, ctx, period);
-    expect(summary.toplam.total).toBe(summary.gruplar.reduce((sum, group) => sum + group.toplam.total, 0));
-    expect(summary.adet).toBe(summary.gruplar.reduce((sum, group) => sum + group.adet, 0));
+    expect(summary.total.total).toBe(summary.groups.reduce((sum, group) => sum + group.total.total, 0));
+    expect(summary.count).toBe(summary.groups.reduce((sum, group) => sum + group.count, 0));
   });
 
   it('Analiz: the distribution adds up to the known debt, its percents to 100, its cards to the cards’ head', () => {

@@ -111,8 +111,8 @@ const overdueIn = selector('overdue rows of a day two months back', {
 });
 
 export interface AgendaFilter {
-  durum?: string;
-  grup?: string;
+  status?: string;
+  group?: string;
 }
 
 /**
@@ -128,8 +128,8 @@ export function agenda(state: ActiveState, context: AppContext, from: IsoDate, d
   const first = fromPast && monthOf(from) >= lastMonth ? lastMonth : monthOf(from);
   const rows = rowsThrough(state, context, first, monthOf(to), fromPast).filter(
     (row) =>
-      (filter.durum === undefined || rowMatchesFilter(row, filter.durum)) &&
-      (filter.grup === undefined || kindGroupOf(row.kind) === filter.grup),
+      (filter.status === undefined || rowMatchesFilter(row, filter.status)) &&
+      (filter.group === undefined || kindGroupOf(row.kind) === filter.group),
   );
   return {
     from,
@@ -142,16 +142,16 @@ export function agenda(state: ActiveState, context: AppContext, from: IsoDate, d
 export type Period = 'bugun' | 'hafta' | 'ay';
 
 export interface PeriodSummary {
-  donem: Period;
-  toplam: Totals;
-  adet: number;
-  gruplar: GroupTotal[];
+  period: Period;
+  total: Totals;
+  count: number;
+  groups: GroupTotal[];
 }
 
 const toPay = (row: DayRow) => !isReflected(row) && row.durum !== ('paid' satisfies RowStatus);
 
-function summaryOf(donem: Period, rows: DayRow[]): PeriodSummary {
-  return { donem, toplam: rowsTotal(rows), adet: rows.length, gruplar: groupTotals(rows) };
+function summaryOf(period: Period, rows: DayRow[]): PeriodSummary {
+  return { period, total: rowsTotal(rows), count: rows.length, groups: groupTotals(rows) };
 }
 
 /** Everything of the month still to pay, dated or not, before or after today. */
@@ -195,14 +195,14 @@ const dayTallyOf = selector('tally of a day', {
 });
 
 /** `summaryOf` the rows still to pay of the days' lists, from each day's kept tally. */
-function summaryOfDays(donem: Period, days: readonly (readonly DayRow[])[]): PeriodSummary {
+function summaryOfDays(period: Period, days: readonly (readonly DayRow[])[]): PeriodSummary {
   const all = emptyTally();
-  const groups = kindGroups.map(() => emptyTally());
+  const tallies = kindGroups.map(() => emptyTally());
   for (const rows of days) {
     const day = dayTallyOf(rows);
     addTally(all, day.all, 1);
-    day.groups.forEach((tally, k) => addTally(groups[k]!, tally, 1));
+    day.groups.forEach((tally, k) => addTally(tallies[k]!, tally, 1));
   }
-  const gruplar = shownGroupTotals(kindGroups.map((group, k) => ({ id: group.id, ad: group.ad, toplam: totalsOfTally(groups[k]!), adet: groups[k]!.count })));
-  return { donem, toplam: totalsOfTally(all), adet: all.count, gruplar };
+  const groups = shownGroupTotals(kindGroups.map((group, k) => ({ id: group.id, title: group.title, total: totalsOfTally(tallies[k]!), count: tallies[k]!.count })));
+  return { period, total: totalsOfTally(all), count: all.count, groups };
 }

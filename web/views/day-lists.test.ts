@@ -27,7 +27,7 @@ function shown(state: AppState) {
     overdue: days.overdue.map(row),
     days: days.days.map((day) => [day.date, day.rows.map(row), day.total.total]),
     june: [...june.days.values()].map((day) => [day.date, day.rows.map(row)]),
-    week: [week.adet, week.toplam.total],
+    week: [week.count, week.total.total],
     payables: payableItems(aktif, ctx, 30).map((entry) => `${entry.name} ${entry.dateText}`),
   };
 }
