@@ -145,13 +145,13 @@ describe('the blocks', () => {
     const root = draw(
       <BillsSection
         faturalar={{
-          son12: 1_200_000,
-          buYil: 900_000,
-          faturalar: [
-            { ref: 'su', ad: 'Su', son12: 1_000_000, ort3: 60_000, artis: { oran: 1.62, ort: 40_000 } },
-            { ref: 'tel', ad: 'Telefon', son12: 0, ort3: null, artis: null },
+          last12: 1_200_000,
+          thisYear: 900_000,
+          bills: [
+            { ref: 'su', name: 'Su', last12: 1_000_000, mean3: 60_000, increase: { rise: 1.62, mean: 40_000 } },
+            { ref: 'tel', name: 'Telefon', last12: 0, mean3: null, increase: null },
           ],
-          artanlar: [{ ref: 'su', ad: 'Su', oran: 1.62 }],
+          rising: [{ ref: 'su', name: 'Su', rise: 1.62 }],
         }}
         ac={() => {}}
       />,

@@ -270,31 +270,31 @@ export function UsageSection({
 }
 
 export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: OpenItem }) {
-  const largest = Math.max(1, ...faturalar.faturalar.map((bill) => bill.son12));
+  const largest = Math.max(1, ...faturalar.bills.map((bill) => bill.last12));
   return (
     <AnalysisCard
       ton={TONES.faturalar}
       baslik="Faturalar"
       liste
-      deger={amountText(faturalar.son12, 'exact')}
-      alt={`Son 12 ayda · bu yıl ${amountText(faturalar.buYil, 'exact')}`}
+      deger={amountText(faturalar.last12, 'exact')}
+      alt={`Son 12 ayda · bu yıl ${amountText(faturalar.thisYear, 'exact')}`}
     >
-      {faturalar.artanlar.length > 0 && (
+      {faturalar.rising.length > 0 && (
         <p class="fg-uyari">
-          {`${faturalar.artanlar.map((bill) => `${bill.ad} %${percent(bill.oran)} arttı`).join(' · ')}. Kaçak ya da sayaç hatası olabilir.`}
+          {`${faturalar.rising.map((bill) => `${bill.name} %${percent(bill.rise)} arttı`).join(' · ')}. Kaçak ya da sayaç hatası olabilir.`}
         </p>
       )}
       <SteppedRows
-        items={faturalar.faturalar}
+        items={faturalar.bills}
         row={(bill) => (
           <HorizontalBar
             key={bill.ref}
-            ad={bill.ad}
-            isaret={bill.artis ? 'artış' : undefined}
-            deger={amountText(bill.son12, 'exact')}
+            ad={bill.name}
+            isaret={bill.increase ? 'artış' : undefined}
+            deger={amountText(bill.last12, 'exact')}
             ton={TONES.faturalar}
-            alt={bill.ort3 === null ? 'geçmiş yok' : `3 ay ortalaması ${amountText(bill.ort3, 'exact')}`}
-            oran={bill.son12 / largest}
+            alt={bill.mean3 === null ? 'geçmiş yok' : `3 ay ortalaması ${amountText(bill.mean3, 'exact')}`}
+            oran={bill.last12 / largest}
             onClick={() => ac(bill.ref)}
           />
         )}

@@ -162,15 +162,15 @@ function overduePaymentsMaybeMade({ ctx, agenda, nameOf }: ForYouInputs): ForYou
 }
 
 function billsAboveTheirUsualAmount({ state, ctx, nameOf }: ForYouInputs): ForYouItem[] {
-  return billsSummary(state, ctx).artanlar.flatMap((rising) => {
+  return billsSummary(state, ctx).rising.flatMap((rising) => {
     const history = billHistory(state, ctx, rising.ref);
-    if (!history?.artis || !history.son) return [];
+    if (!history?.increase || !history.last) return [];
     return [
       {
-        key: `fatura-artis:${rising.ref}:${history.son.ay}`,
+        key: `fatura-artis:${rising.ref}:${history.last.month}`,
         tur: 'dikkat',
-        baslik: `${nameOf(rising.ref)} faturası ortalamanın %${Math.round(history.artis.oran * 100)} üstünde`,
-        metin: `Son ödeme ${amountText(history.son.tutar, 'exact')}, önceki aylar ortalaması ${amountText(history.artis.ort, 'exact')}. Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`,
+        baslik: `${nameOf(rising.ref)} faturası ortalamanın %${Math.round(history.increase.rise * 100)} üstünde`,
+        metin: `Son ödeme ${amountText(history.last.amount, 'exact')}, önceki aylar ortalaması ${amountText(history.increase.mean, 'exact')}. Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`,
         eylem: { ad: 'Geçmişi gör', hedef: { tur: 'ayrinti', ref: rising.ref } },
       },
     ];
