@@ -117,10 +117,10 @@ describe('the totals the screens show', () => {
   it('Analiz: the distribution adds up to the known debt, its percents to 100, its cards to the cards’ head', () => {
     const m = analysisScreenModel(aktif, ctx);
     const overview = overviewModel(aktif, ctx);
-    const parts = m.analiz.dagilim.map((share) => lira(share.amount) ?? 0);
+    const parts = m.analiz.distribution.map((share) => lira(share.amount) ?? 0);
     addsUp(overview.total.total / 100, parts, 'Borç dağılımı');
-    expect(m.analiz.dagilim.reduce((sum, share) => sum + share.percent, 0)).toBe(100);
-    expect(m.analiz.dagilim.find((share) => share.id === 'card')?.amount).toBe(overview.kartlar?.total.split(' · ')[0]);
+    expect(m.analiz.distribution.reduce((sum, share) => sum + share.percent, 0)).toBe(100);
+    expect(m.analiz.distribution.find((share) => share.id === 'card')?.amount).toBe(overview.kartlar?.total.split(' · ')[0]);
   });
 });
 

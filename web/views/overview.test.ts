@@ -93,8 +93,8 @@ describe('overview groups', () => {
   });
 
   it('list no debt left out of the cost ranking for having no balance', () => {
-    expect(model.analiz.disarida).toEqual([{ ref: 'B', name: 'B', reason: 'oran eksik' }]);
-    expect(model.analiz.siralama).toEqual([]);
+    expect(model.analiz.excluded).toEqual([{ ref: 'B', name: 'B', reason: 'oran eksik' }]);
+    expect(model.analiz.ranking).toEqual([]);
   });
 });
 

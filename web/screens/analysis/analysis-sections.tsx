@@ -105,7 +105,7 @@ export function TrendSection({ gidisat }: { gidisat: DebtTrend }) {
 }
 
 export function DistributionSection({ analiz }: { analiz: Analysis }) {
-  const groups = [...analiz.dagilim].sort((a, b) => b.share - a.share);
+  const groups = [...analiz.distribution].sort((a, b) => b.share - a.share);
   const whole = groups.reduce((sum, group) => sum + group.share, 0) || 1;
   const largest = groups[0];
   const colorOf = (id: string) => SLICE_COLORS[id] ?? TONES.dagilim;
@@ -138,23 +138,23 @@ export function DistributionSection({ analiz }: { analiz: Analysis }) {
           ))}
         </ul>
       </div>
-      {analiz.dagilimEksik > 0 && <p class="an-dipnot">{`${analiz.dagilimEksik} borcun tutarı eksik, dağılıma dahil değil`}</p>}
+      {analiz.distributionMissing > 0 && <p class="an-dipnot">{`${analiz.distributionMissing} borcun tutarı eksik, dağılıma dahil değil`}</p>}
     </AnalysisCard>
   );
 }
 
 export function LoadSection({ analiz }: { analiz: Analysis }) {
-  const values = analiz.aylar.map((month) => month.value);
+  const values = analiz.months.map((month) => month.value);
   const mean = values.length === 0 ? null : values.reduce((sum, v) => sum + v, 0) / values.length;
   return (
     <AnalysisCard
       ton={TONES.yuk}
       baslik="12 aylık ödeme yükü"
-      deger={analiz.normalAy === null ? undefined : unmarked(analiz.normalAy)}
-      alt={analiz.normalAy === null ? undefined : 'Normal bir ayda; turuncu aylar sıkışık, kesikli çizgi ortalama'}
+      deger={analiz.typicalMonth === null ? undefined : unmarked(analiz.typicalMonth)}
+      alt={analiz.typicalMonth === null ? undefined : 'Normal bir ayda; turuncu aylar sıkışık, kesikli çizgi ortalama'}
     >
       <MinimumsChart
-        veriler={analiz.aylar.map((month) => ({ ay: month.month, v: month.value, vurgu: month.heavy, metin: month.amount }))}
+        veriler={analiz.months.map((month) => ({ ay: month.month, v: month.value, vurgu: month.heavy, metin: month.amount }))}
         ton={TONES.yuk}
         ortalama={mean}
       />
@@ -163,7 +163,7 @@ export function LoadSection({ analiz }: { analiz: Analysis }) {
 }
 
 export function InterestSection({ analiz, ac }: { analiz: Analysis; ac: OpenItem }) {
-  const ranked = analiz.siralama;
+  const ranked = analiz.ranking;
   const first = ranked[0];
   const largest = Math.max(0, ...ranked.map((entry) => entry.value));
   return (
