@@ -157,13 +157,13 @@ export interface OverviewModel {
    * that no statement has billed yet (null for none): what the card rows'
    * period debts do not show.
    */
-  kartlar: { total: string; count: number; unknown: number; unbilled: string | null } | null;
+  cardsSummary: { total: string; count: number; unknown: number; unbilled: string | null } | null;
   total: Totals;
   minimum: Totals;
   cards: CardRow[];
-  kartOzeti: CardLimitSummary | null;
+  cardLimits: CardLimitSummary | null;
   groups: OverviewGroup[];
-  analiz: Analysis;
+  analysis: Analysis;
   empty: boolean;
 }
 
@@ -902,7 +902,7 @@ function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewMod
   const unbilled = cards.reduce((sum, card) => sum + card.unbilled, 0);
   let analysis: Analysis | undefined;
   return {
-    kartlar:
+    cardsSummary:
       cards.length === 0
         ? null
         : {
@@ -914,12 +914,12 @@ function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewMod
     total: debt.total,
     minimum: monthMinimum(f, thisMonth),
     cards,
-    kartOzeti: cardLimitSummaryOfPass(pass),
+    cardLimits: cardLimitSummaryOfPass(pass),
     groups,
     // The analysis reads the twelve months' projection, the largest part of
     // these figures: it is worked out when first read, so the screens that
     // show no analysis (Payments, Cards, Today's suggestions) do not wait for it.
-    get analiz() {
+    get analysis() {
       return (analysis ??= analysisModel(debt, projectionOfPass(pass), costRankingOfPass(pass), (id) => labelName(labels, id)));
     },
     empty: cards.length === 0 && groups.length === 0,
