@@ -376,13 +376,13 @@ const overdraftRowOf = itemSelector<RowInputs<OverdraftShown>, GroupRow>('overvi
     const id = entry.account.source_id;
     const figures = overdraftSummary(entry.account, f.context);
     let sub: string;
-    if (figures.isleyenFaiz !== null) {
-      sub = `İşleyen faiz ${amountText(figures.isleyenFaiz, 'estimated')}`;
-      if (figures.tahsil !== null) sub += ` · tahsil ${shortDateText(figures.tahsil, f.context.today)}`;
+    if (figures.accruedInterest !== null) {
+      sub = `İşleyen faiz ${amountText(figures.accruedInterest, 'estimated')}`;
+      if (figures.chargeDate !== null) sub += ` · tahsil ${shortDateText(figures.chargeDate, f.context.today)}`;
     } else {
       sub = next ? `Faiz tahsili ${shortDateText(next, f.context.today)} · oran eksik` : 'Faiz dönemi eksik';
     }
-    return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.anapara, 'exact'), ...lateMark(late) };
+    return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.balance, 'exact'), ...lateMark(late) };
   },
 });
 
