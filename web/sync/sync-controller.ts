@@ -201,7 +201,7 @@ export class SyncController {
       const local = this.app().store.yerel;
       const earlier = readProfileIds(await local.oku(profileIdsKey));
       const shared = await enableSharing(current, start, before, this.newId, earlier);
-      if (JSON.stringify(shared.gecmis) !== JSON.stringify(earlier)) await local.yaz(profileIdsKey, shared.gecmis);
+      if (JSON.stringify(shared.formerIds) !== JSON.stringify(earlier)) await local.yaz(profileIdsKey, shared.formerIds);
       // Only what turning on adds: a pass may have stored a newer state meanwhile.
       const held = this.durum;
       const added = Object.fromEntries(Object.entries(shared.durum.birimler).filter(([unitId]) => !Object.hasOwn(before.birimler, unitId)));
