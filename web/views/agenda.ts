@@ -45,7 +45,7 @@ export function overdueRows(state: ActiveState, context: AppContext): DayRow[] {
 
 /** Whether a row of `month` is overdue and, for a card, of that month's period or a later one. */
 export function isOverdueIn(month: IsoMonth): (row: DayRow) => boolean {
-  return (row) => row.durum === 'overdue' && (row.kind !== 'card' || (row.key.split('|')[2] ?? '') >= month);
+  return (row) => row.status === 'overdue' && (row.kind !== 'card' || (row.key.split('|')[2] ?? '') >= month);
 }
 
 /**
@@ -101,7 +101,7 @@ export function upcomingDays(state: ActiveState, context: AppContext, days = 60)
 // overdue row is one of a day before today.
 const overdueOf = selector('overdue rows of a day', {
   inputs: (rows: readonly DayRow[]) => [rows] as const,
-  compute: ([rows]) => rows.filter((row) => row.durum === 'overdue'),
+  compute: ([rows]) => rows.filter((row) => row.status === 'overdue'),
 });
 
 // The same for a day of the month two back, whose cards' older periods are left out.
@@ -134,7 +134,7 @@ export function agenda(state: ActiveState, context: AppContext, from: IsoDate, d
   return {
     from,
     to,
-    overdue: fromPast ? byDate(rows.filter((row) => row.durum === 'overdue' && row.date !== null && row.date < from)) : [],
+    overdue: fromPast ? byDate(rows.filter((row) => row.status === 'overdue' && row.date !== null && row.date < from)) : [],
     days: rowsByDay(rows.filter(dated(from, to)), 'first'),
   };
 }
@@ -148,7 +148,7 @@ export interface PeriodSummary {
   groups: GroupTotal[];
 }
 
-const toPay = (row: DayRow) => !isReflected(row) && row.durum !== ('paid' satisfies RowStatus);
+const toPay = (row: DayRow) => !isReflected(row) && row.status !== ('paid' satisfies RowStatus);
 
 function summaryOf(period: Period, rows: DayRow[]): PeriodSummary {
   return { period, total: rowsTotal(rows), count: rows.length, groups: groupTotals(rows) };

@@ -19,7 +19,7 @@ const start = stateOf({ obligations: [cheque('A', '2026-06-10'), cheque('B', '20
 
 function shown(state: AppState) {
   const aktif = activeOf(state, ctx);
-  const row = (r: DayRow) => `${r.name} ${r.durum}`;
+  const row = (r: DayRow) => `${r.name} ${r.status}`;
   const days = upcomingDays(aktif, ctx);
   const june = calendarMonth(aktif, ctx, '2026-06', projectionOfPortfolio(aktif.portfolio, ctx));
   const week = periodSummary(aktif, ctx, 'hafta');

@@ -31,11 +31,11 @@ function ownAndReflected(rows: readonly DayRow[]): { own: DayRow[]; reflected: D
 /** `dotOrder` "status" lists the statuses by their fixed order, "first" as they first occur. */
 export function dayGroup(date: IsoDate, rows: readonly DayRow[], dotOrder: 'status' | 'first' = 'status'): DayGroup {
   const { own, reflected } = ownAndReflected(rows);
-  const present = [...new Set(own.map((row) => row.durum))];
+  const present = [...new Set(own.map((row) => row.status))];
   return {
     date,
     rows: [...own, ...reflected],
-    total: rowsTotal(own.filter((row) => row.durum !== 'paid')),
+    total: rowsTotal(own.filter((row) => row.status !== 'paid')),
     dots: dotOrder === 'status' ? statusOrder.filter((status) => present.includes(status)) : present,
   };
 }
@@ -59,11 +59,11 @@ export function rowMatchesFilter(row: DayRow, filter: string): boolean {
     case 'kesimler':
       return false;
     case 'odemeler':
-      return row.durum !== 'paid';
+      return row.status !== 'paid';
     case 'gecikenler':
-      return row.durum === 'overdue';
+      return row.status === 'overdue';
     case 'odenenler':
-      return row.durum === 'paid';
+      return row.status === 'paid';
     default:
       return true;
   }
