@@ -160,14 +160,14 @@ export class SyncController {
       await (await this.ready).kodGonder(eposta);
     },
 
-    girisYap: async (eposta, girdi): Promise<SignInOutcome> => {
+    girisYap: async (eposta, input): Promise<SignInOutcome> => {
       const current = await this.ready;
       // Until the identity is settled, the tokens may be another account's
       // than the sync state's: no pass may run, and one in flight is dropped.
       this.signingIn = true;
       this.scheduler.disown();
       try {
-        await current.kodDogrula(eposta, girdi);
+        await current.kodDogrula(eposta, input);
         const prepared = await prepareIdentity(current, this.durum);
         if (prepared.durum === 'kod_gerekli') {
           // The identity held here is not this account's, nor are the units
