@@ -90,7 +90,7 @@ function screens(ham: AppState, app: AppContext): number {
     debt.parts.length +
     overview.cards.length +
     days.days.length +
-    week.adet +
+    week.count +
     calendar.count +
     summary.week.items.length +
     payables.length

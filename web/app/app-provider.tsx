@@ -29,7 +29,7 @@ import { todayInIstanbul } from '../state/today-in-istanbul';
 import { purgeExpiredTrash } from '../state/trash';
 import { activeStateOf, visibleStateOf } from '../views/shown-state-selectors';
 
-type Loading = { status: 'loading' } | { status: 'failed'; hata: unknown } | { status: 'loaded' };
+type Loading = { status: 'loading' } | { status: 'failed'; error: unknown } | { status: 'loaded' };
 
 export function AppProvider({ store, children }: { store: Store; children?: ComponentChildren }) {
   const [loading, setLoading] = useState<Loading>({ status: 'loading' });
@@ -89,7 +89,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
         if (stale) return;
         // The failure is shown in the start picture's place.
         endStartPicture();
-        setLoading({ status: 'failed', hata: failure ?? 'bilinmeyen hata' });
+        setLoading({ status: 'failed', error: failure ?? 'bilinmeyen hata' });
       },
     );
     return () => {
@@ -186,7 +186,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
     [store, update, setYazmaDenetimi, deferTrashPurge, runTrashPurge],
   );
 
-  if (loading.status === 'failed') return <OpenFailureScreen hata={loading.hata} />;
+  if (loading.status === 'failed') return <OpenFailureScreen error={loading.error} />;
   if (loading.status === 'loading' || !state) return <div class="loading" aria-busy="true" />;
   return (
     <AppActionsContext.Provider value={actions}>

@@ -59,22 +59,22 @@ describe('OpenFailureScreen', () => {
     ['missing keys', new VaultError('keys_missing'), new VaultError('keys_missing').message, ['Yedek dosyasını seç…']],
     ['a damaged database', new VaultError('db_damaged'), new VaultError('db_damaged').message, ['Yedek dosyasını seç…']],
     ['a data folder this user may not use', new VaultError('no_access'), 'Pelko veri klasörüne ya da içindeki dosyalara erişemiyor. İzinleri düzeltip yeniden deneyin.', ['Yedekten geri yükle', 'Yeniden dene']],
-  ])('%s', async (_name, hata, text, offered) => {
-    await show(<OpenFailureScreen hata={hata} />);
+  ])('%s', async (_name, error, text, offered) => {
+    await show(<OpenFailureScreen error={error} />);
     expect(root.querySelector('.kk h1')?.textContent).toBe('Veri açılamadı');
     expect(root.querySelector('.kk-metin')?.textContent).toBe(text);
     expect(buttons()).toEqual(offered);
   });
 
   it('reloads the page to try again', async () => {
-    await show(<OpenFailureScreen hata={new VaultError('in_use')} />);
+    await show(<OpenFailureScreen error={new VaultError('in_use')} />);
     await click('Yeniden dene');
     expect(reloadPage).toHaveBeenCalledOnce();
   });
 
   it('opens with the recovery key as typed; a wrong key keeps the text and shows why', async () => {
     vi.mocked(openWithRecoveryKey).mockRejectedValueOnce(new VaultError('recovery_key_wrong'));
-    await show(<OpenFailureScreen hata={new VaultError('device_key_failed')} />);
+    await show(<OpenFailureScreen error={new VaultError('device_key_failed')} />);
     expect(document.activeElement).toBe(input());
     await click('Kurtarma anahtarıyla aç');
     expect(openWithRecoveryKey).not.toHaveBeenCalled();
@@ -94,7 +94,7 @@ describe('OpenFailureScreen', () => {
   });
 
   it('goes from the key form to the restore panel and back', async () => {
-    await show(<OpenFailureScreen hata={new VaultError('device_key_failed')} />);
+    await show(<OpenFailureScreen error={new VaultError('device_key_failed')} />);
     await click('Yedekten geri yükle');
     expect(buttons()).toEqual(['Vazgeç', 'Yedek dosyasını seç…']);
     await click('Vazgeç');

@@ -47,9 +47,9 @@ function RecoveryKeyForm({ onRestore }: { onRestore(): void }) {
   );
 }
 
-export function OpenFailureScreen({ hata }: { hata: unknown }) {
+export function OpenFailureScreen({ error }: { error: unknown }) {
   const [restoreChosen, setRestoreChosen] = useState(false);
-  const vaultError = hata instanceof VaultError ? hata : null;
+  const vaultError = error instanceof VaultError ? error : null;
 
   let way;
   if (vaultError?.needsRecoveryKey && !restoreChosen) {
@@ -73,7 +73,7 @@ export function OpenFailureScreen({ hata }: { hata: unknown }) {
     <div class="kk">
       <div class="kk-kutu">
         <h1>Veri açılamadı</h1>
-        <p class="kk-metin">{failureText(hata)}</p>
+        <p class="kk-metin">{failureText(error)}</p>
         {way}
       </div>
     </div>

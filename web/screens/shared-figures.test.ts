@@ -55,7 +55,7 @@ describe('figures shared by the screens of one state', () => {
 
   it('work the overview out once for all of them', () => {
     const state = shown(after);
-    expect(analysisScreenModel(state, app).analiz).toBe(overviewModel(state, app).analiz);
+    expect(analysisScreenModel(state, app).analiz).toBe(overviewModel(state, app).analysis);
     expect(todayModel(state, app)).toBe(todayModel(state, app));
   });
 });

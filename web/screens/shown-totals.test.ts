@@ -76,14 +76,14 @@ const DEBT_GROUPS = ['hesap', 'kredi', 'taksit', 'cek', 'kisi'];
 function checkPayments(m: OverviewModel): void {
   // The hero's whole debt: the cards' debt in the cards' head, then each debt group's total.
   const groupTotals = m.groups.filter((group) => DEBT_GROUPS.includes(group.id)).map((group) => lira(group.total ?? '') ?? 0);
-  addsUp(m.total.total / 100, [lira(m.kartlar?.total ?? '') ?? 0, ...groupTotals], 'Toplam borç');
+  addsUp(m.total.total / 100, [lira(m.cardsSummary?.total ?? '') ?? 0, ...groupTotals], 'Toplam borç');
   expect(m.total.unknown_count, 'the amounts the hero names as missing').toBe(
-    missingIn(m.kartlar?.total ?? '') + m.groups.filter((group) => DEBT_GROUPS.includes(group.id)).reduce((n, group) => n + missingIn(group.total ?? ''), 0),
+    missingIn(m.cardsSummary?.total ?? '') + m.groups.filter((group) => DEBT_GROUPS.includes(group.id)).reduce((n, group) => n + missingIn(group.total ?? ''), 0),
   );
 
   // The cards' head: the period debts of the cards' rows and the installments it names.
   const periods = m.cards.filter((row) => row.amountTitle === 'Dönem borcu' && !row.supplementary).map((row) => lira(row.amount) ?? 0);
-  addsUp(lira(m.kartlar?.total ?? '') ?? 0, [...periods, lira(m.kartlar?.unbilled ?? '') ?? 0], 'Kartlar');
+  addsUp(lira(m.cardsSummary?.total ?? '') ?? 0, [...periods, lira(m.cardsSummary?.unbilled ?? '') ?? 0], 'Kartlar');
 
   for (const group of m.groups) {
     // A muted row is counted elsewhere (on its card) or not known; a bill's
@@ -100,7 +100,7 @@ describe('the totals the screens show', () => {
 
   it('Ödemeler: the whole debt is the cards’ head and the groups’ totals, each of them its rows', () => {
     const m = overviewModel(aktif, ctx);
-    expect([m.kartlar?.total, m.kartlar?.unbilled]).toEqual(['₺22.000 · 1 tutar eksik', '₺12.000']);
+    expect([m.cardsSummary?.total, m.cardsSummary?.unbilled]).toEqual(['₺22.000 · 1 tutar eksik', '₺12.000']);
     checkPayments(m);
   });
 
@@ -110,17 +110,17 @@ describe('the totals the screens show', () => {
 
   it.each<Period>(['bugun', 'hafta', 'ay'])('Bugün, period %s: the total is its groups', (period) => {
     const summary = periodSummary(aktif, ctx, period);
-    expect(summary.toplam.total).toBe(summary.gruplar.reduce((sum, group) => sum + group.toplam.total, 0));
-    expect(summary.adet).toBe(summary.gruplar.reduce((sum, group) => sum + group.adet, 0));
+    expect(summary.total.total).toBe(summary.groups.reduce((sum, group) => sum + group.total.total, 0));
+    expect(summary.count).toBe(summary.groups.reduce((sum, group) => sum + group.count, 0));
   });
 
   it('Analiz: the distribution adds up to the known debt, its percents to 100, its cards to the cards’ head', () => {
     const m = analysisScreenModel(aktif, ctx);
     const overview = overviewModel(aktif, ctx);
-    const parts = m.analiz.dagilim.map((share) => lira(share.amount) ?? 0);
+    const parts = m.analiz.distribution.map((share) => lira(share.amount) ?? 0);
     addsUp(overview.total.total / 100, parts, 'Borç dağılımı');
-    expect(m.analiz.dagilim.reduce((sum, share) => sum + share.percent, 0)).toBe(100);
-    expect(m.analiz.dagilim.find((share) => share.id === 'card')?.amount).toBe(overview.kartlar?.total.split(' · ')[0]);
+    expect(m.analiz.distribution.reduce((sum, share) => sum + share.percent, 0)).toBe(100);
+    expect(m.analiz.distribution.find((share) => share.id === 'card')?.amount).toBe(overview.cardsSummary?.total.split(' · ')[0]);
   });
 });
 

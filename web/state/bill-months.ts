@@ -23,16 +23,16 @@ import type { AppState } from './store';
 
 export interface BillMonth {
   /** The bill has an occurrence in the month. */
-  planli: boolean;
+  scheduled: boolean;
   /** What was paid for it in the month; null when nothing was. */
-  tutar: Money | null;
+  paid: Money | null;
   /** Settled by a mark-paid record alone: the amount is the scheduled one. */
-  tahmini: boolean;
+  estimated: boolean;
   /** Something was paid but less than the scheduled amount: on a fixed bill, not what the bill was. */
-  eksik: boolean;
+  short: boolean;
 }
 
-const NOTHING: BillMonth = Object.freeze({ planli: false, tutar: null, tahmini: false, eksik: false });
+const NOTHING: BillMonth = Object.freeze({ scheduled: false, paid: null, estimated: false, short: false });
 
 /** Whether an ordinary payment, not cancelled by a reversal, stands against the target. */
 function hasOrdinaryPayment(records: readonly Payment[]): boolean {
@@ -73,7 +73,7 @@ export function billMonths(
       if (!hasOrdinaryPayment(records)) markedOnly = true;
       if (!result.paid) short = true;
     }
-    return { planli: true, tutar: paid === null ? null : toSafeNumber(paid), tahmini: markedOnly, eksik: short };
+    return { scheduled: true, paid: paid === null ? null : toSafeNumber(paid), estimated: markedOnly, short };
   });
 }
 

@@ -83,7 +83,7 @@ export function variableAmountOf(
   const amounts: Money[] = [];
   for (let k = months.length - 1; k >= 0 && amounts.length < 3; k--) {
     const month = months[k]!;
-    if (month.tutar !== null && !month.tahmini) amounts.push(month.tutar);
+    if (month.paid !== null && !month.estimated) amounts.push(month.paid);
   }
   return roundedMean(amounts);
 }

@@ -39,7 +39,7 @@ export async function enableSharing(
   durum: SyncState,
   newId: NewId,
   earlier: ProfileIds = {},
-): Promise<{ data: AppState; durum: SyncState; gecmis: ProfileIds }> {
+): Promise<{ data: AppState; durum: SyncState; formerIds: ProfileIds }> {
   if (!durum.kimlik) throw new Error(identityNeededText);
   const memberships = await ownMemberships(client);
   const memberOf = new Set(memberships.map((row) => row.birim as string));
@@ -47,7 +47,7 @@ export async function enableSharing(
   let data = uuidOwners(joining ? withoutEmptyDefaults(state) : state, newId, defaultProfileName, !joining);
   const missing = (data.portfolio.owners ?? []).map((owner) => owner.id).filter((id) => !Object.hasOwn(durum.birimler, id));
   const { claimed, othersUnits } = await claimUnits(client, missing, durum.kimlik, memberOf);
-  const gecmis: Record<string, readonly string[]> = {};
+  const formerIds: Record<string, readonly string[]> = {};
   if (othersUnits.length > 0) {
     const taken = new Set((data.portfolio.owners ?? []).map((owner) => owner.id));
     const renamed = new Map<string, string>();
@@ -58,7 +58,7 @@ export async function enableSharing(
       const next = again ?? newId();
       taken.add(next);
       renamed.set(id, next);
-      gecmis[next] = [id, ...before.filter((unitId) => unitId !== next)];
+      formerIds[next] = [id, ...before.filter((unitId) => unitId !== next)];
     }
     data = withOwnerIds(data, renamed);
     const fresh = [...renamed.values()].filter((unitId) => !memberOf.has(unitId));
@@ -66,7 +66,7 @@ export async function enableSharing(
   }
   // The ids of the profiles there are now.
   for (const owner of data.portfolio.owners ?? []) {
-    if (!Object.hasOwn(gecmis, owner.id) && Object.hasOwn(earlier, owner.id)) gecmis[owner.id] = earlier[owner.id]!;
+    if (!Object.hasOwn(formerIds, owner.id) && Object.hasOwn(earlier, owner.id)) formerIds[owner.id] = earlier[owner.id]!;
   }
-  return { data, durum: { ...durum, acik: true, birimler: { ...durum.birimler, ...Object.fromEntries(claimed) } }, gecmis };
+  return { data, durum: { ...durum, acik: true, birimler: { ...durum.birimler, ...Object.fromEntries(claimed) } }, formerIds };
 }

@@ -43,8 +43,8 @@ export interface SyncSnapshot {
 export interface SyncActions {
   /** Asks for a sign-in code. */
   kodGonder(eposta: string): Promise<void>;
-  /** `girdi`: the code from the mail, or the sign-in link pasted whole. */
-  girisYap(eposta: string, girdi: string): Promise<SignInOutcome>;
+  /** `input`: the code from the mail, or the sign-in link pasted whole. */
+  girisYap(eposta: string, input: string): Promise<SignInOutcome>;
   kurtarmaKoduylaAc(kod: string): Promise<void>;
   /** Stores an identity received from another device. */
   kimligiYaz(kimlik: AccountIdentity): Promise<void>;

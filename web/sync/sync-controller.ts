@@ -160,14 +160,14 @@ export class SyncController {
       await (await this.ready).kodGonder(eposta);
     },
 
-    girisYap: async (eposta, girdi): Promise<SignInOutcome> => {
+    girisYap: async (eposta, input): Promise<SignInOutcome> => {
       const current = await this.ready;
       // Until the identity is settled, the tokens may be another account's
       // than the sync state's: no pass may run, and one in flight is dropped.
       this.signingIn = true;
       this.scheduler.disown();
       try {
-        await current.kodDogrula(eposta, girdi);
+        await current.kodDogrula(eposta, input);
         const prepared = await prepareIdentity(current, this.durum);
         if (prepared.durum === 'kod_gerekli') {
           // The identity held here is not this account's, nor are the units
@@ -201,7 +201,7 @@ export class SyncController {
       const local = this.app().store.yerel;
       const earlier = readProfileIds(await local.oku(profileIdsKey));
       const shared = await enableSharing(current, start, before, this.newId, earlier);
-      if (JSON.stringify(shared.gecmis) !== JSON.stringify(earlier)) await local.yaz(profileIdsKey, shared.gecmis);
+      if (JSON.stringify(shared.formerIds) !== JSON.stringify(earlier)) await local.yaz(profileIdsKey, shared.formerIds);
       // Only what turning on adds: a pass may have stored a newer state meanwhile.
       const held = this.durum;
       const added = Object.fromEntries(Object.entries(shared.durum.birimler).filter(([unitId]) => !Object.hasOwn(before.birimler, unitId)));

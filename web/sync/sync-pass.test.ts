@@ -382,7 +382,7 @@ describe('turning sync on and creating units', () => {
     const switchTo = async (who: typeof a) => {
       const next = device(w.backend, who, computer.state);
       next.durum = { ...next.durum, acik: false };
-      next.gecmis = computer.gecmis;
+      next.formerIds = computer.formerIds;
       await share(next);
       await pass(next);
       computer = next;

@@ -25,7 +25,7 @@ export function dayRow(key: string, extra: Partial<DayRow> = {}): DayRow {
     typeLabel: 'Düzenli ödeme',
     amount: 100_000,
     amountStatus: 'exact',
-    durum: 'exact',
+    status: 'exact',
     ...extra,
   };
 }

@@ -40,7 +40,7 @@ export interface Device {
   /** Sees every call of the device first: may fail it or answer it. */
   fault?: CallHook;
   /** The ids its profiles had under other accounts, as the computer keeps them. */
-  gecmis?: ProfileIds;
+  formerIds?: ProfileIds;
 }
 
 export async function person(backend: FakeBackend, name: string): Promise<Person> {
@@ -71,10 +71,10 @@ export async function pass(d: Device): Promise<PassResult> {
 }
 
 export async function share(d: Device): Promise<void> {
-  const result = await enableSharing(d.client, d.state, d.durum, newId, d.gecmis);
+  const result = await enableSharing(d.client, d.state, d.durum, newId, d.formerIds);
   d.state = result.data;
   d.durum = result.durum;
-  d.gecmis = result.gecmis;
+  d.formerIds = result.formerIds;
 }
 
 /** The invited address signs in: the backend fills in the user on its invitations. */

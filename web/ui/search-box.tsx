@@ -40,7 +40,7 @@ export function SearchBox() {
     () => (shown ? searchResults(whole ?? searchItemIndex(aktif, ctx), query) : []),
     [shown, whole, aktif, ctx, query],
   );
-  const rows = useMemo(() => groups.flatMap((g) => g.sonuclar), [groups]);
+  const rows = useMemo(() => groups.flatMap((g) => g.results), [groups]);
   useEffect(() => {
     if (!active || searchIndex.kept(aktif, ctx)) return;
     return runInSlices(searchIndex.steps(aktif, ctx), setIndexed);
@@ -146,9 +146,9 @@ export function SearchBox() {
             groups.map((group) => {
               if (index >= steps.shown) return null;
               return (
-                <div key={group.grup} role="group" aria-label={group.title}>
+                <div key={group.group} role="group" aria-label={group.title}>
                   <div class="arama-baslik">{group.title}</div>
-                  {group.sonuclar.map((row) => {
+                  {group.results.map((row) => {
                     const i = index++;
                     if (i >= steps.shown) return null;
                     return (
@@ -163,10 +163,10 @@ export function SearchBox() {
                         onClick={() => choose(row)}
                       >
                         <div class="arama-ad">
-                          <b>{renderEstimated(row.baslik)}</b>
-                          {row.alt && <small>{renderEstimated(row.alt)}</small>}
+                          <b>{renderEstimated(row.title)}</b>
+                          {row.subtitle && <small>{renderEstimated(row.subtitle)}</small>}
                         </div>
-                        {row.tutar !== null && <span class="arama-tutar">{renderEstimated(row.tutar)}</span>}
+                        {row.amount !== null && <span class="arama-tutar">{renderEstimated(row.amount)}</span>}
                       </div>
                     );
                   })}

@@ -45,7 +45,7 @@ export function overdueRows(state: ActiveState, context: AppContext): DayRow[] {
 
 /** Whether a row of `month` is overdue and, for a card, of that month's period or a later one. */
 export function isOverdueIn(month: IsoMonth): (row: DayRow) => boolean {
-  return (row) => row.durum === 'overdue' && (row.kind !== 'card' || (row.key.split('|')[2] ?? '') >= month);
+  return (row) => row.status === 'overdue' && (row.kind !== 'card' || (row.key.split('|')[2] ?? '') >= month);
 }
 
 /**
@@ -101,7 +101,7 @@ export function upcomingDays(state: ActiveState, context: AppContext, days = 60)
 // overdue row is one of a day before today.
 const overdueOf = selector('overdue rows of a day', {
   inputs: (rows: readonly DayRow[]) => [rows] as const,
-  compute: ([rows]) => rows.filter((row) => row.durum === 'overdue'),
+  compute: ([rows]) => rows.filter((row) => row.status === 'overdue'),
 });
 
 // The same for a day of the month two back, whose cards' older periods are left out.
@@ -111,8 +111,8 @@ const overdueIn = selector('overdue rows of a day two months back', {
 });
 
 export interface AgendaFilter {
-  durum?: string;
-  grup?: string;
+  status?: string;
+  group?: string;
 }
 
 /**
@@ -128,13 +128,13 @@ export function agenda(state: ActiveState, context: AppContext, from: IsoDate, d
   const first = fromPast && monthOf(from) >= lastMonth ? lastMonth : monthOf(from);
   const rows = rowsThrough(state, context, first, monthOf(to), fromPast).filter(
     (row) =>
-      (filter.durum === undefined || rowMatchesFilter(row, filter.durum)) &&
-      (filter.grup === undefined || kindGroupOf(row.kind) === filter.grup),
+      (filter.status === undefined || rowMatchesFilter(row, filter.status)) &&
+      (filter.group === undefined || kindGroupOf(row.kind) === filter.group),
   );
   return {
     from,
     to,
-    overdue: fromPast ? byDate(rows.filter((row) => row.durum === 'overdue' && row.date !== null && row.date < from)) : [],
+    overdue: fromPast ? byDate(rows.filter((row) => row.status === 'overdue' && row.date !== null && row.date < from)) : [],
     days: rowsByDay(rows.filter(dated(from, to)), 'first'),
   };
 }
@@ -142,16 +142,16 @@ export function agenda(state: ActiveState, context: AppContext, from: IsoDate, d
 export type Period = 'bugun' | 'hafta' | 'ay';
 
 export interface PeriodSummary {
-  donem: Period;
-  toplam: Totals;
-  adet: number;
-  gruplar: GroupTotal[];
+  period: Period;
+  total: Totals;
+  count: number;
+  groups: GroupTotal[];
 }
 
-const toPay = (row: DayRow) => !isReflected(row) && row.durum !== ('paid' satisfies RowStatus);
+const toPay = (row: DayRow) => !isReflected(row) && row.status !== ('paid' satisfies RowStatus);
 
-function summaryOf(donem: Period, rows: DayRow[]): PeriodSummary {
-  return { donem, toplam: rowsTotal(rows), adet: rows.length, gruplar: groupTotals(rows) };
+function summaryOf(period: Period, rows: DayRow[]): PeriodSummary {
+  return { period, total: rowsTotal(rows), count: rows.length, groups: groupTotals(rows) };
 }
 
 /** Everything of the month still to pay, dated or not, before or after today. */
@@ -195,14 +195,14 @@ const dayTallyOf = selector('tally of a day', {
 });
 
 /** `summaryOf` the rows still to pay of the days' lists, from each day's kept tally. */
-function summaryOfDays(donem: Period, days: readonly (readonly DayRow[])[]): PeriodSummary {
+function summaryOfDays(period: Period, days: readonly (readonly DayRow[])[]): PeriodSummary {
   const all = emptyTally();
-  const groups = kindGroups.map(() => emptyTally());
+  const tallies = kindGroups.map(() => emptyTally());
   for (const rows of days) {
     const day = dayTallyOf(rows);
     addTally(all, day.all, 1);
-    day.groups.forEach((tally, k) => addTally(groups[k]!, tally, 1));
+    day.groups.forEach((tally, k) => addTally(tallies[k]!, tally, 1));
   }
-  const gruplar = shownGroupTotals(kindGroups.map((group, k) => ({ id: group.id, ad: group.ad, toplam: totalsOfTally(groups[k]!), adet: groups[k]!.count })));
-  return { donem, toplam: totalsOfTally(all), adet: all.count, gruplar };
+  const groups = shownGroupTotals(kindGroups.map((group, k) => ({ id: group.id, title: group.title, total: totalsOfTally(tallies[k]!), count: tallies[k]!.count })));
+  return { period, total: totalsOfTally(all), count: all.count, groups };
 }

@@ -48,13 +48,13 @@ export interface MonthBar {
 }
 
 export interface Analysis {
-  dagilim: DebtShare[];
-  dagilimEksik: number;
-  aylar: MonthBar[];
-  normalAy: string | null;
+  distribution: DebtShare[];
+  distributionMissing: number;
+  months: MonthBar[];
+  typicalMonth: string | null;
   /** `value` is this month's interest in kuruş, `cost` its text. */
-  siralama: { ref: string; name: string; rate: string; cost: string; value: number }[];
-  disarida: { ref: string; name: string; reason: string }[];
+  ranking: { ref: string; name: string; rate: string; cost: string; value: number }[];
+  excluded: { ref: string; name: string; reason: string }[];
 }
 
 const reasonTexts: Partial<Record<CostReason, string>> = {
@@ -111,27 +111,27 @@ export function analysisModel(
     ];
   });
   const percents = wholePercents(shares.map((group) => group.share));
-  const dagilim = shares.map((group, k) => ({ ...group, percent: percents[k]! }));
+  const distribution = shares.map((group, k) => ({ ...group, percent: percents[k]! }));
   const heavy = new Set(projection.heavy.heavy_indices);
   const median = projection.heavy.positive_median;
   return {
-    dagilim,
-    dagilimEksik: counted.filter((part) => part.amount === null).length,
-    aylar: projection.months.map((month, index) => ({
+    distribution,
+    distributionMissing: counted.filter((part) => part.amount === null).length,
+    months: projection.months.map((month, index) => ({
       month: month.month,
       value: projection.minimums[index] ?? 0,
       amount: amountText(projection.minimums[index] ?? 0, month.gross.status === 'EXACT' ? 'exact' : 'estimated'),
       heavy: heavy.has(index),
     })),
-    normalAy: median === null ? null : amountText(median, 'estimated'),
-    siralama: ranking.ranking.map((entry) => ({
+    typicalMonth: median === null ? null : amountText(median, 'estimated'),
+    ranking: ranking.ranking.map((entry) => ({
       ref: entry.ref,
       name: nameOf(entry.ref),
       rate: entry.effective_rate_bp === null ? '' : `aylık ${ratePercentText(entry.effective_rate_bp)}`,
       cost: amountText(entry.cost, 'estimated'),
       value: entry.cost ?? 0,
     })),
-    disarida: ranking.excluded.flatMap((entry) => {
+    excluded: ranking.excluded.flatMap((entry) => {
       const reason = entry.reason === null ? undefined : reasonTexts[entry.reason];
       return reason === undefined ? [] : [{ ref: entry.ref, name: nameOf(entry.ref), reason }];
     }),

@@ -17,7 +17,7 @@ describe('increase alert', () => {
     ['the six months before the last', [9000, 1000, 1000, 1000, 1000, 1000, 1000, 1400], null, 0.4],
   ] as const)('%s', (_, paidAmounts, lastYear, oran) => {
     const alert = increaseAlert(paidAmounts, lastYear);
-    expect(alert === null ? null : Number(alert.oran.toFixed(4))).toBe(oran);
+    expect(alert === null ? null : Number(alert.rise.toFixed(4))).toBe(oran);
   });
 });
 
@@ -38,16 +38,16 @@ describe('bill history', () => {
   const history = billHistory(stateWith(payments), ctx, 'E')!;
 
   it('lists the last twelve months with last year beside them, and the paid months of two years', () => {
-    expect(history.aylar.map((m) => m.ay)).toEqual(Array.from({ length: 12 }, (_, k) => addMonths('2025-07', k)));
-    expect(history.aylar.at(-1)).toEqual({ ay: '2026-06', planli: true, tutar: 150_000, tahmini: false, eksik: false, gecenYil: 110_000 });
-    expect(history.aylar.at(-2)).toMatchObject({ tutar: 100_000, tahmini: true });
-    expect(history).toMatchObject({ son: { ay: '2026-06', tutar: 150_000 }, veri: 7, buYil: 650_000, son12: 650_000, ort3: 116_667 });
+    expect(history.months.map((m) => m.month)).toEqual(Array.from({ length: 12 }, (_, k) => addMonths('2025-07', k)));
+    expect(history.months.at(-1)).toEqual({ month: '2026-06', scheduled: true, paid: 150_000, estimated: false, short: false, lastYear: 110_000 });
+    expect(history.months.at(-2)).toMatchObject({ paid: 100_000, estimated: true });
+    expect(history).toMatchObject({ last: { month: '2026-06', amount: 150_000 }, monthsCounted: 7, thisYear: 650_000, last12: 650_000, mean3: 116_667 });
   });
 
   it('weighs the rise against the same month a year earlier', () => {
     // 1.500 against a mean of 1.000 and 1.100 a year earlier: 1.500 ≤ 1.540.
-    expect(history.artis).toBeNull();
-    expect(billHistory(stateWith(payments.slice(1)), ctx, 'E')!.artis).toEqual({ oran: 0.5, ort: 100_000 });
+    expect(history.increase).toBeNull();
+    expect(billHistory(stateWith(payments.slice(1)), ctx, 'E')!.increase).toEqual({ rise: 0.5, mean: 100_000 });
     expect(billHistory(stateWith(payments), ctx, 'other')).toBeNull();
   });
 
@@ -55,13 +55,13 @@ describe('bill history', () => {
     // Paid months only: a marked-only month would be counted at the bill's
     // mean, which the active state puts in place of its amount.
     const summary = billsSummary(activeOf(stateWith(payments.slice(1).filter((p) => p.amount !== null)), ctx), ctx);
-    expect(summary).toMatchObject({ son12: 550_000, buYil: 550_000, artanlar: [{ ref: 'E', ad: 'Elektrik', oran: 0.5 }] });
+    expect(summary).toMatchObject({ last12: 550_000, thisYear: 550_000, rising: [{ ref: 'E', name: 'Elektrik', rise: 0.5 }] });
   });
 
   it('tells a month without an occurrence from one without a payment', () => {
     const state = stateWith(payments);
-    expect(billOfMonth(bill, '2024-12', ctx, state)).toEqual({ planli: false, tutar: null, tahmini: false, eksik: false });
-    expect(billOfMonth(bill, '2025-07', ctx, state)).toEqual({ planli: true, tutar: null, tahmini: false, eksik: false });
+    expect(billOfMonth(bill, '2024-12', ctx, state)).toEqual({ scheduled: false, paid: null, estimated: false, short: false });
+    expect(billOfMonth(bill, '2025-07', ctx, state)).toEqual({ scheduled: true, paid: null, estimated: false, short: false });
   });
 });
 
@@ -71,13 +71,13 @@ describe('a fixed bill paid in part', () => {
   const rentState = (degisken: boolean) =>
     stateOf({ obligations: [{ ...bill, amount: 2_750_000 }], payments }, { E: { name: 'Kira', degisken } });
   it.each([
-    ['fixed', false, { ort3: 2_750_000, son: { ay: '2026-05', tutar: 2_750_000 }, veri: 2 }],
-    ['variable', true, { ort3: 2_333_333, son: { ay: '2026-06', tutar: 1_500_000 }, veri: 3 }],
+    ['fixed', false, { mean3: 2_750_000, last: { month: '2026-05', amount: 2_750_000 }, monthsCounted: 2 }],
+    ['variable', true, { mean3: 2_333_333, last: { month: '2026-06', amount: 1_500_000 }, monthsCounted: 3 }],
   ] as const)('counts in the means only as %s bills do', (_, degisken, figures) => {
     const history = billHistory(rentState(degisken), ctx, 'E')!;
     // What was paid is still what was spent.
-    expect(history).toMatchObject({ ...figures, buYil: 7_000_000 });
-    expect(billsSummary(activeOf(rentState(degisken), ctx), ctx).faturalar[0]!.ort3).toBe(figures.ort3);
+    expect(history).toMatchObject({ ...figures, thisYear: 7_000_000 });
+    expect(billsSummary(activeOf(rentState(degisken), ctx), ctx).bills[0]!.mean3).toBe(figures.mean3);
   });
 });
 

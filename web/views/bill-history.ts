@@ -17,30 +17,30 @@ function sum(amounts: readonly (Money | null)[]): Money {
 }
 
 export interface BillMonthRow extends BillMonth {
-  ay: IsoMonth;
+  month: IsoMonth;
   /** What was paid in the same month a year earlier. */
-  gecenYil: Money | null;
+  lastYear: Money | null;
 }
 
 export interface IncreaseAlert {
   /** The rise over the mean, as a fraction. */
-  oran: number;
+  rise: number;
   /** The mean of the earlier months it is compared with. */
-  ort: Money;
+  mean: Money;
 }
 
 export interface BillHistory {
   ref: string;
-  ad: string;
-  siklik: Frequency;
-  aylar: BillMonthRow[];
-  son: { ay: IsoMonth; tutar: Money } | null;
-  ort3: Money | null;
-  ort6: Money | null;
-  buYil: Money;
-  son12: Money;
-  artis: IncreaseAlert | null;
-  veri: number;
+  name: string;
+  frequency: Frequency;
+  months: BillMonthRow[];
+  last: { month: IsoMonth; amount: Money } | null;
+  mean3: Money | null;
+  mean6: Money | null;
+  thisYear: Money;
+  last12: Money;
+  increase: IncreaseAlert | null;
+  monthsCounted: number;
 }
 
 /**
@@ -56,7 +56,7 @@ export function increaseAlert(paid: readonly Money[], lastYear: Money | null): I
   if (mean <= 0) return null;
   const risen = 10n * BigInt(last) >= 14n * BigInt(mean);
   const seasonal = lastYear !== null && 10n * BigInt(last) <= 14n * BigInt(lastYear);
-  return risen && !seasonal ? { oran: last / mean - 1, ort: mean } : null;
+  return risen && !seasonal ? { rise: last / mean - 1, mean } : null;
 }
 
 /**
@@ -79,31 +79,31 @@ function historyOf(state: AppState, context: AppContext, bill: Obligation): Bill
 function historyFrom(state: AppState, context: AppContext, bill: Obligation, paymentsFor: (target: string) => readonly Payment[]): BillHistory {
   const months = monthsBack(context, 24);
   const figures = billMonths(bill, months, context, state.portfolio, paymentsFor);
-  const paidMonths = months.flatMap((ay, k) => (figures[k]!.tutar === null ? [] : [{ ay, tutar: figures[k]!.tutar!, k }]));
+  const paidMonths = months.flatMap((month, k) => (figures[k]!.paid === null ? [] : [{ month, amount: figures[k]!.paid!, k }]));
   // A fixed bill paid in part says nothing of what the bill was: its means and
   // alert read only the months paid in full. A variable bill is whatever was paid.
   const variable = isVariableAmount(state.labels, bill.id);
-  const billed = variable ? paidMonths : paidMonths.filter((month) => !figures[month.k]!.eksik);
-  const son = billed.at(-1) ?? null;
-  const amounts = billed.map((month) => month.tutar);
+  const billed = variable ? paidMonths : paidMonths.filter((month) => !figures[month.k]!.short);
+  const last = billed.at(-1) ?? null;
+  const amounts = billed.map((month) => month.amount);
   let lastYear: Money | null = null;
-  if (son) {
-    lastYear = son.k >= 12 ? figures[son.k - 12]!.tutar : billMonths(bill, [addMonths(son.ay, -12)], context, state.portfolio, paymentsFor)[0]!.tutar;
+  if (last) {
+    lastYear = last.k >= 12 ? figures[last.k - 12]!.paid : billMonths(bill, [addMonths(last.month, -12)], context, state.portfolio, paymentsFor)[0]!.paid;
   }
-  const aylar = months.slice(12).map((ay, k) => ({ ay, ...figures[k + 12]!, gecenYil: figures[k]!.tutar }));
+  const shown = months.slice(12).map((month, k) => ({ month, ...figures[k + 12]!, lastYear: figures[k]!.paid }));
   const year = monthOf(context.today).slice(0, 4);
   return {
     ref: bill.id,
-    ad: labelName(state.labels, bill.id, bill.name || bill.id),
-    siklik: bill.frequency ?? 'monthly',
-    aylar,
-    son: son ? { ay: son.ay, tutar: son.tutar } : null,
-    ort3: roundedMean(amounts.slice(-3)),
-    ort6: roundedMean(amounts.slice(-6)),
-    buYil: sum(paidMonths.filter((month) => month.ay.startsWith(year)).map((month) => month.tutar)),
-    son12: sum(aylar.map((month) => month.tutar)),
-    artis: son ? increaseAlert(amounts, lastYear) : null,
-    veri: billed.length,
+    name: labelName(state.labels, bill.id, bill.name || bill.id),
+    frequency: bill.frequency ?? 'monthly',
+    months: shown,
+    last: last ? { month: last.month, amount: last.amount } : null,
+    mean3: roundedMean(amounts.slice(-3)),
+    mean6: roundedMean(amounts.slice(-6)),
+    thisYear: sum(paidMonths.filter((month) => month.month.startsWith(year)).map((month) => month.amount)),
+    last12: sum(shown.map((month) => month.paid)),
+    increase: last ? increaseAlert(amounts, lastYear) : null,
+    monthsCounted: billed.length,
   };
 }
 
@@ -114,10 +114,10 @@ export function billHistory(state: AppState, context: AppContext, id: string): B
 }
 
 export interface BillsSummary {
-  son12: Money;
-  buYil: Money;
-  faturalar: { ref: string; ad: string; son12: Money; ort3: Money | null; artis: IncreaseAlert | null }[];
-  artanlar: { ref: string; ad: string; oran: number }[];
+  last12: Money;
+  thisYear: Money;
+  bills: { ref: string; name: string; last12: Money; mean3: Money | null; increase: IncreaseAlert | null }[];
+  rising: { ref: string; name: string; rise: number }[];
 }
 
 /** Every bill's history on a day: Analysis and Today's suggestions read the same one. */
@@ -130,13 +130,13 @@ function buildBillsSummary(state: ActiveState, context: AppContext): BillsSummar
   const bills = (unarchivedPortfolio(state).obligations ?? []).filter((o) => o.kind === 'recurring');
   const histories = bills.map((bill) => historyOf(state, context, bill));
   return {
-    son12: sum(histories.map((h) => h.son12)),
-    buYil: sum(histories.map((h) => h.buYil)),
-    faturalar: histories
-      .map((h) => ({ ref: h.ref, ad: h.ad, son12: h.son12, ort3: h.ort3, artis: h.artis }))
-      .sort((a, b) => b.son12 - a.son12),
-    artanlar: histories
-      .flatMap((h) => (h.artis ? [{ ref: h.ref, ad: h.ad, oran: h.artis.oran }] : []))
-      .sort((a, b) => b.oran - a.oran),
+    last12: sum(histories.map((h) => h.last12)),
+    thisYear: sum(histories.map((h) => h.thisYear)),
+    bills: histories
+      .map((h) => ({ ref: h.ref, name: h.name, last12: h.last12, mean3: h.mean3, increase: h.increase }))
+      .sort((a, b) => b.last12 - a.last12),
+    rising: histories
+      .flatMap((h) => (h.increase ? [{ ref: h.ref, name: h.name, rise: h.increase.rise }] : []))
+      .sort((a, b) => b.rise - a.rise),
   };
 }

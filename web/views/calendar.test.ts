@@ -65,11 +65,11 @@ describe('calendar month and summaries', () => {
     ['ay', 2_090_000, 4],
   ] as const)('%s counts what is left to pay: %i in %i rows', (period, total, count) => {
     const summary = periodSummary(activeOf(state, ctx), ctx, period);
-    expect([summary.toplam.total, summary.adet]).toEqual([total, count]);
+    expect([summary.total.total, summary.count]).toEqual([total, count]);
   });
 
   it('split a period by kind group, the largest first', () => {
-    expect(periodSummary(activeOf(state, ctx), ctx, 'ay').gruplar.map((g) => [g.id, g.toplam.total, g.adet])).toEqual([
+    expect(periodSummary(activeOf(state, ctx), ctx, 'ay').groups.map((g) => [g.id, g.total.total, g.count])).toEqual([
       ['cek', 2_000_000, 1],
       ['duzenli', 80_000, 2],
       ['kredi', 10_000, 1],
@@ -79,12 +79,12 @@ describe('calendar month and summaries', () => {
 
 describe('agenda', () => {
   it('starts with what is overdue when it starts today, and filters by status and kind group', () => {
-    const view = agenda(activeOf(state, ctx), ctx, ctx.today, 10, { durum: 'odemeler' });
+    const view = agenda(activeOf(state, ctx), ctx, ctx.today, 10, { status: 'odemeler' });
     expect(view.overdue.map((r) => r.key)).toEqual(['recurring|R|2026-04-10', 'recurring|R|2026-06-10']);
     expect(view.days.map((d) => [d.date, d.rows.map((r) => r.key)])).toEqual([
       ['2026-06-19', ['installment|C|1', 'installment|T|1']],
     ]);
-    expect(agenda(activeOf(state, ctx), ctx, ctx.today, 10, { grup: 'kredi' }).days[0]!.rows.map((r) => r.ref)).toEqual(['T']);
+    expect(agenda(activeOf(state, ctx), ctx, ctx.today, 10, { group: 'kredi' }).days[0]!.rows.map((r) => r.ref)).toEqual(['T']);
   });
 
   it('shows only its own days when it starts later', () => {

@@ -19,7 +19,7 @@ const start = stateOf({ obligations: [cheque('A', '2026-06-10'), cheque('B', '20
 
 function shown(state: AppState) {
   const aktif = activeOf(state, ctx);
-  const row = (r: DayRow) => `${r.name} ${r.durum}`;
+  const row = (r: DayRow) => `${r.name} ${r.status}`;
   const days = upcomingDays(aktif, ctx);
   const june = calendarMonth(aktif, ctx, '2026-06', projectionOfPortfolio(aktif.portfolio, ctx));
   const week = periodSummary(aktif, ctx, 'hafta');
@@ -27,7 +27,7 @@ function shown(state: AppState) {
     overdue: days.overdue.map(row),
     days: days.days.map((day) => [day.date, day.rows.map(row), day.total.total]),
     june: [...june.days.values()].map((day) => [day.date, day.rows.map(row)]),
-    week: [week.adet, week.toplam.total],
+    week: [week.count, week.total.total],
     payables: payableItems(aktif, ctx, 30).map((entry) => `${entry.name} ${entry.dateText}`),
   };
 }

@@ -60,14 +60,14 @@ describe('month rows', () => {
     expect(row('card|K|2026-06')).toMatchObject({ date: '2026-06-15', shiftedFrom: '2026-06-14', typeLabel: 'Dönem borcu', amount: 500_000 });
     expect(row('card|K|2026-06').minimum).toEqual({ amount: expect.any(Number), status: 'estimated' });
     expect(row('installment|L|2')).toMatchObject({ date: '2026-06-15', shiftedFrom: '2026-06-14', typeLabel: 'Taksit 2/3' });
-    expect(row('recurring|R|2026-06-10')).toMatchObject({ date: '2026-06-10', durum: 'overdue' });
+    expect(row('recurring|R|2026-06-10')).toMatchObject({ date: '2026-06-10', status: 'overdue' });
     expect(row('recurring|R|2026-06-10').shiftedFrom).toBeUndefined();
   });
 
   it('put a plan charged to a card on its day after the day own rows, out of its total and count, not payable', () => {
     // 20 June is a Saturday: the installment is charged on Monday the 22nd.
     const reflected = row('yansir|P|2');
-    expect(reflected).toMatchObject({ item_ref: null, date: '2026-06-22', reflectedOn: 'Kart', name: 'Telefon', durum: 'exact' });
+    expect(reflected).toMatchObject({ item_ref: null, date: '2026-06-22', reflectedOn: 'Kart', name: 'Telefon', status: 'exact' });
     const own = { ...row('recurring|R|2026-06-10'), date: '2026-06-22' };
     const day = dayGroup('2026-06-22', [reflected, own]);
     expect(day.rows.map((r) => r.key)).toEqual(['recurring|R|2026-06-10', 'yansir|P|2']);
@@ -78,7 +78,7 @@ describe('month rows', () => {
   it('keep a paid row at its scheduled amount, not payable; a day of paid rows totals zero with the dot "paid"', () => {
     const may = monthRows(activeOf(state, ctx), ctx, '2026-05');
     const first = may.find((r) => r.key === 'installment|L|1')!;
-    expect(first).toMatchObject({ durum: 'paid', amount: 100_000, item_ref: null });
+    expect(first).toMatchObject({ status: 'paid', amount: 100_000, item_ref: null });
     const day = dayGroup('2026-05-14', [first]);
     expect([day.total.total, day.dots]).toEqual([0, ['paid']]);
     expect(filterDay(day, 'odemeler')).toBeNull();
@@ -124,8 +124,8 @@ describe('variable bills', () => {
 
   it('count a month paid below the mean as paid at what was paid, and the mean for what is open', () => {
     expect(varied.portfolio.obligations![0]).toMatchObject({ amount: 100_000, variable_amount: true });
-    expect(monthRows(activeOf(varied, ctx), ctx, '2026-05')[0]).toMatchObject({ durum: 'paid', amount: 60_000, amountStatus: 'exact' });
-    expect(monthRows(activeOf(varied, ctx), ctx, '2026-06')[0]).toMatchObject({ durum: 'overdue', amount: 100_000, amountStatus: 'estimated' });
+    expect(monthRows(activeOf(varied, ctx), ctx, '2026-05')[0]).toMatchObject({ status: 'paid', amount: 60_000, amountStatus: 'exact' });
+    expect(monthRows(activeOf(varied, ctx), ctx, '2026-06')[0]).toMatchObject({ status: 'overdue', amount: 100_000, amountStatus: 'estimated' });
     expect(upcomingDays(activeOf(varied, ctx), ctx).overdue.map((r) => r.key)).toEqual(['recurring|V|2026-06-05']);
   });
 });

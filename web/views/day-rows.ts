@@ -63,7 +63,7 @@ export interface DayRow {
   /** Unpaid: what is left; paid: the scheduled amount. */
   amount: Money | null;
   amountStatus: AmountStatus;
-  durum: RowStatus;
+  status: RowStatus;
   minimum?: { amount: Money | null; status: AmountStatus };
   /** The date before a weekend or holiday moved it. */
   shiftedFrom?: IsoDate;
@@ -235,7 +235,7 @@ const reflectedRowsOf = itemSelector<RowsOf, readonly DayRow[]>('reflected rows'
           typeLabel: kindLabel(obligation.kind),
           amount: occurrence.amount,
           amountStatus: occurrence.status,
-          durum: occurrence.amount === null ? 'missing' : 'exact',
+          status: occurrence.amount === null ? 'missing' : 'exact',
           reflectedOn: labelName(labels, obligation.source_id!),
           ...withLabel(labels, obligation.id),
         }),
@@ -293,7 +293,7 @@ function ownRows(pass: PortfolioFigures, figures: ItemFigures, labels: Labels, m
       typeLabel: numbered ? `Taksit ${number}/${count}` : kindLabel(part.kind),
       amount,
       amountStatus,
-      durum: rowStatus(paid, part.due_date, part.kind, amount, amountStatus, today),
+      status: rowStatus(paid, part.due_date, part.kind, amount, amountStatus, today),
       ...(original !== undefined && original !== part.due_date ? { shiftedFrom: original } : {}),
       ...withLabel(labels, part.ref),
     });
@@ -318,7 +318,7 @@ function cardRow(labels: Labels, pass: PortfolioFigures, figures: CardFigures, r
     typeLabel: 'Dönem borcu',
     amount,
     amountStatus: item.status,
-    durum: rowStatus(item.paid, item.due_date, 'card', amount, item.status, pass.context.today),
+    status: rowStatus(item.paid, item.due_date, 'card', amount, item.status, pass.context.today),
     ...(item.paid ? {} : { minimum: { amount: item.minimum_remaining, status: item.minimum_status } }),
     ...(original !== null && original !== item.due_date ? { shiftedFrom: original } : {}),
     ...(label ? { label } : {}),

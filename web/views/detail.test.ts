@@ -47,8 +47,8 @@ describe('detail model', () => {
   });
 
   it('shows both entries of one period, the correction first and the first one replaced', () => {
-    const history = detailModel(visibleOf(state), 'K', ctx)!.ekstreGecmisi!;
-    expect(history.map((row) => [row.key, row.donem, row.amount, row.not, row.eski])).toEqual([
+    const history = detailModel(visibleOf(state), 'K', ctx)!.statementHistory!;
+    expect(history.map((row) => [row.key, row.periodText, row.amount, row.note, row.replaced])).toEqual([
       ['sK-2026-08-04', '4 Ağu', '₺0,01', 'Girildi', false],
       ['g1', '4 May', '₺2.500', 'Düzeltme · 6 May girildi', false],
       ['g0', '4 May', '₺2.000', '5 May girildi', true],

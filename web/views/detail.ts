@@ -93,13 +93,13 @@ export interface HistoryRow {
 
 export interface StatementHistoryRow {
   key: string;
-  donem: string;
+  periodText: string;
   amount: string;
   minimum: string | null;
   due: string | null;
-  not: string;
+  note: string;
   /** A later entry for the same period replaced this one. */
-  eski: boolean;
+  replaced: boolean;
   period: IsoDate | null;
 }
 
@@ -142,7 +142,7 @@ export interface DetailModel {
   info: InfoRow[];
   suggestion: Suggestion | null;
   lastUpdate: string | null;
-  ekstreGecmisi: StatementHistoryRow[] | null;
+  statementHistory: StatementHistoryRow[] | null;
   canStatement: boolean;
   canRate: boolean;
   isLoan: boolean;
@@ -275,12 +275,12 @@ export function statementHistory(entry: CardEntry, label: Label | undefined, tod
       order: index,
       row: {
         key: `g${index}`,
-        donem: e.period_end ? shortDateText(e.period_end, today) : 'Tarihsiz',
+        periodText: e.period_end ? shortDateText(e.period_end, today) : 'Tarihsiz',
         amount: formatMoney(e.statement_amount),
         minimum: e.minimum_amount === null ? null : formatMoney(e.minimum_amount),
         due: e.due_date ? shortDateText(e.due_date, today) : null,
-        not: `${earlier ? 'Düzeltme · ' : ''}${shortDateText(e.entered_at, today)} girildi`,
-        eski: later,
+        note: `${earlier ? 'Düzeltme · ' : ''}${shortDateText(e.entered_at, today)} girildi`,
+        replaced: later,
         period: e.period_end,
       },
     };
@@ -292,12 +292,12 @@ export function statementHistory(entry: CardEntry, label: Label | undefined, tod
       order: entries.length + index,
       row: {
         key: `s${s.id}`,
-        donem: s.period_end ? shortDateText(s.period_end, today) : 'Tarihsiz',
+        periodText: s.period_end ? shortDateText(s.period_end, today) : 'Tarihsiz',
         amount: formatMoney(s.statement_amount),
         minimum: s.minimum_amount === null ? null : formatMoney(s.minimum_amount),
         due: s.due_date ? shortDateText(s.due_date, today) : null,
-        not: s.entered_by === 'import' ? 'İçe aktarıldı' : 'Girildi',
-        eski: false,
+        note: s.entered_by === 'import' ? 'İçe aktarıldı' : 'Girildi',
+        replaced: false,
         period: s.period_end,
       },
     });
@@ -394,7 +394,7 @@ export function detailModel(state: VisibleState, id: string, context: AppContext
     info: [...head, ...info],
     suggestion,
     lastUpdate: latest === null ? null : shortDateText(latest, context.today),
-    ekstreGecmisi: mainCard ? statementHistory(found.entry, label, context.today) : null,
+    statementHistory: mainCard ? statementHistory(found.entry, label, context.today) : null,
     canStatement: mainCard,
     canRate: found.kind === 'card' || found.kind === 'overdraft' || found.kind === 'loan',
     isLoan: found.kind === 'loan',

@@ -238,10 +238,10 @@ export function itemInfoRows(found: FoundItem, portfolio: Portfolio, context: Ap
     case 'overdraft': {
       const { account } = found.entry;
       const figures = overdraftSummary(account, context);
-      const start = figures.donemBasi === null ? '' : ` · ${shortDateText(figures.donemBasi, today)} – bugün`;
-      b.row('Ana para (KMH)', fullMoneyText(figures.anapara));
-      b.row('İşleyen faiz', figures.isleyenFaiz === null ? 'oran eksik' : fullMoneyText(figures.isleyenFaiz, true) + start);
-      if (figures.tahsil !== null) b.row('Faiz tahsili', shortDateText(figures.tahsil, today));
+      const start = figures.periodStart === null ? '' : ` · ${shortDateText(figures.periodStart, today)} – bugün`;
+      b.row('Ana para (KMH)', fullMoneyText(figures.balance));
+      b.row('İşleyen faiz', figures.accruedInterest === null ? 'oran eksik' : fullMoneyText(figures.accruedInterest, true) + start);
+      if (figures.chargeDate !== null) b.row('Faiz tahsili', shortDateText(figures.chargeDate, today));
       const terms = account.terms.at(-1);
       b.row('Dönem', terms ? (overdraftFrequencyTexts[terms.charge_frequency] ?? notAdded) : notAdded);
       b.rates(account.rates, today);

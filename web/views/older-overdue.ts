@@ -36,7 +36,7 @@ export function olderMonthsOf(cell: ItemCell, before: IsoMonth): IsoMonth[] {
   return first === null || first >= before ? [] : monthsBetween(first, addMonths(before, -1));
 }
 
-const isOverdue = (row: DayRow) => row.durum === 'overdue';
+const isOverdue = (row: DayRow) => row.status === 'overdue';
 
 const NONE: readonly DayRow[] = Object.freeze([]);
 

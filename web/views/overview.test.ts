@@ -46,8 +46,8 @@ describe('overview cards', () => {
   it('show a card with nothing entered as missing, and a supplementary card never missing a limit', () => {
     expect(cardRow('B')).toMatchObject({ amount: 'Tutar eksik', due: null, limitMissing: true, available: null });
     expect(cardRow('S')).toMatchObject({ supplementary: true, limitMissing: false });
-    expect(model.kartlar).toMatchObject({ count: 2, unknown: 1 });
-    expect(model.kartOzeti).toMatchObject({ missingLimit: 1, usedText: '%0 dolu' });
+    expect(model.cardsSummary).toMatchObject({ count: 2, unknown: 1 });
+    expect(model.cardLimits).toMatchObject({ missingLimit: 1, usedText: '%0 dolu' });
   });
 });
 
@@ -93,8 +93,8 @@ describe('overview groups', () => {
   });
 
   it('list no debt left out of the cost ranking for having no balance', () => {
-    expect(model.analiz.disarida).toEqual([{ ref: 'B', name: 'B', reason: 'oran eksik' }]);
-    expect(model.analiz.siralama).toEqual([]);
+    expect(model.analysis.excluded).toEqual([{ ref: 'B', name: 'B', reason: 'oran eksik' }]);
+    expect(model.analysis.ranking).toEqual([]);
   });
 });
 

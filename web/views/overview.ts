@@ -157,13 +157,13 @@ export interface OverviewModel {
    * that no statement has billed yet (null for none): what the card rows'
    * period debts do not show.
    */
-  kartlar: { total: string; count: number; unknown: number; unbilled: string | null } | null;
+  cardsSummary: { total: string; count: number; unknown: number; unbilled: string | null } | null;
   total: Totals;
   minimum: Totals;
   cards: CardRow[];
-  kartOzeti: CardLimitSummary | null;
+  cardLimits: CardLimitSummary | null;
   groups: OverviewGroup[];
-  analiz: Analysis;
+  analysis: Analysis;
   empty: boolean;
 }
 
@@ -376,13 +376,13 @@ const overdraftRowOf = itemSelector<RowInputs<OverdraftShown>, GroupRow>('overvi
     const id = entry.account.source_id;
     const figures = overdraftSummary(entry.account, f.context);
     let sub: string;
-    if (figures.isleyenFaiz !== null) {
-      sub = `İşleyen faiz ${amountText(figures.isleyenFaiz, 'estimated')}`;
-      if (figures.tahsil !== null) sub += ` · tahsil ${shortDateText(figures.tahsil, f.context.today)}`;
+    if (figures.accruedInterest !== null) {
+      sub = `İşleyen faiz ${amountText(figures.accruedInterest, 'estimated')}`;
+      if (figures.chargeDate !== null) sub += ` · tahsil ${shortDateText(figures.chargeDate, f.context.today)}`;
     } else {
       sub = next ? `Faiz tahsili ${shortDateText(next, f.context.today)} · oran eksik` : 'Faiz dönemi eksik';
     }
-    return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.anapara, 'exact'), ...lateMark(late) };
+    return { ref: id, name: labelName(f.labels, id), icon: 'overdraft', sub, amount: amountText(figures.balance, 'exact'), ...lateMark(late) };
   },
 });
 
@@ -902,7 +902,7 @@ function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewMod
   const unbilled = cards.reduce((sum, card) => sum + card.unbilled, 0);
   let analysis: Analysis | undefined;
   return {
-    kartlar:
+    cardsSummary:
       cards.length === 0
         ? null
         : {
@@ -914,12 +914,12 @@ function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewMod
     total: debt.total,
     minimum: monthMinimum(f, thisMonth),
     cards,
-    kartOzeti: cardLimitSummaryOfPass(pass),
+    cardLimits: cardLimitSummaryOfPass(pass),
     groups,
     // The analysis reads the twelve months' projection, the largest part of
     // these figures: it is worked out when first read, so the screens that
     // show no analysis (Payments, Cards, Today's suggestions) do not wait for it.
-    get analiz() {
+    get analysis() {
       return (analysis ??= analysisModel(debt, projectionOfPass(pass), costRankingOfPass(pass), (id) => labelName(labels, id)));
     },
     empty: cards.length === 0 && groups.length === 0,

@@ -46,7 +46,7 @@ const september = 'recurring|G|2026-09-22';
 describe('a payment unpaid three months back', () => {
   it('is overdue in the grid, and in the agenda from its day', () => {
     const grid = calendarMonth(aktif, ctx, '2026-09', projectionOfPortfolio(aktif.portfolio, ctx));
-    expect(grid.days.get('2026-09-22')?.rows.map((row) => [row.key, row.durum])).toEqual([[september, 'overdue']]);
+    expect(grid.days.get('2026-09-22')?.rows.map((row) => [row.key, row.status])).toEqual([[september, 'overdue']]);
     const fromItsDay = agenda(aktif, ctx, '2026-09-22', 14);
     expect(fromItsDay.days.map((day) => [day.date, day.rows.map((row) => row.key)])).toEqual([['2026-09-22', [september]]]);
     // From a later day it stands among what is overdue before it.
@@ -70,6 +70,6 @@ describe('an overdraft added today', () => {
   });
 
   it("has this month's charge", () => {
-    expect(monthRows(aktif, ctx, '2026-12').filter((row) => row.kind === 'overdraft').map((row) => [row.date, row.durum])).toEqual([['2026-12-31', 'estimated']]);
+    expect(monthRows(aktif, ctx, '2026-12').filter((row) => row.kind === 'overdraft').map((row) => [row.date, row.status])).toEqual([['2026-12-31', 'estimated']]);
   });
 });

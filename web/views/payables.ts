@@ -74,7 +74,7 @@ function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today:
   const past = row.date < today;
   const pastCharge = row.kind === 'overdraft' && past;
   const awaitedStatement = row.kind === 'card' && row.amount === null && past;
-  const overdue = !pastCharge && !awaitedStatement && (row.durum === 'overdue' || past);
+  const overdue = !pastCharge && !awaitedStatement && (row.status === 'overdue' || past);
   const dueText = pastCharge
     ? 'Tahsil edildi mi?'
     : awaitedStatement
@@ -140,7 +140,7 @@ const scheduledOf = itemSelector<{ span: Span; extras: ItemExtras }, readonly Pa
     const taken = new Set<string>();
     const scheduled: PayableItem[] = [];
     for (const row of candidates) {
-      if (row.item_ref === null || row.date === null || isReflected(row) || row.durum === 'paid' || row.date > end) continue;
+      if (row.item_ref === null || row.date === null || isReflected(row) || row.status === 'paid' || row.date > end) continue;
       if (taken.has(row.item_ref)) continue;
       taken.add(row.item_ref);
       scheduled.push(scheduledItem(row as DayRow & { item_ref: string; date: IsoDate }, today, sahip, owner));

@@ -31,11 +31,11 @@ function ownAndReflected(rows: readonly DayRow[]): { own: DayRow[]; reflected: D
 /** `dotOrder` "status" lists the statuses by their fixed order, "first" as they first occur. */
 export function dayGroup(date: IsoDate, rows: readonly DayRow[], dotOrder: 'status' | 'first' = 'status'): DayGroup {
   const { own, reflected } = ownAndReflected(rows);
-  const present = [...new Set(own.map((row) => row.durum))];
+  const present = [...new Set(own.map((row) => row.status))];
   return {
     date,
     rows: [...own, ...reflected],
-    total: rowsTotal(own.filter((row) => row.durum !== 'paid')),
+    total: rowsTotal(own.filter((row) => row.status !== 'paid')),
     dots: dotOrder === 'status' ? statusOrder.filter((status) => present.includes(status)) : present,
   };
 }
@@ -59,11 +59,11 @@ export function rowMatchesFilter(row: DayRow, filter: string): boolean {
     case 'kesimler':
       return false;
     case 'odemeler':
-      return row.durum !== 'paid';
+      return row.status !== 'paid';
     case 'gecikenler':
-      return row.durum === 'overdue';
+      return row.status === 'overdue';
     case 'odenenler':
-      return row.durum === 'paid';
+      return row.status === 'paid';
     default:
       return true;
   }
@@ -77,16 +77,16 @@ export function filterDay(day: DayGroup, filter: string): DayGroup | null {
 
 export interface KindGroup {
   id: string;
-  ad: string;
+  title: string;
   kinds: readonly string[];
 }
 
 export const kindGroups: readonly KindGroup[] = Object.freeze([
-  { id: 'kart', ad: 'Kartlar', kinds: ['card', 'overdraft'] },
-  { id: 'kredi', ad: 'Krediler', kinds: ['loan', 'installment'] },
-  { id: 'duzenli', ad: 'Düzenli ödeme', kinds: ['recurring'] },
-  { id: 'cek', ad: 'Çek / Senet', kinds: ['cheque', 'note'] },
-  { id: 'kisi', ad: 'Kişiler', kinds: ['personal_debt'] },
+  { id: 'kart', title: 'Kartlar', kinds: ['card', 'overdraft'] },
+  { id: 'kredi', title: 'Krediler', kinds: ['loan', 'installment'] },
+  { id: 'duzenli', title: 'Düzenli ödeme', kinds: ['recurring'] },
+  { id: 'cek', title: 'Çek / Senet', kinds: ['cheque', 'note'] },
+  { id: 'kisi', title: 'Kişiler', kinds: ['personal_debt'] },
 ]);
 
 /** A kind outside every group counts with the cards. */
@@ -96,9 +96,9 @@ export function kindGroupOf(kind: string): string {
 
 export interface GroupTotal {
   id: string;
-  ad: string;
-  toplam: Totals;
-  adet: number;
+  title: string;
+  total: Totals;
+  count: number;
 }
 
 /** One entry per kind group that has rows, the largest total first. */
@@ -106,12 +106,12 @@ export function groupTotals(rows: readonly DayRow[]): GroupTotal[] {
   return shownGroupTotals(
     kindGroups.map((group) => {
       const own = rows.filter((row) => kindGroupOf(row.kind) === group.id);
-      return { id: group.id, ad: group.ad, toplam: rowsTotal(own), adet: own.length };
+      return { id: group.id, title: group.title, total: rowsTotal(own), count: own.length };
     }),
   );
 }
 
 /** The kind groups' totals as a summary shows them: the groups that have rows, the largest total first. */
 export function shownGroupTotals(totals: readonly GroupTotal[]): GroupTotal[] {
-  return totals.filter((entry) => entry.adet > 0).sort((a, b) => b.toplam.total - a.toplam.total);
+  return totals.filter((entry) => entry.count > 0).sort((a, b) => b.total.total - a.total.total);
 }

@@ -44,12 +44,12 @@ const state = stateOf(portfolio, {
 });
 const shown = activeOf(state, ctx);
 const entries = searchIndex.whole(shown, ctx);
-const titles = (query: string) => searchResults(entries, query).map((group) => [group.grup, group.sonuclar.map((e) => e.baslik)]);
+const titles = (query: string) => searchResults(entries, query).map((group) => [group.group, group.results.map((e) => e.title)]);
 
 describe('search', () => {
   it('indexes cards, the overview rows and the transactions', () => {
-    expect(entries.find((e) => e.key === 'kart:K')).toMatchObject({ baslik: 'Şahsi Kart · World', alt: 'Yapı Kredi · •••• 9064 · Kişisel' });
-    expect(entries.find((e) => e.key === 'duzenli:R')).toMatchObject({ baslik: 'Kira', grup: 'duzenli' });
+    expect(entries.find((e) => e.key === 'kart:K')).toMatchObject({ title: 'Şahsi Kart · World', subtitle: 'Yapı Kredi · •••• 9064 · Kişisel' });
+    expect(entries.find((e) => e.key === 'duzenli:R')).toMatchObject({ title: 'Kira', group: 'duzenli' });
   });
 
   it('finds a card by a word starting its bank name, and most surely by the start of its name', () => {
@@ -61,18 +61,18 @@ describe('search', () => {
   });
 
   it('scores a title start above a word inside the title and a word elsewhere', () => {
-    const entry = (key: string, baslik: string, metin: string): SearchEntry => ({
+    const entry = (key: string, title: string, text: string): SearchEntry => ({
       key,
       ref: key,
-      grup: 'duzenli',
-      baslik,
-      alt: '',
-      tutar: null,
-      baslikMetni: foldTurkish(baslik),
-      metin: foldTurkish(`${baslik} ${metin}`),
+      group: 'duzenli',
+      title,
+      subtitle: '',
+      amount: null,
+      foldedTitle: foldTurkish(title),
+      searchText: foldTurkish(`${title} ${text}`),
     });
     const list = [entry('else', 'Aidat', 'su faturasi'), entry('inside', 'Ev suyu', ''), entry('start', 'Su', ''), entry('part', 'Tasuma', '')];
-    expect(searchResults(list, 'su')[0]!.sonuclar.map((e) => e.key)).toEqual(['start', 'inside', 'part', 'else']);
+    expect(searchResults(list, 'su')[0]!.results.map((e) => e.key)).toEqual(['start', 'inside', 'part', 'else']);
   });
 
   it('is built in steps to the same entries, and ends at once for a state already indexed', () => {
@@ -87,30 +87,30 @@ describe('search', () => {
   });
 
   it('keeps the best transactions wherever they stand in the list', () => {
-    const transaction = (key: string, baslik: string): SearchEntry => ({
+    const transaction = (key: string, title: string): SearchEntry => ({
       key,
       ref: key,
-      grup: 'hareket',
-      baslik,
-      alt: '',
-      tutar: null,
-      baslikMetni: foldTurkish(baslik),
-      metin: foldTurkish(baslik),
+      group: 'hareket',
+      title,
+      subtitle: '',
+      amount: null,
+      foldedTitle: foldTurkish(title),
+      searchText: foldTurkish(title),
     });
     // Scores 5, 20, 100+20 and 10, in an order that makes each new one take a different place.
     const titles = ['Aidat su', 'Su', 'Ev suyu', 'Su faturası', 'Tasuma', 'Ev su', 'Su kesintisi', 'Ev suyu 2', 'Susam'];
     const list = titles.map((title, k) => transaction(`t${k}`, title));
-    const best = searchResults(list, 'su', 4)[0]!.sonuclar.map((e) => e.baslik);
+    const best = searchResults(list, 'su', 4)[0]!.results.map((e) => e.title);
     const scored = list.map((e, index) => ({ e, index, score: searchScore(e, 'su', ['su']) }));
-    const sorted = scored.sort((a, b) => b.score - a.score || a.index - b.index).map((s) => s.e.baslik);
+    const sorted = scored.sort((a, b) => b.score - a.score || a.index - b.index).map((s) => s.e.title);
     expect(best).toEqual(sorted.slice(0, 4));
     expect(best).toEqual(['Su', 'Su faturası', 'Su kesintisi', 'Susam']);
 
     // Once the best few all score the most there is, the later transactions
     // are passed over, but not the entries of the other groups.
-    const bill: SearchEntry = { ...transaction('bill', 'Su'), grup: 'duzenli' };
+    const bill: SearchEntry = { ...transaction('bill', 'Su'), group: 'duzenli' };
     const full = searchResults([...list, transaction('late', 'Su'), bill], 'su', 2);
-    expect(full.map((group) => [group.grup, group.sonuclar.map((e) => e.key)])).toEqual([
+    expect(full.map((group) => [group.group, group.results.map((e) => e.key)])).toEqual([
       ['duzenli', ['bill']],
       ['hareket', ['t1', 't3']],
     ]);
@@ -120,7 +120,7 @@ describe('search', () => {
   it('gives nothing for a blank query and at most six transactions', () => {
     expect(searchResults(entries, '   ')).toEqual([]);
     const found = searchResults(entries, 'kira');
-    expect(found.map((group) => [group.grup, group.sonuclar.length])).toEqual([
+    expect(found.map((group) => [group.group, group.results.length])).toEqual([
       ['duzenli', 1],
       ['hareket', 6],
     ]);

@@ -38,12 +38,12 @@ export const searchGroups: readonly { id: SearchGroupId; title: string }[] = Obj
 export interface SearchEntry {
   key: string;
   ref: string;
-  grup: SearchGroupId;
-  baslik: string;
-  alt: string;
-  tutar: string | null;
-  baslikMetni: string;
-  metin: string;
+  group: SearchGroupId;
+  title: string;
+  subtitle: string;
+  amount: string | null;
+  foldedTitle: string;
+  searchText: string;
 }
 
 /** `foldTurkish`, keeping what it gave: a build folds the same names, kinds and days again and again. */
@@ -76,14 +76,14 @@ function entry(
   fold: (text: string) => string,
   key: string,
   ref: string,
-  grup: SearchGroupId,
-  baslik: string,
-  alt: string,
-  tutar: string | null,
+  group: SearchGroupId,
+  title: string,
+  subtitle: string,
+  amount: string | null,
   extra: readonly (string | null | undefined)[],
 ): SearchEntry {
-  const words = [baslik, alt, ...extra].filter((word): word is string => !!word);
-  return { key, ref, grup, baslik, alt, tutar, baslikMetni: fold(baslik), metin: foldedJoin(words, fold) };
+  const words = [title, subtitle, ...extra].filter((word): word is string => !!word);
+  return { key, ref, group, title, subtitle, amount, foldedTitle: fold(title), searchText: foldedJoin(words, fold) };
 }
 
 const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) => !!part).join(' · ');
@@ -99,9 +99,9 @@ function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[
     const program = label?.program;
     const title = program && !fold(row.name).includes(fold(program)) ? `${row.name} · ${program}` : row.name;
     const chip = bankChip(label, '');
-    const alt = joined(chip !== row.name ? chip : null, label?.last4 ? `•••• ${label.last4}` : null, row.owner);
+    const subtitle = joined(chip !== row.name ? chip : null, label?.last4 ? `•••• ${label.last4}` : null, row.owner);
     entries.push(
-      entry(fold, `kart:${row.ref}`, row.ref, 'kart', title, alt, /[0-9]/.test(row.amount) ? row.amount : null, [
+      entry(fold, `kart:${row.ref}`, row.ref, 'kart', title, subtitle, /[0-9]/.test(row.amount) ? row.amount : null, [
         'kart',
         label?.bank,
         label?.bank_id,
@@ -165,9 +165,9 @@ export const searchIndex = selectorInSteps('search entries', {
 });
 
 export interface SearchResultGroup {
-  grup: SearchGroupId;
+  group: SearchGroupId;
   title: string;
-  sonuclar: SearchEntry[];
+  results: SearchEntry[];
 }
 
 const QUERY_STARTS_TITLE = 100;
@@ -182,12 +182,12 @@ const highestScore = (words: readonly string[]) => QUERY_STARTS_TITLE + WORD_STA
  * the title, or at the start of a word of the other texts.
  */
 export function searchScore(entry: SearchEntry, query: string, words: readonly string[]): number {
-  const title = entry.baslikMetni;
+  const title = entry.foldedTitle;
   let score = title.startsWith(query) ? QUERY_STARTS_TITLE : 0;
   for (const word of words) {
     if (title.startsWith(word) || title.includes(` ${word}`)) score += WORD_STARTS_TITLE_WORD;
     else if (title.includes(word)) score += 10;
-    else if (entry.metin.startsWith(word) || entry.metin.includes(` ${word}`)) score += 5;
+    else if (entry.searchText.startsWith(word) || entry.searchText.includes(` ${word}`)) score += 5;
   }
   return score;
 }
@@ -223,11 +223,11 @@ export function searchResults(entries: readonly SearchEntry[], query: string, li
   let transactionsFull = false;
   for (let index = 0; index < entries.length; index++) {
     const e = entries[index]!;
-    const transaction = e.grup === 'hareket';
-    if ((transaction && transactionsFull) || !holdsEvery(e.metin, words)) continue;
+    const transaction = e.group === 'hareket';
+    if ((transaction && transactionsFull) || !holdsEvery(e.searchText, words)) continue;
     const match = { e, index, score: searchScore(e, folded, words) };
-    let group = matches.get(e.grup);
-    if (!group) matches.set(e.grup, (group = []));
+    let group = matches.get(e.group);
+    if (!group) matches.set(e.group, (group = []));
     if (!transaction) group.push(match);
     else {
       keepBest(group, match, limit);
@@ -237,6 +237,6 @@ export function searchResults(entries: readonly SearchEntry[], query: string, li
   return searchGroups.flatMap((group) => {
     const scored = matches.get(group.id);
     if (!scored || scored.length === 0) return [];
-    return [{ grup: group.id, title: group.title, sonuclar: scored.sort(byScore).map((s) => s.e) }];
+    return [{ group: group.id, title: group.title, results: scored.sort(byScore).map((s) => s.e) }];
   });
 }

@@ -54,12 +54,12 @@ describe('upcoming summary', () => {
 describe('overdraft summary', () => {
   it('reads the balance today and the interest run up since the last charge', () => {
     const figures = overdraftSummary(overdraft([{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2026-01-01' }]).account, ctx);
-    expect(figures).toMatchObject({ anapara: 800_000, donemBasi: '2026-06-01', tahsil: '2026-06-30' });
-    expect(figures.isleyenFaiz).toBeGreaterThan(0);
+    expect(figures).toMatchObject({ balance: 800_000, periodStart: '2026-06-01', chargeDate: '2026-06-30' });
+    expect(figures.accruedInterest).toBeGreaterThan(0);
   });
 
   it('without terms shows only the balance', () => {
-    expect(overdraftSummary(overdraft([]).account, ctx)).toEqual({ anapara: 800_000, isleyenFaiz: null, donemBasi: null, tahsil: null });
+    expect(overdraftSummary(overdraft([]).account, ctx)).toEqual({ balance: 800_000, accruedInterest: null, periodStart: null, chargeDate: null });
   });
 });
 

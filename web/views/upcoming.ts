@@ -568,22 +568,22 @@ export function overdueRowOf(portfolio: Portfolio, entry: object, app: AppContex
 
 export interface OverdraftSummary {
   /** The balance today. */
-  anapara: Money;
+  balance: Money;
   /** Interest run up since the last charge, tax included; null without terms or rate. */
-  isleyenFaiz: Money | null;
+  accruedInterest: Money | null;
   /** The first day of the running interest period. */
-  donemBasi: IsoDate | null;
+  periodStart: IsoDate | null;
   /** The next charge date. */
-  tahsil: IsoDate | null;
+  chargeDate: IsoDate | null;
 }
 
 export function overdraftSummary(account: OverdraftAccount, context: AppContext): OverdraftSummary {
   const accrued = accruedOverdraftInterest(account, context);
   return {
-    anapara: overdraftBalanceOn(account, context.today).amount,
-    isleyenFaiz: accrued?.charge ?? null,
-    donemBasi: accrued?.since ?? null,
-    tahsil: accrued?.charge_date ?? null,
+    balance: overdraftBalanceOn(account, context.today).amount,
+    accruedInterest: accrued?.charge ?? null,
+    periodStart: accrued?.since ?? null,
+    chargeDate: accrued?.charge_date ?? null,
   };
 }
 

@@ -65,7 +65,7 @@ export function PayablePane({ all, shown, groups, owners, filters, onFilters, no
                   secili={filters.group === group.id}
                   onPress={() => set({ group: filters.group === group.id ? null : group.id })}
                 >
-                  {group.ad}
+                  {group.title}
                 </QuickChip>
               ))}
           </>

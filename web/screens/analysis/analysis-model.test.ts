@@ -190,8 +190,8 @@ describe('ownerLimitSummaries', () => {
     // The benchmark portfolio: cards with statements, snapshots and payments on both.
     const shown = activeOf(benchState(2), app);
     const [owner] = ownerLimitSummaries(shown, app);
-    const { kartOzeti } = overviewModel(shown, app);
-    expect([owner!.used, owner!.available]).toEqual([kartOzeti!.used, kartOzeti!.available]);
+    const { cardLimits } = overviewModel(shown, app);
+    expect([owner!.used, owner!.available]).toEqual([cardLimits!.used, cardLimits!.available]);
   });
 
   it('leaves out archived cards', () => {

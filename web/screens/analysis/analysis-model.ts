@@ -323,9 +323,9 @@ export function ownerLimitSummaries(state: ActiveState, app: AppContext): OwnerL
 export function analysisScreenModel(state: ActiveState, app: AppContext): AnalysisScreenModel {
   const overview = overviewModel(state, app);
   return {
-    analiz: overview.analiz,
+    analiz: overview.analysis,
     kartlar: overview.cards.filter((row) => !row.supplementary),
-    kartOzeti: overview.kartOzeti,
+    kartOzeti: overview.cardLimits,
     kartSahipleri: ownerLimitSummaries(state, app),
     faturalar: billsSummary(state, app),
     gidisat: debtTrend(unarchivedPortfolio(state), app),

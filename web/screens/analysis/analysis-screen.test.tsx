@@ -22,12 +22,12 @@ const text = (root: ParentNode, selector: string) => root.querySelector(selector
 const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
 
 const analysis = (over: Partial<Analysis>): Analysis => ({
-  dagilim: [],
-  dagilimEksik: 0,
-  aylar: [],
-  normalAy: null,
-  siralama: [],
-  disarida: [],
+  distribution: [],
+  distributionMissing: 0,
+  months: [],
+  typicalMonth: null,
+  ranking: [],
+  excluded: [],
   ...over,
 });
 
@@ -56,11 +56,11 @@ describe('the blocks', () => {
     const root = draw(
       <DistributionSection
         analiz={analysis({
-          dagilim: [
+          distribution: [
             { id: 'loan', title: 'Krediler', amount: '₺1.000', share: 0.2, percent: 20, color: '' },
             { id: 'card', title: 'Kartlar', amount: '₺3.000 (yaklaşık)', share: 0.6, percent: 60, color: '' },
           ],
-          dagilimEksik: 2,
+          distributionMissing: 2,
         })}
       />,
     );
@@ -84,14 +84,14 @@ describe('the blocks', () => {
 
   it('Faizin maliyeti ranks bars by cost, coloured by position, each opening its debt', () => {
     const ac = vi.fn();
-    const siralama = ['a', 'b', 'c', 'd', 'e'].map((ref, k) => ({
+    const ranking = ['a', 'b', 'c', 'd', 'e'].map((ref, k) => ({
       ref,
       name: ref.toUpperCase(),
       rate: k === 0 ? 'aylık %4,25' : '',
       cost: `₺${500 - k * 100} (yaklaşık)`,
       value: (500 - k * 100) * 100,
     }));
-    const root = draw(<InterestSection analiz={analysis({ siralama })} ac={ac} />);
+    const root = draw(<InterestSection analiz={analysis({ ranking })} ac={ac} />);
     expect(text(root, '.an-deger')).toBe('A');
     expect(text(root, '.an-alt')).toBe('Oranı en yüksek (aylık %4,25). Fazladan ödeyeceksen önce bunu kapatmak faizi en çok düşürür.');
     const bars = [...root.querySelectorAll<HTMLElement>('.an-yatay')];
@@ -145,13 +145,13 @@ describe('the blocks', () => {
     const root = draw(
       <BillsSection
         faturalar={{
-          son12: 1_200_000,
-          buYil: 900_000,
-          faturalar: [
-            { ref: 'su', ad: 'Su', son12: 1_000_000, ort3: 60_000, artis: { oran: 1.62, ort: 40_000 } },
-            { ref: 'tel', ad: 'Telefon', son12: 0, ort3: null, artis: null },
+          last12: 1_200_000,
+          thisYear: 900_000,
+          bills: [
+            { ref: 'su', name: 'Su', last12: 1_000_000, mean3: 60_000, increase: { rise: 1.62, mean: 40_000 } },
+            { ref: 'tel', name: 'Telefon', last12: 0, mean3: null, increase: null },
           ],
-          artanlar: [{ ref: 'su', ad: 'Su', oran: 1.62 }],
+          rising: [{ ref: 'su', name: 'Su', rise: 1.62 }],
         }}
         ac={() => {}}
       />,

@@ -105,7 +105,7 @@ export function TrendSection({ gidisat }: { gidisat: DebtTrend }) {
 }
 
 export function DistributionSection({ analiz }: { analiz: Analysis }) {
-  const groups = [...analiz.dagilim].sort((a, b) => b.share - a.share);
+  const groups = [...analiz.distribution].sort((a, b) => b.share - a.share);
   const whole = groups.reduce((sum, group) => sum + group.share, 0) || 1;
   const largest = groups[0];
   const colorOf = (id: string) => SLICE_COLORS[id] ?? TONES.dagilim;
@@ -138,23 +138,23 @@ export function DistributionSection({ analiz }: { analiz: Analysis }) {
           ))}
         </ul>
       </div>
-      {analiz.dagilimEksik > 0 && <p class="an-dipnot">{`${analiz.dagilimEksik} borcun tutarı eksik, dağılıma dahil değil`}</p>}
+      {analiz.distributionMissing > 0 && <p class="an-dipnot">{`${analiz.distributionMissing} borcun tutarı eksik, dağılıma dahil değil`}</p>}
     </AnalysisCard>
   );
 }
 
 export function LoadSection({ analiz }: { analiz: Analysis }) {
-  const values = analiz.aylar.map((month) => month.value);
+  const values = analiz.months.map((month) => month.value);
   const mean = values.length === 0 ? null : values.reduce((sum, v) => sum + v, 0) / values.length;
   return (
     <AnalysisCard
       ton={TONES.yuk}
       baslik="12 aylık ödeme yükü"
-      deger={analiz.normalAy === null ? undefined : unmarked(analiz.normalAy)}
-      alt={analiz.normalAy === null ? undefined : 'Normal bir ayda; turuncu aylar sıkışık, kesikli çizgi ortalama'}
+      deger={analiz.typicalMonth === null ? undefined : unmarked(analiz.typicalMonth)}
+      alt={analiz.typicalMonth === null ? undefined : 'Normal bir ayda; turuncu aylar sıkışık, kesikli çizgi ortalama'}
     >
       <MinimumsChart
-        veriler={analiz.aylar.map((month) => ({ ay: month.month, v: month.value, vurgu: month.heavy, metin: month.amount }))}
+        veriler={analiz.months.map((month) => ({ ay: month.month, v: month.value, vurgu: month.heavy, metin: month.amount }))}
         ton={TONES.yuk}
         ortalama={mean}
       />
@@ -163,7 +163,7 @@ export function LoadSection({ analiz }: { analiz: Analysis }) {
 }
 
 export function InterestSection({ analiz, ac }: { analiz: Analysis; ac: OpenItem }) {
-  const ranked = analiz.siralama;
+  const ranked = analiz.ranking;
   const first = ranked[0];
   const largest = Math.max(0, ...ranked.map((entry) => entry.value));
   return (
@@ -270,31 +270,31 @@ export function UsageSection({
 }
 
 export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: OpenItem }) {
-  const largest = Math.max(1, ...faturalar.faturalar.map((bill) => bill.son12));
+  const largest = Math.max(1, ...faturalar.bills.map((bill) => bill.last12));
   return (
     <AnalysisCard
       ton={TONES.faturalar}
       baslik="Faturalar"
       liste
-      deger={amountText(faturalar.son12, 'exact')}
-      alt={`Son 12 ayda · bu yıl ${amountText(faturalar.buYil, 'exact')}`}
+      deger={amountText(faturalar.last12, 'exact')}
+      alt={`Son 12 ayda · bu yıl ${amountText(faturalar.thisYear, 'exact')}`}
     >
-      {faturalar.artanlar.length > 0 && (
+      {faturalar.rising.length > 0 && (
         <p class="fg-uyari">
-          {`${faturalar.artanlar.map((bill) => `${bill.ad} %${percent(bill.oran)} arttı`).join(' · ')}. Kaçak ya da sayaç hatası olabilir.`}
+          {`${faturalar.rising.map((bill) => `${bill.name} %${percent(bill.rise)} arttı`).join(' · ')}. Kaçak ya da sayaç hatası olabilir.`}
         </p>
       )}
       <SteppedRows
-        items={faturalar.faturalar}
+        items={faturalar.bills}
         row={(bill) => (
           <HorizontalBar
             key={bill.ref}
-            ad={bill.ad}
-            isaret={bill.artis ? 'artış' : undefined}
-            deger={amountText(bill.son12, 'exact')}
+            ad={bill.name}
+            isaret={bill.increase ? 'artış' : undefined}
+            deger={amountText(bill.last12, 'exact')}
             ton={TONES.faturalar}
-            alt={bill.ort3 === null ? 'geçmiş yok' : `3 ay ortalaması ${amountText(bill.ort3, 'exact')}`}
-            oran={bill.son12 / largest}
+            alt={bill.mean3 === null ? 'geçmiş yok' : `3 ay ortalaması ${amountText(bill.mean3, 'exact')}`}
+            oran={bill.last12 / largest}
             onClick={() => ac(bill.ref)}
           />
         )}

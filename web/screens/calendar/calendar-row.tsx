@@ -14,7 +14,7 @@ import { memo } from '../../ui/memo';
 import { renderEstimated } from '../../ui/render-estimated';
 import { isReflected, rowLast4, type DayRow } from '../../views/day-rows';
 
-const PILL_TEXTS: Partial<Record<DayRow['durum'], string>> = { overdue: 'gecikti', paid: 'ödendi' };
+const PILL_TEXTS: Partial<Record<DayRow['status'], string>> = { overdue: 'gecikti', paid: 'ödendi' };
 
 export function amountTooltip(row: DayRow): string | null {
   if (row.amount === null) return 'Bu ödemenin tutarını gir; şu an toplama dahil değil';
@@ -24,7 +24,7 @@ export function amountTooltip(row: DayRow): string | null {
 }
 
 function pillText(row: DayRow, today: string): string | null {
-  const fixed = PILL_TEXTS[row.durum];
+  const fixed = PILL_TEXTS[row.status];
   if (fixed) return fixed;
   return row.date !== null && row.date >= today ? daysUntilText(today, row.date) : null;
 }
@@ -93,11 +93,11 @@ export const CalendarRow = memo(function CalendarRow({ s, stepRow = false }: { s
   // The button is named by what it shows, in its order, and then by what
   // only a screen reader says: so the name starts with the visible text.
   const unseen = [...(tooltip ? [tooltip] : []), 'ayrıntı'].join(', ');
-  const payable = s.item_ref !== null && s.durum !== 'paid' && yetkiOf(s.ref).ode;
+  const payable = s.item_ref !== null && s.status !== 'paid' && yetkiOf(s.ref).ode;
 
   let rowClass = 'tk-row';
   if (reflected) rowClass += ' reflected';
-  if (s.durum === 'paid') rowClass += ' paid';
+  if (s.status === 'paid') rowClass += ' paid';
 
   return (
     <li class={rowClass} data-step-row={stepRow || undefined}>
@@ -115,7 +115,7 @@ export const CalendarRow = memo(function CalendarRow({ s, stepRow = false }: { s
         <span class={s.amount === null ? 'tk-amt num missing' : 'tk-amt num'} title={tooltip ?? undefined}>
           {renderEstimated(amount)}
         </span>{' '}
-        {pill && !reflected ? <span class={`tk-pill ${s.durum}`}>{pill}</span> : <span />}
+        {pill && !reflected ? <span class={`tk-pill ${s.status}`}>{pill}</span> : <span />}
         <span class="okunur">{`, ${unseen}`}</span>
       </button>
       {payable ? (

@@ -47,7 +47,7 @@ describe('CalendarRow', () => {
   });
 
   it.each([
-    ['a paid row', dayRow('a', { durum: 'paid', item_ref: null }), {}],
+    ['a paid row', dayRow('a', { status: 'paid', item_ref: null }), {}],
     ['a row without an item key', dayRow('a', { item_ref: null }), {}],
     ['a row of a profile the user only views', dayRow('a'), { yetkiOf: () => permissionsOf('goruntuleyici') }],
   ])('%s has no "Ödendi" but keeps the gap', async (_, s, options) => {
@@ -70,7 +70,7 @@ describe('CalendarRow', () => {
         typeLabel: 'Dönem borcu',
         amount: 870_000,
         amountStatus: 'estimated',
-        durum: 'estimated',
+        status: 'estimated',
         date: '2026-11-15',
         minimum: { amount: 174_000, status: 'estimated' },
         label: { name: 'Bonus', last4: '2387' },
@@ -80,7 +80,7 @@ describe('CalendarRow', () => {
     ],
     [
       'an overdue row without an amount',
-      dayRow('a', { name: 'Su', amount: null, durum: 'overdue', date: '2026-11-09' }),
+      dayRow('a', { name: 'Su', amount: null, status: 'overdue', date: '2026-11-09' }),
       'Su Düzenli ödeme Tutar eksik gecikti, Bu ödemenin tutarını gir; şu an toplama dahil değil, ayrıntı',
       'gecikti',
     ],
@@ -132,7 +132,7 @@ describe('CalendarList', () => {
   it('lists the overdue rows first, then the days with rows or cuts, a holiday alone adding no day', async () => {
     rendered = await renderCalendarPart(
       <CalendarList
-        l={{ overdue: [dayRow('o', { durum: 'overdue', date: '2026-11-09' })], days: [dayOf([dayRow('a', { date: '2026-11-20' })])] }}
+        l={{ overdue: [dayRow('o', { status: 'overdue', date: '2026-11-09' })], days: [dayOf([dayRow('a', { date: '2026-11-20' })])] }}
         kesim={new Map([['2026-11-12', [cut]]])}
         tatil={new Map([
           ['2026-11-20', { date: '2026-11-20', name: 'Bayram', half_day: false }],
@@ -158,7 +158,7 @@ describe('CalendarList', () => {
       disconnect() {}
     });
     try {
-      const overdue = Array.from({ length: 70 }, (_, k) => dayRow(`o${k}`, { durum: 'overdue', date: '2026-11-09' }));
+      const overdue = Array.from({ length: 70 }, (_, k) => dayRow(`o${k}`, { status: 'overdue', date: '2026-11-09' }));
       const days = Array.from({ length: 10 }, (_, k) => dayOf([dayRow(`d${k}`, { date: `2026-11-${String(15 + k)}` })]));
       rendered = await renderCalendarPart(<CalendarList l={{ overdue, days }} kesim={new Map()} tatil={new Map()} suz="tumu" />);
       const root = rendered.root;

@@ -3,7 +3,7 @@ import { dayOf, dayRow } from '../../test-support/calendar-fixtures';
 import { daySummaryText } from './day-summary';
 
 const reflected = (key: string) => dayRow(key, { item_ref: null, reflectedOn: 'Şahsi Kart' });
-const paid = (key: string) => dayRow(key, { item_ref: null, durum: 'paid' });
+const paid = (key: string) => dayRow(key, { item_ref: null, status: 'paid' });
 
 describe('daySummaryText', () => {
   it.each([
@@ -11,14 +11,14 @@ describe('daySummaryText', () => {
     ['three rows, all paid', [paid('a'), paid('b'), paid('c')], '3 ödeme · hepsi ödendi'],
     [
       'one known and one unknown amount',
-      [dayRow('a', { amount: 50_000 }), dayRow('b', { amount: null, durum: 'missing' })],
+      [dayRow('a', { amount: 50_000 }), dayRow('b', { amount: null, status: 'missing' })],
       '2 ödeme · bilinen ₺500 · 1 ödemenin tutarı eksik',
     ],
     [
       'an estimated part, a paid row and an overdue one; reflected rows not counted',
       [
-        dayRow('a', { amount: 120_000, amountStatus: 'estimated', durum: 'estimated' }),
-        dayRow('b', { durum: 'overdue' }),
+        dayRow('a', { amount: 120_000, amountStatus: 'estimated', status: 'estimated' }),
+        dayRow('b', { status: 'overdue' }),
         paid('c'),
         reflected('d'),
       ],

@@ -12,9 +12,9 @@ export function daySummaryText(day: DayGroup): string {
   if (day.total.item_count === 0) return `${head}hepsi ödendi`;
   const amount = totalAmountText(day.total);
   let text = head + (day.total.status === 'INCOMPLETE' ? `bilinen ${amount}` : amount);
-  const missing = own.filter((row) => row.durum !== 'paid' && row.amount === null).length;
+  const missing = own.filter((row) => row.status !== 'paid' && row.amount === null).length;
   if (missing > 0) text += ` · ${missing} ödemenin tutarı eksik`;
-  const late = own.filter((row) => row.durum === 'overdue').length;
+  const late = own.filter((row) => row.status === 'overdue').length;
   if (late > 0) text += ` · ${late} ödeme gecikti`;
   return text;
 }

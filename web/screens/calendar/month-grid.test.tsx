@@ -100,7 +100,7 @@ describe('MonthGrid cells', () => {
 
   it('tints each day by its share of the heaviest day, and reads its day, holiday, summary and cuts', () => {
     const reflected = dayRow('y', { date: '2026-11-20', item_ref: null, reflectedOn: 'Şahsi Kart' });
-    const late = dayRow('g', { date: '2026-11-10', durum: 'overdue' });
+    const late = dayRow('g', { date: '2026-11-10', status: 'overdue' });
     const cut = { key: 'k', ref: 'K', name: 'Bonus', last4: null, date: '2026-11-20', gradient: 'var(--sir-nar)' };
     draw({
       m: { month: '2026-11', days: days(rowsOn('2026-11-12', 2), dayOf([dayRow('a', { date: '2026-11-20' }), reflected]), dayOf([late])) },

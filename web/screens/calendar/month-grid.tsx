@@ -60,8 +60,8 @@ function Chips({ own, limit }: { own: readonly DayRow[]; limit: number }) {
     <span class="tk-kalemler" aria-hidden="true">
       {shown.map((row) => {
         let chipClass = 'tk-kalem';
-        if (row.durum === 'paid') chipClass += ' odendi';
-        if (row.durum === 'overdue') chipClass += ' gecikti';
+        if (row.status === 'paid') chipClass += ' odendi';
+        if (row.status === 'overdue') chipClass += ' gecikti';
         return (
           <span key={row.key} class={chipClass}>
             <i style={{ background: rowColour(row) }} />
@@ -105,7 +105,7 @@ const DayCell = memo(function DayCell({ date, day, cuts, holiday, today, selecte
   if (isWeekendDay(date)) cellClass += ' weekend';
   if (holiday) cellClass += holiday.half_day ? ' half-holiday' : ' holiday';
   if (date < today) cellClass += ' past';
-  if (day?.rows.some((row) => row.durum === 'overdue')) cellClass += ' late';
+  if (day?.rows.some((row) => row.status === 'overdue')) cellClass += ' late';
 
   let label = dayMonthWeekdayText(date, today);
   if (holiday) label += `, ${holiday.name}`;

@@ -78,7 +78,7 @@ export function useCalendarModels({ aktif, ctx, view, month, chosen, filter, two
 
   const start = agendaStart(view, visible, month, twoWeekStart, today);
   const agendaModel = useMemo(
-    () => (start === null ? null : agenda(aktif, ctx, start, AGENDA_DAYS - 1, { durum: filter })),
+    () => (start === null ? null : agenda(aktif, ctx, start, AGENDA_DAYS - 1, { status: filter })),
     [aktif, ctx, start, filter],
   );
   const agendaMarks = useMemo(

@@ -87,7 +87,7 @@ export function CardsScreen() {
         <h1>Kartlar</h1>
         <p>Limit, borç ve hangi kartla harcamalı</p>
       </header>
-      <Summary summary={overview.kartOzeti} />
+      <Summary summary={overview.cardLimits} />
       <div class="kt-bar">
         <Segmented<View> label="Görünüm" class="kt-seg" options={VIEW_OPTIONS} value={view} onChange={setView} />
         <Segmented<TaxFilter> label="Tür" class="kt-seg" options={TAX_OPTIONS} value={tax} onChange={setTax} />

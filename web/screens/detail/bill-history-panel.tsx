@@ -15,9 +15,9 @@ const compact = (amount: Money | null | undefined) => (amount == null ? '—' : 
 
 /** "Oca: ₺415 · geçen yıl ₺380", "Şub: ödenmedi", "Mar: fatura yok". */
 export function monthTooltip(month: BillMonthRow): string {
-  const paid = month.tutar !== null ? wholeLira(month.tutar) : month.planli ? 'ödenmedi' : 'fatura yok';
-  const lastYear = month.gecenYil !== null ? ` · geçen yıl ${wholeLira(month.gecenYil)}` : '';
-  return `${monthShort(month.ay)}: ${paid}${lastYear}`;
+  const paid = month.paid !== null ? wholeLira(month.paid) : month.scheduled ? 'ödenmedi' : 'fatura yok';
+  const lastYear = month.lastYear !== null ? ` · geçen yıl ${wholeLira(month.lastYear)}` : '';
+  return `${monthShort(month.month)}: ${paid}${lastYear}`;
 }
 
 // The kinds of payment a bill arrives for: metered supplies and lines.
@@ -39,29 +39,29 @@ function percentOf(amount: Money, scale: number): number {
 
 function Column({ month, scale }: { month: BillMonthRow; scale: number }) {
   const tip = monthTooltip(month);
-  const paid = month.tutar;
+  const paid = month.paid;
   const bar =
     paid === null
       ? { cls: 'fg-bar bos', height: 3 }
-      : { cls: month.tahmini ? 'fg-bar tahmini' : 'fg-bar', height: Math.max(4, percentOf(paid, scale)) };
+      : { cls: month.estimated ? 'fg-bar tahmini' : 'fg-bar', height: Math.max(4, percentOf(paid, scale)) };
   return (
     <div class="fg-sutun" role="listitem" title={tip} aria-label={tip}>
       <div class="fg-alan">
-        {month.gecenYil !== null && <i class="fg-gecen" style={{ bottom: `${percentOf(month.gecenYil, scale)}%` }} />}
+        {month.lastYear !== null && <i class="fg-gecen" style={{ bottom: `${percentOf(month.lastYear, scale)}%` }} />}
         <i class={bar.cls} style={{ height: `${bar.height}%` }} />
       </div>
-      <span class="fg-ay">{monthShort(month.ay)}</span>
+      <span class="fg-ay">{monthShort(month.month)}</span>
     </div>
   );
 }
 
 function Warning({ h }: { h: BillHistory }) {
-  if (!h.artis) return null;
+  if (!h.increase) return null;
   return (
     <p class="fg-uyari" role="status">
       {'Son ödeme önceki ayların ortalamasının '}
-      <b>{`%${Math.round(h.artis.oran * 100)}`}</b>
-      {` üstünde (${wholeLira(h.artis.ort)} → ${wholeLira(h.son?.tutar)}). Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`}
+      <b>{`%${Math.round(h.increase.rise * 100)}`}</b>
+      {` üstünde (${wholeLira(h.increase.mean)} → ${wholeLira(h.last?.amount)}). Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`}
     </p>
   );
 }
@@ -71,7 +71,7 @@ export function BillHistoryPanel({ refId }: { refId: string }) {
   const h = useMemo(() => billHistory(data, ctx, refId), [data, ctx, refId]);
   if (!h) return null;
   const title = historyTitle(data.labels.get(refId));
-  if (h.veri === 0) {
+  if (h.monthsCounted === 0) {
     return (
       <section class="ay-section fg">
         <h3>{title}</h3>
@@ -81,14 +81,14 @@ export function BillHistoryPanel({ refId }: { refId: string }) {
       </section>
     );
   }
-  const scale = Math.max(1, ...h.aylar.flatMap((m) => [m.tutar ?? 0, m.gecenYil ?? 0]));
+  const scale = Math.max(1, ...h.months.flatMap((m) => [m.paid ?? 0, m.lastYear ?? 0]));
   return (
     <section class="ay-section fg">
       <h3>{title}</h3>
       <Warning h={h} />
       <div class="fg-grafik" role="list" aria-label="Son 12 ayın ödenen tutarları">
-        {h.aylar.map((month) => (
-          <Column key={month.ay} month={month} scale={scale} />
+        {h.months.map((month) => (
+          <Column key={month.month} month={month} scale={scale} />
         ))}
       </div>
       <p class="fg-acik">
@@ -99,20 +99,20 @@ export function BillHistoryPanel({ refId }: { refId: string }) {
       </p>
       <dl class="fg-ozet">
         <div>
-          <dt>{h.son ? `Son ödeme (${monthShort(h.son.ay)})` : 'Son ödeme'}</dt>
-          <dd class="num">{compact(h.son?.tutar)}</dd>
+          <dt>{h.last ? `Son ödeme (${monthShort(h.last.month)})` : 'Son ödeme'}</dt>
+          <dd class="num">{compact(h.last?.amount)}</dd>
         </div>
         <div>
           <dt>3 ay ortalaması</dt>
-          <dd class="num">{compact(h.ort3)}</dd>
+          <dd class="num">{compact(h.mean3)}</dd>
         </div>
         <div>
           <dt>6 ay ortalaması</dt>
-          <dd class="num">{compact(h.ort6)}</dd>
+          <dd class="num">{compact(h.mean6)}</dd>
         </div>
         <div>
           <dt>Bu yıl toplam</dt>
-          <dd class="num">{compact(h.buYil)}</dd>
+          <dd class="num">{compact(h.thisYear)}</dd>
         </div>
       </dl>
     </section>

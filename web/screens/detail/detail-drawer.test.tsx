@@ -225,7 +225,7 @@ describe('the first frame', () => {
 
   it.each([
     // The statements come first; the payments below them wait for the next frame.
-    ['K', '.ay-ekstreler .ay-e-donem', (m: DetailModel) => m.ekstreGecmisi!.map((row) => `${row.donem} kesim`), false],
+    ['K', '.ay-ekstreler .ay-e-donem', (m: DetailModel) => m.statementHistory!.map((row) => `${row.periodText} kesim`), false],
     ['L', '.ay-history .ay-h-date', (m: DetailModel) => m.history.map((row) => row.date), true],
   ] as const)('of %s holds the first rows of its histories; the rest follow in order with the facts once it is drawn', async (ref, rows, texts, paymentsAtFirst) => {
     const frames: FrameRequestCallback[] = [];

@@ -104,7 +104,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
     }
   };
   const onSuggestion = duzenle ? suggestionAction() : null;
-  const statementRows = m.ekstreGecmisi && (whole ? m.ekstreGecmisi : m.ekstreGecmisi.slice(0, FIRST_ROWS));
+  const statementRows = m.statementHistory && (whole ? m.statementHistory : m.statementHistory.slice(0, FIRST_ROWS));
   const paymentRowsAtFirst = FIRST_ROWS - (statementRows?.length ?? 0);
   const bank = m.label?.bank;
   const last4 = m.label?.last4;

@@ -12,13 +12,13 @@ export function StatementHistoryPanel({ rows }: { rows: readonly StatementHistor
       ) : (
         <ul class="ay-ekstreler">
           {rows.map((row) => (
-            <li key={row.key} class={row.eski ? 'eski' : undefined}>
-              <span class="ay-e-donem">{`${row.donem} kesim`}</span>
+            <li key={row.key} class={row.replaced ? 'eski' : undefined}>
+              <span class="ay-e-donem">{`${row.periodText} kesim`}</span>
               <span class="ay-e-tutar num">{row.amount}</span>
               <span class="ay-e-alt">
                 {row.minimum !== null && `Asgari ${row.minimum} · `}
                 {row.due !== null && `Son ödeme ${row.due} · `}
-                {row.not}
+                {row.note}
               </span>
             </li>
           ))}

@@ -69,7 +69,7 @@ function useColumns() {
 export interface CardGridProps {
   cards: readonly CardRow[];
   /** The cards' debt; none leaves the head without a total. */
-  debt?: OverviewModel['kartlar'];
+  debt?: OverviewModel['cardsSummary'];
   onOpen(ref: string): void;
   onAll(): void;
 }

@@ -14,7 +14,7 @@ import { PaymentGroups } from './payment-groups';
 import './payments.css';
 
 function Hero({ m, onCards }: { m: OverviewModel; onCards(): void }) {
-  const { total, minimum, kartOzeti } = m;
+  const { total, minimum, cardLimits } = m;
   const minimumStatus = minimum.estimated_part !== 0 ? 'estimated' : 'exact';
   return (
     <section class="duz-blok od-hero" aria-label="Ödeme özeti">
@@ -32,12 +32,12 @@ function Hero({ m, onCards }: { m: OverviewModel; onCards(): void }) {
         </div>
         <div>
           <small>Kartta kullanılabilir</small>
-          <b class="num">{kartOzeti ? withoutEstimateMark(kartOzeti.available) : '—'}</b>
+          <b class="num">{cardLimits ? withoutEstimateMark(cardLimits.available) : '—'}</b>
         </div>
       </div>
-      {kartOzeti && (
+      {cardLimits && (
         <button type="button" class="od-halka" title="Kartlar" onClick={onCards}>
-          <LimitRing used={kartOzeti.used} boyut={92} />
+          <LimitRing used={cardLimits.used} boyut={92} />
           <span>kartlar</span>
         </button>
       )}
@@ -59,7 +59,7 @@ export function PaymentsScreen() {
       </header>
       <Hero m={m} onCards={toCards} />
       {m.empty && <p class="bc-empty">Henüz kayıt yok. Sağ üstteki "Ekle" ile ilk kartını ekle.</p>}
-      {m.cards.length > 0 && <CardGrid cards={m.cards} debt={m.kartlar} onOpen={openDetail} onAll={toCards} />}
+      {m.cards.length > 0 && <CardGrid cards={m.cards} debt={m.cardsSummary} onOpen={openDetail} onAll={toCards} />}
       <section class="od-gruplar">
         <PaymentGroups groups={m.groups} onOpen={openDetail} />
       </section>

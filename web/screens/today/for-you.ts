@@ -162,15 +162,15 @@ function overduePaymentsMaybeMade({ ctx, agenda, nameOf }: ForYouInputs): ForYou
 }
 
 function billsAboveTheirUsualAmount({ state, ctx, nameOf }: ForYouInputs): ForYouItem[] {
-  return billsSummary(state, ctx).artanlar.flatMap((rising) => {
+  return billsSummary(state, ctx).rising.flatMap((rising) => {
     const history = billHistory(state, ctx, rising.ref);
-    if (!history?.artis || !history.son) return [];
+    if (!history?.increase || !history.last) return [];
     return [
       {
-        key: `fatura-artis:${rising.ref}:${history.son.ay}`,
+        key: `fatura-artis:${rising.ref}:${history.last.month}`,
         tur: 'dikkat',
-        baslik: `${nameOf(rising.ref)} faturası ortalamanın %${Math.round(history.artis.oran * 100)} üstünde`,
-        metin: `Son ödeme ${amountText(history.son.tutar, 'exact')}, önceki aylar ortalaması ${amountText(history.artis.ort, 'exact')}. Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`,
+        baslik: `${nameOf(rising.ref)} faturası ortalamanın %${Math.round(history.increase.rise * 100)} üstünde`,
+        metin: `Son ödeme ${amountText(history.last.amount, 'exact')}, önceki aylar ortalaması ${amountText(history.increase.mean, 'exact')}. Tarife değişmediyse kaçak ya da sayaç hatası olabilir.`,
         eylem: { ad: 'Geçmişi gör', hedef: { tur: 'ayrinti', ref: rising.ref } },
       },
     ];
@@ -182,7 +182,7 @@ function overdraftInterestToConfirm({ state, ctx, nameOf }: ForYouInputs): ForYo
   const months = [addMonths(monthOf(today), -1), monthOf(today)];
   return months.flatMap((month) =>
     monthRowsOf(state, ctx, month).flatMap((row): ForYouItem[] => {
-      if (row.kind !== 'overdraft' || row.item_ref === null || row.date === null || row.date >= today || row.durum === 'paid') return [];
+      if (row.kind !== 'overdraft' || row.item_ref === null || row.date === null || row.date >= today || row.status === 'paid') return [];
       return [
         {
           key: `kmh-tahsil:${row.item_ref}`,
@@ -375,8 +375,8 @@ function threeMonthsWithoutLatePayment({ state, ctx, agenda }: ForYouInputs): Fo
   if (agenda.overdue.length > 0) return [];
   const thisMonth = monthOf(ctx.today);
   const rows = [1, 2, 3].flatMap((k) => monthRowsOf(state, ctx, addMonths(thisMonth, -k))).filter((row) => !isReflected(row));
-  const paid = rows.filter((row) => row.durum === 'paid').length;
-  const late = rows.filter((row) => row.durum === 'overdue').length;
+  const paid = rows.filter((row) => row.status === 'paid').length;
+  const late = rows.filter((row) => row.status === 'overdue').length;
   if (paid < 3 || late > 0) return [];
   return [
     {
@@ -440,7 +440,7 @@ function forYouInputs(state: ActiveState, ctx: AppContext): ForYouInputs {
     portfolio,
     today: todayModel(state, ctx),
     agenda: week,
-    unpaid: week.days.flatMap((day) => day.rows).filter((row) => !isReflected(row) && row.durum !== 'paid'),
+    unpaid: week.days.flatMap((day) => day.rows).filter((row) => !isReflected(row) && row.status !== 'paid'),
     cards: overview.cards.filter((card) => !card.supplementary && !card.inactive),
     nameOf: displayNames(portfolio, state.labels),
   };

@@ -19,25 +19,25 @@ const PERIODS: readonly { id: Period; ad: string; etiket: string; bos: string }[
 /** The band's shades, by a group's place among the groups with a total. */
 const SHADES = [1, 0.72, 0.5, 0.34, 0.22];
 
-function GroupBand({ gruplar }: { gruplar: GroupTotal[] }) {
+function GroupBand({ groups }: { groups: GroupTotal[] }) {
   const shadeOf = new Map<string, number>();
-  gruplar.filter((g) => g.toplam.total > 0).forEach((g, k) => shadeOf.set(g.id, SHADES[k % SHADES.length]!));
+  groups.filter((g) => g.total.total > 0).forEach((g, k) => shadeOf.set(g.id, SHADES[k % SHADES.length]!));
   return (
     <>
       <span class="bg-serit" aria-hidden="true">
-        {gruplar
-          .filter((g) => g.toplam.total > 0)
+        {groups
+          .filter((g) => g.total.total > 0)
           .map((g) => (
-            <i key={g.id} style={{ flexGrow: g.toplam.total, opacity: shadeOf.get(g.id) }} />
+            <i key={g.id} style={{ flexGrow: g.total.total, opacity: shadeOf.get(g.id) }} />
           ))}
       </span>
       <ul class="bg-gruplar">
-        {gruplar.map((g) => (
+        {groups.map((g) => (
           <li key={g.id}>
             <i style={{ opacity: shadeOf.get(g.id) ?? 0.25 }} />
-            <span>{g.ad}</span>
-            {g.toplam.total > 0 && g.toplam.estimated_part > 0 && <em>yaklaşık</em>}
-            <b class="num">{g.toplam.total === 0 ? 'Tutar eksik' : amountText(g.toplam.total, 'exact')}</b>
+            <span>{g.title}</span>
+            {g.total.total > 0 && g.total.estimated_part > 0 && <em>yaklaşık</em>}
+            <b class="num">{g.total.total === 0 ? 'Tutar eksik' : amountText(g.total.total, 'exact')}</b>
           </li>
         ))}
       </ul>
@@ -87,11 +87,11 @@ export function PaymentsHero({ m }: { m: TodayModel }) {
   const [period, setPeriod] = useState<Period>('hafta');
   const summary = useMemo(() => periodSummary(aktif, ctx, period), [aktif, ctx, period]);
   const shown = PERIODS.find((p) => p.id === period)!;
-  const { toplam, adet, gruplar } = summary;
+  const { total, count, groups } = summary;
   const lastWeekItem = m.view.week.items.at(-1);
-  let alt = `${adet} ödeme`;
+  let alt = `${count} ödeme`;
   if (period === 'hafta' && lastWeekItem) alt += ` · son gün ${shortDateText(lastWeekItem.due_date, ctx.today)}`;
-  if (toplam.unknown_count > 0) alt += ` · ${toplam.unknown_count} tutar eksik`;
+  if (total.unknown_count > 0) alt += ` · ${total.unknown_count} tutar eksik`;
 
   return (
     <article class="duz-blok bg-hero" aria-label="Ödenecekler">
@@ -104,16 +104,16 @@ export function PaymentsHero({ m }: { m: TodayModel }) {
               </button>
             ))}
           </div>
-          <span class="bg-etiket">{toplam.status === 'INCOMPLETE' ? `${shown.etiket} · bilinen` : shown.etiket}</span>
+          <span class="bg-etiket">{total.status === 'INCOMPLETE' ? `${shown.etiket} · bilinen` : shown.etiket}</span>
           <span class="bg-deger">
-            <b class="num" title={formatMoney(toplam.total, { style: 'full' })}>
-              {summaryAmountText(toplam.total, 'exact')}
+            <b class="num" title={formatMoney(total.total, { style: 'full' })}>
+              {summaryAmountText(total.total, 'exact')}
             </b>
-            {toplam.estimated_part > 0 && <em>yaklaşık</em>}
+            {total.estimated_part > 0 && <em>yaklaşık</em>}
           </span>
           <span class="bg-alt">{alt}</span>
         </div>
-        <div class="bg-sag">{gruplar.length > 0 ? <GroupBand gruplar={gruplar} /> : <p class="bg-bos">{shown.bos}</p>}</div>
+        <div class="bg-sag">{groups.length > 0 ? <GroupBand groups={groups} /> : <p class="bg-bos">{shown.bos}</p>}</div>
       </div>
       <ol class="bg-gunler" aria-label="Önümüzdeki 7 gün">
         {m.days.map((date, k) => (

@@ -94,7 +94,7 @@ describe("the cards' figures of a whole portfolio", () => {
     let compared = 0;
     for (const shown of m.cards) {
       if (shown.waitingStatement || listed.has(shown.id)) continue;
-      const row = rows.find((r) => r.ref === shown.id && r.kind === 'card' && !isReflected(r) && r.date !== null && r.date >= today && r.durum !== 'paid');
+      const row = rows.find((r) => r.ref === shown.id && r.kind === 'card' && !isReflected(r) && r.date !== null && r.date >= today && r.status !== 'paid');
       if (!row) continue;
       expect({ amount: shown.amount, status: shown.status, due: shown.due }, shown.id).toEqual({ amount: row.amount, status: row.amountStatus, due: row.date });
       compared += 1;

@@ -142,7 +142,7 @@ function nextDueRow(state: ActiveState, ctx: AppContext, entry: CardEntry): DayR
   for (const m of [month, addMonths(month, 1)]) {
     for (const row of itemRowsIn(state, ctx, item, m)) {
       if (row.kind !== 'card' || isReflected(row)) continue;
-      if (row.date === null || row.date < ctx.today || row.durum === 'paid') continue;
+      if (row.date === null || row.date < ctx.today || row.status === 'paid') continue;
       return row;
     }
   }

@@ -36,15 +36,15 @@ function RowIcon({ row }: { row: DayRow }) {
 }
 
 function pillText(row: DayRow, today: string): string {
-  if (row.durum === 'missing') return 'eksik';
-  if (row.durum === 'estimated') return 'tahmini';
+  if (row.status === 'missing') return 'eksik';
+  if (row.status === 'estimated') return 'tahmini';
   return daysUntilText(today, row.date!);
 }
 
 function RowAction({ row }: { row: DayRow }) {
   const { open } = useAppNavigation();
   const rights = useSyncRights().yetkiOf(row.ref);
-  const unknownCard = row.kind === 'card' && row.durum === 'missing';
+  const unknownCard = row.kind === 'card' && row.status === 'missing';
   if (unknownCard && rights.duzenle) {
     return (
       <button type="button" class="ghost" aria-label={`${row.name} ekstre gir`} onClick={() => open({ type: 'statement', ref: row.ref })}>
@@ -81,8 +81,8 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
         <span class="li-main">
           <b title={row.name}>{row.name}</b> <small title={kindAndDate}>{kindAndDate}</small>
         </span>{' '}
-        <span class={row.durum === 'missing' ? 'li-amt num missing' : 'li-amt num'}>{renderEstimated(amount)}</span>{' '}
-        <span class={row.durum === 'estimated' ? 'pill est' : 'pill'}>{pill}</span>
+        <span class={row.status === 'missing' ? 'li-amt num missing' : 'li-amt num'}>{renderEstimated(amount)}</span>{' '}
+        <span class={row.status === 'estimated' ? 'pill est' : 'pill'}>{pill}</span>
       </button>
       <RowAction row={row} />
     </li>
@@ -97,7 +97,7 @@ export function UpcomingPanel() {
     () =>
       upcomingDays(aktif, ctx, 6)
         .days.flatMap((day) => day.rows)
-        .filter((row) => row.date !== null && row.durum !== 'paid' && row.durum !== 'overdue' && !isReflected(row)),
+        .filter((row) => row.date !== null && row.status !== 'paid' && row.status !== 'overdue' && !isReflected(row)),
     [aktif, ctx],
   );
   const total = useMemo(() => rowsTotal(rows), [rows]);

@@ -139,9 +139,9 @@ describe('sign-in', () => {
     ['a pasted link', 'ayse@example.com', ' https://pelko.app/giris#?token=abc%3D&type=signup ', { type: 'signup', token_hash: 'abc=' }],
     ['a link of another type', 'ayse@example.com', 'https://pelko.app/giris?type=magiclink&token=xyz', { type: 'email', token_hash: 'xyz' }],
     ['a typed code with blanks', ' Ayse@Example.com ', ' 123 456 ', { type: 'email', email: 'ayse@example.com', token: '123456' }],
-  ])('%s', async (_, eposta, girdi, body) => {
+  ])('%s', async (_, eposta, input, body) => {
     const { c, sent, changes } = client(() => refreshAnswer('yeni'), null);
-    const signedIn = await c.kodDogrula(eposta, girdi);
+    const signedIn = await c.kodDogrula(eposta, input);
     expect(sent.map((r) => [r.url, r.headers.Authorization, r.body])).toEqual([['https://sunucu.test/auth/v1/verify', undefined, body]]);
     expect(signedIn).toEqual({ access_token: 'yeni', refresh_token: 'yenile-yeni', expires_at: NOW_S + 3600, kullanici: { id: 'u1', eposta: 'ayse@example.com' } });
     expect(changes).toEqual([signedIn]);

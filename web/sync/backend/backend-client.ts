@@ -31,8 +31,8 @@ export interface BackendClient {
   /** The current tokens; null when signed out. */
   readonly oturum: AuthTokens | null;
   kodGonder(eposta: string): Promise<void>;
-  /** `girdi`: the code from the mail, or the sign-in link pasted whole. */
-  kodDogrula(eposta: string, girdi: string): Promise<AuthTokens>;
+  /** `input`: the code from the mail, or the sign-in link pasted whole. */
+  kodDogrula(eposta: string, input: string): Promise<AuthTokens>;
   cikis(): Promise<void>;
   hesabiSil(): Promise<void>;
   /** `path`: the table name and query after "/rest/v1/". Yields the answer's body. */
@@ -207,8 +207,8 @@ export function createBackendClient(
       await call({ path: '/auth/v1/otp', method: 'POST', body: { email: normalEmail(eposta), create_user: true } });
     },
 
-    async kodDogrula(eposta, girdi) {
-      const reply = await call({ path: '/auth/v1/verify', method: 'POST', body: verifyBody(eposta, girdi) });
+    async kodDogrula(eposta, input) {
+      const reply = await call({ path: '/auth/v1/verify', method: 'POST', body: verifyBody(eposta, input) });
       const next = authTokensFrom(reply, now());
       await setTokens(next);
       return next;

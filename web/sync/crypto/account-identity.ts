@@ -60,13 +60,13 @@ export async function prepareIdentity(client: BackendClient, durum: Pick<SyncSta
  * the profile's public key: a package left by a lost race of two first
  * sign-ins would otherwise be stored and fail every pass afterwards.
  */
-export async function recoverIdentity(client: BackendClient, kod: string): Promise<AccountIdentity> {
+export async function recoverIdentity(client: BackendClient, code: string): Promise<AccountIdentity> {
   const user = signedInUser(client);
   const [acik, paket] = await Promise.all([profileKey(client, user.id), recoveryPackage(client, user.id)]);
   if (acik === null || paket === null) throw new Error(noRecoveryText);
   let ozel: string;
   try {
-    ozel = await openWithRecoveryCode(paket, kod);
+    ozel = await openWithRecoveryCode(paket, code);
   } catch {
     throw new Error(wrongRecoveryCodeText);
   }
