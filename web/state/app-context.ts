@@ -6,7 +6,7 @@
 // drawn again when the state or the navigation changes.
 
 import { createContext } from 'preact';
-import { useContext } from 'preact/hooks';
+import { useProvided } from './provided-context';
 import type { AppContext } from '../engine';
 import type { ActiveState, VisibleState } from './shown-state';
 import type { AppState, HeldRecord, Store } from './store';
@@ -80,19 +80,14 @@ export const AppStateContext = createContext<AppStateValue | null>(null);
 export const AppNavigationContext = createContext<AppNavigation | null>(null);
 export const AppActionsContext = createContext<AppActions | null>(null);
 
-function provided<T>(value: T | null, hook: string): T {
-  if (!value) throw new Error(`${hook} AppProvider dışında`);
-  return value;
-}
-
 export function useAppState(): AppStateValue {
-  return provided(useContext(AppStateContext), 'useAppState');
+  return useProvided(AppStateContext, 'useAppState', 'AppProvider');
 }
 
 export function useAppNavigation(): AppNavigation {
-  return provided(useContext(AppNavigationContext), 'useAppNavigation');
+  return useProvided(AppNavigationContext, 'useAppNavigation', 'AppProvider');
 }
 
 export function useAppActions(): AppActions {
-  return provided(useContext(AppActionsContext), 'useAppActions');
+  return useProvided(AppActionsContext, 'useAppActions', 'AppProvider');
 }

@@ -7,7 +7,7 @@
 // shell and the rows that only ask for rights are not drawn again by a pass.
 
 import { createContext } from 'preact';
-import { useContext } from 'preact/hooks';
+import { useProvided } from '../state/provided-context';
 import type { AuthTokens } from './backend/auth-tokens';
 import type { BackendClient } from './backend/backend-client';
 import type { AccountIdentity } from './crypto/identity';
@@ -66,19 +66,14 @@ export const SyncStateContext = createContext<SyncSnapshot | null>(null);
 export const SyncRightsContext = createContext<Rights | null>(null);
 export const SyncActionsContext = createContext<SyncActions | null>(null);
 
-function provided<T>(value: T | null, hook: string): T {
-  if (!value) throw new Error(`${hook} EsitlemeSaglayici dışında`);
-  return value;
-}
-
 export function useSyncState(): SyncSnapshot {
-  return provided(useContext(SyncStateContext), 'useSyncState');
+  return useProvided(SyncStateContext, 'useSyncState', 'EsitlemeSaglayici');
 }
 
 export function useSyncRights(): Rights {
-  return provided(useContext(SyncRightsContext), 'useSyncRights');
+  return useProvided(SyncRightsContext, 'useSyncRights', 'EsitlemeSaglayici');
 }
 
 export function useSyncActions(): SyncActions {
-  return provided(useContext(SyncActionsContext), 'useSyncActions');
+  return useProvided(SyncActionsContext, 'useSyncActions', 'EsitlemeSaglayici');
 }

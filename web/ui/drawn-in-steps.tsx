@@ -5,7 +5,6 @@
 
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { runAfterNextFrame } from './next-frame';
 
 /** Rows drawn in one step. */
 export const DRAW_STEP = 60;

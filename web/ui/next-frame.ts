@@ -1,7 +1,6 @@
 // Waiting until the page has drawn what it was just given: work that can
-// come a moment later (a save's comparison, the rest of a drawer's lists,
-// making the page behind a modal inert) then never holds back the frame that
-// shows a change.
+// come a moment later (a save's comparison, making the page behind a modal
+// inert) then never holds back the frame that shows a change.
 
 /**
  * Runs `run` in a task of its own once the next frame is drawn; the returned
