@@ -12,6 +12,7 @@ import type { FunctionComponent } from 'preact';
 import { useAppNavigation } from '../state/app-context';
 import type { Layer } from '../state/layer';
 import { WizardAutoOpener } from '../setup/wizard/wizard-auto-opener';
+import { memo } from '../ui/memo';
 import { LazyView, lazyPart, type LazyPart } from './lazy-part';
 import { UpdateCard } from './update-card';
 
@@ -47,10 +48,12 @@ const LAZY_LAYERS: readonly LazyLayer[] = [
   lazyLayer(['hizli'], () => import('../forms/quick/quick-sheet').then((m) => m.QuickSheet)),
 ];
 
+// They take no props: each is drawn again only when a context it reads changes,
+// not whenever the window is.
 export const LAYER_HOSTS: readonly FunctionComponent[] = [
   ...LAZY_LAYERS.map((layer) => layer.host),
   WizardAutoOpener,
   UpdateCard,
-];
+].map((host) => memo(host));
 
 export const LAYER_PARTS: readonly LazyPart<object>[] = LAZY_LAYERS.map((layer) => layer.part);

@@ -9,6 +9,7 @@ import { shortcutLabel } from '../storage/platform';
 import { ThemeSwitch } from '../setup/settings/theme-switch';
 import { profileColor } from '../ui/css-values';
 import { Icon } from '../ui/icon';
+import { memo } from '../ui/memo';
 import { appIconUrl } from './app-icon';
 import { TABS } from './tabs';
 
@@ -61,7 +62,8 @@ export interface SidebarProps {
   onDueFinder: () => void;
 }
 
-export function Sidebar({ collapsed, onToggle, addingAllowed, onDueFinder }: SidebarProps) {
+/** Drawn again when its props or the navigation change, not with every change of the state. */
+export const Sidebar = memo(function Sidebar({ collapsed, onToggle, addingAllowed, onDueFinder }: SidebarProps) {
   const { sekme, setSekme, open } = useAppNavigation();
   const toggleLabel = collapsed ? 'Menüyü genişlet' : 'Menüyü daralt';
   const payKey = shortcutLabel('D');
@@ -147,4 +149,4 @@ export function Sidebar({ collapsed, onToggle, addingAllowed, onDueFinder }: Sid
       </div>
     </aside>
   );
-}
+});

@@ -3,9 +3,11 @@
 import { useAppNavigation } from '../state/app-context';
 import { shortcutLabel } from '../storage/platform';
 import { Icon } from '../ui/icon';
+import { memo } from '../ui/memo';
 import { SearchBox } from '../ui/search-box';
 
-export function TopBar({ addingAllowed, onDueFinder }: { addingAllowed: boolean; onDueFinder: () => void }) {
+/** Drawn again when its props or the navigation change, not with every change of the state. */
+export const TopBar = memo(function TopBar({ addingAllowed, onDueFinder }: { addingAllowed: boolean; onDueFinder: () => void }) {
   const { open } = useAppNavigation();
   return (
     <div class="topbar">
@@ -38,4 +40,4 @@ export function TopBar({ addingAllowed, onDueFinder }: { addingAllowed: boolean;
       )}
     </div>
   );
-}
+});

@@ -6,6 +6,7 @@ import { AppStateContext, useAppState, type AppStateValue } from '../../state/ap
 import { longDateText } from '../../text/display-texts';
 import { runAfterNextFrame } from '../../ui/next-frame';
 import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
+import { memo } from '../../ui/memo';
 import { CutsPanel, MonthsChart } from './bottom-panels';
 import { SpendWithCardPanel } from '../due-finder/spend-with-card-panel';
 import { CardDeck } from './card-deck';
@@ -32,6 +33,22 @@ function useStateBelow(): AppStateValue {
   }, [state]);
   return below;
 }
+
+/** The rows below the first screenful, drawn from `state`: again only when it changes. */
+const RowsBelow = memo(function RowsBelow({ state }: { state: AppStateValue }) {
+  return (
+    <AppStateContext.Provider value={state}>
+      <section class="row-mid">
+        <UpcomingPanel />
+        <ForYouPanel />
+      </section>
+      <section class="row-bottom">
+        <CutsPanel />
+        <MonthsChart />
+      </section>
+    </AppStateContext.Provider>
+  );
+});
 
 /**
  * `onDrawn`, when given, is told the state of every drawing that leaves the
@@ -64,18 +81,7 @@ export function TodayScreen({ m, onDrawn }: { m: TodayModel; onDrawn?: (state: A
         <SpendWithCardPanel />
         <SummaryPanel m={m} />
       </section>
-      {rowsBelow && (
-        <AppStateContext.Provider value={stateBelow}>
-          <section class="row-mid">
-            <UpcomingPanel />
-            <ForYouPanel />
-          </section>
-          <section class="row-bottom">
-            <CutsPanel />
-            <MonthsChart />
-          </section>
-        </AppStateContext.Provider>
-      )}
+      {rowsBelow && <RowsBelow state={stateBelow} />}
     </div>
   );
 }
