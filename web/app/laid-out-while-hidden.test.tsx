@@ -14,7 +14,8 @@ const runIdle = () => {
 };
 
 let root: HTMLElement;
-let reads: ReturnType<typeof vi.fn>;
+// The boxes read, in order.
+let reads: Element[];
 
 function Screen({ hidden, rows }: { hidden: boolean; rows: number }) {
   const element = useRef<HTMLDivElement>(null);
@@ -41,9 +42,9 @@ beforeEach(() => {
   vi.stubGlobal('requestIdleCallback', (run: () => void) => idle.push(run));
   root = document.createElement('div');
   document.body.append(root);
-  reads = vi.fn();
+  reads = [];
   vi.spyOn(HTMLUListElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
-    reads(this);
+    reads.push(this);
     return new DOMRect();
   });
 });
@@ -59,25 +60,24 @@ describe('a screen kept hidden', () => {
   it('is laid out at the idle moment after it is hidden, and after each later change, once however many changes came', async () => {
     await draw(false, 1);
     await draw(true, 1);
-    expect(reads).not.toHaveBeenCalled();
+    expect(reads).toEqual([]);
     runIdle();
-    expect(reads).toHaveBeenCalledTimes(1);
-    expect(reads).toHaveBeenLastCalledWith(root.querySelector('ul'));
+    expect(reads).toEqual([root.querySelector('ul')]);
 
     await draw(true, 2);
     await draw(true, 3);
     expect(idle).toHaveLength(1);
     runIdle();
-    expect(reads).toHaveBeenCalledTimes(2);
+    expect(reads).toHaveLength(2);
     runIdle();
-    expect(reads).toHaveBeenCalledTimes(2);
+    expect(reads).toHaveLength(2);
   });
 
   it('is not read while shown, nor after it was shown again or taken away before the idle moment', async () => {
     await draw(false, 1);
     await draw(false, 2);
     runIdle();
-    expect(reads).not.toHaveBeenCalled();
+    expect(reads).toEqual([]);
 
     await draw(true, 2);
     await draw(false, 2);
@@ -85,6 +85,6 @@ describe('a screen kept hidden', () => {
     await draw(true, 3);
     await act(async () => render(null, root));
     runIdle();
-    expect(reads).not.toHaveBeenCalled();
+    expect(reads).toEqual([]);
   });
 });
