@@ -12,6 +12,9 @@
 // moment (the screens' chunks are loaded by then or waited for), and laid
 // out in the next frame, unseen and taking no room, before it is kept hidden:
 // a tab opened later finds its screen drawn and laid out, to be painted.
+// What changes in a hidden screen later, and the style it takes on when the
+// frame that laid it out is over, is laid out at the next idle moment
+// (./laid-out-while-hidden.ts), not in the frame that shows it.
 
 import type { VNode } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
@@ -35,6 +38,7 @@ import {
   type SyncSnapshot,
 } from '../sync/sync-context';
 import type { Rights } from '../sync/rights';
+import { useLaidOutWhileHidden } from './laid-out-while-hidden';
 import { LazyView } from './lazy-part';
 import { whenIdle } from './preload-parts';
 import { SCREEN_PARTS } from './screen-parts';
@@ -86,10 +90,12 @@ function sameButTab(a: AppNavigation, b: AppNavigation): boolean {
  * unseen, before it is kept hidden.
  */
 function KeptScreen({ hidden, layingOut, inputs, content }: { hidden: boolean; layingOut: boolean; inputs: ScreenInputs; content: VNode }) {
+  const element = useRef<HTMLDivElement>(null);
+  useLaidOutWhileHidden(element, hidden && !layingOut);
   // `content` is the same element on every drawing: what is below draws
   // again only when the inputs given here change.
   return (
-    <div class={layingOut ? 'ekran onceden' : 'ekran'} hidden={hidden}>
+    <div ref={element} class={layingOut ? 'ekran onceden' : 'ekran'} hidden={hidden}>
       <AppStateContext.Provider value={inputs.state}>
         <AppNavigationContext.Provider value={inputs.navigation}>
           <SyncActionsContext.Provider value={inputs.syncActions}>
