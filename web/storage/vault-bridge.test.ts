@@ -167,30 +167,44 @@ describe('vault bridge: an opening started before the store', () => {
     expect(host.calls.map((c) => c.cmd)).toEqual(['records_open', 'records_list', 'records_open', 'records_list']);
   });
 
-  it('gives the first answer ahead, asks for the records meanwhile and hands them on once it is done with it', async () => {
+  // A host that records when the listing is asked for.
+  const listingWatched = () => {
     const local = { entity: 'yerel', id: 'acilis.ekran', data: { v: 1 } };
     const host = fakeHost([...storedState(state), local]);
-    let listed: Promise<unknown> | null = null;
+    let listed = false;
     const call: HostCall = (cmd, args) => {
-      const reply = host.call(cmd, args);
-      if (cmd === 'records_list') listed = reply;
-      return reply;
+      if (cmd === 'records_list') listed = true;
+      return host.call(cmd, args);
     };
+    return { host, local, call, listed: () => listed };
+  };
+
+  it('gives the first answer ahead and asks for the records once what it drew is on the screen', async () => {
+    const { host, local, call, listed } = listingWatched();
     let answer: OpeningAnswer | null = null;
-    let done = () => {};
+    let drawn = () => {};
     const opening = openVault(call, (given) => {
       answer = given;
-      return new Promise<void>((resolve) => (done = resolve));
+      return new Promise<void>((resolve) => (drawn = resolve));
     });
-    let handed = false;
-    void opening.then(() => (handed = true));
-    await vi.waitFor(() => expect(listed).not.toBeNull());
+    await vi.waitFor(() => expect(answer).not.toBeNull());
     expect(answer).toEqual({ local: [{ ...local, updated_at: expect.any(String) }], version: host.version() });
-    await listed;
     // A task later, every handler of what settled so far has run.
     await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(handed).toBe(false);
-    done();
+    expect(listed()).toBe(false);
+    drawn();
+    expect((await opening).rows).toHaveLength(host.records.size);
+    expect(host.calls.map((c) => c.cmd)).toEqual(['records_open', 'records_list']);
+  });
+
+  it('asks for the records at once when the first answer drew nothing', async () => {
+    const { host, call, listed } = listingWatched();
+    let given = false;
+    const opening = openVault(call, () => {
+      given = true;
+    });
+    await vi.waitFor(() => expect(listed()).toBe(true));
+    expect(given).toBe(true);
     expect((await opening).rows).toHaveLength(host.records.size);
   });
 

@@ -56,20 +56,22 @@ async function openWith(call: HostCall): Promise<OpeningAnswer> {
  * Opens the vault, creating it first when there is none yet, and lists its
  * records. A vault that exists, which every start but the first meets, is
  * opened by one command, which answers at once with the records' version and
- * the local values; the records are asked for as soon as it has answered,
- * and `answered` is given that answer meanwhile: when it returns a promise,
- * the records are handed on only once it has resolved. Only a vault not made
- * yet is looked at, made and opened; every other failure of the opening
- * stands.
+ * the local values, and `answered` is given that answer. The records are
+ * asked for right after it returns; when it returns a promise (it drew
+ * something), only once that has resolved: their listing in the host and
+ * their reading in the page would take the processor from that drawing.
+ * Only a vault not made yet is looked at, made and opened; every other
+ * failure of the opening stands.
  */
 export async function openVault(
   call: HostCall,
   answered: (answer: OpeningAnswer) => Promise<void> | void = () => {},
 ): Promise<OpenedVault> {
   const answer = await openWith(call);
-  const listing = callVaultWith<ListedRow[]>(call, 'records_list');
-  await answered(answer);
-  return { rows: await listing, version: answer.version };
+  const shown = answered(answer);
+  if (shown) await shown;
+  const rows = await callVaultWith<ListedRow[]>(call, 'records_list');
+  return { rows, version: answer.version };
 }
 
 let ahead: Promise<OpenedVault> | null = null;
@@ -77,23 +79,26 @@ let ahead: Promise<OpenedVault> | null = null;
 /**
  * Starts opening the page's vault now, when a native host answers commands.
  * `answered` is given the opening's first answer; when it drew something, it
- * returns a promise that resolves once that is on the screen, and the vault
- * store gets the records only then. Resolves once the first answer is dealt
+ * returns a promise that resolves once that is on the screen, and the
+ * records are asked for only then. Resolves once the first answer is dealt
  * with that way, or the opening failed, or there is no host.
  */
 export function openVaultAhead(answered: (answer: OpeningAnswer) => Promise<void> | undefined = () => undefined): Promise<void> {
   if (ahead || !hasHostChannel()) return Promise.resolve();
   let handled: () => void = () => {};
   const firstAnswer = new Promise<void>((resolve) => (handled = resolve));
-  ahead = openVault(invoke, async (answer) => {
+  ahead = openVault(invoke, (answer) => {
     let shown: Promise<void> | undefined;
     try {
       shown = answered(answer);
     } catch {
       // What is drawn ahead never stops the opening.
     }
-    if (shown) await shown;
-    handled();
+    if (!shown) {
+      handled();
+      return;
+    }
+    return shown.then(handled, handled);
   });
   // Not an unhandled failure: the store's first load receives it.
   ahead.catch(() => {});
