@@ -40,7 +40,7 @@ import {
 import type { Rights } from '../sync/rights';
 import { useLaidOutWhileHidden } from './laid-out-while-hidden';
 import { LazyView } from './lazy-part';
-import { whenIdle } from './preload-parts';
+import { whenIdle } from '../ui/when-idle';
 import { SCREEN_PARTS } from './screen-parts';
 import { TABS } from './tabs';
 
