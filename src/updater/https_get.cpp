@@ -1,17 +1,56 @@
 #include "updater/https_get.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <memory>
-#include <mutex>
 
 #include "updater/update_texts.h"
 
 namespace pelko::updater {
 namespace {
 
+// libcurl is loaded the first time an update is checked or downloaded, not
+// with the program: linked, it and the twelve libraries it brings that
+// nothing else here uses (TLS, LDAP, SASL, SSH, RTMP) were loaded before
+// main() at every start, the window's included: about 4,300 relocations and
+// 30–55 ms of the dynamic loader's time on two busy cores.
+struct Curl {
+  CURLcode (*global_init)(long flags);
+  CURL* (*easy_init)();
+  void (*easy_cleanup)(CURL* handle);
+  CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);
+  CURLcode (*easy_perform)(CURL* handle);
+  CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...);
+};
+
+template <class Fn>
+bool bind(void* library, const char* name, Fn& fn) {
+  fn = reinterpret_cast<Fn>(dlsym(library, name));
+  return fn != nullptr;
+}
+
+// The library's functions, or null when it cannot be loaded. Kept loaded.
+const Curl* curl_library() {
+  static const Curl* loaded = [] () -> const Curl* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static Curl api;
+    const bool bound = bind(library, "curl_global_init", api.global_init) &&
+                       bind(library, "curl_easy_init", api.easy_init) &&
+                       bind(library, "curl_easy_cleanup", api.easy_cleanup) &&
+                       bind(library, "curl_easy_setopt", api.easy_setopt) &&
+                       bind(library, "curl_easy_perform", api.easy_perform) &&
+                       bind(library, "curl_easy_getinfo", api.easy_getinfo);
+    if (!bound || api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &api;
+  }();
+  return loaded;
+}
+
 struct Transfer {
   const HttpsGetOptions& options;
+  const Curl& api;
   CURL* curl;
   std::string body;
   bool started = false;
@@ -22,7 +61,7 @@ struct Transfer {
     started = true;
     if (!options.on_start) return;
     curl_off_t length = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    api.easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     options.on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
                                  : std::nullopt);
   }
@@ -44,11 +83,6 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   return t->options.stop && t->options.stop->load() ? 1 : 0;
-}
-
-void global_init_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 Failure http_failure(long status) {
@@ -82,42 +116,43 @@ Failure curl_failure(CURLcode code, const Transfer& t, long status) {
 }  // namespace
 
 Outcome<std::string> https_get(const std::string& url, const HttpsGetOptions& options) {
-  global_init_once();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+  const Curl* api = curl_library();
+  if (!api) return fail(texts::transfer_failed);
+  std::unique_ptr<CURL, void (*)(CURL*)> handle(api->easy_init(), api->easy_cleanup);
   if (!handle) return fail(texts::unexpected);
   CURL* c = handle.get();
-  Transfer t{options, c, {}};
+  Transfer t{options, *api, c, {}};
 
   // The transport's safety rests on these; a libcurl that refuses one is not used.
-  bool safe = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+  bool safe = api->easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+              api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+              api->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+              api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+              api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
               (options.ca_file.empty() ||
-               curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str()) == CURLE_OK);
+               api->easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str()) == CURLE_OK);
   if (!safe) return fail(texts::unexpected);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
-  if (options.total_timeout_seconds > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT, options.total_timeout_seconds);
+  api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api->easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  api->easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
+  if (options.total_timeout_seconds > 0) api->easy_setopt(c, CURLOPT_TIMEOUT, options.total_timeout_seconds);
   if (options.stall_timeout_seconds > 0) {
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stall_timeout_seconds);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stall_timeout_seconds);
   }
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
-  if (!options.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str());
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_write);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  api->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+  if (!options.user_agent.empty()) api->easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str());
+  api->easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_write);
+  api->easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  api->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  api->easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  api->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
-  CURLcode code = curl_easy_perform(c);
+  CURLcode code = api->easy_perform(c);
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (code != CURLE_OK) return curl_failure(code, t, status);
   if (status != 200) return http_failure(status);
   t.start();  // an empty body still announces its start

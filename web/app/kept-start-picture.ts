@@ -12,7 +12,7 @@ import { allOwners } from '../state/active-state';
 import { useAppActions, useAppNavigation, useAppState, type AppStateValue } from '../state/app-context';
 import { keepForRecords, vaultKind } from '../storage/vault-bridge';
 import { useSyncState } from '../sync/sync-provider';
-import { whenIdle } from './preload-parts';
+import { whenIdle } from '../ui/when-idle';
 import { endStartPicture, startPicture, startPictureKey } from './start-picture';
 
 /** The window shows what a start draws, with nothing open or typed. */

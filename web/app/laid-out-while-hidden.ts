@@ -9,7 +9,7 @@
 
 import type { RefObject } from 'preact';
 import { useEffect } from 'preact/hooks';
-import { whenIdle } from './preload-parts';
+import { whenIdle } from '../ui/when-idle';
 
 /**
  * While `hidden`, the contents of `ref`'s element are laid out at the idle

@@ -9,6 +9,7 @@
 // stays drawn, so what it keeps between openings is kept as before.
 
 import type { FunctionComponent } from 'preact';
+import { useEffect, useState } from 'preact/hooks';
 import { useAppNavigation } from '../state/app-context';
 import type { Layer } from '../state/layer';
 import { WizardAutoOpener } from '../setup/wizard/wizard-auto-opener';
@@ -25,6 +26,10 @@ function lazyLayer(types: readonly Layer['type'][], fetchChunk: () => Promise<Fu
   const part = lazyPart<object>(fetchChunk);
   function Host() {
     const { katman } = useAppNavigation();
+    // Drawn as soon as its chunk is in, loaded ahead too (it draws nothing
+    // until opened): what a layer does ahead of its first opening starts then.
+    const [, setLoaded] = useState(false);
+    useEffect(() => (part.loaded() ? undefined : part.whenLoaded(() => setLoaded(true))), []);
     if (!part.loaded() && !(katman && types.includes(katman.type))) return null;
     return <LazyView part={part} props={{}} place="layer" />;
   }

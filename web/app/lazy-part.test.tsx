@@ -163,3 +163,18 @@ describe('loading parts ahead of use', () => {
     expect(parts.map((p) => p.asks.length)).toEqual([1, 0]);
   });
 });
+
+describe('a part loaded by someone else', () => {
+  it('tells those waiting for it once its chunk is in, except those who called off', async () => {
+    const chunk = deferred<ComponentType<object>>();
+    const part = lazyPart(() => chunk.promise);
+    const [kept, calledOff] = [vi.fn(), vi.fn()];
+    part.whenLoaded(kept);
+    part.whenLoaded(calledOff)();
+    const loading = part.load();
+    expect(kept).not.toHaveBeenCalled();
+    chunk.resolve(() => null);
+    await loading;
+    expect([kept.mock.calls.length, calledOff.mock.calls.length]).toEqual([1, 0]);
+  });
+});

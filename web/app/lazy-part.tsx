@@ -15,22 +15,34 @@ export interface LazyPart<P> {
   loaded(): ComponentType<P> | null;
   /** Loads the chunk: once while it loads or after it has loaded, afresh after a failure. */
   load(): Promise<ComponentType<P>>;
+  /** Calls `run` once the chunk has been loaded, whoever asked for it; the returned function calls that off. */
+  whenLoaded(run: () => void): () => void;
 }
 
 export function lazyPart<P>(fetchChunk: () => Promise<ComponentType<P>>): LazyPart<P> {
   let component: ComponentType<P> | null = null;
   let pending: Promise<ComponentType<P>> | null = null;
+  const waiting = new Set<() => void>();
   return {
     loaded: () => component,
     load() {
       pending ??= fetchChunk().then(
-        (loaded) => (component = loaded),
+        (loaded) => {
+          component = loaded;
+          for (const run of [...waiting]) run();
+          waiting.clear();
+          return loaded;
+        },
         (failure: unknown) => {
           pending = null;
           throw failure;
         },
       );
       return pending;
+    },
+    whenLoaded(run) {
+      waiting.add(run);
+      return () => waiting.delete(run);
     },
   };
 }

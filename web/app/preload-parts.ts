@@ -14,13 +14,8 @@
 import { prepareTurkishCollator } from '../engine';
 import { prepareRateFormat } from '../text/display-texts';
 import { inBackgroundTask } from '../ui/run-in-slices';
+import { whenIdle } from '../ui/when-idle';
 import type { LazyPart } from './lazy-part';
-
-/** Runs `run` once the page is idle, or after a second at the latest. */
-export function whenIdle(run: () => void): void {
-  if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 1000 });
-  else setTimeout(run, 0);
-}
 
 const nextIdleMoment = () => new Promise<void>((resolve) => whenIdle(resolve));
 const nextTask = () => new Promise<void>((resolve) => inBackgroundTask(resolve));

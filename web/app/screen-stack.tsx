@@ -40,7 +40,7 @@ import {
 import type { Rights } from '../sync/rights';
 import { useLaidOutWhileHidden } from './laid-out-while-hidden';
 import { LazyView } from './lazy-part';
-import { whenIdle } from './preload-parts';
+import { whenIdle } from '../ui/when-idle';
 import { SCREEN_PARTS } from './screen-parts';
 import { TABS } from './tabs';
 
@@ -62,12 +62,13 @@ const SCREEN_IDS = TABS.map((tab) => screenOf(tab.id));
 
 /**
  * The inputs a screen is given now: the current ones, except a navigation
- * that differs from the last one given only in the open tab, which every
- * switch changes and no screen draws.
+ * that differs from the last one given only in the open tab or the open
+ * layer, which every switch and every dialog change and no screen draws (the
+ * layers are drawn beside the screens; a screen only opens and closes them).
  */
 function following(last: ScreenInputs | undefined, current: ScreenInputs): ScreenInputs {
   if (!last) return current;
-  const navigation = sameButTab(last.navigation, current.navigation) ? last.navigation : current.navigation;
+  const navigation = sameButTabAndLayer(last.navigation, current.navigation) ? last.navigation : current.navigation;
   const same =
     last.state === current.state &&
     last.navigation === navigation &&
@@ -78,9 +79,9 @@ function following(last: ScreenInputs | undefined, current: ScreenInputs): Scree
   return { ...current, navigation };
 }
 
-function sameButTab(a: AppNavigation, b: AppNavigation): boolean {
+function sameButTabAndLayer(a: AppNavigation, b: AppNavigation): boolean {
   for (const key of Object.keys(b) as (keyof AppNavigation)[]) {
-    if (key !== 'sekme' && a[key] !== b[key]) return false;
+    if (key !== 'sekme' && key !== 'katman' && a[key] !== b[key]) return false;
   }
   return true;
 }

@@ -13,7 +13,7 @@ import { AppProvider } from './app-provider';
 import { AppShell } from './app-shell';
 import { chooseStore, loadingAhead } from './choose-store';
 import { ErrorBoundary } from './error-boundary';
-import { whenIdle } from './preload-parts';
+import { whenIdle } from '../ui/when-idle';
 import { pageRoot } from './start-picture';
 
 installErrorReporting();

@@ -103,16 +103,16 @@ function compareOptions(a: DueOption, b: DueOption): number {
 }
 
 /**
- * `usageOf` gives a card's limit usage when the caller keeps it per card;
- * by default it is read from `payments`.
+ * `usage` tells each card's limit usage: read from these payments, or given
+ * by a function when the caller keeps the usage per card.
  */
 export function rankCardsForSpending(
   cards: readonly CardAccount[],
   request: DueFinderRequest,
   context: CalcContext,
-  payments: readonly Payment[],
-  usageOf: (card: CardAccount) => LimitUsage = (card) => cardLimitUsage(card, context, payments, cards),
+  usage: readonly Payment[] | ((card: CardAccount) => LimitUsage),
 ): DueFinderResult {
+  const usageOf = typeof usage === 'function' ? usage : (card: CardAccount) => cardLimitUsage(card, context, usage, cards);
   const amount = checkMoney(request.amount, 'amount');
   const date = request.date ?? context.today;
   parseIsoDate(date);

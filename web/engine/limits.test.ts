@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { MoneyError } from './errors';
-import { cardLimitUsage, cardsLimitSummary, latestCardSnapshot, type LimitUsage } from './limits';
-import type { BalanceSnapshot, CardAccount } from './portfolio';
+import { Pass } from './figures-pass';
+import { cardLimitUsage, cardsLimitSummary, latestCardSnapshot, limitUsageIn, type LimitUsage } from './limits';
+import type { BalanceSnapshot, CardAccount, Portfolio } from './portfolio';
 import { cardPeriodItemId } from './card-statements';
+import type { Payment } from './payments';
 import { card, context, payment, reversal, statement, terms } from './test-cards';
 
 const ctx = context('2025-06-10');
@@ -142,6 +144,29 @@ describe('limit usage', () => {
     });
   });
 });
+
+describe("a card's usage from its figures", () => {
+  // The figures take the statement debt they keep for the card, worked out
+  // over the payments aimed at its statements only.
+  const june = statement('june', '2025-06-05', 8_000);
+  const installment = { obligation_id: 'tk', installment_amount: 2_000, count: 6, first_date: '2025-04-20', billed_count: null };
+  const overpaid = [payment('2025-05', 12_000, '2025-05-20'), payment('2025-06', 3_000, '2025-06-06')];
+  const around = [payment('2025-07', 4_000, '2025-06-08'), payment('2025-08', null, '2025-06-09')];
+  it.each<[string, CardAccount, readonly Payment[]]>([
+    ['statements, an overpayment and installments to come', card({ limit: 100_000, terms: [terms(5)], statements: [may, june], installments: [installment] }), [...overpaid, ...around]],
+    ['a settlement without an amount after a snapshot', { ...withSnapshotCard(), installments: [installment] }, [payment('2025-06', null, '2025-06-05'), ...around]],
+    ['a snapshot', withSnapshotCard(), around.slice(0, 1)],
+    ['no statement', card({ limit: 100_000, terms: [terms(5)] }), around],
+  ])('is the usage over every payment: %s', (_, account, payments) => {
+    const portfolio: Portfolio = { cards: [{ account }], payments: [...payments] };
+    const pass = new Pass(portfolio, { today: ctx.today, rules: ctx.rules });
+    expect(limitUsageIn(pass, portfolio.cards![0]!)).toEqual(cardLimitUsage(account, ctx, payments));
+  });
+});
+
+function withSnapshotCard(): CardAccount {
+  return card({ limit: 100_000, terms: [terms(15)], statements: [may], balance_snapshots: [snap('2025-06-01', 30_000)] });
+}
 
 describe('limit summary', () => {
   const exactCard = card({ source_id: 'a', limit: 100_000, balance_snapshots: [snap('2025-06-01', 20_000)] });

@@ -16,7 +16,7 @@ import type { FiguresPass } from './figures-pass';
 import { cardFiguresOf } from './figures-pass';
 import type { AmountStatus, TotalsStatus } from './status';
 import { cardPeriodItemId, isSupplementaryCard, latestStatement, statementTargetId } from './card-statements';
-import { cardDebt } from './card-debt';
+import { cardDebt, type CardDebt } from './card-debt';
 
 // The snapshot not older than the latest statement with the latest date
 // (the first of equal dates); an older reading predates debt the statement
@@ -92,13 +92,15 @@ function debtFromSnapshot(
   return Math.max(0, snapshot.amount - sumMoney(amounts));
 }
 
-function readDebt(card: CardAccount, context: CalcContext, payments: readonly Payment[]): DebtReading {
+// `debtOfStatements` is the card's `cardDebt` over `payments`, which reads
+// only the payments aimed at the card's statements.
+function readDebt(card: CardAccount, context: CalcContext, payments: readonly Payment[], debtOfStatements: () => CardDebt): DebtReading {
   const snapshot = latestCardSnapshot(card);
   if (snapshot) {
     const debt = debtFromSnapshot(card, snapshot, context, payments);
     if (debt !== null) return { debt, status: 'exact', basis: 'current_debt', as_of: snapshot.as_of };
   }
-  const statementDebt = cardDebt(card, context, payments);
+  const statementDebt = debtOfStatements();
   if (statementDebt.amount === null) return { debt: null, status: 'unknown', basis: 'none', as_of: null };
   return {
     debt: statementDebt.amount,
@@ -142,7 +144,7 @@ export function cardLimitUsage(
     }
     return { ...cardLimitUsage(main, context, payments, cards), source_id: card.source_id, basis: 'supplementary' };
   }
-  return usageOf(card.source_id, card.limit, readDebt(card, context, payments));
+  return usageOf(card.source_id, card.limit, readDebt(card, context, payments, () => cardDebt(card, context, payments)));
 }
 
 // ---- Limit summary ----
@@ -238,7 +240,11 @@ export function limitUsageOf(figures: CardFigures, main: LimitUsage | null): Lim
       ? cardLimitUsage(figures.card, figures.context, [], [])
       : { ...main, source_id: account.source_id, basis: 'supplementary' };
   }
-  return cardLimitUsage(figures.card, figures.context, figures.limitPayments(), []);
+  const { card, context } = figures;
+  if (card.limit !== null) checkMoney(card.limit, 'limit');
+  // The debt of the statements is the one the figures keep for the card:
+  // the payments of the periods around today do not enter it.
+  return usageOf(card.source_id, card.limit, readDebt(card, context, figures.limitPayments(), () => figures.debt()));
 }
 
 /** The usage of a card of the pass's portfolio; a supplementary card reports its main card's. */

@@ -97,8 +97,9 @@ export function createVault(
     cache = records;
     unreadable = rows;
     const read = readStoredRecords(cache);
-    const stored = new Map(cache.map((r) => [recordKey(r), r.data]));
-    held = read.setAside.map((r) => ({ ...r, data: stored.get(recordKey(r))! }));
+    // Looked up only for the records left out of the state, seldom any.
+    let stored: Map<string, RecordData> | undefined;
+    held = read.setAside.map((r) => ({ ...r, data: (stored ??= new Map(cache.map((c) => [recordKey(c), c.data]))).get(recordKey(r))! }));
     shown = read.state;
     version = listedVersion;
     return read.state;

@@ -11,8 +11,8 @@
 // either: the backdrop takes every press, Tab is kept inside by the key
 // handler below, and `aria-modal` keeps assistive technology to the modal.
 
-import type { ComponentChildren } from 'preact';
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { createContext, type ComponentChildren } from 'preact';
+import { useContext, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useAppNavigation } from '../state/app-context';
 import { runAfterNextFrame } from './next-frame';
 
@@ -68,6 +68,13 @@ function keepTabInside(section: HTMLElement, e: KeyboardEvent): void {
   }
 }
 
+/**
+ * True below a modal drawn unseen and taken away in the same task (to have
+ * the browser set up its style, fonts and images before its first real
+ * opening): such a modal takes no focus, makes nothing inert and heeds no key.
+ */
+export const DrawnUnseen = createContext(false);
+
 export type ModalVariant = 'dialog' | 'sheet' | 'drawer';
 
 export interface ModalProps {
@@ -90,8 +97,10 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
   // Escape must reach the close action of the latest render.
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  const unseen = useContext(DrawnUnseen);
 
   useLayoutEffect(() => {
+    if (unseen) return;
     const own = section.current!;
     if (openModalCount === 0) focusToRestore = lastFocusOutside;
     openModalCount += 1;

@@ -2,7 +2,10 @@ import { describe, expect, it } from 'vitest';
 import type { Loan, Portfolio } from '../engine';
 import { overdueRows, upcomingDays } from './agenda';
 import { withVariableAmounts } from '../state/variable-amounts';
-import { monthRows, rowStatus, type RowStatus } from './day-rows';
+import { addMonths, monthOf } from '../engine';
+import { monthRows, ownRowsOf, ownRowsWithStatus, rowStatus, statusOrder, type RowStatus } from './day-rows';
+import { portfolioFigures } from './figures/portfolio-figures';
+import { app as benchApp, benchState } from '../test-support/bench-portfolio';
 import { dayGroup, filterDay } from './row-groups';
 import { card, ctx, obligation, paid, stateOf, TODAY } from '../test-support/view-fixtures';
 import { activeOf } from '../test-support/shown-states';
@@ -108,6 +111,24 @@ describe('overdue rows', () => {
       'recurring|R|2026-06-10',
     ]);
     expect(days.days.map((d) => d.date)).toEqual(['2026-07-06', '2026-07-10']);
+  });
+});
+
+describe("an item's rows of one status", () => {
+  // Every kind of item, shifted and numbered rows, a variable bill, over a year back.
+  const state = activeOf(benchState(1), benchApp);
+  const pass = portfolioFigures(state.portfolio, benchApp);
+  const months = Array.from({ length: 15 }, (_, k) => addMonths(monthOf(benchApp.today), k - 13));
+  it.each(statusOrder)('are its rows of the month that are %s, each as the month has it', (status) => {
+    let found = 0;
+    for (const cell of pass.allCells()) {
+      for (const month of months) {
+        const rows = ownRowsWithStatus(pass, cell, state.labels, month, status);
+        expect(rows).toEqual(ownRowsOf(pass, cell, { labels: state.labels, month }).filter((row) => row.status === status));
+        found += rows.length;
+      }
+    }
+    expect(found).toBeGreaterThan(0);
   });
 });
 

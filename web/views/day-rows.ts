@@ -265,21 +265,33 @@ export const ownRowsOf = itemSelector<RowsOf, readonly DayRow[]>('own rows', {
   compute: (cell, pass, { labels, month }) => ownRows(pass, cell.figures, labels, month),
 });
 
-function ownRows(pass: PortfolioFigures, figures: ItemFigures, labels: Labels, month: IsoMonth): readonly DayRow[] {
+/**
+ * The item's own rows of the month of one status, as `ownRowsOf` has them:
+ * a row of another status is never made.
+ */
+export function ownRowsWithStatus(pass: PortfolioFigures, cell: ItemCell, labels: Labels, month: IsoMonth, status: RowStatus): readonly DayRow[] {
+  return ownRows(pass, cell.figures, labels, month, status);
+}
+
+function ownRows(pass: PortfolioFigures, figures: ItemFigures, labels: Labels, month: IsoMonth, only?: RowStatus): readonly DayRow[] {
   const { item } = figures;
   const today = pass.context.today;
   const count = item.kind === 'loan' || item.kind === 'obligation' ? item.entry.count : undefined;
-  const unshifted = unshiftedDates(pass, figures, month);
+  let unshifted: Map<string, IsoDate> | undefined;
   const rows: DayRow[] = [];
   for (const part of figures.partsIn(month, pass.horizon)) {
     if (part.note === 'reflected_on_card') continue;
     if (item.kind === 'card' && part.kind === 'card' && part.item_ref !== null) {
-      rows.push(cardRow(labels, pass, figures as CardFigures, parseItemRef(part.item_ref) as { period: IsoMonth }));
+      const row = cardRow(labels, pass, figures as CardFigures, parseItemRef(part.item_ref) as { period: IsoMonth });
+      if (only === undefined || row.status === only) rows.push(row);
       continue;
     }
     const paid = partPaidIn(figures, part);
     const amountStatus = paid ? part.status : variableStatus(labels, part.kind, part.ref, part.status);
     const amount = paid ? part.amount : part.remaining;
+    const status = rowStatus(paid, part.due_date, part.kind, amount, amountStatus, today);
+    if (only !== undefined && status !== only) continue;
+    unshifted ??= unshiftedDates(pass, figures, month);
     const number = part.item_ref === null ? null : installmentNumber(part.item_ref);
     const numbered = (part.kind === 'loan' || part.kind === 'installment') && number !== null && count != null;
     const original = part.item_ref === null ? undefined : unshifted.get(part.item_ref);
@@ -293,7 +305,7 @@ function ownRows(pass: PortfolioFigures, figures: ItemFigures, labels: Labels, m
       typeLabel: numbered ? `Taksit ${number}/${count}` : kindLabel(part.kind),
       amount,
       amountStatus,
-      status: rowStatus(paid, part.due_date, part.kind, amount, amountStatus, today),
+      status,
       ...(original !== undefined && original !== part.due_date ? { shiftedFrom: original } : {}),
       ...withLabel(labels, part.ref),
     });

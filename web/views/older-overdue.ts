@@ -9,7 +9,7 @@
 import { addMonths, monthOf, portfolioItemId, type AppContext, type IsoMonth, type ObligationFigures } from '../engine';
 import type { Labels } from '../state/item-label';
 import type { ActiveState } from '../state/shown-state';
-import { monthsBetween, ownRowsOf, type DayRow } from './day-rows';
+import { monthsBetween, ownRowsWithStatus, type DayRow } from './day-rows';
 import { foldOver, itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
 import { touchesRelabeled } from './figures/label-changes';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
@@ -36,8 +36,6 @@ export function olderMonthsOf(cell: ItemCell, before: IsoMonth): IsoMonth[] {
   return first === null || first >= before ? [] : monthsBetween(first, addMonths(before, -1));
 }
 
-const isOverdue = (row: DayRow) => row.status === 'overdue';
-
 const NONE: readonly DayRow[] = Object.freeze([]);
 
 interface OlderOf {
@@ -52,7 +50,7 @@ const olderOverdueOf = itemSelector<OlderOf, readonly DayRow[]>('older overdue r
   compute: (cell, pass, { labels, before }) => {
     const months = olderMonthsOf(cell, before);
     if (months.length === 0) return NONE;
-    return Object.freeze(months.flatMap((month) => ownRowsOf(pass, cell, { labels, month }).filter(isOverdue)));
+    return Object.freeze(months.flatMap((month) => ownRowsWithStatus(pass, cell, labels, month, 'overdue')));
   },
 });
 

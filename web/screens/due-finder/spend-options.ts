@@ -19,7 +19,6 @@ import type { Label } from '../../state/item-label';
 import { ownerIdOf, ownerNameOf, visibleOwners } from '../../state/profiles';
 import { decimalToMinor, parseDecimalText } from '../../text/decimal-text';
 import { amountText, shortDateText } from '../../text/display-texts';
-import { cardPaymentsOf } from '../../views/figures/card-payments';
 import { portfolioFigures } from '../../views/figures/portfolio-figures';
 import { limitUsageIn } from '../../views/figures/limit-usage';
 import { labelName } from '../../views/label-name';
@@ -144,7 +143,6 @@ function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendReques
       source_ids: sourceIds,
     },
     context,
-    cardPaymentsOf(pass),
     // Each card's usage is kept in its cell: a change ranks again only what it touched.
     (card) => limitUsageIn(pass, entryOf.get(card)!),
   );
