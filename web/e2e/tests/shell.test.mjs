@@ -1,7 +1,7 @@
 // The window's frame in Chromium: the store it chooses, the profile chooser,
 // the collapsed sidebar across a reload, a screen whose chunk does not arrive.
 
-import { pageDrawn, same, savesState } from '../harness/checks.mjs';
+import { check, pageDrawn, same, savesState } from '../harness/checks.mjs';
 
 const profiles = (page) => page.locator('.unit select option').allTextContents();
 const collapsed = (page) => page.locator('.window').evaluate((w) => w.classList.contains('kenar-dar'));
@@ -73,6 +73,34 @@ export default [
       same(await collapsed(page), true, 'collapsed after Ctrl+B in the search box');
       await page.locator('.kenar-dugme').click();
       same(await collapsed(page), false, 'collapsed after the button');
+    },
+  },
+  {
+    name: "the main area's content starts beside the sidebar, wide or narrow, and the sidebar takes the presses over the main area",
+    store: 'demo',
+    async run({ page }) {
+      await page.setViewportSize({ width: 1024, height: 700 });
+      await page.locator('main > .ekran:not([hidden]) .row-hero').waitFor();
+      for (const width of ['wide', 'narrow']) {
+        const seen = await page.evaluate(() => {
+          const sidebar = document.querySelector('.window > .sidebar').getBoundingClientRect();
+          const starts = [...document.querySelectorAll('main > .topbar, main > .ekran:not([hidden]) > .screen')].map((e) => e.getBoundingClientRect().left);
+          // The main area lies under the sidebar: a press on a sidebar button must reach it.
+          const hidden = [...document.querySelectorAll('.window > .sidebar button')].filter((button) => {
+            const box = button.getBoundingClientRect();
+            const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+            return box.width > 0 && box.bottom < innerHeight && !button.contains(hit);
+          });
+          return { gap: Math.min(...starts) - sidebar.right, starts: starts.length, hidden: hidden.map((b) => b.getAttribute('aria-label') ?? b.textContent) };
+        });
+        same(seen.starts, 2, `${width}: top bar and screen found`);
+        check(seen.gap >= 27, `${width}: the content starts ${seen.gap}px from the sidebar's edge`);
+        same(seen.hidden, [], `${width}: sidebar buttons covered`);
+        if (width === 'wide') {
+          await page.keyboard.press('Control+b');
+          same(await collapsed(page), true, 'collapsed after Ctrl+B');
+        }
+      }
     },
   },
   {
