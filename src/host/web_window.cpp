@@ -72,7 +72,6 @@ WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& as
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "destroy", G_CALLBACK(&WebWindow::on_destroy), this);
 
-  reply_context_ = jsc_context_new();
   g_window_alive = std::make_shared<bool>(true);
 }
 
@@ -94,6 +93,13 @@ void WebWindow::load_start_page() {
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
+  // Made while that process starts: the page's first command comes long after.
+  reply_context();
+}
+
+JSCContext* WebWindow::reply_context() {
+  if (!reply_context_) reply_context_ = jsc_context_new();
+  return reply_context_;
 }
 
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
@@ -186,7 +192,7 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
   const std::string_view text = message ? std::string_view(message) : std::string_view();
 
   webkit_script_message_reply_ref(reply);
-  JSCContext* context = w->reply_context_;
+  JSCContext* context = w->reply_context();
   g_object_ref(context);
   w->channel_.handle(w->caller_for_current_page(), text, [reply, context](commands::Reply r) {
     // The envelope is written where the reply was made (a command's worker

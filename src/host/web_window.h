@@ -39,6 +39,7 @@ class WebWindow {
   static void on_destroy(GtkWidget*, gpointer self);
 
   commands::Caller caller_for_current_page();
+  JSCContext* reply_context();  // made on first use
   void send_event(std::uint32_t channel, const std::string& payload_json);
 
   const assets::AssetTable& assets_;
