@@ -80,6 +80,34 @@ export default [
       }
       const away = requests.filter((url) => !url.startsWith('data:') && new URL(url).origin !== origin);
       assert.deepEqual(away, [], 'requests that left the origin');
+
+      // The signs outside Inter's subsets have a face of their own: each sign it
+      // declares is drawn from it, not from a system font (as a glyph missing
+      // from its file would be).
+      const declared = await page.evaluate(() =>
+        [...document.styleSheets]
+          .flatMap((sheet) => [...sheet.cssRules])
+          .filter((rule) => rule instanceof CSSFontFaceRule && rule.style.getPropertyValue('src').includes('/inter-symbols-'))
+          .map((rule) => rule.style.getPropertyValue('unicode-range')),
+      );
+      const signs = declared
+        .flatMap((range) => range.split(','))
+        .map((part) => String.fromCodePoint(parseInt(part.trim().replace(/^U\+/i, ''), 16)));
+      assert.ok(signs.includes('≈'), `no face declares ≈: ${declared.join(' | ')}`);
+      await page.evaluate(async (text) => {
+        const probe = document.createElement('p');
+        probe.id = 'isaret-sinamasi';
+        probe.textContent = text;
+        document.body.append(probe);
+        await document.fonts.load('16px "Inter Variable"', text);
+      }, signs.join(''));
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('DOM.enable');
+      await cdp.send('CSS.enable');
+      const { root } = await cdp.send('DOM.getDocument');
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#isaret-sinamasi' });
+      const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      assert.deepEqual(fonts.map((font) => font.familyName), ['Inter Variable'], signs.join(' '));
     },
   },
   {
