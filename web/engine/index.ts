@@ -85,7 +85,7 @@ export { remainingInstallments } from './card-debt';
 export { addLimitUsage, cardLimitUsage, emptyLimitSums, limitSummaryOf, limitSummaryOfSums, limitUsageOf } from './limits';
 export type { LimitSums, LimitUsage } from './limits';
 export { rankCardsForSpending } from './due-finder';
-export type { DueExclusion, DueExclusionReason } from './due-finder';
+export type { DueExclusion, DueExclusionReason, DueFinderResult } from './due-finder';
 export { cardInstallmentSpec, effectiveCard } from './effective-card';
 export type { DatedRate } from './rate-rows';
 export { rateOnDate } from './rate-rows';

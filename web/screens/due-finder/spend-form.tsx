@@ -4,7 +4,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { useAppState } from '../../state/app-context';
 import { AmountReadBack } from '../../ui/amount-read-back';
-import { isoDateOrNull, parseSpendAmount, spendOptionsModel, type SpendOptions } from './spend-options';
+import { isoDateOrNull, parseSpendAmount, spendOptionsModel, spendTopOptions, type SpendOptions } from './spend-options';
 
 export interface SpendInputs {
   text: string;
@@ -21,17 +21,21 @@ export interface SpendPanelState {
   model: SpendOptions;
 }
 
-/** The panel's inputs and the ranking, worked out again only when a reading changes. */
-export function useSpendPanel(): SpendPanelState {
+/**
+ * The panel's inputs and the ranking, worked out again only when a reading
+ * changes; `top`: the panel shows only that many options, and only those are
+ * written out.
+ */
+export function useSpendPanel(top?: number): SpendPanelState {
   const { aktif, ctx } = useAppState();
   const [inputs, setInputs] = useState<SpendInputs>({ text: '', date: ctx.today, owner: '', tax: '' });
   const amount = parseSpendAmount(inputs.text);
   const date = isoDateOrNull(inputs.date) ?? ctx.today;
   const { owner, tax } = inputs;
-  const model = useMemo(
-    () => spendOptionsModel(aktif, ctx, { amount: amount ?? 0, date, owner, tax }),
-    [aktif, ctx, amount, date, owner, tax],
-  );
+  const model = useMemo(() => {
+    const request = { amount: amount ?? 0, date, owner, tax };
+    return top === undefined ? spendOptionsModel(aktif, ctx, request) : spendTopOptions(aktif, ctx, request, top);
+  }, [aktif, ctx, amount, date, owner, tax, top]);
   return { inputs, set: (change) => setInputs((old) => ({ ...old, ...change })), amount, model };
 }
 

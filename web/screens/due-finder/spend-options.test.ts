@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { cardPeriodItemId, filterByOwner, type CardEntry, type Payment, type Portfolio } from '../../engine';
 import { card, ctx, stateOf } from '../../test-support/view-fixtures';
-import { parseSpendAmount, spendOptionsModel, type SpendRequest } from './spend-options';
+import { parseSpendAmount, spendOptionsModel, spendTopOptions, type SpendRequest } from './spend-options';
 import { activeOf } from '../../test-support/shown-states';
+import { app as benchApp, benchState } from '../../test-support/bench-portfolio';
 
 // Today is Wednesday 17 June 2026. The fixture cards are cut on their day
 // and fall due ten days later, with a limit of ₺50.000.
@@ -117,6 +118,30 @@ describe('the spend options', () => {
     const today = spend({ cards: [used('K', 5, 0)] }).options[0];
     for (const date of ['', '2026-02-30', '17.06.2026']) {
       expect(spend({ cards: [used('K', 5, 0)] }, { date }).options[0]).toEqual(today);
+    }
+  });
+});
+
+describe('the best options only', () => {
+  // Nine cards in two profiles; the larger amount leaves three out.
+  const bench = benchState(3);
+  const cards = (bench.portfolio.cards ?? []).map((entry, k) => ({ ...entry, owner_id: k % 3 === 0 ? 'dukkan' : 'ev' }));
+  const owners = [
+    { id: 'ev', name: 'Ev', color: null },
+    { id: 'dukkan', name: 'Dükkan', color: null },
+  ];
+  const state = activeOf({ ...bench, portfolio: { ...bench.portfolio, owners, cards } }, benchApp);
+  it.each([
+    ['any card', { amount: 0, owner: '' }],
+    ['an amount some cards have no room for', { amount: 10_000_000, owner: '' }],
+    ['one profile', { amount: 0, owner: 'ev' }],
+  ])('are the first of every option, counted alike: %s', (_, asked) => {
+    const request: SpendRequest = { date: benchApp.today, tax: '', ...asked };
+    const all = spendOptionsModel(state, benchApp, request);
+    expect(all.optionCount).toBe(all.options.length);
+    expect(all.options.length).toBeGreaterThan(4);
+    for (const count of [0, 1, 4, all.options.length + 1]) {
+      expect(spendTopOptions(state, benchApp, request, count)).toEqual({ ...all, options: all.options.slice(0, count) });
     }
   });
 });

@@ -5,21 +5,24 @@ import type { ActiveState } from '../../state/shown-state';
 import {
   cardFiguresOf,
   daysBetween,
-  ownerLookup,
   parseIsoDate,
   rankCardsForSpending,
   type DueExclusion,
   type DueExclusionReason,
+  type DueFinderResult,
   type IsoDate,
   type Money,
   type AppContext,
+  type OwnerLookup,
+  type Portfolio,
   type TaxProfile,
 } from '../../engine';
-import type { Label } from '../../state/item-label';
+import type { Label, Labels } from '../../state/item-label';
 import { ownerIdOf, ownerNameOf, visibleOwners } from '../../state/profiles';
 import { decimalToMinor, parseDecimalText } from '../../text/decimal-text';
 import { amountText, shortDateText } from '../../text/display-texts';
 import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { ownersOf } from '../../views/figures/portfolio-inputs';
 import { limitUsageIn } from '../../views/figures/limit-usage';
 import { labelName } from '../../views/label-name';
 import { selector } from '../../views/selector';
@@ -75,6 +78,8 @@ export interface SpendOptions {
   owners: { id: string; name: string }[];
   /** Options plus excluded cards: the cards the ranking looked at. */
   cardCount: number;
+  /** The cards the spend fits on; `options` holds the best of them, all unless fewer were asked for. */
+  optionCount: number;
   options: SpendOption[];
   excluded: SpendExclusion[];
 }
@@ -111,24 +116,48 @@ function exclusionText(exclusion: DueExclusion): string {
   return exclusion.reason === 'insufficient_limit' ? `${text} (kullanılabilir yaklaşık ${amountText(exclusion.available, 'exact')})` : text;
 }
 
-/**
- * The options of a request asked of a state: Today's panel and its
- * suggestion of the longest wait ask the same one, kept per request.
- */
-export const spendOptionsModel = selector('spend options', {
+/** The engine's ranking of a request, with what its options are written with. */
+interface SpendRanking {
+  result: DueFinderResult;
+  portfolio: Portfolio;
+  labels: Labels;
+  owners: OwnerLookup;
+  today: IsoDate;
+  profiles: { id: string; name: string }[];
+}
+
+// Kept per request: the due finder's panel, Today's and its suggestion write
+// their options from the same ranking.
+const spendRanking = selector('spend ranking', {
   inputs: (state: ActiveState, ctx: AppContext, request: SpendRequest) =>
     [state, ctx.today, ctx.rules, request.amount, request.date, request.owner, request.tax] as const,
   key: ([, , , amount, date, owner, tax]) => JSON.stringify([amount, date, owner, tax]),
-  compute: ([state, today, rules, amount, date, owner, tax]) => rankedOptions(state, { today, rules }, { amount, date, owner, tax }),
+  compute: ([state, today, rules, amount, date, owner, tax]) => rankingOf(state, { today, rules }, { amount, date, owner, tax }),
 });
 
-function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendRequest): SpendOptions {
+/** The options of a request asked of a state, every one written out. */
+export const spendOptionsModel = selector('spend options', {
+  inputs: (state: ActiveState, ctx: AppContext, request: SpendRequest) => [spendRanking(state, ctx, request)] as const,
+  compute: ([ranking]) => optionsOf(ranking, ranking.result.options.length),
+});
+
+/**
+ * The same with only the best `count` options written out, for the panels
+ * that show no more; `optionCount` still tells how many there are.
+ */
+export const spendTopOptions = selector('spend top options', {
+  inputs: (state: ActiveState, ctx: AppContext, request: SpendRequest, count: number) => [spendRanking(state, ctx, request), count] as const,
+  key: ([, count]) => String(count),
+  compute: ([ranking, count]) => optionsOf(ranking, count),
+});
+
+function rankingOf(state: ActiveState, ctx: AppContext, request: SpendRequest): SpendRanking {
   const portfolio = unarchivedPortfolio(state);
   const pass = portfolioFigures(portfolio, ctx);
   const { context } = pass;
-  const { labels } = state;
   const entries = portfolio.cards ?? [];
-  const owners = ownerLookup(portfolio);
+  // Kept while no owner changes: a payment leaves it as it was.
+  const owners = ownersOf(portfolio);
   const sourceIds = request.owner
     ? entries.map((entry) => entry.account.source_id).filter((id) => ownerIdOf(portfolio, id, owners) === request.owner)
     : null;
@@ -146,10 +175,16 @@ function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendReques
     // Each card's usage is kept in its cell: a change ranks again only what it touched.
     (card) => limitUsageIn(pass, entryOf.get(card)!),
   );
+  const profiles = visibleOwners(state.portfolio).map((owner) => ({ id: owner.id, name: owner.name }));
+  return { result, portfolio, labels: state.labels, owners, today: ctx.today, profiles };
+}
+
+function optionsOf({ result, portfolio, labels, owners, today, profiles }: SpendRanking, count: number): SpendOptions {
   return {
-    owners: visibleOwners(state.portfolio).map((owner) => ({ id: owner.id, name: owner.name })),
+    owners: profiles,
     cardCount: result.options.length + result.excluded.length,
-    options: result.options.map((option) => {
+    optionCount: result.options.length,
+    options: result.options.slice(0, count).map((option) => {
       const label = labels.get(option.source_id);
       const cut = daysBetween(result.date, option.statement_date);
       return {
@@ -160,8 +195,8 @@ function rankedOptions(state: ActiveState, ctx: AppContext, request: SpendReques
         gradient: cardGradient(label?.gradient),
         days: option.days,
         cut: Math.min(Math.max(cut, 0), option.days),
-        due: shortDateText(option.due_date, ctx.today),
-        statement: shortDateText(option.statement_date, ctx.today),
+        due: shortDateText(option.due_date, today),
+        statement: shortDateText(option.statement_date, today),
         available: amountText(option.available, option.status),
         after: amountText(option.available_after, option.status),
       };

@@ -10,9 +10,9 @@ import './due-finder.css';
 
 export function SpendWithCardPanel() {
   const { open } = useAppNavigation();
-  const panel = useSpendPanel();
-  const { options, cardCount } = panel.model;
-  const more = options.length - SPEND_PANEL_TOP;
+  const panel = useSpendPanel(SPEND_PANEL_TOP);
+  const { options, optionCount, cardCount } = panel.model;
+  const more = optionCount - SPEND_PANEL_TOP;
   let empty = 'Uygun kart yok';
   if (cardCount === 0) empty = 'Kartlara limit ve kesim günü ekle';
   else if ((panel.amount ?? 0) > 0) empty = 'Bu tutara limiti yeten kart yok';
@@ -26,7 +26,7 @@ export function SpendWithCardPanel() {
             <p class="empty">{empty}</p>
           ) : (
             <ul class="bh-liste">
-              {options.slice(0, SPEND_PANEL_TOP).map((option, k) => {
+              {options.map((option, k) => {
                 const bank = bankChip(option.label, option.name);
                 const card = `${option.name} · son ödeme ${option.due}`;
                 return (

@@ -27,7 +27,7 @@ import { overviewModel, type CardRow } from '../../views/overview';
 import { costRankingOfPortfolio } from '../../views/figures/cost-selectors';
 import { ownersOf } from '../../views/figures/portfolio-inputs';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
-import { spendOptionsModel } from '../due-finder/spend-options';
+import { SPEND_PANEL_TOP, spendTopOptions } from '../due-finder/spend-options';
 import { todayModel, type TodayModel } from './today-model';
 
 export type ForYouKind = 'dikkat' | 'soru' | 'ipucu' | 'basari';
@@ -357,7 +357,8 @@ function dueDatesMovedOffClosedDays({ ctx, unpaid, nameOf }: ForYouInputs): ForY
 
 /** The card that lets today's spending wait longest. */
 function cardForTodaysSpending({ state, ctx }: ForYouInputs): ForYouItem[] {
-  const best = spendOptionsModel(state, ctx, { amount: 0, date: ctx.today, owner: '', tax: '' }).options[0];
+  // The options Today's panel shows, for the same request: written out once for both.
+  const best = spendTopOptions(state, ctx, { amount: 0, date: ctx.today, owner: '', tax: '' }, SPEND_PANEL_TOP).options[0];
   if (!best) return [];
   const program = best.label?.program ? ` ${best.label.program}` : '';
   return [
