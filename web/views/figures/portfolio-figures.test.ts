@@ -1,7 +1,6 @@
-import { setFlagsFromString } from 'node:v8';
-import { runInNewContext } from 'node:vm';
 import { describe, expect, it } from 'vitest';
 import { addMonths, dueAndGaps, portfolioItemId, type AppContext, type CardEntry, type Obligation, type Payment, type Portfolio } from '../../engine';
+import { fullCollection } from '../../test-support/full-collection';
 import { app, handPortfolio, obligation, paid } from '../../test-support/test-portfolio';
 import { fromScratch } from '../selector';
 import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';
@@ -176,9 +175,6 @@ describe('a pass over the same items takes the figures of the last one, but neve
 });
 
 describe('the figures kept from one state to the next let the earlier states go', () => {
-  // A full collection, as the page's engine would meet one after a while.
-  setFlagsFromString('--expose-gc');
-  const collect = runInNewContext('gc') as () => void;
   const rated = (p: Portfolio, k: number): Portfolio => ({
     ...p,
     loans: p.loans!.map((l) => ({ ...l, rates: [{ ...l.rates[0]!, rate_monthly_bp: 100 + k }, ...l.rates.slice(1)] })),
@@ -202,9 +198,7 @@ describe('the figures kept from one state to the next let the earlier states go'
 
   it.each(changes)('%s', async (_, change) => {
     const [first, last] = changedOften(change, 20);
-    // A weak reference holds its object until the current task ends.
-    await new Promise((resolve) => setImmediate(resolve));
-    collect();
+    await fullCollection();
     expect(first.deref()).toBeUndefined();
     // What was kept still gives the figures of the last state.
     for (const month of MONTHS) expect(monthTotalsOf(last, month)).toStrictEqual(freshTotals(last.portfolio, month));

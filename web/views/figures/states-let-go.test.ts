@@ -3,11 +3,10 @@
 // session would stay in memory, and the collector would walk them all at
 // every change. A file of its own, so that the session starts here.
 
-import { setFlagsFromString } from 'node:v8';
-import { runInNewContext } from 'node:vm';
 import { describe, expect, it } from 'vitest';
 import { monthOf } from '../../engine';
 import { allOwners } from '../../state/active-state';
+import { fullCollection } from '../../test-support/full-collection';
 import { changes, fixtures, type Case } from '../../test-support/state-changes';
 import { periodSummary, upcomingDays } from '../agenda';
 import { calendarMonth } from '../calendar';
@@ -38,8 +37,6 @@ function screens({ state, ctx }: Case): void {
 
 describe('a state the page has moved on from', () => {
   it('is let go once later states have taken its place', async () => {
-    setFlagsFromString('--expose-gc');
-    const gc = runInNewContext('gc') as () => void;
     const renamed = new Map(changes).get('a bill renamed')!;
     const base = fixtures[1]![1];
     screens(base);
@@ -50,9 +47,7 @@ describe('a state the page has moved on from', () => {
       c = renamed(c);
       screens(c);
     }
-    // A weak reference holds its object until the task that made it ends.
-    await new Promise((resolve) => setImmediate(resolve));
-    gc();
+    await fullCollection();
     expect({ labels: gone.labels.deref(), portfolio: gone.portfolio.deref() }).toEqual({ labels: undefined, portfolio: undefined });
   }, 60_000);
 });
