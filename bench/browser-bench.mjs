@@ -170,10 +170,12 @@ async function backToToday(page) {
 // (a build that keeps none: at once).
 async function pictureKept(page, host) {
   if ((await page.locator('#root main > .ekran').count()) === 0) return;
+  const limit = performance.now() + 120_000;
   for (;;) {
     const [records, version] = await Promise.all([host.records(), host.call('records_version')]);
     const kept = records.find((r) => r.entity === 'yerel' && r.id === 'acilis.ekran');
     if (kept?.data?.v?.surum === version) return;
+    if (performance.now() > limit) throw new Error('the page never kept its start picture for the records the vault holds');
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
