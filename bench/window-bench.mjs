@@ -63,8 +63,11 @@ const SCALES = args.length > 0 ? args.map(Number) : [1, 20, 100];
 
 // ---- The display ----
 
+// Without -noreset the server starts over each time its last client leaves,
+// that is after every start, and rewrites the frame buffer file meanwhile:
+// a read of it then finds a header that is no header.
 async function startXvfb(fbdir) {
-  const child = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1400x900x24', '-nolisten', 'tcp', '-fbdir', fbdir], {
+  const child = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1400x900x24', '-nolisten', 'tcp', '-noreset', '-fbdir', fbdir], {
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const display = await new Promise((resolve, reject) => {
