@@ -119,6 +119,15 @@ describe('a payable row label', () => {
     expect(payRowLabel(row, portfolio, new Map([['kredi', { name: 'Konut' }]]))).toMatchObject({ item: row, typeLabel });
   });
 
+  it('counts from the first of the loans, or of the plans, that share an id', () => {
+    const shared: Portfolio = {
+      loans: [loan('kredi', 12), loan('kredi', 24)],
+      obligations: [obligation('plan', { kind: 'installment', count: 6 }), obligation('plan', { kind: 'installment', count: 9 })],
+    };
+    const row = (ref: string, kind: string) => ({ ref, kind, item_ref: `installment|${ref}|3` });
+    expect([row('kredi', 'loan'), row('plan', 'installment')].map((r) => payRowLabel(r, shared, new Map()).typeLabel)).toEqual(['Taksit 3/12', 'Taksit 3/6']);
+  });
+
   it('names the row by its label, else by its id', () => {
     const labels = new Map([['kredi', { name: 'Konut' }]]);
     expect(payRowLabel({ ref: 'kredi', kind: 'loan', item_ref: null }, portfolio, labels).name).toBe('Konut');

@@ -98,12 +98,33 @@ export function payRowLabel<R extends RowLike>(row: R, portfolio: Portfolio, lab
   let typeLabel = word;
   if (row.kind === 'loan' || row.kind === 'installment') {
     const number = row.item_ref?.split('|')[2];
-    const count =
-      (portfolio.loans ?? []).find((loan) => loan.id === row.ref)?.count ??
-      (portfolio.obligations ?? []).find((o) => o.id === row.ref && o.kind === 'installment')?.count;
+    const counts = installmentCountsOf(portfolio);
+    const count = counts.loans.get(row.ref) ?? counts.plans.get(row.ref);
     if (number && count != null) typeLabel = `${word} ${number}/${count}`;
   }
   return { item: row, name: labelName(labels, row.ref), typeLabel };
+}
+
+interface InstallmentCounts {
+  loans: Map<string, number>;
+  plans: Map<string, number | null>;
+}
+
+// The installment counts of a portfolio's loans and installment plans by id,
+// the first of each id as a search would find it. Made once per portfolio: a
+// search per row made the week's labels cost its rows times the loans.
+const installmentCounts = new WeakMap<Portfolio, InstallmentCounts>();
+
+function installmentCountsOf(portfolio: Portfolio): InstallmentCounts {
+  let counts = installmentCounts.get(portfolio);
+  if (counts) return counts;
+  counts = { loans: new Map(), plans: new Map() };
+  for (const loan of portfolio.loans ?? []) if (!counts.loans.has(loan.id)) counts.loans.set(loan.id, loan.count);
+  for (const plan of portfolio.obligations ?? []) {
+    if (plan.kind === 'installment' && !counts.plans.has(plan.id)) counts.plans.set(plan.id, plan.count);
+  }
+  installmentCounts.set(portfolio, counts);
+  return counts;
 }
 
 /** The summary with variable bills counted as estimates, and this month's least still to pay. */
