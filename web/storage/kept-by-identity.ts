@@ -1,9 +1,9 @@
 // A value worked out once per object and kept while the object lives: what
-// a save, a sync pass or a write check reads of a state or a record (its
-// records, a record's text), which the next save, pass and check read again. The page never
-// changes a state or a record in place: every change makes new objects, so a
-// value kept by the identity of what it was worked out from stays right, and
-// is dropped with it.
+// a save, a sync pass, a write check or a screen's model reads of a state, a
+// record or a portfolio (its records, a record's text, the loans' installment
+// counts), which the next one reads again. The page never changes a state or
+// a record in place: every change makes new objects, so a value kept by the
+// identity of what it was worked out from stays right, and is dropped with it.
 
 export function keptByIdentity<K extends object, V>(make: (key: K) => V): (key: K) => V {
   const kept = new WeakMap<K, V>();

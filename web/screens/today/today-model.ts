@@ -26,6 +26,7 @@ import {
 } from '../../engine';
 import type { Labels } from '../../state/item-label';
 import { remainingTotal, variableStatus } from '../../state/variable-amounts';
+import { keptByIdentity } from '../../storage/kept-by-identity';
 import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
 import { weekSummaryOfPass, type WeekSummary } from '../../views/upcoming';
@@ -113,19 +114,14 @@ interface InstallmentCounts {
 // The installment counts of a portfolio's loans and installment plans by id,
 // the first of each id as a search would find it. Made once per portfolio: a
 // search per row made the week's labels cost its rows times the loans.
-const installmentCounts = new WeakMap<Portfolio, InstallmentCounts>();
-
-function installmentCountsOf(portfolio: Portfolio): InstallmentCounts {
-  let counts = installmentCounts.get(portfolio);
-  if (counts) return counts;
-  counts = { loans: new Map(), plans: new Map() };
+const installmentCountsOf = keptByIdentity((portfolio: Portfolio): InstallmentCounts => {
+  const counts: InstallmentCounts = { loans: new Map(), plans: new Map() };
   for (const loan of portfolio.loans ?? []) if (!counts.loans.has(loan.id)) counts.loans.set(loan.id, loan.count);
   for (const plan of portfolio.obligations ?? []) {
     if (plan.kind === 'installment' && !counts.plans.has(plan.id)) counts.plans.set(plan.id, plan.count);
   }
-  installmentCounts.set(portfolio, counts);
   return counts;
-}
+});
 
 /** The summary with variable bills counted as estimates, and this month's least still to pay. */
 function todayView(state: ActiveState, ctx: AppContext): WeekSummary {
