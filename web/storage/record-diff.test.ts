@@ -26,6 +26,20 @@ describe('diffRecords', () => {
         { entity: 'labels', id: 'k2' },
       ],
     ],
+    [
+      'a record added between others is sent alone',
+      [...cached.slice(0, 2), rec('payments', 'p0', { amount: 1 }), ...cached.slice(2)],
+      [rec('payments', 'p0', { amount: 1 })],
+      [],
+    ],
+    ['a record gone from between others is deleted', [cached[0]!, ...cached.slice(2)], [], [{ entity: 'sources', id: 'k2' }]],
+    [
+      'a record changed beside one added is sent with it',
+      [cached[0]!, rec('sources', 'k2', { a: 3 }), rec('owners', 'o1', {}), ...cached.slice(2)],
+      [rec('sources', 'k2', { a: 3 }), rec('owners', 'o1', {})],
+      [],
+    ],
+    ['the same records in another order are no change', cached.slice().reverse(), [], []],
     ['fresh copies of the same data are no change', cached.map((r) => ({ ...r, data: structuredClone(r.data) })), [], []],
     [
       'the same id under another entity is another record',
@@ -41,6 +55,11 @@ describe('diffRecords', () => {
     const before = [rec('owners', 'o1', { list: [null, 1] }), rec('owners', 'o2', { list: [null, 1] })];
     const next = [rec('owners', 'o1', { list: [undefined, 1] }), rec('owners', 'o2', { list: [undefined, 2] })];
     expect(diffRecords(before, next).upserts).toEqual([rec('owners', 'o2', { list: [null, 2] })]);
+  });
+
+  it('never deletes a record the state still has, though the cache lists it twice', () => {
+    const a = rec('sources', 'a', { x: 1 });
+    expect(diffRecords([a, rec('sources', 'b'), a], [a, rec('sources', 'c')]).deletes).toEqual([{ entity: 'sources', id: 'b' }]);
   });
 
   it('keys records by entity and id without mixing them up', () => {

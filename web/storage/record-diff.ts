@@ -32,36 +32,84 @@ export interface RecordChanges {
   deletes: RecordKey[];
 }
 
+// Records by entity, then id: a key made of both for each record would be a
+// new string to hash for every record of the vault.
+type RecordIndex = Map<string, Map<string, RecordData>>;
+
+function indexed(records: readonly StoredRecord[], from: number, to: number): RecordIndex {
+  const index: RecordIndex = new Map();
+  for (let i = from; i < to; i++) {
+    const { entity, id, data } = records[i]!;
+    let ids = index.get(entity);
+    if (ids === undefined) index.set(entity, (ids = new Map()));
+    ids.set(id, data);
+  }
+  return index;
+}
+
+const sameKey = (a: RecordKey, b: RecordKey): boolean => a.id === b.id && a.entity === b.entity;
+
 /**
  * Records compare by their canonical text; `next` need not be canonical, and
  * only the records that changed are made canonical to be sent. A record
  * whose key is in `kept` (one the page could not read, kept as it is
- * stored) is never written or deleted.
+ * stored) is never written or deleted. Changes are listed in the order of
+ * `next`, deletes in the order of `cached`.
  */
 export function diffRecords(
   cached: readonly StoredRecord[],
   next: readonly StoredRecord[],
   kept: ReadonlySet<string> = new Set(),
 ): RecordChanges {
-  const before = new Map<string, RecordData>();
-  for (const record of cached) before.set(recordKey(record), record.data);
-
+  const isKept = (record: RecordKey) => kept.size > 0 && kept.has(recordKey(record));
   const upserts: StoredRecord[] = [];
-  const present = new Set<string>();
-  for (const record of next) {
-    const key = recordKey(record);
-    present.add(key);
-    if (kept.has(key)) continue;
-    const held = before.get(key);
+  const compare = (held: RecordData | undefined, record: StoredRecord) => {
+    if (isKept(record)) return;
     if (held === undefined || !sameData(held, record.data)) upserts.push(canonicalRecord(record));
+  };
+
+  // A save mostly lists the records in the order the last one did, with a
+  // few added, changed or gone. The runs at both ends whose keys agree place
+  // by place are compared pair by pair; only what lies between them is
+  // looked up by key, so a save does not index every record of the vault.
+  let head = 0;
+  while (head < cached.length && head < next.length && sameKey(cached[head]!, next[head]!)) head++;
+  let cachedEnd = cached.length;
+  let nextEnd = next.length;
+  while (cachedEnd > head && nextEnd > head && sameKey(cached[cachedEnd - 1]!, next[nextEnd - 1]!)) {
+    cachedEnd--;
+    nextEnd--;
   }
 
-  const deletes: RecordKey[] = [];
-  for (const record of cached) {
-    if (record.entity === paymentsEntity || record.entity === localEntity || kept.has(recordKey(record))) continue;
-    if (!present.has(recordKey(record))) deletes.push({ entity: record.entity, id: record.id });
+  for (let i = 0; i < head; i++) compare(cached[i]!.data, next[i]!);
+  const before = indexed(cached, head, cachedEnd);
+  // A record of `next` that is not between the runs in `cached` is new, or
+  // has its key twice in `next` (a debt's payment both stored and derived
+  // again): it is looked for in the whole of `cached`, indexed only then.
+  let whole: RecordIndex | undefined;
+  for (let i = head; i < nextEnd; i++) {
+    const record = next[i]!;
+    let held = before.get(record.entity)?.get(record.id);
+    if (held === undefined) held = (whole ??= indexed(cached, 0, cached.length)).get(record.entity)?.get(record.id);
+    compare(held, record);
   }
-  return { upserts, deletes };
+  for (let i = nextEnd; i < next.length; i++) compare(cached[i - nextEnd + cachedEnd]!.data, next[i]!);
+
+  // Only a record between the runs can be gone. One not between them in
+  // `next` is looked for in the whole of `next`, as a key may be listed twice
+  // there too; a save that deletes nothing never indexes it.
+  let gone: StoredRecord[] = [];
+  const between = indexed(next, head, nextEnd);
+  for (let i = head; i < cachedEnd; i++) {
+    const record = cached[i]!;
+    if (record.entity === paymentsEntity || record.entity === localEntity || isKept(record)) continue;
+    if (!between.get(record.entity)?.has(record.id)) gone.push(record);
+  }
+  if (gone.length > 0) {
+    const present = indexed(next, 0, next.length);
+    gone = gone.filter((record) => !present.get(record.entity)?.has(record.id));
+  }
+  return { upserts, deletes: gone.map(({ entity, id }) => ({ entity, id })) };
 }
 
 /**

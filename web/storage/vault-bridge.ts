@@ -122,7 +122,8 @@ export function createVault(
       shown = null;
       await callVault('records_write', { upserts, deletes });
       version = null;
-      cache = [...next.filter((r) => !untouched.has(recordKey(r))), ...cache.filter((r) => r.entity === localEntity)];
+      const written = untouched.size === 0 ? next : next.filter((r) => !untouched.has(recordKey(r)));
+      cache = [...written, ...cache.filter((r) => r.entity === localEntity)];
     }
     held = [...keep];
     unreadable = unreadable.filter((r) => untouched.has(recordKey(r)));
