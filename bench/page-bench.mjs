@@ -1,7 +1,8 @@
 // The built page: its script and style sizes, and how long Chromium takes
 // from the start of navigation until the first screen is drawn, through the
 // loopback test host, on the demo store and on a vault seeded with the
-// benchmark portfolio twenty times over. Each figure is the median of fresh
+// benchmark portfolio twenty times over, laid out around the day the page
+// shows. Each figure is the median of fresh
 // browser contexts (cold caches); targets are printed, never enforced.
 //
 // Run from web/ after a build (./dev.sh test builds the page and the host):
@@ -80,6 +81,7 @@ async function main() {
   }
 
   const { benchState } = await import('../web/test-support/bench-portfolio.ts');
+  const { todayInIstanbul } = await import('../web/state/today-in-istanbul.ts');
   const browser = await launchBrowser();
   const homes = [];
   try {
@@ -92,7 +94,8 @@ async function main() {
     const vaultHome = await newHome();
     homes.push(vaultHome);
     const vaultHost = await startHost(vaultHome);
-    await seedVault(vaultHost, benchState(20));
+    // Laid out around the day the page shows: its clock is the machine's.
+    await seedVault(vaultHost, benchState(20, todayInIstanbul()));
     console.log(`  vault, 20× portfolio ${await firstScreen(browser, vaultHost.address)}  target ≤ 2000 ms`);
   } finally {
     await browser.close();

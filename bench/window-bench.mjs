@@ -1,6 +1,7 @@
 // The real program in its own window under Xvfb: from exec until Today is
 // drawn, until the screen is still, and the memory its processes hold, on
-// vaults seeded with the benchmark portfolio once, 20 and 100 times over.
+// vaults seeded with the benchmark portfolio once, 20 and 100 times over,
+// laid out around the day the program shows.
 //
 // Today counts as drawn at the first frame with its content in it (the
 // screen is read straight from the Xvfb frame buffer file, every 10 ms);
@@ -376,6 +377,11 @@ function printTable(variants, rows) {
 
 async function main() {
   const { benchState } = await import('../web/test-support/bench-portfolio.ts');
+  const { todayInIstanbul } = await import('../web/state/today-in-istanbul.ts');
+  // The program's clock is the machine's: the portfolio is laid out around
+  // the day it shows, so that every run, whatever its date, starts from the
+  // same situation (a portfolio of another day would lie months in the past).
+  const today = todayInIstanbul();
   const fbdir = await mkdtemp(path.join(tmpdir(), 'pelko-window-bench-'));
   const xvfb = await startXvfb(fbdir);
   const variants = [{ name: `this build: ${buildDir}`, build: buildDir, env: {} }];
@@ -395,7 +401,7 @@ async function main() {
         const home = await newHome();
         homes.push(home);
         const host = await startHost(home, { program: path.join(variant.build, 'bin', 'pelko-test-host') });
-        await seedVault(host, benchState(scale));
+        await seedVault(host, benchState(scale, today));
         await host.stop();
         await stopHosts();
         vaults.push(home);

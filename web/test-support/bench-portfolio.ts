@@ -7,13 +7,16 @@ import {
   addMonths,
   addMonthsToDate,
   cardPeriodItemId,
+  clampedDate,
   itemIdOf,
   monthOf,
+  parseIsoMonth,
   trRules,
   type AppContext,
   type CardEntry,
   type FxRate,
   type IsoDate,
+  type IsoMonth,
   type Loan,
   type Obligation,
   type OverdraftEntry,
@@ -28,8 +31,29 @@ import type { AppState } from '../state/store';
 export const TODAY: IsoDate = '2026-05-20';
 export const app: AppContext = { today: TODAY, rules: trRules };
 
-// The twelve months up to the current one.
-const pastMonths = Array.from({ length: 12 }, (_, k) => addMonths(monthOf(TODAY), k - 12));
+// The portfolio is laid out around the month of the day it is made for: each
+// of its dates lies a number of months before or after that month, on a
+// fixed day (the month's last when it is shorter). Made for another day, it
+// stands to that day as the one made for TODAY stands to TODAY.
+interface Calendar {
+  today: IsoDate;
+  /** The twelve months before the current one. */
+  pastMonths: IsoMonth[];
+  /** The given day of the month `months` away from the current one. */
+  at(months: number, day: number): IsoDate;
+}
+
+function calendarOf(today: IsoDate): Calendar {
+  const month = monthOf(today);
+  return {
+    today,
+    pastMonths: Array.from({ length: 12 }, (_, k) => addMonths(month, k - 12)),
+    at(months, day) {
+      const { y, m } = parseIsoMonth(addMonths(month, months));
+      return clampedDate(y, m, day);
+    },
+  };
+}
 
 function paymentOf(id: string, target_id: string, paid_on: IsoDate, amount: number | null): Payment {
   return {
@@ -43,7 +67,7 @@ function paymentOf(id: string, target_id: string, paid_on: IsoDate, amount: numb
 }
 
 // Three cards with a year of statements, each paid in full or in part.
-function cards(copy: string, payments: Payment[]): CardEntry[] {
+function cards(copy: string, payments: Payment[], { pastMonths, at }: Calendar): CardEntry[] {
   return [0, 1, 2].map((k) => {
     const source_id = `kart-${k}${copy}`;
     const day = 5 + k * 9;
@@ -71,39 +95,39 @@ function cards(copy: string, payments: Payment[]): CardEntry[] {
         terms: [{ statement_day: day, due_rule: 'offset_days', due_value: 10, valid_from: null }],
         statements,
         installments:
-          k === 0 ? [{ obligation_id: `kart-taksit${copy}`, installment_amount: 120_000, count: 9, first_date: '2026-02-05', billed_count: null }] : [],
+          k === 0 ? [{ obligation_id: `kart-taksit${copy}`, installment_amount: 120_000, count: 9, first_date: at(-3, 5), billed_count: null }] : [],
       },
       rates: [{ rate_monthly_bp: 425, valid_from: null }],
     };
   });
 }
 
-function loan(copy: string, payments: Payment[]): Loan {
+function loan(copy: string, payments: Payment[], { at }: Calendar): Loan {
   const id = `kredi${copy}`;
   for (let n = 1; n <= 11; n++) {
-    payments.push(paymentOf(`${id}-odeme-${n}`, itemIdOf({ kind: 'installment', obligation_id: id, number: n }), addMonthsToDate('2025-06-15', n - 1), 460_000));
+    payments.push(paymentOf(`${id}-odeme-${n}`, itemIdOf({ kind: 'installment', obligation_id: id, number: n }), addMonthsToDate(at(-11, 15), n - 1), 460_000));
   }
   return {
     id,
     principal: 9_000_000,
     installment_amount: 460_000,
     count: 36,
-    first_date: '2025-06-15',
-    drawn_on: '2025-05-15',
-    rates: [{ rate_monthly_bp: 250, valid_from: '2025-05-15', installment_amount: null }],
+    first_date: at(-11, 15),
+    drawn_on: at(-12, 15),
+    rates: [{ rate_monthly_bp: 250, valid_from: at(-12, 15), installment_amount: null }],
     balance_snapshots: [],
     early_close_fee_bp: 200,
   };
 }
 
-function overdraft(copy: string): OverdraftEntry {
+function overdraft(copy: string, { at }: Calendar): OverdraftEntry {
   return {
     account: {
       source_id: `kmh${copy}`,
       tax_profile: 'individual',
       balance: 2_500_000,
-      terms: [{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: '2024-01-01' }],
-      balance_snapshots: [{ as_of: '2026-04-10', amount: 2_000_000, entered_by: 'user' }],
+      terms: [{ charge_frequency: 'monthly', charge_day: 31, anchor_month: null, valid_from: at(-28, 1) }],
+      balance_snapshots: [{ as_of: at(-1, 10), amount: 2_000_000, entered_by: 'user' }],
       rates: [{ rate_monthly_bp: 500, valid_from: null }],
     },
   };
@@ -111,23 +135,23 @@ function overdraft(copy: string): OverdraftEntry {
 
 // Nine obligations: plans, bills (one of them on a card), a cheque and a note;
 // every past occurrence is paid.
-function obligations(copy: string, payments: Payment[]): Obligation[] {
+function obligations(copy: string, payments: Payment[], { today, at }: Calendar): Obligation[] {
   const base = { source_id: null, end_date: null, billed_count: null, count: null };
   const list: Obligation[] = [
-    { ...base, id: `mobilya${copy}`, kind: 'installment', amount: 250_000, first_date: '2025-09-20', count: 12, source_id: 'bank' },
-    { ...base, id: `okul${copy}`, kind: 'installment', amount: 1_100_000, first_date: '2025-10-05', count: 10 },
-    { ...base, id: `kira${copy}`, kind: 'recurring', amount: 1_800_000, first_date: '2023-01-01' },
-    { ...base, id: `elektrik${copy}`, kind: 'recurring', amount: 95_000, first_date: '2024-03-12', variable_amount: true },
-    { ...base, id: `internet${copy}`, kind: 'recurring', amount: 45_000, first_date: '2024-06-25' },
+    { ...base, id: `mobilya${copy}`, kind: 'installment', amount: 250_000, first_date: at(-8, 20), count: 12, source_id: 'bank' },
+    { ...base, id: `okul${copy}`, kind: 'installment', amount: 1_100_000, first_date: at(-7, 5), count: 10 },
+    { ...base, id: `kira${copy}`, kind: 'recurring', amount: 1_800_000, first_date: at(-40, 1) },
+    { ...base, id: `elektrik${copy}`, kind: 'recurring', amount: 95_000, first_date: at(-26, 12), variable_amount: true },
+    { ...base, id: `internet${copy}`, kind: 'recurring', amount: 45_000, first_date: at(-23, 25) },
     { ...base, id: `aidat${copy}`, kind: 'recurring', amount: null, first_date: null },
-    { ...base, id: `dizi${copy}`, kind: 'recurring', amount: 25_000, first_date: '2025-01-03', source_id: `kart-1${copy}` },
-    { ...base, id: `cek${copy}`, kind: 'cheque', amount: 4_000_000, first_date: '2026-07-15' },
-    { ...base, id: `senet${copy}`, kind: 'note', amount: 2_500_000, first_date: '2026-11-30', count: 1 },
+    { ...base, id: `dizi${copy}`, kind: 'recurring', amount: 25_000, first_date: at(-16, 3), source_id: `kart-1${copy}` },
+    { ...base, id: `cek${copy}`, kind: 'cheque', amount: 4_000_000, first_date: at(2, 15) },
+    { ...base, id: `senet${copy}`, kind: 'note', amount: 2_500_000, first_date: at(6, 30), count: 1 },
   ];
   for (const obligation of list.slice(0, 5)) {
     for (let k = 0; k < 12; k++) {
       const original = addMonthsToDate(obligation.first_date!, k);
-      if (original >= TODAY) break;
+      if (original >= today) break;
       const key =
         obligation.kind === 'recurring'
           ? itemIdOf({ kind: 'recurring', obligation_id: obligation.id, original_date: original })
@@ -138,22 +162,22 @@ function obligations(copy: string, payments: Payment[]): Obligation[] {
   return list;
 }
 
-function personalDebts(copy: string): PersonalDebtEntry[] {
+function personalDebts(copy: string, { at }: Calendar): PersonalDebtEntry[] {
   return [
     {
-      debt: { id: `borc-tl${copy}`, unit: 'TRY', principal: 3_000_000, open_ended: false, installment_amount: 500_000, count: 6, first_date: '2026-02-10', frequency: 'monthly', interest_rate_bp: 200 },
+      debt: { id: `borc-tl${copy}`, unit: 'TRY', principal: 3_000_000, open_ended: false, installment_amount: 500_000, count: 6, first_date: at(-3, 10), frequency: 'monthly', interest_rate_bp: 200 },
       payments: [
-        { id: `borc-tl${copy}-1`, paid_on: '2026-02-10', amount: 500_000, item_number: 1 },
-        { id: `borc-tl${copy}-2`, paid_on: '2026-03-10', amount: 500_000, item_number: 2 },
+        { id: `borc-tl${copy}-1`, paid_on: at(-3, 10), amount: 500_000, item_number: 1 },
+        { id: `borc-tl${copy}-2`, paid_on: at(-2, 10), amount: 500_000, item_number: 2 },
       ],
     },
     {
       debt: { id: `borc-usd${copy}`, unit: 'USD', principal: 250_000, open_ended: true, interest_rate_bp: 100, counterparty: 'Ahmet' },
-      payments: [{ id: `borc-usd${copy}-1`, paid_on: '2026-01-15', amount: 50_000 }],
+      payments: [{ id: `borc-usd${copy}-1`, paid_on: at(-4, 15), amount: 50_000 }],
     },
     {
-      debt: { id: `borc-eur${copy}`, unit: 'EUR', principal: 600_000, open_ended: false, installment_amount: 100_000, count: 6, first_date: '2026-01-01', frequency: 'monthly' },
-      payments: [{ id: `borc-eur${copy}-1`, paid_on: '2026-01-02', amount: 100_000, item_number: 1 }],
+      debt: { id: `borc-eur${copy}`, unit: 'EUR', principal: 600_000, open_ended: false, installment_amount: 100_000, count: 6, first_date: at(-4, 1), frequency: 'monthly' },
+      payments: [{ id: `borc-eur${copy}-1`, paid_on: at(-4, 2), amount: 100_000, item_number: 1 }],
     },
     {
       debt: { id: `borc-altin${copy}`, unit: 'XAU_G', principal: 25_000, open_ended: true, counterparty: 'Annem' },
@@ -162,7 +186,7 @@ function personalDebts(copy: string): PersonalDebtEntry[] {
   ];
 }
 
-function fxRates(): FxRate[] {
+function fxRates({ pastMonths }: Calendar): FxRate[] {
   const rates: FxRate[] = [];
   for (const month of pastMonths) {
     rates.push({ unit: 'USD', rate_try: 3_900, as_of: `${month}-01`, source: 'auto' });
@@ -172,8 +196,10 @@ function fxRates(): FxRate[] {
   return rates;
 }
 
-// `copies` copies of every item, each with its own ids and payments.
-export function benchPortfolio(copies: number): Portfolio {
+// `copies` copies of every item, each with its own ids and payments, laid out
+// around `today`.
+export function benchPortfolio(copies: number, today: IsoDate = TODAY): Portfolio {
+  const calendar = calendarOf(today);
   const portfolio: Required<Omit<Portfolio, 'owners'>> = {
     cards: [],
     overdrafts: [],
@@ -181,17 +207,17 @@ export function benchPortfolio(copies: number): Portfolio {
     obligations: [],
     personal_debts: [],
     payments: [],
-    fx_rates: fxRates(),
+    fx_rates: fxRates(calendar),
     custom_holidays: [],
   };
   const payments: Payment[] = [];
   for (let c = 0; c < copies; c++) {
     const copy = c === 0 ? '' : `-${c}`;
-    (portfolio.cards as CardEntry[]).push(...cards(copy, payments));
-    (portfolio.loans as Loan[]).push(loan(copy, payments));
-    (portfolio.overdrafts as OverdraftEntry[]).push(overdraft(copy));
-    (portfolio.obligations as Obligation[]).push(...obligations(copy, payments));
-    (portfolio.personal_debts as PersonalDebtEntry[]).push(...personalDebts(copy));
+    (portfolio.cards as CardEntry[]).push(...cards(copy, payments, calendar));
+    (portfolio.loans as Loan[]).push(loan(copy, payments, calendar));
+    (portfolio.overdrafts as OverdraftEntry[]).push(overdraft(copy, calendar));
+    (portfolio.obligations as Obligation[]).push(...obligations(copy, payments, calendar));
+    (portfolio.personal_debts as PersonalDebtEntry[]).push(...personalDebts(copy, calendar));
   }
   portfolio.payments = payments;
   return portfolio;
@@ -222,8 +248,8 @@ export function benchLabels(portfolio: Portfolio): Labels {
   return labels;
 }
 
-/** The portfolio copied `copies` times with its labels, as the page holds it. */
-export function benchState(copies: number): AppState {
-  const portfolio = benchPortfolio(copies);
+/** The portfolio copied `copies` times with its labels, as the page holds it, laid out around `today`. */
+export function benchState(copies: number, today: IsoDate = TODAY): AppState {
+  const portfolio = benchPortfolio(copies, today);
   return { portfolio, labels: benchLabels(portfolio) };
 }
