@@ -57,6 +57,14 @@ describe('diffRecords', () => {
     expect(diffRecords(before, next).upserts).toEqual([rec('owners', 'o2', { list: [null, 2] })]);
   });
 
+  it('sends nothing for a record the state lists twice, unchanged, beside one added', () => {
+    // A debt's payment both stored and derived again: one copy in the run
+    // that keeps its place, the other after the record added.
+    const p = rec('payments', 'p', { amount: 5 });
+    const added = rec('sources', 'k9', { a: 9 });
+    expect(diffRecords([p, rec('sources', 'k1')], [p, rec('sources', 'k1'), added, p])).toEqual({ upserts: [added], deletes: [] });
+  });
+
   it('never deletes a record the state still has, though the cache lists it twice', () => {
     const a = rec('sources', 'a', { x: 1 });
     expect(diffRecords([a, rec('sources', 'b'), a], [a, rec('sources', 'c')]).deletes).toEqual([{ entity: 'sources', id: 'b' }]);

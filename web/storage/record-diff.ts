@@ -54,7 +54,9 @@ const sameKey = (a: RecordKey, b: RecordKey): boolean => a.id === b.id && a.enti
  * only the records that changed are made canonical to be sent. A record
  * whose key is in `kept` (one the page could not read, kept as it is
  * stored) is never written or deleted. Changes are listed in the order of
- * `next`, deletes in the order of `cached`.
+ * `next`, deletes in the order of `cached`. A record of `next` is compared
+ * with the cached record in its place where the two lists agree place by
+ * place (see below), else with the last cached record of its key.
  */
 export function diffRecords(
   cached: readonly StoredRecord[],
@@ -86,7 +88,7 @@ export function diffRecords(
   // A record of `next` that is not between the runs in `cached` is new, or
   // has its key twice in `next` (a debt's payment both stored and derived
   // again): it is looked for in the whole of `cached`, indexed only then.
-  let whole: RecordIndex | undefined;
+  let whole = head === 0 && cachedEnd === cached.length ? before : undefined;
   for (let i = head; i < nextEnd; i++) {
     const record = next[i]!;
     let held = before.get(record.entity)?.get(record.id);
@@ -95,9 +97,10 @@ export function diffRecords(
   }
   for (let i = nextEnd; i < next.length; i++) compare(cached[i - nextEnd + cachedEnd]!.data, next[i]!);
 
-  // Only a record between the runs can be gone. One not between them in
-  // `next` is looked for in the whole of `next`, as a key may be listed twice
-  // there too; a save that deletes nothing never indexes it.
+  // Only a record between the runs can be gone. A cached record whose key is
+  // not between them in `next` is looked for in the whole of `next`, as a key
+  // may be listed twice in `cached` too; a save that deletes nothing never
+  // indexes it.
   let gone: StoredRecord[] = [];
   const between = indexed(next, head, nextEnd);
   for (let i = head; i < cachedEnd; i++) {
@@ -106,7 +109,7 @@ export function diffRecords(
     if (!between.get(record.entity)?.has(record.id)) gone.push(record);
   }
   if (gone.length > 0) {
-    const present = indexed(next, 0, next.length);
+    const present = head === 0 && nextEnd === next.length ? between : indexed(next, 0, next.length);
     gone = gone.filter((record) => !present.get(record.entity)?.has(record.id));
   }
   return { upserts, deletes: gone.map(({ entity, id }) => ({ entity, id })) };
