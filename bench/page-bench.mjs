@@ -2,8 +2,8 @@
 // from the start of navigation until the first screen is drawn, through the
 // loopback test host, on the demo store and on a vault seeded with the
 // benchmark portfolio twenty times over, laid out around the day the page
-// shows. Each figure is the median of fresh
-// browser contexts (cold caches); targets are printed, never enforced.
+// shows. Each figure is the median of fresh browser contexts (cold caches);
+// targets are printed, never enforced.
 //
 // Run from web/ after a build (./dev.sh test builds the page and the host):
 //   node ../bench/page-bench.mjs        (also the last step of npm run bench:screens)
