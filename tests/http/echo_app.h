@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -69,10 +70,10 @@ class EchoApp : public http::Application {
     r.body = "refused";
     return r;
   }
-  // Waits until a worker is held in "/hold".
-  void wait_until_holding() {
+  // True once a worker is held in "/hold", false when `wait` passed first.
+  bool holding_within(std::chrono::milliseconds wait) {
     std::unique_lock lock(hold_mutex_);
-    held_.wait(lock, [this] { return holding_ > 0; });
+    return held_.wait_for(lock, wait, [this] { return holding_ > 0; });
   }
   void release() {
     std::lock_guard lock(hold_mutex_);

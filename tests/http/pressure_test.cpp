@@ -192,9 +192,21 @@ TEST_F(HttpServerTest, ARequestThatWaitedTooLongForAWorkerIsAnswered503Unrun) {
   limits.workers = 1;
   limits.max_queue_wait = 20ms;
   start(limits);
-  RawSocket busy(port_);
-  ASSERT_TRUE(busy.send(get("/hold")));
-  app_.wait_until_holding();
+  // On a loaded machine the lone worker can be slow to take even the first
+  // request, which is then refused for having waited too long itself: it is
+  // sent again until the worker holds one.
+  std::unique_ptr<RawSocket> busy;
+  for (bool held = false; !held;) {
+    busy = std::make_unique<RawSocket>(port_);
+    ASSERT_TRUE(busy->send(get("/hold")));
+    for (;;) {
+      if ((held = app_.holding_within(5ms))) break;
+      if (const auto refused = busy->read_response(5ms)) {
+        ASSERT_EQ(status_of(*refused), 503);
+        break;
+      }
+    }
+  }
   RawSocket waiting(port_);
   ASSERT_TRUE(waiting.send(get("/queued")));
   while (server_->usage().waiting_requests == 0) std::this_thread::yield();
@@ -202,7 +214,7 @@ TEST_F(HttpServerTest, ARequestThatWaitedTooLongForAWorkerIsAnswered503Unrun) {
   const auto waited_enough = std::chrono::steady_clock::now() + limits.max_queue_wait;
   while (std::chrono::steady_clock::now() <= waited_enough) std::this_thread::yield();
   app_.release();
-  EXPECT_EQ(status_from(busy), 200);
+  EXPECT_EQ(status_from(*busy), 200);
   const auto refused = waiting.read_response();
   ASSERT_TRUE(refused);
   EXPECT_EQ(status_of(*refused), 503);
