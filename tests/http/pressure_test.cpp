@@ -195,11 +195,13 @@ TEST_F(HttpServerTest, ARequestThatWaitedTooLongForAWorkerIsAnswered503Unrun) {
   // On a loaded machine the lone worker can be slow to take even the first
   // request, which is then refused for having waited too long itself: it is
   // sent again until the worker holds one.
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
   std::unique_ptr<RawSocket> busy;
   for (bool held = false; !held;) {
     busy = std::make_unique<RawSocket>(port_);
     ASSERT_TRUE(busy->send(get("/hold")));
     for (;;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "no worker took the held request";
       if ((held = app_.holding_within(5ms))) break;
       if (const auto refused = busy->read_response(5ms)) {
         ASSERT_EQ(status_of(*refused), 503);
@@ -209,7 +211,8 @@ TEST_F(HttpServerTest, ARequestThatWaitedTooLongForAWorkerIsAnswered503Unrun) {
   }
   RawSocket waiting(port_);
   ASSERT_TRUE(waiting.send(get("/queued")));
-  while (server_->usage().waiting_requests == 0) std::this_thread::yield();
+  while (server_->usage().waiting_requests == 0 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  ASSERT_EQ(server_->usage().waiting_requests, 1u);
   // It has waited at least as long as it may once this much time has passed.
   const auto waited_enough = std::chrono::steady_clock::now() + limits.max_queue_wait;
   while (std::chrono::steady_clock::now() <= waited_enough) std::this_thread::yield();
