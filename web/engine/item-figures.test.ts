@@ -5,8 +5,11 @@ import type { Portfolio } from './portfolio';
 import { app, handPortfolio, obligation, paid } from '../test-support/test-portfolio';
 
 describe("an obligation's months, asked in any order, are those a pass asking for one month alone finds", () => {
-  // A bill's occurrences are generated from the earliest month asked; one
-  // asked later for an earlier month generates them again from there.
+  // A bill's occurrences are generated from the earliest month asked to the
+  // furthest; a month before or after those held adds its own. Months walked
+  // one by one either way, and a jump back and ahead, each meet the months
+  // held before them; and every month asked once more after all the others
+  // is as it was (2025-08-31, a Sunday, falls due in September).
   const portfolio: Portfolio = {
     ...handPortfolio,
     obligations: [
@@ -18,12 +21,12 @@ describe("an obligation's months, asked in any order, are those a pass asking fo
     ],
     payments: [...handPortfolio.payments!, paid({ kind: 'recurring', obligation_id: 'Y', original_date: '2026-01-31' }, 40_000)],
   };
-  const asked = ['2026-05', '2026-02', '2026-08', '2025-12', '2026-06', '2026-01'];
+  const asked = ['2026-05', '2026-02', '2026-08', '2025-12', '2026-06', '2026-01', '2025-11', '2025-10', '2025-09', '2025-08', '2026-09', '2026-10', '2026-11', '2024-03', '2027-02'];
 
   it('parts and occurrences alike', () => {
     const run = new Pass(portfolio, app);
     const obligations = run.links.items.flatMap((item, position) => (item.kind === 'obligation' ? [position] : []));
-    for (const month of asked) {
+    for (const month of [...asked, ...asked]) {
       const alone = new Pass(structuredClone(portfolio), app, month);
       for (const position of obligations) {
         const own = run.figuresAt(position) as ObligationFigures;

@@ -9,7 +9,7 @@
 
 import type { CalcContext } from './context';
 import type { IsoDate, IsoMonth } from './dates';
-import { addMonths, monthOf } from './dates';
+import { addDays, addMonths, monthOf } from './dates';
 import type { PortfolioItem, PortfolioLinks } from './item-inputs';
 import { chargedToCard, supplementariesOf } from './item-inputs';
 import type { LoanState } from './loans';
@@ -250,29 +250,67 @@ export class ObligationFigures extends ItemFigures {
       );
     }
     if (this.from === null || month < this.from || until > this.horizon!) {
-      let occurrences: readonly Occurrence[];
       if (this.all !== null || endsAtLast(obligation)) {
-        occurrences = this.allOccurrences();
+        this.byMonth = byMonthOf(this.allOccurrences());
         this.from = FIRST_MONTH;
         this.horizon = END_OF_TIME;
       } else {
-        if (this.from === null || month < this.from) this.from = month;
-        for (const last of [until, horizon]) if (last !== null && (this.horizon === null || last > this.horizon)) this.horizon = last;
-        occurrences = obligationOccurrencesFrom(obligation, this.from, this.horizon!, this.context, this.context.custom_holidays);
-      }
-      this.byMonth = new Map();
-      for (const occurrence of occurrences) {
-        const list = this.byMonth.get(occurrence.month);
-        if (list) list.push(occurrence);
-        else this.byMonth.set(occurrence.month, [occurrence]);
+        let furthest = this.horizon ?? until;
+        for (const last of [until, horizon]) if (last !== null && last > furthest) furthest = last;
+        this.extendBill(this.from === null || month < this.from ? month : this.from, furthest);
       }
     }
     return this.byMonth.get(month) ?? [];
   }
 
+  // A bill's months from `from` on, with every occurrence up to `until`.
+  // Only what is not held yet is generated: months walked one at a time, in
+  // either direction, cost their own occurrences rather than all of those
+  // from the earliest month again.
+  private extendBill(from: IsoMonth, until: IsoDate): void {
+    const obligation = this.entry;
+    const { context } = this;
+    if (this.from === null || this.horizon === null) {
+      this.byMonth = byMonthOf(obligationOccurrencesFrom(obligation, from, until, context, context.custom_holidays));
+      this.from = from;
+      this.horizon = until;
+      return;
+    }
+    if (until > this.horizon) {
+      // An occurrence dated past the held horizon falls due in its month or later.
+      const held = this.horizon;
+      const later = obligationOccurrencesFrom(obligation, monthOf(held), until, context, context.custom_holidays);
+      addByMonth(this.byMonth, later.filter((occurrence) => occurrence.original_date! > held));
+      this.horizon = until;
+    }
+    if (from < this.from) {
+      // The months before those held: their occurrences are all dated before the first held month.
+      const held = this.from;
+      const earlier = obligationOccurrencesFrom(obligation, from, addDays(`${held}-01`, -1), context, context.custom_holidays);
+      addByMonth(this.byMonth, earlier.filter((occurrence) => occurrence.month < held));
+      this.from = from;
+    }
+  }
+
   protected makeParts(month: IsoMonth, horizon: IsoDate | null): MonthPart[] {
     if (this.onCard) return [reflectedPart(this.entry)];
     return occurrenceParts(this.entry, this.occurrencesIn(month, horizon), this.paymentsFor);
+  }
+}
+
+// Occurrences by the month they fall due in, in their order.
+function byMonthOf(occurrences: readonly Occurrence[]): Map<IsoMonth, Occurrence[]> {
+  const byMonth = new Map<IsoMonth, Occurrence[]>();
+  addByMonth(byMonth, occurrences);
+  return byMonth;
+}
+
+// Adds occurrences after those of their month already held.
+function addByMonth(byMonth: Map<IsoMonth, Occurrence[]>, occurrences: readonly Occurrence[]): void {
+  for (const occurrence of occurrences) {
+    const list = byMonth.get(occurrence.month);
+    if (list) list.push(occurrence);
+    else byMonth.set(occurrence.month, [occurrence]);
   }
 }
 
