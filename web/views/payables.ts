@@ -29,7 +29,7 @@ import type { Label, Labels } from '../state/item-label';
 import { ownerById, ownerIdOf } from '../state/profiles';
 import { PiecesByDay } from './pieces-by-day';
 import { kindGroupOf } from './row-groups';
-import { holdsEvery, queryWords } from './search';
+import { foldedJoin, holdsEvery, queryWords } from './search';
 import type { PerItem } from './figures/per-item';
 import { selector } from './selector';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
@@ -68,7 +68,23 @@ export interface PayableItem {
   searchText: string;
 }
 
-const fold = (...parts: (string | null | undefined)[]) => foldTurkish(parts.filter((part) => !!part).join(' '));
+// Each text folded once: every entry of an item folds its name, bank,
+// category and owner again, and the type labels repeat from item to item.
+// Bounded, as the texts of renamed items stay behind.
+const foldedTexts = new Map<string, string>();
+const FOLDED_KEPT = 10_000;
+
+function foldedText(text: string): string {
+  let folded = foldedTexts.get(text);
+  if (folded === undefined) {
+    folded = foldTurkish(text);
+    if (foldedTexts.size >= FOLDED_KEPT) foldedTexts.clear();
+    foldedTexts.set(text, folded);
+  }
+  return folded;
+}
+
+const fold = (...parts: (string | null | undefined)[]) => foldedJoin(parts.filter((part): part is string => !!part), foldedText);
 
 function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate, sahip: string, owner: string): PayableItem {
   const past = row.date < today;
