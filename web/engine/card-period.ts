@@ -78,6 +78,9 @@ const SUPPLEMENTARY: ItemFigures = Object.freeze({
   offset_applied: false,
 });
 
+// Every case gives the fields in one order, and `cardPeriodItem` copies them
+// one by one: a projection makes these by the thousand, and objects spread
+// from others of differing shapes cost about a fifth of it.
 function figuresOf(
   card: CardAccount,
   period: IsoMonth,
@@ -112,17 +115,21 @@ function figuresOf(
   const rule = dueRuleForMonth(card, period);
   const dueDate = cut !== null && rule !== null ? dueDateFor(rule, { statement_date: cut }, context) : null;
   const earlier = statementBefore(card, period);
-  const noAmount = {
-    statement_date: cut,
-    due_date: dueDate,
-    statement_id: null,
-    statement_conflict: false,
-    verified_by: null,
-    credit_offset: 0,
-    offset_applied: false,
-  };
   if (!earlier) {
-    return { ...noAmount, basis: 'none', amount: null, status: 'unknown', minimum: null, minimum_status: 'unknown' };
+    return {
+      statement_date: cut,
+      due_date: dueDate,
+      basis: 'none',
+      statement_id: null,
+      statement_conflict: false,
+      amount: null,
+      status: 'unknown',
+      verified_by: null,
+      minimum: null,
+      minimum_status: 'unknown',
+      credit_offset: 0,
+      offset_applied: false,
+    };
   }
 
   const cutPassed = cut === null || cut <= context.today;
@@ -133,11 +140,14 @@ function figuresOf(
   // its own statement only.
   const minimum = computedMinimum(amount, card.limit, cut ?? context.today, context.rules, minimumOptions(card));
   return {
-    ...noAmount,
+    statement_date: cut,
+    due_date: dueDate,
     basis: cutPassed ? 'last_known' : 'projection',
     statement_id: earlier.id,
+    statement_conflict: false,
     amount,
     status,
+    verified_by: null,
     minimum: minimum.amount,
     minimum_status: minimum.amount === null ? 'unknown' : status,
     credit_offset: earlier.statement_amount - amount,
@@ -166,7 +176,18 @@ export function cardPeriodItem(
     period,
     item_ref: formatItemRef(ref),
     item_id: itemId,
-    ...figures,
+    statement_date: figures.statement_date,
+    due_date: figures.due_date,
+    basis: figures.basis,
+    statement_id: figures.statement_id,
+    statement_conflict: figures.statement_conflict,
+    amount: figures.amount,
+    status: figures.status,
+    verified_by: figures.verified_by,
+    minimum: figures.minimum,
+    minimum_status: figures.minimum_status,
+    credit_offset: figures.credit_offset,
+    offset_applied: figures.offset_applied,
     included_in_totals: figures.amount !== null && figures.basis !== 'supplementary',
     paid_amount: reconciled.effective_paid,
     remaining: reconciled.remaining,
