@@ -7,7 +7,6 @@ import type { ActiveState } from '../state/shown-state';
 import {
   addDays,
   bankChip,
-  foldTurkish,
   daysBetween,
   formatMoney,
   monthOf,
@@ -29,7 +28,7 @@ import type { Label, Labels } from '../state/item-label';
 import { ownerById, ownerIdOf } from '../state/profiles';
 import { PiecesByDay } from './pieces-by-day';
 import { kindGroupOf } from './row-groups';
-import { foldedJoin, holdsEvery, queryWords } from './search';
+import { foldedJoin, folder, holdsEvery, queryWords } from './search';
 import type { PerItem } from './figures/per-item';
 import { selector } from './selector';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
@@ -71,18 +70,7 @@ export interface PayableItem {
 // Each text folded once: every entry of an item folds its name, bank,
 // category and owner again, and the type labels repeat from item to item.
 // Bounded, as the texts of renamed items stay behind.
-const foldedTexts = new Map<string, string>();
-const FOLDED_KEPT = 10_000;
-
-function foldedText(text: string): string {
-  let folded = foldedTexts.get(text);
-  if (folded === undefined) {
-    folded = foldTurkish(text);
-    if (foldedTexts.size >= FOLDED_KEPT) foldedTexts.clear();
-    foldedTexts.set(text, folded);
-  }
-  return folded;
-}
+const foldedText = folder(10_000);
 
 const fold = (...parts: (string | null | undefined)[]) => foldedJoin(parts.filter((part): part is string => !!part), foldedText);
 

@@ -46,13 +46,18 @@ export interface SearchEntry {
   searchText: string;
 }
 
-/** `foldTurkish`, keeping what it gave: a build folds the same names, kinds and days again and again. */
-function folder(): (text: string) => string {
+/**
+ * `foldTurkish`, keeping what it gave: a build folds the same names, kinds
+ * and days again and again. A folder kept for longer holds at most `kept`
+ * texts, and starts over past them.
+ */
+export function folder(kept = Infinity): (text: string) => string {
   const folded = new Map<string, string>();
   return (text) => {
     let result = folded.get(text);
     if (result === undefined) {
       result = foldTurkish(text);
+      if (folded.size >= kept) folded.clear();
       folded.set(text, result);
     }
     return result;
