@@ -1,3 +1,6 @@
+#include <limits>
+#include <new>
+
 #include "db_test_support.h"
 #include "vault/db/rekey_export.h"
 
@@ -76,6 +79,29 @@ TEST_F(DbExport, CopiesTheSchemaVersionAsStored) {
   auto copy = open_encrypted_db(copy_path, test_key(9), false);
   ASSERT_FALSE(copy.ok());
   EXPECT_EQ(copy.error(), VaultError::db_too_new);
+}
+
+TEST_F(DbExport, AWholeCopyNoLongerHoldsItsSourceAndFinishesWithoutIt) {
+  // The day's backup finishes its copy on its own thread while commands use
+  // and close the vault's connection, so the copy must let go of the source
+  // with its last step. The source is held in storage of its own: once it is
+  // closed here its destructor must not close it again.
+  auto opened = open_encrypted_db(dir_ / "tesmaron.db", test_key(1), false);
+  ASSERT_TRUE(opened.ok());
+  alignas(DbConnection) unsigned char storage[sizeof(DbConnection)];
+  const auto* source = new (storage) DbConnection(std::move(*opened));
+  auto copy = DatabaseCopy::start(*source, dir_ / "export.db", test_key(9));
+  ASSERT_TRUE(copy.ok());
+  const auto whole = copy->step(DatabaseCopy::kAllPages);
+  ASSERT_TRUE(whole.ok());
+  ASSERT_TRUE(*whole);
+  // A connection a copy still reads from refuses this close as busy.
+  ASSERT_EQ(sqlite3_close(source->get()), SQLITE_OK);
+
+  ASSERT_TRUE(copy->finish(std::numeric_limits<std::uint64_t>::max()).ok());
+  auto copied = open_encrypted_db(dir_ / "export.db", test_key(9), false);
+  ASSERT_TRUE(copied.ok());
+  EXPECT_EQ(listed_keys(*copied), listed_keys(conn_));
 }
 
 TEST_F(DbExport, RefusesDestinationsItCannotCreateAsNewFiles) {

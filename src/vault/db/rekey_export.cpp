@@ -93,6 +93,12 @@ Result<bool> DatabaseCopy::step(int pages) {
   if (backup_ == nullptr) return VaultError::db;
   const int rc = sqlite3_backup_step(backup_, pages);
   if (rc == SQLITE_DONE) {
+    // Let go of the source at once, while the caller still holds it for the
+    // step: a whole copy is finished without it, the day's backup on its own
+    // thread while commands use and close the vault's connection.
+    const int finished = sqlite3_backup_finish(backup_);
+    backup_ = nullptr;
+    if (finished != SQLITE_OK) return map_sqlite_error(finished);
     done_ = true;
     return true;
   }
@@ -106,15 +112,11 @@ Status DatabaseCopy::finish(std::uint64_t compact_above) {
     end();
     return VaultError::db;
   }
-  const int rc = sqlite3_backup_finish(backup_);
-  backup_ = nullptr;
-  Status status = rc == SQLITE_OK ? Status() : Status(map_sqlite_error(rc));
-  if (status.ok()) {
-    const char* path = sqlite3_db_filename(dest_.get(), "main");
-    std::error_code ec;
-    const auto size = path == nullptr ? 0 : std::filesystem::file_size(path, ec);
-    if (!ec && size > compact_above && has_free_pages(dest_.get())) status = db_detail::exec(dest_.get(), "VACUUM");
-  }
+  Status status;
+  const char* path = sqlite3_db_filename(dest_.get(), "main");
+  std::error_code ec;
+  const auto size = path == nullptr ? 0 : std::filesystem::file_size(path, ec);
+  if (!ec && size > compact_above && has_free_pages(dest_.get())) status = db_detail::exec(dest_.get(), "VACUUM");
   end();
   return status;
 }
