@@ -47,8 +47,9 @@ class DatabaseCopy {
   ~DatabaseCopy();
 
   // Copies up to `pages` more pages; true once the copy holds the whole
-  // database, and then no longer touches `source`. Failures are the engine's, mapped as usual (`disk_full`; a
-  // source page that does not decode is only `db`: explain_failure tells).
+  // database, and then no longer touches `source`. Failures are the
+  // engine's, mapped as usual (`disk_full`; a source page that does not
+  // decode is only `db`: explain_failure tells).
   Result<bool> step(int pages);
 
   // Ends the copy and closes its file: an unfinished copy is `db`. A copy
