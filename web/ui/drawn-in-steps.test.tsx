@@ -7,8 +7,8 @@ import { useDrawnInSteps } from './drawn-in-steps';
 // An observer the test moves: `near(true)` says the list's end came near the view.
 let observers: { near(value: boolean): void; disconnected: boolean }[] = [];
 
-function List({ count, query = null }: { count: number; query?: unknown }) {
-  const steps = useDrawnInSteps(count, 'li', query, 10);
+function List({ count, query = null, sizes }: { count: number; query?: unknown; sizes?: number[] }) {
+  const steps = useDrawnInSteps(count, 'li', query, 10, 10, sizes);
   const rows = Array.from({ length: steps.shown }, (_, k) => (
     <li key={k} data-step-row>
       <button type="button">{k}</button>
@@ -78,6 +78,18 @@ describe('useDrawnInSteps', () => {
     expect(drawn()).toBe(20);
     await draw(25, 'ab');
     expect(drawn()).toBe(10);
+  });
+
+  it('counts what rows of their own sizes hold, and draws a row larger than a step whole', async () => {
+    const sizes = [6, 6, 25, 1, 1, 1];
+    await act(() => render(<List count={sizes.length} sizes={sizes} />, root));
+    const steps = [drawn()];
+    while (root.querySelector('.adim-sonu')) {
+      await act(() => observers.at(-1)!.near(true));
+      steps.push(drawn());
+    }
+    // 12 held after the first step of 10; then the large row alone (37), then the rest.
+    expect(steps).toEqual([2, 3, 6]);
   });
 
   it('draws every row where nothing can tell when the end comes near', async () => {

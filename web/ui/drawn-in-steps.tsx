@@ -31,6 +31,9 @@ export interface DrawnInSteps {
  * `count` rows, drawn in steps: `first` rows, then `step` more at a time. The
  * container takes `onFocusIn`, each row the attribute `data-step-row`, and
  * `tail` goes after the rows: a `<li>` in a list, a `<div>` elsewhere (`tag`).
+ * Rows that hold rows of their own (a day and its payments) give their
+ * `sizes`: `first` and `step` then count what they hold, and a step draws
+ * rows until that much is drawn, one at least.
  */
 export function useDrawnInSteps(
   count: number,
@@ -38,6 +41,7 @@ export function useDrawnInSteps(
   resetOn: unknown = null,
   step = DRAW_STEP,
   first = step,
+  sizes?: readonly number[],
 ): DrawnInSteps {
   // Another `resetOn` (a new search, say) starts again from the first step.
   const [drawn, setDrawn] = useState({ key: resetOn, limit: first });
@@ -45,9 +49,26 @@ export function useDrawnInSteps(
   const setLimit = (next: (value: number) => number) =>
     setDrawn((held) => ({ key: resetOn, limit: next(held.key === resetOn ? held.limit : first) }));
   const sentinel = useRef<HTMLLIElement & HTMLDivElement>(null);
+  // How much the first `rows` rows hold.
+  const sizeOf = (rows: number) => {
+    if (!sizes) return rows;
+    let size = 0;
+    for (let k = 0; k < rows; k++) size += sizes[k]!;
+    return size;
+  };
+  // The rows that start within the limit.
+  const within = (limit: number) => {
+    if (!sizes) return Math.min(count, limit);
+    let rows = 0;
+    for (let size = 0; rows < count && size < limit; rows++) size += sizes[rows]!;
+    return rows;
+  };
   // Without an observer nothing would draw the rest: every row at once then.
-  const shown = typeof IntersectionObserver === 'undefined' ? count : Math.min(count, limit);
+  const shown = typeof IntersectionObserver === 'undefined' ? count : within(limit);
   const more = shown < count;
+  // A step more from what is drawn, which a large row may take past the limit.
+  const drawnSize = sizeOf(shown);
+  const stepMore = (value: number) => Math.max(value, drawnSize) + step;
 
   // A new observer for each step: it reports at once whether the end is
   // still near, so a fast scroll keeps drawing until the view is filled.
@@ -58,16 +79,17 @@ export function useDrawnInSteps(
     // margin reaches below the view only on the element that scrolls.
     const observer = new IntersectionObserver(
       (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) setLimit((value) => value + step);
+        if (entries.some((entry) => entry.isIntersecting)) setLimit(stepMore);
       },
       { root: element.closest('main'), rootMargin: AHEAD },
     );
     observer.observe(element);
     return () => observer.disconnect();
-  }, [more, limit, step, resetOn]);
+  }, [more, limit, step, resetOn, drawnSize]);
 
   const reach = (index: number) => {
-    if (index >= limit - 1) setLimit(() => index + step);
+    const at = sizeOf(index);
+    if (at >= limit - 1) setLimit(() => at + step);
   };
   const onFocusIn = (event: FocusEvent) => {
     if (!more) return;
@@ -79,7 +101,7 @@ export function useDrawnInSteps(
     const last = container.querySelectorAll('[data-step-row]');
     for (let k = Math.max(0, last.length - 5); k < last.length; k++) {
       if (last[k]!.contains(target)) {
-        setLimit((value) => value + step);
+        setLimit(stepMore);
         return;
       }
     }

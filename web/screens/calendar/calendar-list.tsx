@@ -25,8 +25,6 @@ const EMPTY_TEXTS: Record<CalendarFilter, string> = {
   odenenler: 'Önümüzdeki 60 günde ödenmiş kayıt yok',
 };
 
-const DAYS_PER_STEP = 8;
-
 export interface CalendarListProps {
   l: ListModel;
   kesim: CutsByDate;
@@ -41,10 +39,12 @@ export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
   const byDate = new Map(l.days.map((day) => [day.date, day]));
   const dates = [...new Set([...byDate.keys(), ...kesim.keys()])].sort();
   const keys = useReusedKeys(dates);
-  // Drawn in steps, the overdue rows first, then the days a week or so at a
-  // time: a large portfolio has hundreds of overdue rows and dozens a day.
+  // Drawn in steps, the overdue rows first, then whole days, each step as
+  // many as hold a step's rows: a large portfolio has hundreds of overdue
+  // rows and a hundred or more on a day, a small one a few a week.
   const overdue = useDrawnInSteps(l.overdue.length, 'li', null, DRAW_STEP, FIRST_STEP);
-  const steps = useDrawnInSteps(overdue.shown < l.overdue.length ? 0 : dates.length, 'div', null, DAYS_PER_STEP);
+  const sizes = dates.map((date) => Math.max(1, (byDate.get(date)?.rows.length ?? 0) + (kesim.get(date)?.length ?? 0)));
+  const steps = useDrawnInSteps(overdue.shown < l.overdue.length ? 0 : dates.length, 'div', null, DRAW_STEP, DRAW_STEP, sizes);
   const onFocusIn = (event: FocusEvent) => {
     overdue.onFocusIn(event);
     steps.onFocusIn(event);

@@ -151,7 +151,7 @@ describe('CalendarList', () => {
     expect(rendered.navigation().katman).toEqual({ type: 'detail', ref: 'K' });
   });
 
-  it('draws a long list in steps, the overdue rows before any day, each step once the focus reaches the last drawn rows', async () => {
+  it('draws a long list in steps, the overdue rows before any day, a large day whole, each step once the focus reaches the last drawn rows', async () => {
     // An observer that never reports the end as near: only the focus draws more.
     vi.stubGlobal('IntersectionObserver', class {
       observe() {}
@@ -159,17 +159,26 @@ describe('CalendarList', () => {
     });
     try {
       const overdue = Array.from({ length: 70 }, (_, k) => dayRow(`o${k}`, { status: 'overdue', date: '2026-11-09' }));
-      const days = Array.from({ length: 10 }, (_, k) => dayOf([dayRow(`d${k}`, { date: `2026-11-${String(15 + k)}` })]));
+      // A day of 70 payments, more than a step holds, then nine of one each.
+      const date = (k: number) => `2026-11-${String(15 + k)}`;
+      const days = [
+        dayOf(Array.from({ length: 70 }, (_, k) => dayRow(`b${k}`, { date: date(0) }))),
+        ...Array.from({ length: 9 }, (_, k) => dayOf([dayRow(`d${k}`, { date: date(k + 1) })])),
+      ];
       rendered = await renderCalendarPart(<CalendarList l={{ overdue, days }} kesim={new Map()} tatil={new Map()} suz="tumu" />);
       const root = rendered.root;
-      const drawn = () => [root.querySelectorAll('.tk-day.overdue .tk-row').length, root.querySelectorAll('.tk-list-gun').length];
+      const drawn = () => [
+        root.querySelectorAll('.tk-day.overdue .tk-row').length,
+        root.querySelectorAll('.tk-list-gun').length,
+        root.querySelectorAll('.tk-list-gun .tk-row').length,
+      ];
       const focusLastRow = () => act(() => [...root.querySelectorAll<HTMLButtonElement>('.tk-row-main')].at(-1)!.focus());
-      expect(drawn()).toEqual([FIRST_STEP, 0]);
+      expect(drawn()).toEqual([FIRST_STEP, 0, 0]);
       await focusLastRow();
-      expect(drawn()).toEqual([70, 8]);
+      expect(drawn()).toEqual([70, 1, 70]);
       await focusLastRow();
-      expect(drawn()).toEqual([70, 10]);
-      expect(document.activeElement?.closest('.tk-list-gun')).toBe(root.querySelectorAll('.tk-list-gun')[7]);
+      expect(drawn()).toEqual([70, 10, 79]);
+      expect(document.activeElement?.closest('.tk-list-gun')).toBe(root.querySelector('.tk-list-gun'));
     } finally {
       vi.unstubAllGlobals();
     }
