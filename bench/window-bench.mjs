@@ -14,7 +14,12 @@
 // processes, summed, and each one apart, once they have gone idle after the
 // screen is still (the page then has drawn its other screens ahead and kept
 // its start picture). From 20× to 100× the memory may grow as the portfolio
-// does above the 1× run (99/19 times), not faster.
+// does above the 1× run (99/19 times), not faster. The sum of RSS counts a
+// shared library's pages once in every process that maps it (WebKit's own
+// in all three); the proportional set size (PSS) divides each shared page
+// among the processes that map it, so its sum, printed beside it, is what
+// the processes hold together (a little less: the system's own libraries
+// are divided with the other programs running too).
 //
 // A start draws the start picture the last one kept (app/start-picture.ts):
 // one start of each variant first, not counted, keeps it; "no start
@@ -207,6 +212,10 @@ async function perKind(root, figureOf) {
 // Resident MB.
 const residentMb = (root) => perKind(root, (pid, status) => Number(status.match(/^VmRSS:\s+(\d+)/m)?.[1] ?? 0) / 1024);
 
+// Proportional MB: each shared page divided among the processes that map it.
+const proportionalMb = (root) =>
+  perKind(root, async (pid) => Number((await readFile(`/proc/${pid}/smaps_rollup`, 'utf8')).match(/^Pss:\s+(\d+)/m)?.[1] ?? 0) / 1024);
+
 // CPU time used so far (user and system, all threads), in ms.
 const TICK_MS = 10; // the kernel's USER_HZ of 100
 const cpuMs = (root) =>
@@ -300,7 +309,7 @@ async function oneStart(program, home, display, screen, env) {
       if (child.exitCode !== null) throw new Error(`the program ended (${child.exitCode})`);
     }
     await idle(child.pid);
-    return { drawn: firstDrawn, settled: lastChange, cpu: cpuWhenDrawn, rss: await residentMb(child.pid), frame: previous };
+    return { drawn: firstDrawn, settled: lastChange, cpu: cpuWhenDrawn, rss: await residentMb(child.pid), pss: await proportionalMb(child.pid), frame: previous };
   } finally {
     await stopProcess(child);
   }
@@ -367,10 +376,14 @@ function printTable(variants, rows) {
     const target = scale >= 100 ? `≤ 1× + (20× − 1×) · 99/19${linear(0) === null ? '' : ` = ${linear(0)} for [1]`}` : `≤ ${targetAt('rss', scale)}`;
     console.log(`  ${(n === 0 ? 'RSS, all processes, MB' : '').padEnd(30)}${`${scale}×`.padStart(6)}${cells.join('')}   ${target}`);
   });
-  console.log('  CPU time until Today drawn, and RSS, per process (program, web, network):');
+  scales.forEach((scale, n) => {
+    const cells = variants.map((_, k) => `${of(k, scale) ? mb(of(k, scale).pss.total) : '—'}  `.padStart(17));
+    console.log(`  ${(n === 0 ? '  PSS, all processes, MB' : '').padEnd(30)}${`${scale}×`.padStart(6)}${cells.join('')}`);
+  });
+  console.log('  CPU time until Today drawn, RSS and PSS, per process (program, web, network):');
   for (const row of rows) {
     const split = (of) => `${mb(of.program)}/${mb(of.web)}/${mb(of.network)}`;
-    console.log(`    [${row.k + 1}] ${`${row.scale}×`.padStart(4)}  CPU ${split(row.cpu)} ms  RSS ${split(row.rss)} MB`);
+    console.log(`    [${row.k + 1}] ${`${row.scale}×`.padStart(4)}  CPU ${split(row.cpu)} ms  RSS ${split(row.rss)} MB  PSS ${split(row.pss)} MB`);
   }
   console.log(`  last frames: ${rows.map((r) => r.png).join(' ')}`);
 }
@@ -408,7 +421,7 @@ async function main() {
       }
       console.error(`${scale}× (load average ${load()})`);
       const start = (k) => oneStart(path.join(variants[k].build, 'bin', 'pelko'), vaults[k], xvfb.display, xvfb.screen, variants[k].env);
-      const runs = variants.map(() => ({ drawn: [], settled: [], cold: [], coldSettled: [], cpu: [], rss: [], frame: null }));
+      const runs = variants.map(() => ({ drawn: [], settled: [], cold: [], coldSettled: [], cpu: [], rss: [], pss: [], frame: null }));
       // One start each, not counted, keeps the picture the next ones draw.
       for (const k of variants.keys()) await start(k);
       for (let run = 0; run < RUNS; run++) {
@@ -418,6 +431,7 @@ async function main() {
           runs[k].settled.push(result.settled);
           runs[k].cpu.push(result.cpu);
           runs[k].rss.push(result.rss);
+          runs[k].pss.push(result.pss);
           runs[k].frame = result.frame;
         }
       }
@@ -434,7 +448,7 @@ async function main() {
         await writeFile(png, screenPng(runs[k].frame));
         const medianPerKind = (list) => Object.fromEntries(Object.keys(list[0]).map((kind) => [kind, figures(list.map((r) => r[kind])).median]));
         const r = runs[k];
-        rows.push({ scale, k, drawn: figures(r.drawn), settled: figures(r.settled), cold: figures(r.cold), coldSettled: figures(r.coldSettled), cpu: medianPerKind(r.cpu), rss: medianPerKind(r.rss), png });
+        rows.push({ scale, k, drawn: figures(r.drawn), settled: figures(r.settled), cold: figures(r.cold), coldSettled: figures(r.coldSettled), cpu: medianPerKind(r.cpu), rss: medianPerKind(r.rss), pss: medianPerKind(r.pss), png });
       }
     }
   } finally {
