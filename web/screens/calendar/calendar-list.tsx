@@ -44,7 +44,7 @@ export function CalendarList({ l, kesim, tatil, suz, bos }: CalendarListProps) {
   // rows and a hundred or more on a day, a small one a few a week.
   const overdue = useDrawnInSteps(l.overdue.length, 'li', null, DRAW_STEP, FIRST_STEP);
   const sizes = dates.map((date) => Math.max(1, (byDate.get(date)?.rows.length ?? 0) + (kesim.get(date)?.length ?? 0)));
-  const steps = useDrawnInSteps(overdue.shown < l.overdue.length ? 0 : dates.length, 'div', null, DRAW_STEP, DRAW_STEP, sizes);
+  const steps = useDrawnInSteps(overdue.shown < l.overdue.length ? 0 : dates.length, 'div', null, DRAW_STEP, FIRST_STEP, sizes);
   const onFocusIn = (event: FocusEvent) => {
     overdue.onFocusIn(event);
     steps.onFocusIn(event);
