@@ -3,6 +3,9 @@
 // of amounts into a grid of items.
 
 import { check, same, waitFor } from '../harness/checks.mjs';
+import { seriousFindings } from '../harness/layout-checks.mjs';
+import { todayInIstanbul } from '../../state/today-in-istanbul.ts';
+import { benchState } from '../../test-support/bench-portfolio.ts';
 import { addDays } from '../../engine/index.ts';
 import { sampleToday } from '../../state/sample-data.ts';
 import { weekStartMonday } from '../../text/date-labels.ts';
@@ -123,6 +126,22 @@ export default [
         await widen(width);
         same(await page.locator('.tk-grid').evaluate((el) => el.getBoundingClientRect().width), width, 'grid width');
         same(await shown(), expected, `what a ${width}-px grid shows`);
+      }
+    },
+  },
+  {
+    name: 'a month of many payments: the grey texts of the busiest days, the most tinted, stay legible in both themes',
+    store: 'vault',
+    // The page's own day: the portfolio is laid out around it.
+    seed: () => benchState(20, todayInIstanbul()),
+    async run({ page }) {
+      await openCalendar(page);
+      for (const theme of ['Koyu', 'Açık']) {
+        await page.locator('.sidebar').getByRole('radio', { name: theme }).click();
+        await page.waitForFunction((dark) => (document.documentElement.dataset.theme === 'dark') === dark, theme === 'Koyu');
+        // Colours are final once the cells' transitions have ended.
+        await page.waitForFunction(() => document.getAnimations().length === 0);
+        same(await seriousFindings(page, '.tk-grid'), [], `axe in the grid, ${theme}`);
       }
     },
   },

@@ -112,8 +112,10 @@ const DayCell = memo(function DayCell({ date, day, cuts, holiday, today, selecte
   if (day) label += `, ${daySummaryText(day)}`;
   if (cuts) label += `, ${cuts.length} hesap kesimi`;
 
-  // The share of the highlight colour in the cell: 28 % on the view's heaviest day.
-  const style = loaded ? { '--yuk': `${Math.round(6 + (22 * total.total) / scale)}%` } : undefined;
+  // The share of the highlight colour in the cell: 28 % on the view's heaviest
+  // day. The muted grey falls below 4.5:1 on it (3.4:1 in the dark theme), so
+  // a tinted cell's muted texts take the next grey up (5.4:1 at the most tint).
+  const style = loaded ? { '--yuk': `${Math.round(6 + (22 * total.total) / scale)}%`, '--ink-3': 'var(--ink-2)' } : undefined;
 
   return (
     <button
