@@ -54,6 +54,7 @@ const STEPS = [
   { id: 'ctrlK', name: 'Ctrl+K', target: [16, 32] },
   { id: 'char', name: 'one typed character', target: [16, 32] },
   { id: 'paid', name: 'mark paid → figure drawn', target: [16, 32] },
+  { id: 'paidClosed', name: '  and the dialog gone', target: [16, 32] },
 ];
 const RATIO_LIMIT = 5;
 const targetAt = (step, scale) => step.target[scale >= 100 ? 1 : 0];
@@ -61,6 +62,10 @@ const targetAt = (step, scale) => step.target[scale >= 100 ? 1 : 0];
 // In the page before its scripts: `__afterFrame(start, done)` resolves with the
 // milliseconds from `start` to the end of the first frame in which `done()`
 // holds. The clock is read from a copy taken before anything can replace it.
+// A step asks for it before its input: its frame callback then comes before
+// those the input's handlers ask for, and so does its end-of-frame message,
+// so that work the page leaves until its frame is drawn (and runs in a task
+// of its own then) is not counted as the frame's.
 function pageHelpers() {
   const now = performance.now.bind(performance);
   window.__now = now;
@@ -148,13 +153,14 @@ async function tab(page, label) {
   const time = await page.evaluate(
     ({ name, shown }) => {
       const start = window.__now();
-      document.querySelector(`.sidebar .nav[aria-label="${name}"]`).click();
       // The screen is shown once its heading is there and no part of it is
       // still marked busy (a chunk not yet in, rows not yet worked out).
-      return window.__afterFrame(start, () => {
+      const drawn = window.__afterFrame(start, () => {
         const screen = document.querySelector(shown);
         return screen?.querySelector('.screen-head h1')?.textContent === name && screen.querySelector('[aria-busy="true"]') === null;
       });
+      document.querySelector(`.sidebar .nav[aria-label="${name}"]`).click();
+      return drawn;
     },
     { name: label, shown: SHOWN },
   );
@@ -183,8 +189,9 @@ async function pictureKept(page, host) {
 async function drawer(page) {
   const time = await page.evaluate(() => {
     const start = window.__now();
+    const drawn = window.__afterFrame(start, () => document.querySelector('section.modal.drawer:not(:has([aria-busy="true"]))') !== null);
     document.querySelector('.deck-card').click();
-    return window.__afterFrame(start, () => document.querySelector('section.modal.drawer:not(:has([aria-busy="true"]))') !== null);
+    return drawn;
   });
   await page.keyboard.press('Escape');
   await page.locator('section.modal.drawer').waitFor({ state: 'detached' });
@@ -197,15 +204,17 @@ async function drawer(page) {
 async function search(page) {
   const ctrlK = await page.evaluate(() => {
     const start = window.__now();
+    const drawn = window.__afterFrame(start, () => document.activeElement?.getAttribute('aria-label') === 'Ara');
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true, cancelable: true }));
-    return window.__afterFrame(start, () => document.activeElement?.getAttribute('aria-label') === 'Ara');
+    return drawn;
   });
   const char = await page.evaluate(() => {
     const input = document.activeElement;
     const start = window.__now();
+    const drawn = window.__afterFrame(start, () => document.querySelector('.arama-sonuc .arama-satir') !== null);
     input.value = 'a';
     input.dispatchEvent(new InputEvent('input', { bubbles: true, data: 'a', inputType: 'insertText' }));
-    return window.__afterFrame(start, () => document.querySelector('.arama-sonuc .arama-satir') !== null);
+    return drawn;
   });
   await page.keyboard.press('Escape');
   await page.keyboard.press('Escape');
@@ -214,21 +223,25 @@ async function search(page) {
 }
 
 // Opens the pay dialog of Today's first payable row (not timed), then times
-// the press of its save button until Today's figures show the payment.
+// the press of its save button until Today's figures show the payment, and
+// until the dialog is gone as well and the page can be used again.
 async function markPaid(page) {
   const row = page.locator('.screen button.ghost[aria-label$=" ödendi"]').first();
-  if ((await row.count()) === 0) return null;
+  if ((await row.count()) === 0) return { figure: null, closed: null };
   await row.click();
   await page.locator('#od-pay-form').waitFor();
-  const time = await page.evaluate(() => {
+  const [figure, closed] = await page.evaluate(() => {
     const figures = () => document.querySelector('main .screen').textContent;
     const before = figures();
     const start = window.__now();
+    const drawn = Promise.all([
+      window.__afterFrame(start, () => figures() !== before),
+      window.__afterFrame(start, () => document.querySelector('#od-pay-form, .window > [inert]') === null),
+    ]);
     document.querySelector('button[type="submit"][form="od-pay-form"]').click();
-    return window.__afterFrame(start, () => figures() !== before);
+    return drawn;
   });
-  await page.locator('#od-pay-form').waitFor({ state: 'detached' });
-  return time;
+  return { figure, closed };
 }
 
 // ---- Figures ----
@@ -261,7 +274,9 @@ async function measureScale(browser, host) {
     const { ctrlK, char } = await search(page);
     samples.ctrlK.push(ctrlK);
     samples.char.push(char);
-    samples.paid.push(await markPaid(page));
+    const paid = await markPaid(page);
+    samples.paid.push(paid.figure);
+    samples.paidClosed.push(paid.closed);
     if ((await heading(page)) !== 'Bugün') throw new Error('the page left Today');
     await pictureKept(page, host);
     await context.close();
