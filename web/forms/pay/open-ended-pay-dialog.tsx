@@ -45,8 +45,9 @@ export function OpenEndedPayDialog({ tur, refId, gomulu }: OpenEndedPayDialogPro
       return;
     }
     if (!save.start()) return;
-    await update(result.value);
-    if (save.shown()) finish();
+    // Closed in the update that shows the payment (see the "Ödendi" form).
+    void update(result.value);
+    finish();
   };
 
   const typed = parseAmountInput(amountText);

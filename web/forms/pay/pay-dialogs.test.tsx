@@ -2,7 +2,7 @@
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OverdraftEntry, PersonalDebtEntry, Unit } from '../../engine';
-import type { AppState } from '../../state/store';
+import type { AppState, Store } from '../../state/store';
 import { SyncProvided } from '../../test-support/sync-provided';
 import { syncOff } from '../../test-support/sync-off';
 import { renderInApp, storeHolding, type RenderedApp } from '../../test-support/render-in-app';
@@ -39,7 +39,7 @@ const fixture = (): AppState =>
 let rendered: RenderedApp;
 afterEach(() => rendered.unmount());
 
-async function openPay(item_ref: string, onSaved = vi.fn()) {
+async function openPay(item_ref: string, onSaved = vi.fn(), store?: Store) {
   function Host() {
     return <PayDialog item_ref={item_ref} onSaved={onSaved} />;
   }
@@ -47,7 +47,7 @@ async function openPay(item_ref: string, onSaved = vi.fn()) {
     <SyncProvided value={syncOff}>
       <Host />
     </SyncProvided>,
-    await storeHolding(fixture()),
+    store ?? (await storeHolding(fixture())),
   );
   await act(async () => rendered.navigation().open({ type: 'pay', item_ref }));
   return onSaved;
@@ -178,5 +178,45 @@ describe('the open-ended dialog', () => {
     expect(q('.od-note')?.textContent).toBe('Kayıt bulunamadı.');
     await act(async () => q<HTMLButtonElement>('.modal-foot button')!.click());
     expect(rendered.navigation().katman).toBeNull();
+  });
+});
+
+describe('a pay form while the vault saves', () => {
+  // The fixture's store, whose saves from now on wait for `answer`.
+  async function heldStore() {
+    const store = await storeHolding(fixture());
+    let answer!: (saved: boolean) => void;
+    const answered = new Promise<boolean>((resolve) => (answer = resolve));
+    const held: Store = {
+      kind: store.kind,
+      yerel: store.yerel,
+      load: () => store.load(),
+      save: async (state, setAside) => {
+        if (!(await answered)) throw new Error('disk dolu');
+        await store.save(state, setAside);
+      },
+    };
+    return { held, answer };
+  }
+
+  it.each([
+    ['"Ödendi"', 'installment|cek|1', 'od-pay-form', true],
+    ['"Ödendi"', 'installment|cek|1', 'od-pay-form', false],
+    ['overdraft', 'kmh:kmh', 'od-vadesiz-form', true],
+  ])('the %s form closes with the payment shown, before the vault answers (saved: %s)', async (_, ref, form, saves) => {
+    const { held, answer } = await heldStore();
+    const onSaved = await openPay(ref, vi.fn(), held);
+    if (form === 'od-vadesiz-form') await fill('.od-other input', '100');
+    const before = rendered.state().ham;
+    await submit(form);
+    expect(rendered.navigation().katman).toBeNull();
+    expect(rendered.state().ham).not.toBe(before);
+    expect(onSaved).not.toHaveBeenCalled();
+
+    await act(async () => answer(saves));
+    await act(async () => {});
+    // The toast's undo is offered for a stored payment only.
+    expect(onSaved).toHaveBeenCalledTimes(saves && form === 'od-pay-form' ? 1 : 0);
+    expect(q('.kayit-hatasi')?.textContent ?? null).toEqual(saves ? null : expect.stringContaining('disk dolu'));
   });
 });

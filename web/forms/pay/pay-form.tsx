@@ -39,10 +39,13 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
       return;
     }
     if (!save.start()) return;
-    const saved = await update(result.change);
-    if (save.shown()) finish();
-    // A refused or failed save is told by the banner; a toast would offer to undo nothing.
-    if (saved) onSaved?.(result.record, result.debtId);
+    // The form goes in the update that shows the payment: the figures behind
+    // it and its closing are drawn in one frame, not after the vault has
+    // answered. A refused or failed save is told by the banner.
+    const saving = update(result.change);
+    finish();
+    // After a refused or failed save a toast would offer to undo nothing.
+    if (await saving) onSaved?.(result.record, result.debtId);
   };
 
   const option = (spec: { value: PayChoice; title: string; amount: string; kapali?: string }) => (
