@@ -5,11 +5,14 @@
 // replace one another in one update (one layer opening the next) count as
 // one unbroken stretch: the page is never un-inerted in between.
 //
-// The page parts turn inert in the task after the modal's first frame: the
-// change restyles every element of the page, and the frame that shows the
-// modal need not wait for that. Until then nothing behind can be reached
-// either: the backdrop takes every press, Tab is kept inside by the key
-// handler below, and `aria-modal` keeps assistive technology to the modal.
+// The page parts turn inert in the task after the modal's first frame, and
+// leave it in the task after the first frame without one: either change
+// restyles every element of the page, and the frame that shows the modal
+// open or gone need not wait for that. Until the page is inert nothing behind
+// can be reached either: the backdrop takes every press, Tab is kept inside
+// by the key handler below, and `aria-modal` keeps assistive technology to
+// the modal. Until it has left inert, a key or a press releases it first (see
+// `releaseSoon`): nothing the user does reaches a page still inert.
 
 import { createContext, type ComponentChildren } from 'preact';
 import { useContext, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
@@ -25,6 +28,8 @@ const PAGE_PARTS_IN_WINDOW = ':scope > aside, :scope > main';
 let openModalCount = 0;
 let focusToRestore: HTMLElement | null = null;
 let lastFocusOutside: HTMLElement | null = null;
+/** Calls off the page's coming release (see `releaseSoon`); null when none is coming. */
+let cancelRelease: (() => void) | null = null;
 /** Mounted modal sections, oldest first; only the newest keeps Tab inside itself. */
 const mounted: HTMLElement[] = [];
 
@@ -68,6 +73,39 @@ function keepTabInside(section: HTMLElement, e: KeyboardEvent): void {
   }
 }
 
+// Takes the page parts out of inert and gives the focus back to where it was
+// before the first modal opened, unless it has gone elsewhere meanwhile.
+function releasePage(parts: readonly HTMLElement[]): void {
+  for (const part of parts) part.removeAttribute('inert');
+  const back = focusToRestore;
+  focusToRestore = null;
+  // Only a focus that left with the modal goes back: one moved elsewhere
+  // since stays where it went.
+  const focusLeft = document.activeElement === null || document.activeElement === document.body;
+  if (back?.isConnected && focusLeft) back.focus();
+}
+
+// Releases the page once the frame without the modal is drawn, or at once
+// when a key or a press comes first: the handlers of that key (Ctrl+K into the
+// search box) and the press then find the page as it will stay. Listening in
+// the capture phase on the window, ahead of every other handler.
+function releaseSoon(parts: readonly HTMLElement[]): void {
+  const release = () => {
+    cancel();
+    releasePage(parts);
+  };
+  const stopFrame = runAfterNextFrame(release);
+  const cancel = () => {
+    stopFrame();
+    window.removeEventListener('keydown', release, true);
+    window.removeEventListener('pointerdown', release, true);
+    cancelRelease = null;
+  };
+  window.addEventListener('keydown', release, true);
+  window.addEventListener('pointerdown', release, true);
+  cancelRelease = cancel;
+}
+
 /**
  * True below a modal drawn unseen and taken away in the same task (to have
  * the browser set up its style, fonts and images before its first real
@@ -102,7 +140,13 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
   useLayoutEffect(() => {
     if (unseen) return;
     const own = section.current!;
-    if (openModalCount === 0) focusToRestore = lastFocusOutside;
+    if (cancelRelease) {
+      // Opened before the page left inert after the last one: it stays
+      // inert, and the focus goes back where that one's would have gone.
+      cancelRelease();
+    } else if (openModalCount === 0) {
+      focusToRestore = lastFocusOutside;
+    }
     openModalCount += 1;
     mounted.push(own);
 
@@ -134,20 +178,10 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
       window.removeEventListener('keydown', onKey);
       mounted.splice(mounted.indexOf(own), 1);
       openModalCount -= 1;
-      // Once the update that closed this modal is done (a modal it drew in
-      // its place has counted itself by then), and before the next key: a
-      // timer ran after the next key, so a Ctrl+K pressed at once after
-      // Escape met a search box still inert, and the focus then went back to
-      // the button that had opened the modal, where the next space pressed it.
+      // Once the update that closed this modal is done: a modal it drew in
+      // its place has counted itself by then.
       queueMicrotask(() => {
-        if (openModalCount > 0) return;
-        for (const part of madeInert) part.removeAttribute('inert');
-        const back = focusToRestore;
-        focusToRestore = null;
-        // Only a focus that left with the modal goes back: one the same
-        // update moved elsewhere stays where it went.
-        const focusLeft = document.activeElement === null || document.activeElement === document.body;
-        if (back?.isConnected && focusLeft) back.focus();
+        if (openModalCount === 0 && !cancelRelease) releaseSoon(madeInert);
       });
     };
   }, []);

@@ -73,25 +73,63 @@ export default [
       await waitFor(async () => (await focusedId(page)) === 'ac-cekmece', 'the focus back on the drawer button');
     },
   },
-  {
-    name: 'the page leaves inert with the update that closes the last modal, before any next key could come',
+  ...['key', 'press'].map((input) => ({
+    name: `a ${input} that comes at once after the last modal closes finds the page out of inert`,
     async run({ page, fixture }) {
       await fixture('modal');
       await page.locator('#ac-cekmece').click();
       await page.locator('.modal.drawer').waitFor();
       await waitFor(async () => (await inert(page)).every(Boolean), 'the page to turn inert under the drawer');
-      // Escape, then at once (no timer has run) a key that moves the focus
-      // into the page, as Ctrl+K does with the search box.
-      const focused = await page.evaluate(async () => {
+      // Escape, then before any timer or frame the input, whose handler then
+      // moves the focus into the page, as Ctrl+K does with the search box.
+      const [inertAtInput, focused] = await page.evaluate(async (input) => {
         window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
         while (document.querySelector('.modal.drawer')) await Promise.resolve();
         for (let i = 0; i < 3; i++) await Promise.resolve();
+        let inertAtInput = null;
+        const look = () => (inertAtInput = document.querySelector('.window > main').inert);
+        window.addEventListener('keydown', look, { once: true });
+        window.addEventListener('pointerdown', look, { once: true });
+        if (input === 'key') window.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true }));
+        else document.body.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
         document.getElementById('ac-diyalog').focus();
-        return document.activeElement?.id;
-      });
-      same(focused, 'ac-diyalog', 'the focus taken at once after Escape');
+        return [inertAtInput, document.activeElement?.id];
+      }, input);
+      same([inertAtInput, focused], [false, 'ac-diyalog'], 'inert when the input was handled, and the focus taken');
       await effectsSettled(page);
       same(await focusedId(page), 'ac-diyalog', 'the focus once the close has settled');
+      same(await inert(page), [false, false], 'inert once the close has settled');
+    },
+  })),
+  {
+    name: 'a modal opened before the page has left inert after the last one keeps it inert, and the focus goes back to the first opener',
+    async run({ page, fixture }) {
+      await fixture('modal');
+      await page.locator('#ac-cekmece').click();
+      await page.locator('.modal.drawer').waitFor();
+      await waitFor(async () => (await inert(page)).every(Boolean), 'the page to turn inert under the drawer');
+      const removals = await page.evaluate(async () => {
+        const removed = [];
+        const remove = Element.prototype.removeAttribute;
+        Element.prototype.removeAttribute = function (name) {
+          if (name === 'inert') removed.push(this.tagName);
+          return remove.call(this, name);
+        };
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+        while (document.querySelector('.modal.drawer')) await Promise.resolve();
+        for (let i = 0; i < 3; i++) await Promise.resolve();
+        // Opened by the page itself, with no key or press in between.
+        document.getElementById('ac-diyalog').click();
+        while (!document.querySelector('.modal.dialog')) await Promise.resolve();
+        await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+        Element.prototype.removeAttribute = remove;
+        return removed;
+      });
+      same(removals, [], 'inert taken away between the two modals');
+      same(await inert(page), [true, true], 'inert under the second modal');
+      await page.keyboard.press('Escape');
+      await waitFor(async () => (await focusedId(page)) === 'ac-cekmece', 'the focus back on the drawer button');
+      same(await inert(page), [false, false], 'inert after closing');
     },
   },
   {
