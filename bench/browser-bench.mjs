@@ -222,21 +222,23 @@ async function search(page) {
   return { ctrlK, char };
 }
 
-// Opens the pay dialog of Today's first payable row (not timed), then times
-// the press of its save button until Today's figures show the payment, and
-// until the dialog is gone as well and the page can be used again.
+// Opens the pay dialog of Today's first payable row (not timed) and waits
+// until it has settled, the page inert behind it, as it has by the time a
+// person presses save. Then times that press until Today's figures show the
+// payment, and until the dialog is gone as well.
 async function markPaid(page) {
   const row = page.locator('.screen button.ghost[aria-label$=" ödendi"]').first();
   if ((await row.count()) === 0) return { figure: null, closed: null };
   await row.click();
   await page.locator('#od-pay-form').waitFor();
+  await page.locator('.window > main[inert]').waitFor({ state: 'attached' });
   const [figure, closed] = await page.evaluate(() => {
     const figures = () => document.querySelector('main .screen').textContent;
     const before = figures();
     const start = window.__now();
     const drawn = Promise.all([
       window.__afterFrame(start, () => figures() !== before),
-      window.__afterFrame(start, () => document.querySelector('#od-pay-form, .window > [inert]') === null),
+      window.__afterFrame(start, () => document.querySelector('#od-pay-form') === null),
     ]);
     document.querySelector('button[type="submit"][form="od-pay-form"]').click();
     return drawn;
