@@ -197,7 +197,7 @@ async function drawer(page) {
   await page.locator('section.modal.drawer').waitFor({ state: 'detached' });
   // The page leaves its inert state a task after the last modal goes; a key
   // sent before that reaches nothing, so the next step waits for it.
-  await page.locator('.window > [inert]').first().waitFor({ state: 'detached' });
+  await page.locator('.window > aside[inert]').waitFor({ state: 'detached' });
   return time;
 }
 
@@ -231,7 +231,7 @@ async function markPaid(page) {
   if ((await row.count()) === 0) return { figure: null, closed: null };
   await row.click();
   await page.locator('#od-pay-form').waitFor();
-  await page.locator('.window > main[inert]').waitFor({ state: 'attached' });
+  await page.locator('.window > aside[inert]').waitFor({ state: 'attached' });
   const [figure, closed] = await page.evaluate(() => {
     const figures = () => document.querySelector('main .screen').textContent;
     const before = figures();

@@ -1,6 +1,8 @@
 // The one modal frame of the page (dialog, sheet or drawer) and the frame of
 // the pay forms. While any modal is open the sidebar and the main area are
-// inert and the keyboard stays inside the modal; when the last one closes the
+// inert (all of it but the screens kept hidden, which nothing can reach
+// anyway: made inert, each would be restyled whole when next laid out) and
+// the keyboard stays inside the modal; when the last one closes the
 // focus goes back to where it was before the first one opened. Modals that
 // replace one another in one update (one layer opening the next) count as
 // one unbroken stretch: the page is never un-inerted in between.
@@ -22,8 +24,8 @@ import { runAfterNextFrame } from './next-frame';
 export const FOCUSABLE_SELECTOR =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), summary, [tabindex]:not([tabindex="-1"])';
 
-const PAGE_PARTS = '.window > aside, .window > main';
-const PAGE_PARTS_IN_WINDOW = ':scope > aside, :scope > main';
+const PAGE_PARTS = '.window > aside, .window > main > :not(.ekran[hidden])';
+const PAGE_PARTS_IN_WINDOW = ':scope > aside, :scope > main > :not(.ekran[hidden])';
 
 let openModalCount = 0;
 let focusToRestore: HTMLElement | null = null;

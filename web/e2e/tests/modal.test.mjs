@@ -4,7 +4,15 @@
 import { check, effectsSettled, same, waitFor } from '../harness/checks.mjs';
 
 const focusedId = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
-const inert = (page) => page.evaluate(() => ['aside', 'main'].map((tag) => document.querySelector(`.window > ${tag}`).inert));
+// The sidebar and the screen shown; the main area itself and a screen kept
+// hidden are never made inert.
+const inert = (page) =>
+  page.evaluate(() => {
+    for (const part of ['main', 'main > .ekran[hidden]']) {
+      if (document.querySelector(`.window > ${part}`).inert) throw new Error(`${part} made inert`);
+    }
+    return ['aside', 'main > .ekran:not([hidden])'].map((part) => document.querySelector(`.window > ${part}`).inert);
+  });
 
 export default [
   {
@@ -40,7 +48,7 @@ export default [
       same(await inert(page), [false, false], 'inert after closing');
       same(
         await page.evaluate(() => window.inertRemovals),
-        ['ASIDE', 'MAIN'],
+        ['ASIDE', 'DIV'],
         'inert taken away only at the end',
       );
     },
@@ -87,7 +95,7 @@ export default [
         while (document.querySelector('.modal.drawer')) await Promise.resolve();
         for (let i = 0; i < 3; i++) await Promise.resolve();
         let inertAtInput = null;
-        const look = () => (inertAtInput = document.querySelector('.window > main').inert);
+        const look = () => (inertAtInput = document.querySelector('.window > aside').inert);
         window.addEventListener('keydown', look, { once: true });
         window.addEventListener('pointerdown', look, { once: true });
         if (input === 'key') window.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true }));
