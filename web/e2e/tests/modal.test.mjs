@@ -14,15 +14,20 @@ const inert = (page) =>
     return ['aside', 'main > .ekran:not([hidden])'].map((part) => document.querySelector(`.window > ${part}`).inert);
   });
 
+// The fixture with its drawer open and the page turned inert under it, which
+// happens in the task after the drawer's first frame.
+async function drawerOverInertPage(page, fixture) {
+  await fixture('modal');
+  await page.locator('#ac-cekmece').click();
+  await page.locator('.modal.drawer').waitFor();
+  await waitFor(async () => (await inert(page)).every(Boolean), 'the page to turn inert under the drawer');
+}
+
 export default [
   {
     name: 'a drawer replaced by a dialog in one update keeps the page inert, and the focus ends on the first button',
     async run({ page, fixture }) {
-      await fixture('modal');
-      await page.locator('#ac-cekmece').click();
-      await page.locator('.modal.drawer').waitFor();
-      // The page turns inert in the task after the drawer's first frame.
-      await waitFor(async () => (await inert(page)).every(Boolean), 'the page to turn inert under the drawer');
+      await drawerOverInertPage(page, fixture);
       same(await focusedId(page), 'odendi', 'first focus in the drawer');
 
       // Every time the inert attribute is taken away from here on. (A removal
@@ -84,10 +89,7 @@ export default [
   ...['key', 'press'].map((input) => ({
     name: `a ${input} that comes at once after the last modal closes finds the page out of inert`,
     async run({ page, fixture }) {
-      await fixture('modal');
-      await page.locator('#ac-cekmece').click();
-      await page.locator('.modal.drawer').waitFor();
-      await waitFor(async () => (await inert(page)).every(Boolean), 'the page to turn inert under the drawer');
+      await drawerOverInertPage(page, fixture);
       // Escape, then before any timer or frame the input, whose handler then
       // moves the focus into the page, as Ctrl+K does with the search box.
       const [inertAtInput, focused] = await page.evaluate(async (input) => {
@@ -112,10 +114,7 @@ export default [
   {
     name: 'a modal opened before the page has left inert after the last one keeps it inert, and the focus goes back to the first opener',
     async run({ page, fixture }) {
-      await fixture('modal');
-      await page.locator('#ac-cekmece').click();
-      await page.locator('.modal.drawer').waitFor();
-      await waitFor(async () => (await inert(page)).every(Boolean), 'the page to turn inert under the drawer');
+      await drawerOverInertPage(page, fixture);
       const removals = await page.evaluate(async () => {
         const removed = [];
         const remove = Element.prototype.removeAttribute;
