@@ -26,6 +26,14 @@
 // picture" is timed on starts whose picture was taken out of the vault before.
 // The last frame of each scale is kept as a PNG beside the figures, to look at.
 //
+// On the starts with a picture, once the program has gone idle (its other
+// screens drawn ahead), each tab is clicked in the sidebar as a person
+// clicks (the display's test extension, through window-pointer, a program of
+// the build), and Today's tab after it: timed from the click until the main
+// area first changes on the screen, the new screen as first drawn (a build
+// that draws a tab's screen only once it is clicked may show its loading
+// state first).
+//
 // Run from web/ after a build:
 //   node ../bench/window-bench.mjs                 every scale, this build
 //   node ../bench/window-bench.mjs 20 --against <other build dir>
@@ -56,6 +64,18 @@ const LIMIT_MS = 120_000;
 // Targets at 1× and 20×, and at 100×.
 const TARGETS = { drawn: [1_000, 1_500], settled: [2_000, 2_500], rss: [350, null] };
 const targetAt = (name, scale) => TARGETS[name][scale >= 100 ? 1 : 0];
+// A tab switch, as in the browser benchmark.
+const TAB_TARGET = [20, 40];
+
+// Where the window is and what is clicked: the program's window (1320×860)
+// is centred on the 1400×900 screen, the sidebar's tabs are 38 pixels apart
+// from Today's, and the main area is right of the sidebar.
+const WINDOW_AT = [40, 20];
+const TABS = ['Bugün', 'Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketler'];
+const tabAt = (label) => [WINDOW_AT[0] + 108, WINDOW_AT[1] + 134 + 38 * TABS.indexOf(label)];
+const MAIN_AREA = { left: WINDOW_AT[0] + 240, right: WINDOW_AT[0] + 1300, top: WINDOW_AT[1] + 90, bottom: WINDOW_AT[1] + 840 };
+const STILL_MS = 300;
+const CLICK_LIMIT_MS = 10_000;
 
 const args = process.argv.slice(2);
 const options = (name) => {
@@ -257,8 +277,65 @@ async function idle(root) {
   }
 }
 
+function mainAreaChanged(a, b) {
+  const { offset, stride, bytesPerPixel } = xwdLayout(a);
+  const from = MAIN_AREA.left * bytesPerPixel;
+  const to = MAIN_AREA.right * bytesPerPixel;
+  for (let y = MAIN_AREA.top; y < MAIN_AREA.bottom; y++) {
+    const row = offset + y * stride;
+    if (a.compare(b, row + from, row + to, row + from, row + to) !== 0) return true;
+  }
+  return false;
+}
+
+// Clicks each tab and Today's after it; ms from each click until the main
+// area changed, by tab, and Today's return apart.
+async function switchTabs(display, screen, root, before, after) {
+  const pointer = spawn(path.join(buildDir, 'bin', 'window-pointer'), [], { env: { DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'] });
+  const replies = [];
+  pointer.stdout.on('data', (chunk) => replies.push(...String(chunk).trim().split(/\s+/)));
+  const clicked = async () => {
+    while (replies.length === 0) {
+      if (pointer.exitCode !== null) throw new Error(`window-pointer ended (${pointer.exitCode})`);
+      await sleep(1);
+    }
+    replies.shift();
+  };
+  const times = { back: [] };
+  try {
+    for (const label of TABS.slice(1).flatMap((tab) => [tab, 'Bugün'])) {
+      readScreen(screen, before);
+      const start = performance.now();
+      pointer.stdin.write(`${tabAt(label).join(' ')}\n`);
+      await clicked();
+      let changed = null;
+      let last = start;
+      for (;;) {
+        await new Promise((resolve) => setImmediate(resolve));
+        const now = performance.now();
+        readScreen(screen, after);
+        if (!after.equals(before)) {
+          if (changed === null && mainAreaChanged(before, after)) changed = now - start;
+          last = now;
+          [before, after] = [after, before];
+        } else if (changed !== null && now - last > STILL_MS) break;
+        // However long the new screen takes, the main area changes within this.
+        if (now - start > CLICK_LIMIT_MS) break;
+      }
+      if (changed === null) throw new Error(`a click on ${label} changed nothing in the main area (has the sidebar moved? see tabAt)`);
+      if (label === 'Bugün') times.back.push(changed);
+      else times[label] = changed;
+      await idle(root);
+    }
+  } finally {
+    pointer.stdin.end();
+    await stopProcess(pointer);
+  }
+  return times;
+}
+
 // One start: exec, then watch the screen until it stays still.
-async function oneStart(program, home, display, screen, env) {
+async function oneStart(program, home, display, screen, env, { tabs = false } = {}) {
   const size = readScreen(screen, Buffer.alloc(100)).readUInt32BE(0);
   const probe = readScreen(screen, Buffer.alloc(size + 4096));
   const { offset, stride, height } = xwdLayout(probe);
@@ -309,7 +386,11 @@ async function oneStart(program, home, display, screen, env) {
       if (child.exitCode !== null) throw new Error(`the program ended (${child.exitCode})`);
     }
     await idle(child.pid);
-    return { drawn: firstDrawn, settled: lastChange, cpu: cpuWhenDrawn, rss: await residentMb(child.pid), pss: await proportionalMb(child.pid), frame: previous };
+    const rss = await residentMb(child.pid);
+    const pss = await proportionalMb(child.pid);
+    const frame = Buffer.from(previous);
+    const switches = tabs ? await switchTabs(display, screen, child.pid, previous, current) : null;
+    return { drawn: firstDrawn, settled: lastChange, cpu: cpuWhenDrawn, rss, pss, frame, switches };
   } finally {
     await stopProcess(child);
   }
@@ -361,6 +442,12 @@ function printTable(variants, rows) {
   ];
   for (const [name, target, value, show] of steps) {
     scales.forEach((scale, n) => line(n === 0 ? name : '', scale, value, targetAt(target, scale), show));
+  }
+  for (const label of [...TABS.slice(1), 'back']) {
+    const name = label === 'back' ? '  and back to Bugün' : `click → tab ${label}, ms`;
+    scales.forEach((scale, n) =>
+      line(n === 0 ? name : '', scale, (r) => r.tabs[label]?.median, TAB_TARGET[scale >= 100 ? 1 : 0], (r) => cell(r?.tabs[label])),
+    );
   }
   scales.forEach((scale, n) => {
     // At 100× the memory may grow as the portfolio does above the 1× run.
@@ -420,13 +507,14 @@ async function main() {
         vaults.push(home);
       }
       console.error(`${scale}× (load average ${load()})`);
-      const start = (k) => oneStart(path.join(variants[k].build, 'bin', 'pelko'), vaults[k], xvfb.display, xvfb.screen, variants[k].env);
-      const runs = variants.map(() => ({ drawn: [], settled: [], cold: [], coldSettled: [], cpu: [], rss: [], pss: [], frame: null }));
+      const start = (k, options) => oneStart(path.join(variants[k].build, 'bin', 'pelko'), vaults[k], xvfb.display, xvfb.screen, variants[k].env, options);
+      const runs = variants.map(() => ({ drawn: [], settled: [], cold: [], coldSettled: [], cpu: [], rss: [], pss: [], tabs: {}, frame: null }));
       // One start each, not counted, keeps the picture the next ones draw.
       for (const k of variants.keys()) await start(k);
       for (let run = 0; run < RUNS; run++) {
         for (const k of variants.keys()) {
-          const result = await start(k);
+          const result = await start(k, { tabs: true });
+          for (const [label, times] of Object.entries(result.switches)) (runs[k].tabs[label] ??= []).push(...[times].flat());
           runs[k].drawn.push(result.drawn);
           runs[k].settled.push(result.settled);
           runs[k].cpu.push(result.cpu);
@@ -448,7 +536,8 @@ async function main() {
         await writeFile(png, screenPng(runs[k].frame));
         const medianPerKind = (list) => Object.fromEntries(Object.keys(list[0]).map((kind) => [kind, figures(list.map((r) => r[kind])).median]));
         const r = runs[k];
-        rows.push({ scale, k, drawn: figures(r.drawn), settled: figures(r.settled), cold: figures(r.cold), coldSettled: figures(r.coldSettled), cpu: medianPerKind(r.cpu), rss: medianPerKind(r.rss), pss: medianPerKind(r.pss), png });
+        const tabs = Object.fromEntries(Object.entries(r.tabs).map(([label, times]) => [label, figures(times)]));
+        rows.push({ scale, k, drawn: figures(r.drawn), settled: figures(r.settled), cold: figures(r.cold), coldSettled: figures(r.coldSettled), cpu: medianPerKind(r.cpu), rss: medianPerKind(r.rss), pss: medianPerKind(r.pss), tabs, png });
       }
     }
   } finally {
