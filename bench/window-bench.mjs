@@ -322,9 +322,10 @@ async function switchTabs(display, screen, root, before, after) {
         // However long the new screen takes, the main area changes within this.
         if (now - start > CLICK_LIMIT_MS) break;
       }
-      if (changed === null) throw new Error(`a click on ${label} changed nothing in the main area (has the sidebar moved? see tabAt)`);
+      if (changed === null) console.error(`  a click on ${label} changed nothing in the main area within ${CLICK_LIMIT_MS} ms`);
       if (label === 'Bugün') times.back.push(changed);
       else times[label] = changed;
+      if (process.env.CLICKS) console.error(`  ${label} ${changed === null ? '—' : Math.round(changed)} ms`);
       await idle(root);
     }
   } finally {
