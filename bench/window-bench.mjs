@@ -306,7 +306,7 @@ async function switchTabs(display, screen, root, before, after) {
     for (const label of TABS.slice(1).flatMap((tab) => [tab, 'Bugün'])) {
       readScreen(screen, before);
       const start = performance.now();
-      pointer.stdin.write(`${tabAt(label).join(' ')}\n`);
+      pointer.stdin.write(`click ${tabAt(label).join(' ')}\n`);
       await clicked();
       let changed = null;
       let last = start;
@@ -328,6 +328,10 @@ async function switchTabs(display, screen, root, before, after) {
       if (process.env.CLICKS) console.error(`  ${label} ${changed === null ? '—' : Math.round(changed)} ms`);
       await idle(root);
     }
+    // Off the window, so that the next start does not open under it (its
+    // hover, and the tooltip that follows, would change the screen).
+    pointer.stdin.write('move 0 0\n');
+    await clicked();
   } finally {
     pointer.stdin.end();
     await stopProcess(pointer);
