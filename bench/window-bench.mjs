@@ -289,7 +289,7 @@ function mainAreaChanged(a, b) {
 }
 
 // Clicks each tab and Today's after it; ms from each click until the main
-// area changed, by tab, and Today's return apart.
+// area changed, by tab, Today's returns under "back" (null: no change).
 async function switchTabs(display, screen, root, before, after) {
   const pointer = spawn(path.join(buildDir, 'bin', 'window-pointer'), [], { env: { DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'] });
   const replies = [];
@@ -301,7 +301,7 @@ async function switchTabs(display, screen, root, before, after) {
     }
     replies.shift();
   };
-  const times = { back: [] };
+  const times = {};
   try {
     for (const label of TABS.slice(1).flatMap((tab) => [tab, 'Bugün'])) {
       readScreen(screen, before);
@@ -323,9 +323,7 @@ async function switchTabs(display, screen, root, before, after) {
         if (now - start > CLICK_LIMIT_MS) break;
       }
       if (changed === null) console.error(`  a click on ${label} changed nothing in the main area within ${CLICK_LIMIT_MS} ms`);
-      if (label === 'Bugün') times.back.push(changed);
-      else times[label] = changed;
-      if (process.env.CLICKS) console.error(`  ${label} ${changed === null ? '—' : Math.round(changed)} ms`);
+      (times[label === 'Bugün' ? 'back' : label] ??= []).push(changed);
       await idle(root);
     }
     // Off the window, so that the next start does not open under it (its
@@ -519,7 +517,7 @@ async function main() {
       for (let run = 0; run < RUNS; run++) {
         for (const k of variants.keys()) {
           const result = await start(k, { tabs: true });
-          for (const [label, times] of Object.entries(result.switches)) (runs[k].tabs[label] ??= []).push(...[times].flat());
+          for (const [label, times] of Object.entries(result.switches)) (runs[k].tabs[label] ??= []).push(...times);
           runs[k].drawn.push(result.drawn);
           runs[k].settled.push(result.settled);
           runs[k].cpu.push(result.cpu);
