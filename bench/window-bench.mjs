@@ -19,7 +19,10 @@
 // in all three); the proportional set size (PSS) divides each shared page
 // among the processes that map it, so its sum, printed beside it, is what
 // the processes hold together (a little less: the system's own libraries
-// are divided with the other programs running too).
+// are divided with the other programs running too). Below them, what WebKit
+// holds on its own: the same window and web view, drawn the same way, with
+// an empty page (window-floor, a program of the build), the part of those
+// figures that no page of the program can take away.
 //
 // A start draws the start picture the last one kept (app/start-picture.ts):
 // one start of each variant first, not counted, keeps it; "no start
@@ -45,7 +48,7 @@
 
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import { openSync, readSync, closeSync } from 'node:fs';
+import { existsSync, openSync, readSync, closeSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { register } from 'node:module';
@@ -337,6 +340,16 @@ async function switchTabs(display, screen, root, before, after) {
   return times;
 }
 
+const programEnv = (home, display, env) => ({
+  PATH: process.env.PATH ?? '/usr/bin:/bin',
+  HOME: path.join(home, 'home'),
+  XDG_DATA_HOME: path.join(home, 'data'),
+  XDG_CONFIG_HOME: path.join(home, 'config'),
+  DISPLAY: display,
+  NO_AT_BRIDGE: '1',
+  ...env,
+});
+
 // One start: exec, then watch the screen until it stays still.
 async function oneStart(program, home, display, screen, env, { tabs = false } = {}) {
   const size = readScreen(screen, Buffer.alloc(100)).readUInt32BE(0);
@@ -345,18 +358,7 @@ async function oneStart(program, home, display, screen, env, { tabs = false } = 
   let previous = readScreen(screen, Buffer.alloc(offset + stride * height));
   let current = Buffer.alloc(previous.length);
   const start = performance.now();
-  const child = spawn(program, [], {
-    env: {
-      PATH: process.env.PATH ?? '/usr/bin:/bin',
-      HOME: path.join(home, 'home'),
-      XDG_DATA_HOME: path.join(home, 'data'),
-      XDG_CONFIG_HOME: path.join(home, 'config'),
-      DISPLAY: display,
-      NO_AT_BRIDGE: '1',
-      ...env,
-    },
-    stdio: 'ignore',
-  });
+  const child = spawn(program, [], { env: programEnv(home, display, env), stdio: 'ignore' });
   let lastChange = null;
   let firstDrawn = null;
   let cpuWhenDrawn = null;
@@ -399,10 +401,41 @@ async function oneStart(program, home, display, screen, env, { tabs = false } = 
   }
 }
 
+// What WebKit holds without the page: the program's window and view with an
+// empty page (window-floor, a program of the build), once the screen has
+// stayed still and its processes have gone idle.
+async function emptyWindow(program, home, display, screen) {
+  const size = readScreen(screen, Buffer.alloc(100)).readUInt32BE(0);
+  const { offset, stride, height } = xwdLayout(readScreen(screen, Buffer.alloc(size + 4096)));
+  let previous = readScreen(screen, Buffer.alloc(offset + stride * height));
+  let current = Buffer.alloc(previous.length);
+  const start = performance.now();
+  const child = spawn(program, [], { env: programEnv(home, display, {}), stdio: 'ignore' });
+  try {
+    let lastChange = null;
+    for (;;) {
+      await sleep(10);
+      readScreen(screen, current);
+      if (!current.equals(previous)) {
+        lastChange = performance.now();
+        [previous, current] = [current, previous];
+      } else if (lastChange !== null && performance.now() - lastChange > QUIET_MS) break;
+      if (performance.now() - start > LIMIT_MS) throw new Error('the empty window was never drawn');
+      if (child.exitCode !== null) throw new Error(`the empty window ended (${child.exitCode})`);
+    }
+    await idle(child.pid);
+    return { rss: await residentMb(child.pid), pss: await proportionalMb(child.pid) };
+  } finally {
+    await stopProcess(child);
+  }
+}
+
 function figures(list) {
   const sorted = list.filter((v) => v !== null).sort((a, b) => a - b);
   return { median: sorted[sorted.length >> 1], best: sorted[0] };
 }
+
+const medianPerKind = (list) => Object.fromEntries(Object.keys(list[0]).map((kind) => [kind, figures(list.map((r) => r[kind])).median]));
 
 const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
 
@@ -422,7 +455,7 @@ const mb = (v) => `${Math.round(v)}`;
 const cell = (f) => (f?.median === undefined ? '—' : `${Math.round(f.median)} (${Math.round(f.best)})`);
 const mark = (value, target) => (value === undefined || target === null ? '  ' : value <= target ? ' ✓' : ' ✗');
 
-function printTable(variants, rows) {
+function printTable(variants, rows, floor) {
   console.log(`The window under Xvfb, median (best) of ${RUNS} runs, variants taking turns:`);
   variants.forEach((v, k) => console.log(`  [${k + 1}] ${v.name}`));
   const scales = [...new Set(rows.map((r) => r.scale))];
@@ -470,9 +503,12 @@ function printTable(variants, rows) {
     const cells = variants.map((_, k) => `${of(k, scale) ? mb(of(k, scale).pss.total) : '—'}  `.padStart(17));
     console.log(`  ${(n === 0 ? '  PSS, all processes, MB' : '').padEnd(30)}${`${scale}×`.padStart(6)}${cells.join('')}`);
   });
+  const split = (of) => `${mb(of.program)}/${mb(of.web)}/${mb(of.network)}`;
+  if (floor) {
+    console.log(`  WebKit alone: the same window and view with an empty page, RSS ${mb(floor.rss.total)} MB (${split(floor.rss)}), PSS ${mb(floor.pss.total)} MB (${split(floor.pss)})`);
+  }
   console.log('  CPU time until Today drawn, RSS and PSS, per process (program, web, network):');
   for (const row of rows) {
-    const split = (of) => `${mb(of.program)}/${mb(of.web)}/${mb(of.network)}`;
     console.log(`    [${row.k + 1}] ${`${row.scale}×`.padStart(4)}  CPU ${split(row.cpu)} ms  RSS ${split(row.rss)} MB  PSS ${split(row.pss)} MB`);
   }
   console.log(`  last frames: ${rows.map((r) => r.png).join(' ')}`);
@@ -495,6 +531,7 @@ async function main() {
   }
   const rows = [];
   const homes = [];
+  let floor = null;
   const startLoad = load();
   try {
     for (const scale of SCALES) {
@@ -537,18 +574,26 @@ async function main() {
       for (const k of variants.keys()) {
         const png = path.join(tmpdir(), `pelko-window-${scale}x-${k}.png`);
         await writeFile(png, screenPng(runs[k].frame));
-        const medianPerKind = (list) => Object.fromEntries(Object.keys(list[0]).map((kind) => [kind, figures(list.map((r) => r[kind])).median]));
         const r = runs[k];
         const tabs = Object.fromEntries(Object.entries(r.tabs).map(([label, times]) => [label, figures(times)]));
         rows.push({ scale, k, drawn: figures(r.drawn), settled: figures(r.settled), cold: figures(r.cold), coldSettled: figures(r.coldSettled), cpu: medianPerKind(r.cpu), rss: medianPerKind(r.rss), pss: medianPerKind(r.pss), tabs, png });
       }
+    }
+    const floorProgram = path.join(buildDir, 'bin', 'window-floor');
+    if (existsSync(floorProgram)) {
+      const home = await newHome();
+      homes.push(home);
+      console.error(`WebKit alone (load average ${load()})`);
+      const found = [];
+      for (let run = 0; run < RUNS; run++) found.push(await emptyWindow(floorProgram, home, xvfb.display, xvfb.screen));
+      floor = { rss: medianPerKind(found.map((f) => f.rss)), pss: medianPerKind(found.map((f) => f.pss)) };
     }
   } finally {
     await stopProcess(xvfb.child);
     await rm(fbdir, { recursive: true, force: true });
     for (const home of homes) await rm(home, { recursive: true, force: true });
   }
-  printTable(variants, rows);
+  printTable(variants, rows, floor);
   console.log(`load average at the start: ${startLoad}; at the end: ${load()}`);
 }
 

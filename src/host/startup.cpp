@@ -41,31 +41,6 @@ std::string own_executable() {
   return ec ? std::string() : p.string();
 }
 
-// The view draws on the CPU (web_window.cpp), so nothing in this process
-// needs OpenGL. Left alone, GDK probes GLX when it opens the display, and
-// WebKit starts an EGL display and a GTK GL context when the web context is
-// made, only to choose how frames of accelerated compositing would reach the
-// window: Mesa started twice on the way to the first frame, drawing nothing
-// (gtk_init 0.3–0.45 s against 0.03 s, the web context 0.18 s against 0.02 s
-// under Xvfb on a loaded machine).
-//
-// The first load still started Mesa here once more: WebKit names a GPU's
-// render node to the web process it starts, and finds it through an EGL
-// display of its own, which loads Mesa and LLVM into this process (0.3–0.8 s
-// of load_uri under Xvfb on a loaded machine, and ~50 MB resident for as long
-// as the window is open). That node only serves frames shared as DMA-BUFs,
-// which are off above, so the web process is told a file that is no GPU: it
-// then keeps no device, as on a machine without one, and nothing here
-// touches EGL.
-//
-// A value the user set stays. Set before any thread runs (the environment is
-// not thread-safe) and before GTK and WebKit read it.
-void skip_gl_probes() {
-  g_setenv("GDK_GL", "disable", FALSE);
-  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
-  g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", FALSE);
-}
-
 struct App {
   std::string executable;
   std::vector<std::string> args;

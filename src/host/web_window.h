@@ -14,6 +14,12 @@
 
 namespace pelko::host {
 
+// The view draws on the CPU, so nothing in the window's process needs
+// OpenGL: keeps GTK and WebKit from starting it there (web_window.cpp says
+// what each setting saves). Call before any thread runs and before GTK is
+// initialised; a value the user set stays.
+void skip_gl_probes();
+
 class WebWindow {
  public:
   // `channel` and `assets` must outlive the window. `on_closed` runs when
