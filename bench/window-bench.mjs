@@ -340,6 +340,12 @@ async function switchTabs(display, screen, root, before, after) {
   return times;
 }
 
+// Where the pixels are in the frame buffer file: read from its header.
+function screenLayout(screen) {
+  const size = readScreen(screen, Buffer.alloc(100)).readUInt32BE(0);
+  return xwdLayout(readScreen(screen, Buffer.alloc(size + 4096)));
+}
+
 const programEnv = (home, display, env) => ({
   PATH: process.env.PATH ?? '/usr/bin:/bin',
   HOME: path.join(home, 'home'),
@@ -352,9 +358,7 @@ const programEnv = (home, display, env) => ({
 
 // One start: exec, then watch the screen until it stays still.
 async function oneStart(program, home, display, screen, env, { tabs = false } = {}) {
-  const size = readScreen(screen, Buffer.alloc(100)).readUInt32BE(0);
-  const probe = readScreen(screen, Buffer.alloc(size + 4096));
-  const { offset, stride, height } = xwdLayout(probe);
+  const { offset, stride, height } = screenLayout(screen);
   let previous = readScreen(screen, Buffer.alloc(offset + stride * height));
   let current = Buffer.alloc(previous.length);
   const start = performance.now();
@@ -405,8 +409,7 @@ async function oneStart(program, home, display, screen, env, { tabs = false } = 
 // empty page (window-floor, a program of the build), once the screen has
 // stayed still and its processes have gone idle.
 async function emptyWindow(program, home, display, screen) {
-  const size = readScreen(screen, Buffer.alloc(100)).readUInt32BE(0);
-  const { offset, stride, height } = xwdLayout(readScreen(screen, Buffer.alloc(size + 4096)));
+  const { offset, stride, height } = screenLayout(screen);
   let previous = readScreen(screen, Buffer.alloc(offset + stride * height));
   let current = Buffer.alloc(previous.length);
   const start = performance.now();
