@@ -23,22 +23,23 @@ std::shared_ptr<bool> g_window_alive;
 
 }  // namespace
 
-// Left alone, GDK probes GLX when it opens the display, and WebKit starts an
-// EGL display and a GTK GL context when the web context is made, only to
-// choose how frames of accelerated compositing would reach the window: Mesa
-// started twice on the way to the first frame, drawing nothing (gtk_init
-// 0.3–0.45 s against 0.03 s, the web context 0.18 s against 0.02 s under Xvfb
-// on a loaded machine).
+// Left alone, GDK probes GLX when it opens the display (the first setting),
+// and WebKit starts an EGL display and a GTK GL context when the web context
+// is made, only to choose how frames of accelerated compositing would reach
+// the window: Mesa started twice on the way to the first frame, drawing
+// nothing (gtk_init 0.3–0.45 s against 0.03 s, the web context 0.18 s
+// against 0.02 s under Xvfb on a loaded machine).
 //
 // The first load still started Mesa here once more: WebKit names a GPU's
 // render node to the web process it starts, and finds it through an EGL
 // display of its own, which loads Mesa and LLVM into this process (0.3–0.8 s
 // of load_uri under Xvfb on a loaded machine, and ~50 MB resident for as long
 // as the window is open). That node only serves frames shared as DMA-BUFs,
-// which are off above, so the web process is told a file that is no GPU: it
-// then keeps no device, as on a machine without one, and nothing here
-// touches EGL. (The web process still loads Mesa, for an EGL display of its
-// own that WebKit makes there even when the view draws on the CPU.)
+// which the second setting turns off, so the web process is told a file that
+// is no GPU (the third): it then keeps no device, as on a machine without
+// one, and nothing here touches EGL. (The web process still loads Mesa, for
+// an EGL display of its own that WebKit makes there even when the view draws
+// on the CPU.)
 //
 // The environment is not thread-safe, hence before any thread runs.
 void skip_gl_probes() {
