@@ -4,11 +4,13 @@
 // apart, and axe-core finds nothing serious or critical; text whose contrast
 // axe cannot judge is measured from the pixels behind it. With very long bank,
 // profile and item names, no text is cut without an ellipsis and the whole
-// text in a title, and no text lies on other text.
+// text in a title, and no text lies on other text. The window's background
+// glows fade out with no edge where the box each is drawn in ends.
 
 import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check, pageDrawn } from '../harness/checks.mjs';
+import { imageDataOf } from '../harness/qr-photo.mjs';
 import { checkAccessibleAndLegible, cutText, overlappingBoxes, overlappingText, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';
 
 const SIZES = [
@@ -224,6 +226,12 @@ const NAME_LAYERS = [
   ]),
 ];
 
+// A smooth gradient changes a channel by a level or two from one pixel to
+// the next. A glow that still shows where its box ends leaves a sharper
+// line: 7 levels for the top right one made to reach three quarters of its
+// size instead of 62 %.
+const STEP = 3;
+
 // Each test is one theme and a few entries of a list, each entry from a
 // freshly loaded page: the pieces run side by side in the runner's workers.
 const byTheme = (make) => THEMES.map(make);
@@ -309,6 +317,33 @@ export default [
       },
     })),
   ),
+  ...byTheme((theme) => ({
+    name: `the window's background at 1024 and 1920 px, ${theme}: its glows fade out, no edge where one's box ends`,
+    async run({ page }) {
+      for (const size of SIZES) {
+        await begin(page, size, theme);
+        await settled(page);
+        await page.addStyleTag({ content: '.window { visibility: hidden; }' });
+        const png = await page.screenshot({ animations: 'disabled', caret: 'hide' });
+        // The largest step in any colour channel between two neighbouring pixels.
+        const step = await page.evaluate(
+          `(${imageDataOf})(${JSON.stringify(png.toString('base64'))}).then(({ width, height, data }) => {
+            let largest = 0;
+            for (let y = 0; y < height; y++)
+              for (let x = 0; x < width; x++)
+                for (let c = 0; c < 3; c++) {
+                  const at = (y * width + x) * 4 + c;
+                  if (x + 1 < width) largest = Math.max(largest, Math.abs(data[at] - data[at + 4]));
+                  if (y + 1 < height) largest = Math.max(largest, Math.abs(data[at] - data[at + width * 4]));
+                }
+            return largest;
+          })`,
+        );
+        check(step <= STEP, `${sizeName(size)}: a step of ${step} between neighbouring pixels of the background`);
+        await reopen(page);
+      }
+    },
+  })),
   {
     name: "two heavy months side by side: the chart's labels do not overlap at 1024 or 1920 px",
     store: 'vault',
