@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { PersonalDebt, PersonalDebtEntry, Portfolio } from '../engine';
-import { overviewModel } from './overview';
+import { overviewCards, overviewModel } from './overview';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 import { activeOf } from '../test-support/shown-states';
+import { app as benchApp, benchState } from '../test-support/bench-portfolio';
 
 // Card A is cut on the 5th; its June statement is paid in full. B has nothing
 // entered; S is A's supplementary card. Bills: monthly, monthly on card A,
@@ -48,6 +49,18 @@ describe('overview cards', () => {
     expect(cardRow('S')).toMatchObject({ supplementary: true, limitMissing: false });
     expect(model.cardsSummary).toMatchObject({ count: 2, unknown: 1 });
     expect(model.cardLimits).toMatchObject({ missingLimit: 1, usedText: '%0 dolu' });
+  });
+});
+
+// Lists that need only the cards (the payables' card choices, Today's
+// suggestions) ask for their rows alone: the same rows, in the same order.
+describe('the card rows alone', () => {
+  it.each([
+    ['a main card, its supplementary card and a card with nothing entered', state, ctx],
+    ['the benchmark portfolio, twice over', benchState(2), benchApp],
+  ])("are the overview's card rows: %s", (_, shown, context) => {
+    const aktif = activeOf(shown, context);
+    expect(overviewCards(aktif, context)).toEqual(overviewModel(aktif, context).cards);
   });
 });
 

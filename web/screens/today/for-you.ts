@@ -23,7 +23,7 @@ import { possessiveSuffix } from '../../text/possessive-suffix';
 import { agenda, type Agenda } from '../../views/agenda';
 import { billHistory, billsSummary } from '../../views/bill-history';
 import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
-import { overviewModel, type CardRow } from '../../views/overview';
+import { overviewCards, type CardRow } from '../../views/overview';
 import { costRankingOfPortfolio } from '../../views/figures/cost-selectors';
 import { ownersOf } from '../../views/figures/portfolio-inputs';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
@@ -433,7 +433,6 @@ export const FOR_YOU_RULES: readonly ForYouRule[] = Object.freeze([
 
 function forYouInputs(state: ActiveState, ctx: AppContext): ForYouInputs {
   const portfolio = unarchivedPortfolio(state);
-  const overview = overviewModel(state, ctx);
   const week = agenda(state, ctx, ctx.today, 14);
   return {
     state,
@@ -442,7 +441,7 @@ function forYouInputs(state: ActiveState, ctx: AppContext): ForYouInputs {
     today: todayModel(state, ctx),
     agenda: week,
     unpaid: week.days.flatMap((day) => day.rows).filter((row) => !isReflected(row) && row.status !== 'paid'),
-    cards: overview.cards.filter((card) => !card.supplementary && !card.inactive),
+    cards: overviewCards(state, ctx).filter((card) => !card.supplementary && !card.inactive),
     nameOf: displayNames(portfolio, state.labels),
   };
 }
