@@ -139,8 +139,11 @@ export default [
       for (const theme of ['Koyu', 'Açık']) {
         await page.locator('.sidebar').getByRole('radio', { name: theme }).click();
         await page.waitForFunction((dark) => (document.documentElement.dataset.theme === 'dark') === dark, theme === 'Koyu');
-        // Colours are final once the cells' transitions have ended.
-        await page.waitForFunction(() => document.getAnimations().length === 0);
+        // Colours are final once the cells' transitions have ended. A screen
+        // left for this one may be laid out, hidden, only after the theme has
+        // changed (on a slow machine): Chromium then lists its transitions,
+        // finished, until that screen is styled again.
+        await page.waitForFunction(() => document.getAnimations().every((a) => a.playState === 'finished'));
         same(await seriousFindings(page, '.tk-grid'), [], `axe in the grid, ${theme}`);
       }
     },
