@@ -9,6 +9,25 @@ import { imageDataOf } from './qr-photo.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
+/** The sidebar's theme switch set to `theme` ("Koyu" or "Açık"), and the page in it. */
+export async function chooseTheme(page, theme) {
+  await page.locator('.sidebar').getByRole('radio', { name: theme }).click();
+  await page.waitForFunction((dark) => (document.documentElement.dataset.theme === 'dark') === dark, theme === 'Koyu');
+}
+
+/**
+ * Transitions started by a theme or screen change have ended, so colours are
+ * final. Asked as "none running", not "none listed": a screen left for
+ * another may be laid out, hidden, only after the theme has changed (on a
+ * slow machine), and Chromium lists its transitions, finished, until that
+ * screen is styled again.
+ */
+export async function settled(page) {
+  await page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity),
+  );
+}
+
 /**
  * The serious and critical axe findings inside `selector`, one line each.
  * The rule that the accessible name holds the visible text is experimental in

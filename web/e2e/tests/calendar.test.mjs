@@ -3,7 +3,7 @@
 // of amounts into a grid of items.
 
 import { check, same, waitFor } from '../harness/checks.mjs';
-import { seriousFindings } from '../harness/layout-checks.mjs';
+import { chooseTheme, seriousFindings, settled } from '../harness/layout-checks.mjs';
 import { todayInIstanbul } from '../../state/today-in-istanbul.ts';
 import { benchState } from '../../test-support/bench-portfolio.ts';
 import { addDays } from '../../engine/index.ts';
@@ -137,13 +137,8 @@ export default [
     async run({ page }) {
       await openCalendar(page);
       for (const theme of ['Koyu', 'Açık']) {
-        await page.locator('.sidebar').getByRole('radio', { name: theme }).click();
-        await page.waitForFunction((dark) => (document.documentElement.dataset.theme === 'dark') === dark, theme === 'Koyu');
-        // Colours are final once the cells' transitions have ended. A screen
-        // left for this one may be laid out, hidden, only after the theme has
-        // changed (on a slow machine): Chromium then lists its transitions,
-        // finished, until that screen is styled again.
-        await page.waitForFunction(() => document.getAnimations().every((a) => a.playState === 'finished'));
+        await chooseTheme(page, theme);
+        await settled(page);
         same(await seriousFindings(page, '.tk-grid'), [], `axe in the grid, ${theme}`);
       }
     },

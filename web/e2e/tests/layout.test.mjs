@@ -11,7 +11,16 @@ import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
 import { check, pageDrawn } from '../harness/checks.mjs';
 import { imageDataOf } from '../harness/qr-photo.mjs';
-import { checkAccessibleAndLegible, cutText, overlappingBoxes, overlappingText, sheetOverflow, topBarOverflow } from '../harness/layout-checks.mjs';
+import {
+  checkAccessibleAndLegible,
+  chooseTheme,
+  cutText,
+  overlappingBoxes,
+  overlappingText,
+  settled,
+  sheetOverflow,
+  topBarOverflow,
+} from '../harness/layout-checks.mjs';
 
 const SIZES = [
   { width: 1024, height: 700 },
@@ -22,17 +31,6 @@ const SCREENS = ['Bugün', 'Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketl
 
 const sizeName = ({ width, height }) => `${width}×${height}`;
 
-/** Transitions started by a theme or screen change have ended, so colours are final. */
-async function settled(page) {
-  await page.waitForFunction(() =>
-    document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity),
-  );
-}
-
-async function chooseTheme(page, theme) {
-  await page.locator('.sidebar').getByRole('radio', { name: theme }).click();
-  await page.waitForFunction((dark) => (document.documentElement.dataset.theme === 'dark') === dark, theme === 'Koyu');
-}
 
 async function showScreen(page, title) {
   await page.locator('.sidebar nav .nav', { hasText: title }).click();
