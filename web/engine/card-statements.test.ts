@@ -5,6 +5,7 @@ import {
   isSupplementaryCard,
   latestStatement,
   latestUndatedStatement,
+  preparedStatements,
   sortedStatements,
   statementBefore,
   statementStatus,
@@ -13,21 +14,28 @@ import {
 } from './card-statements';
 import { MoneyError } from './errors';
 import { itemIdOf } from './item-id';
-import type { Statement } from './portfolio';
+import type { CardAccount, Statement } from './portfolio';
 import { card, statement } from './test-cards';
 
 const ids = (statements: readonly Statement[] | undefined) => statements?.map((s) => s.id);
 
-describe('statement order and lookup', () => {
-  const k = card({
-    statements: [
-      statement('b', '2025-02-14', 100),
-      statement('u2', null, 50),
-      statement('a', '2025-02-14', 200),
-      statement('u1', null, 60),
-      statement('j', '2025-01-31', 300),
-    ],
-  });
+const stored = card({
+  statements: [
+    statement('b', '2025-02-14', 100),
+    statement('u2', null, 50),
+    statement('a', '2025-02-14', 200),
+    statement('u1', null, 60),
+    statement('j', '2025-01-31', 300),
+  ],
+});
+
+// The list as stored is checked and sorted on each question; a prepared one
+// answers from what it worked out once: both must answer alike.
+describe.each<[string, (holder: CardAccount) => CardAccount]>([
+  ['as stored', (holder) => holder],
+  ['prepared', (holder) => ({ ...holder, statements: preparedStatements(holder) })],
+])('statement order and lookup, the list %s', (_form, form) => {
+  const k = form(stored);
 
   it('puts undated statements first, then by cut date and id', () => {
     expect(ids(sortedStatements(k))).toEqual(['u1', 'u2', 'j', 'a', 'b']);
@@ -42,14 +50,15 @@ describe('statement order and lookup', () => {
     ['2025-03', 'b'], // the last of the earlier month's two
     ['2025-02', 'j'],
     ['2025-01', 'u2'], // no earlier dated one: the latest undated
+    ['2025-06', 'b'],
   ])('takes the statement before %s: %s', (period, id) => {
     expect(statementBefore(k, period)?.id).toBe(id);
   });
 
   it('finds nothing before the first statement of a card without undated ones', () => {
-    expect(statementBefore(card({ statements: [statement('j', '2025-01-31', 1)] }), '2025-01')).toBeUndefined();
-    expect(latestStatement(card())).toBeUndefined();
-    expect(latestUndatedStatement(card())).toBeUndefined();
+    expect(statementBefore(form(card({ statements: [statement('j', '2025-01-31', 1)] })), '2025-01')).toBeUndefined();
+    expect(latestStatement(form(card()))).toBeUndefined();
+    expect(latestUndatedStatement(form(card()))).toBeUndefined();
   });
 });
 

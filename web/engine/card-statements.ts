@@ -79,18 +79,67 @@ export function latestStatement(card: StatementHolder): DatedStatement | undefin
   return datedStatements(card).at(-1);
 }
 
+// What a prepared list tells of its months, worked out once per list: a
+// projection asks every card about each of its periods, and a scan of the
+// statements for each question was most of what a period cost.
+interface MonthIndex {
+  /** The dated statements cut in each month, in list order. */
+  byMonth: Map<IsoMonth, readonly DatedStatement[]>;
+  /** The month of each dated statement, in list order: never decreasing. */
+  months: readonly IsoMonth[];
+  latestUndated: Statement | undefined;
+}
+
+const monthIndexes = new WeakMap<PreparedList, MonthIndex>();
+const NO_STATEMENTS: readonly DatedStatement[] = Object.freeze([]);
+
+function monthIndexOf(list: PreparedList): MonthIndex {
+  let index = monthIndexes.get(list);
+  if (index === undefined) {
+    const dated = list[DATED];
+    const months = dated.map((statement) => monthOf(statement.period_end));
+    const byMonth = new Map<IsoMonth, DatedStatement[]>();
+    dated.forEach((statement, k) => {
+      const held = byMonth.get(months[k]!);
+      if (held) held.push(statement);
+      else byMonth.set(months[k]!, [statement]);
+    });
+    for (const held of byMonth.values()) Object.freeze(held);
+    index = { byMonth, months, latestUndated: list.filter((statement) => !isDated(statement)).at(-1) };
+    monthIndexes.set(list, index);
+  }
+  return index;
+}
+
 export function latestUndatedStatement(card: StatementHolder): Statement | undefined {
+  const prepared = preparedOf(card.statements);
+  if (prepared) return monthIndexOf(prepared).latestUndated;
   return sortedStatements(card)
     .filter((statement) => !isDated(statement))
     .at(-1);
 }
 
-export function statementsInPeriod(card: StatementHolder, period: IsoMonth): DatedStatement[] {
+export function statementsInPeriod(card: StatementHolder, period: IsoMonth): readonly DatedStatement[] {
+  const prepared = preparedOf(card.statements);
+  if (prepared) return monthIndexOf(prepared).byMonth.get(period) ?? NO_STATEMENTS;
   return datedStatements(card).filter((statement) => monthOf(statement.period_end) === period);
 }
 
 // The statement a month without its own statement repeats.
 export function statementBefore(card: StatementHolder, period: IsoMonth): Statement | undefined {
+  const prepared = preparedOf(card.statements);
+  if (prepared) {
+    // The dated statements of earlier months come first: the last of them by halving.
+    const { months, latestUndated } = monthIndexOf(prepared);
+    let low = 0;
+    let high = months.length;
+    while (low < high) {
+      const middle = (low + high) >>> 1;
+      if (months[middle]! < period) low = middle + 1;
+      else high = middle;
+    }
+    return low > 0 ? prepared[DATED][low - 1] : latestUndated;
+  }
   const earlier = datedStatements(card).filter((statement) => monthOf(statement.period_end) < period);
   return earlier.at(-1) ?? latestUndatedStatement(card);
 }

@@ -5,8 +5,10 @@ import {
   chargeDatesInWindow,
   checkOverdraftTerms,
   defaultOverdraftTerms,
+  lastChargeDateBetween,
   previousChargeDate,
 } from './overdraft-terms';
+import { addDays } from './dates';
 import type { OverdraftTerms } from './portfolio';
 
 const terms = (change: Partial<OverdraftTerms>): OverdraftTerms => ({
@@ -83,5 +85,42 @@ describe('charge dates across terms changes', () => {
     expect(previousChargeDate(fresh, '2026-06-16')).toBe('2026-06-15');
     expect(previousChargeDate(changed, '2026-03-15')).toBe('2026-02-28');
     expect(() => previousChargeDate(fresh, '2026-05-19')).toThrow(new RangeError('2026-05-19 için geçerli tahsil düzeni yok'));
+  });
+});
+
+describe('the last charge date of a window, found from its end', () => {
+  // Rows that change the day, the frequency and the anchor, one that starts
+  // mid-month and one sharing another's start (ignored).
+  const tables: [string, OverdraftTerms[]][] = [
+    ['monthly on the 31st', [terms({ valid_from: '2024-01-01' })]],
+    ['quarterly anchored on February', [terms({ charge_frequency: 'quarterly', anchor_month: 2, charge_day: 29, valid_from: '2024-01-01' })]],
+    ['yearly, anchor null', [terms({ charge_frequency: 'yearly', anchor_month: null, charge_day: 30, valid_from: '2024-03-01' })]],
+    [
+      'changed twice',
+      [
+        terms({ charge_day: 15, valid_from: '2025-03-10' }),
+        terms({ valid_from: '2024-01-01' }),
+        terms({ charge_day: 1, valid_from: '2025-03-10' }),
+        terms({ charge_frequency: 'quarterly', anchor_month: 3, charge_day: 5, valid_from: '2025-08-20' }),
+      ],
+    ],
+    ['terms that start later', [terms({ charge_day: 15, valid_from: '2025-05-20' })]],
+  ];
+
+  it.each(tables)('is the last of the listed dates: %s', (_name, rows) => {
+    for (let day = '2024-01-01'; day <= '2026-06-30'; day = addDays(day, 3)) {
+      for (const from of [addDays(day, -370), addDays(day, -20), day]) {
+        expect([from, day, lastChargeDateBetween(rows, from, day)]).toEqual([from, day, chargeDatesBetween(rows, from, day).at(-1)]);
+      }
+    }
+  });
+
+  it('refuses a row the window meets as the listing does, and passes over one it does not', () => {
+    const bad = terms({ charge_frequency: 'quarterly', anchor_month: null, valid_from: '2025-01-01' });
+    const rows = [bad, terms({ valid_from: '2025-06-01' })];
+    const message = new RangeError('3 aylık tahsilde anchor_month 1-12 olmalı: null');
+    expect(() => chargeDatesBetween(rows, '2025-05-01', '2025-12-31')).toThrow(message);
+    expect(() => lastChargeDateBetween(rows, '2025-05-01', '2025-12-31')).toThrow(message);
+    expect(lastChargeDateBetween(rows, '2025-06-01', '2025-12-31')).toBe(chargeDatesBetween(rows, '2025-06-01', '2025-12-31').at(-1));
   });
 });

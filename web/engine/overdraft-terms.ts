@@ -105,14 +105,39 @@ export function chargeDatesBetween(rows: readonly OverdraftTerms[], from: IsoDat
   return dates;
 }
 
+// The last of `chargeDatesBetween`, found from the end: each month's charge
+// asks for the one before it, and listing a year of dates to keep the last
+// was most of what a month's charge cost. Every row whose span meets the
+// window is checked, as a listing checks it.
+export function lastChargeDateBetween(rows: readonly OverdraftTerms[], from: IsoDate, to: IsoDate): IsoDate | undefined {
+  const windows: { terms: OverdraftTerms; start: IsoDate; end: IsoDate }[] = [];
+  for (const span of termSpans(rows)) {
+    const start = span.from > from ? span.from : from;
+    const end = span.to !== null && span.to < to ? span.to : to;
+    parseIsoDate(start);
+    parseIsoDate(end);
+    if (start > end) continue;
+    checkOverdraftTerms(span.terms);
+    windows.push({ terms: span.terms, start, end });
+  }
+  for (let k = windows.length - 1; k >= 0; k--) {
+    const { terms, start, end } = windows[k]!;
+    const first = monthOf(start);
+    for (let month = monthOf(end); month >= first; month = addMonths(month, -1)) {
+      const date = chargeDateInMonth(terms, month);
+      if (date !== null && date >= start && date <= end) return date;
+    }
+  }
+  return undefined;
+}
+
 // The last charge before the date. When the terms began too recently to have
 // charged yet, the row in force counts as if it had always governed, so the
 // first period after a new row starts on the day that row would have charged.
 export function previousChargeDate(rows: readonly OverdraftTerms[], date: IsoDate): IsoDate {
   const from = addDays(date, -CHARGE_SEARCH_DAYS);
   const to = addDays(date, -1);
-  const charged = chargeDatesBetween(rows, from, to);
-  const last = charged[charged.length - 1];
+  const last = lastChargeDateBetween(rows, from, to);
   if (last !== undefined) return last;
   const row = latestValidRow(rows, date);
   const own = row === undefined ? [] : chargeDatesInWindow(row, from, to);

@@ -10,7 +10,7 @@ import { addDays, daysBetween, monthOf, parseIsoDate, parseIsoMonth, clampedDate
 import { formatItemRef } from './item-ref';
 import type { BasisPoints, Money } from './money';
 import { checkMoney, divRound, toSafeNumber } from './money';
-import { CHARGE_SEARCH_DAYS, chargeDatesBetween, previousChargeDate } from './overdraft-terms';
+import { CHARGE_SEARCH_DAYS, chargeDatesBetween, lastChargeDateBetween, previousChargeDate } from './overdraft-terms';
 import type { BalanceSnapshot, OverdraftAccount, OverdraftCharge, OverdraftEntry, RateRow } from './portfolio';
 import { rateSegments } from './rate-rows';
 import type { RulesPackage, TaxProfile } from './rules';
@@ -304,8 +304,7 @@ export function overdraftMonthItem(account: OverdraftAccount, month: IsoMonth, c
   if (latestValidRow(account.terms, last) === undefined) {
     return { ...none, amount: null, status: 'unknown', included_in_totals: false, reason: 'terms_missing' };
   }
-  const dates = chargeDatesBetween(account.terms, first, last);
-  const chargeDate = dates[dates.length - 1];
+  const chargeDate = lastChargeDateBetween(account.terms, first, last);
   if (chargeDate === undefined) return { ...none, amount: 0, status: 'exact', included_in_totals: true, reason: null };
   return overdraftChargeItem(account, month, chargeDate, context);
 }
