@@ -211,7 +211,7 @@ function nothingPaid(request: ReconcileRequest, due: Money | null): ReconcileRes
 // once, in one pass over it, for every question after. A card's figures ask
 // its statements' payments about each of its periods, and a scan of the
 // list for each was a large part of what a period cost. A short list is
-// scanned, as before.
+// scanned each time, which costs about what a look-up does.
 const recordsByTarget = new WeakMap<readonly Payment[], Map<string, readonly Payment[]>>();
 const GROUPED_FROM = 8;
 const NO_RECORDS: readonly Payment[] = Object.freeze([]);
