@@ -168,11 +168,16 @@ describe('reconcilePayments', () => {
     const p2 = pay(3_000, { paid_on: '2025-03-01' });
     const mark = markPaid({ target_id: 'b' });
     const list = [p1, pay(700, { target_id: 'b' }), p2, { ...p2, note: 'kopya' }, reversal(p1), mark, reversal(mark, { target_id: 'b' })];
-    list.push(pay(1_200, { target_id: 'c' }), pay(300), pay(1_200, { target_id: 'c' }));
-    const frozen = Object.freeze([...list]);
-    for (const target_id of [T, 'b', 'c', 'none']) {
-      for (const request of [{ target_id, due: 4_000 }, { target_id, due: null, minimum: 1_000 }]) {
-        expect(reconcilePayments(frozen, request)).toEqual(reconcilePayments(list, request));
+    list.push(pay(300), ...Array.from({ length: 20 }, () => pay(1_200, { target_id: 'c' })));
+    // A second frozen list, the reversal of p1 left out: what was found in
+    // the first must not answer for it.
+    const other = list.filter((payment) => payment.kind !== 'reversal' || payment.reverses !== p1.id);
+    for (const stored of [list, other]) {
+      const frozen = Object.freeze([...stored]);
+      for (const target_id of [T, 'b', 'c', 'none']) {
+        for (const request of [{ target_id, due: 4_000 }, { target_id, due: null, minimum: 1_000 }]) {
+          expect(reconcilePayments(frozen, request)).toEqual(reconcilePayments(stored, request));
+        }
       }
     }
   });

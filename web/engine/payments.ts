@@ -207,7 +207,8 @@ function nothingPaid(request: ReconcileRequest, due: Money | null): ReconcileRes
   return result;
 }
 
-// A frozen list never changes: the records of each of its targets are found
+// A frozen list never changes, and its records are never changed in place
+// (a change makes new ones): the records of each of its targets are found
 // once, in one pass over it, for every question after. A card's figures ask
 // its statements' payments about each of its periods, and a scan of the
 // list for each was a large part of what a period cost. A short list is
