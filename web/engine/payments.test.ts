@@ -161,27 +161,6 @@ describe('reconcilePayments', () => {
     expect(reconcilePayments([mark, reversal(mark)], { target_id: T, due: 500 })).toMatchObject({ paid: false, remaining: 500 });
   });
 
-  it('reads a frozen list, whose targets it groups once, as it reads the same list unfrozen', () => {
-    // Three targets, a copy synced twice with differing texts, reversals and
-    // a mark-paid: every figure of every target, and of one with none.
-    const p1 = pay(5_000);
-    const p2 = pay(3_000, { paid_on: '2025-03-01' });
-    const mark = markPaid({ target_id: 'b' });
-    const list = [p1, pay(700, { target_id: 'b' }), p2, { ...p2, note: 'kopya' }, reversal(p1), mark, reversal(mark, { target_id: 'b' })];
-    list.push(pay(300), ...Array.from({ length: 20 }, () => pay(1_200, { target_id: 'c' })));
-    // A second frozen list, the reversal of p1 left out: what was found in
-    // the first must not answer for it.
-    const other = list.filter((payment) => payment.kind !== 'reversal' || payment.reverses !== p1.id);
-    for (const stored of [list, other]) {
-      const frozen = Object.freeze([...stored]);
-      for (const target_id of [T, 'b', 'c', 'none']) {
-        for (const request of [{ target_id, due: 4_000 }, { target_id, due: null, minimum: 1_000 }]) {
-          expect(reconcilePayments(frozen, request)).toEqual(reconcilePayments(stored, request));
-        }
-      }
-    }
-  });
-
   it('counts a copy synced twice once', () => {
     const p = pay(2_000);
     expect(reconcilePayments([p, { ...p }], { target_id: T, due: 5_000 })).toMatchObject({ effective_paid: 2_000, records_kept: 1 });

@@ -207,32 +207,11 @@ function nothingPaid(request: ReconcileRequest, due: Money | null): ReconcileRes
   return result;
 }
 
-// A frozen list never changes, and its records are never changed in place
-// (a change makes new ones): the records of each of its targets are found
-// once, in one pass over it, for every question after. A card's figures ask
-// its statements' payments about each of its periods, and a scan of the
-// list for each was a large part of what a period cost. A short list is
-// scanned each time, which costs about what a look-up does.
-const recordsByTarget = new WeakMap<readonly Payment[], Map<string, readonly Payment[]>>();
-const GROUPED_FROM = 8;
-const NO_RECORDS: readonly Payment[] = Object.freeze([]);
-
-function recordsFor(payments: readonly Payment[], targetId: string): readonly Payment[] {
-  if (payments.length < GROUPED_FROM || !Object.isFrozen(payments)) return paymentsForTarget(payments, targetId);
-  let byTarget = recordsByTarget.get(payments);
-  if (byTarget === undefined) {
-    byTarget = new Map();
-    for (const [target, list] of paymentsByTargetOf(payments)) byTarget.set(target, Object.freeze(dedupePayments(list)));
-    recordsByTarget.set(payments, byTarget);
-  }
-  return byTarget.get(targetId) ?? NO_RECORDS;
-}
-
 export function reconcilePayments(payments: readonly Payment[], request: ReconcileRequest): ReconcileResult {
   const due = request.due ?? null;
   if (due !== null) checkMoney(due, 'due');
   if (payments.length === 0) return nothingPaid(request, due);
-  const records = recordsFor(payments, request.target_id);
+  const records = paymentsForTarget(payments, request.target_id);
   const byId = new Map(records.map((payment) => [payment.id, payment]));
 
   const cancelled = new Set<string>();
