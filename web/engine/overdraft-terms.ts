@@ -94,14 +94,25 @@ function termSpans(rows: readonly OverdraftTerms[]): Span[] {
   });
 }
 
+interface SpanWindow {
+  terms: OverdraftTerms;
+  start: IsoDate;
+  end: IsoDate; // before start when the span and the window do not meet
+}
+
+// Each span's part of the window from `from` to `to`, both included.
+function spanWindows(rows: readonly OverdraftTerms[], from: IsoDate, to: IsoDate): SpanWindow[] {
+  return termSpans(rows).map((span) => ({
+    terms: span.terms,
+    start: span.from > from ? span.from : from,
+    end: span.to !== null && span.to < to ? span.to : to,
+  }));
+}
+
 // Nothing is charged before the earliest valid_from.
 export function chargeDatesBetween(rows: readonly OverdraftTerms[], from: IsoDate, to: IsoDate): IsoDate[] {
   const dates: IsoDate[] = [];
-  for (const span of termSpans(rows)) {
-    const start = span.from > from ? span.from : from;
-    const end = span.to !== null && span.to < to ? span.to : to;
-    dates.push(...chargeDatesInWindow(span.terms, start, end));
-  }
+  for (const { terms, start, end } of spanWindows(rows, from, to)) dates.push(...chargeDatesInWindow(terms, start, end));
   return dates;
 }
 
@@ -110,15 +121,13 @@ export function chargeDatesBetween(rows: readonly OverdraftTerms[], from: IsoDat
 // was most of what a month's charge cost. Every row whose span meets the
 // window is checked, as a listing checks it.
 export function lastChargeDateBetween(rows: readonly OverdraftTerms[], from: IsoDate, to: IsoDate): IsoDate | undefined {
-  const windows: { terms: OverdraftTerms; start: IsoDate; end: IsoDate }[] = [];
-  for (const span of termSpans(rows)) {
-    const start = span.from > from ? span.from : from;
-    const end = span.to !== null && span.to < to ? span.to : to;
-    parseIsoDate(start);
-    parseIsoDate(end);
-    if (start > end) continue;
-    checkOverdraftTerms(span.terms);
-    windows.push({ terms: span.terms, start, end });
+  const windows: SpanWindow[] = [];
+  for (const part of spanWindows(rows, from, to)) {
+    parseIsoDate(part.start);
+    parseIsoDate(part.end);
+    if (part.start > part.end) continue;
+    checkOverdraftTerms(part.terms);
+    windows.push(part);
   }
   for (let k = windows.length - 1; k >= 0; k--) {
     const { terms, start, end } = windows[k]!;
