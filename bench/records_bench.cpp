@@ -1,5 +1,6 @@
 // Prints how long the record database takes for the page's common calls:
-// listing 10,000 records, one write of 1,000 upserts, and a single upsert.
+// listing 10,000 records (read into values, and as the text the page's
+// records_list reads), one write of 1,000 upserts, and a single upsert.
 // Usage: records-bench [folder]   (default: a fresh folder under /tmp)
 #include <unistd.h>
 
@@ -64,6 +65,14 @@ int main(int argc, char** argv) {
     listed = records->size();
   }
 
+  Figure listing;
+  for (int run = 0; run < 10; ++run) {
+    const auto start = Clock::now();
+    auto text = list_records_json(*conn);
+    listing.add(ms_since(start));
+    if (!text.ok()) return 1;
+  }
+
   Figure single;
   for (int run = 0; run < 50; ++run) {
     auto record = sample_record("statements", 100000 + run % 5);
@@ -75,6 +84,7 @@ int main(int argc, char** argv) {
 
   std::printf("records database (%zu records listed, folder %s)\n", listed, dir.c_str());
   print_figure("list 10,000 records", list, 100);
+  print_figure("list 10,000 records for the page", listing, 100);
   print_figure("one write of 1,000 upserts", bulk, 150);
   print_figure("single upsert", single, 15);
 

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "base/hex.h"
+#include "base/json_check.h"
 #include "base/json_parse.h"
 #include "base/json_text.h"
 #include "base/timestamp.h"
@@ -215,17 +216,21 @@ Status for_each_row(const DbConnection& conn, Take take) {
   return rc == SQLITE_DONE ? Status{} : Status{map_sqlite_error(rc)};
 }
 
-// Whether a stored text can go into the listing as it stands. The JSON
-// library skips a byte-order mark before the value and stops reading at a
-// NUL byte after it; inside the listing either one would make the whole of
-// it unreadable, so both are refused here.
-bool listable_json(std::string_view text) {
-  return !text.starts_with("\xEF\xBB\xBF") && text.find('\0') == std::string_view::npos && nlohmann::json::accept(text);
-}
+// Whether a stored text can go into the listing as it stands: checked as the
+// JSON library checks it, without its reading values (a listing checks every
+// stored text, and the library's own check was a quarter of the listing's
+// time). The library skips a byte-order mark before the value and stops
+// reading at a NUL byte after it; inside the listing either one would make
+// the whole of it unreadable, so the check refuses both.
+bool listable_json(std::string_view text) { return is_json_text(text); }
 
-// Why a stored row cannot be handed out as a record, or nullptr when it can.
-const char* unreadable_reason(Column entity, Column id, Column data) {
-  if (!entity.text || !id.text || !valid_record_key(entity.bytes, id.bytes)) return kUnreadableKey;
+// Whether the row's key can be handed out: both parts text, and valid.
+bool readable_key(Column entity, Column id) { return entity.text && id.text && valid_record_key(entity.bytes, id.bytes); }
+
+// Why a stored row whose key is `key_readable` cannot be handed out as a
+// record, or nullptr when it can.
+const char* unreadable_reason(bool key_readable, Column data) {
+  if (!key_readable) return kUnreadableKey;
   if (!data.text) return kUnreadableNotText;
   if (!listable_json(data.bytes)) return kUnreadableNotJson;
   return nullptr;
@@ -250,9 +255,21 @@ namespace {
 // One element of the listing, appended to `out`; false when the row is
 // listed as unreadable.
 bool append_listed_row(std::string& out, Column entity, Column id, Column data) {
-  out.append(R"({"entity":)").append(json_text(std::string(entity.bytes)));
-  out.append(R"(,"id":)").append(json_text(std::string(id.bytes)));
-  if (const char* reason = unreadable_reason(entity, id, data)) {
+  // A valid key is UTF-8 as it stands; any other is written as the replies
+  // write text, its bad bytes replaced.
+  const bool key_valid = readable_key(entity, id);
+  const auto append_key = [&](std::string_view part) {
+    if (key_valid) {
+      append_json_string(out, part);
+    } else {
+      out.append(json_text(std::string(part)));
+    }
+  };
+  out.append(R"({"entity":)");
+  append_key(entity.bytes);
+  out.append(R"(,"id":)");
+  append_key(id.bytes);
+  if (const char* reason = unreadable_reason(key_valid, data)) {
     out.append(R"(,"unreadable":")").append(reason).append("\"}");
     return false;
   }
