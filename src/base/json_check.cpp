@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/utf8.h"
+
 namespace pelko {
 namespace {
 
@@ -207,32 +209,12 @@ class Checker {
     return unit;
   }
 
-  // One UTF-8 sequence of two to four bytes: no overlong form, no surrogate,
-  // nothing above U+10FFFF.
+  // One UTF-8 sequence of two to four bytes, as next_scalar reads it: no
+  // overlong form, no surrogate, nothing above U+10FFFF.
   bool utf8_sequence() {
-    const Byte lead = *p_;
-    Byte low = 0x80;
-    Byte high = 0xBF;
-    int rest;
-    if (in(lead, 0xC2, 0xDF)) {
-      rest = 1;
-    } else if (in(lead, 0xE0, 0xEF)) {
-      rest = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (in(lead, 0xF0, 0xF4)) {
-      rest = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (end_ - p_ <= rest) return false;
-    ++p_;
-    if (!in(*p_++, low, high)) return false;
-    for (int k = 1; k < rest; ++k) {
-      if (!in(*p_++, 0x80, 0xBF)) return false;
-    }
+    std::size_t length = 0;
+    if (!next_scalar(std::string_view(reinterpret_cast<const char*>(p_), end_ - p_), length)) return false;
+    p_ += length;
     return true;
   }
 
@@ -248,6 +230,9 @@ bool is_json_text(std::string_view text) {
 }
 
 void append_json_string(std::string& out, std::string_view text) {
+  // The characters written as a backslash and a letter; the other controls as \u00XX.
+  static constexpr std::string_view kShort = "\"\\\b\f\n\r\t";
+  static constexpr std::string_view kShortLetters = "\"\\bfnrt";
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t plain = 0;  // where the run not yet appended starts
@@ -257,29 +242,11 @@ void append_json_string(std::string& out, std::string_view text) {
     out.append(text, plain, k - plain);
     plain = k + 1;
     out.push_back('\\');
-    switch (c) {
-      case '"':
-      case '\\':
-        out.push_back(static_cast<char>(c));
-        break;
-      case '\b':
-        out.push_back('b');
-        break;
-      case '\f':
-        out.push_back('f');
-        break;
-      case '\n':
-        out.push_back('n');
-        break;
-      case '\r':
-        out.push_back('r');
-        break;
-      case '\t':
-        out.push_back('t');
-        break;
-      default:
-        out.append("u00").push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
+    if (const auto at = kShort.find(static_cast<char>(c)); at != std::string_view::npos) {
+      out.push_back(kShortLetters[at]);
+    } else {
+      out.append("u00").push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
     }
   }
   out.append(text, plain, text.size() - plain);

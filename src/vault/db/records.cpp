@@ -216,23 +216,21 @@ Status for_each_row(const DbConnection& conn, Take take) {
   return rc == SQLITE_DONE ? Status{} : Status{map_sqlite_error(rc)};
 }
 
-// Whether a stored text can go into the listing as it stands: checked as the
-// JSON library checks it, without its reading values (a listing checks every
-// stored text, and the library's own check was a quarter of the listing's
-// time). The library skips a byte-order mark before the value and stops
-// reading at a NUL byte after it; inside the listing either one would make
-// the whole of it unreadable, so the check refuses both.
-bool listable_json(std::string_view text) { return is_json_text(text); }
-
 // Whether the row's key can be handed out: both parts text, and valid.
 bool readable_key(Column entity, Column id) { return entity.text && id.text && valid_record_key(entity.bytes, id.bytes); }
 
 // Why a stored row whose key is `key_readable` cannot be handed out as a
-// record, or nullptr when it can.
+// record, or nullptr when it can. A stored text goes into the listing as it
+// stands when it is JSON as the JSON library judges it, checked without
+// reading values (a listing checks every stored text, and the library's own
+// check was a quarter of the listing's time). The library skips a
+// byte-order mark before the value and stops reading at a NUL byte after it;
+// inside the listing either one would make the whole of it unreadable, so the
+// check refuses both.
 const char* unreadable_reason(bool key_readable, Column data) {
   if (!key_readable) return kUnreadableKey;
   if (!data.text) return kUnreadableNotText;
-  if (!listable_json(data.bytes)) return kUnreadableNotJson;
+  if (!is_json_text(data.bytes)) return kUnreadableNotJson;
   return nullptr;
 }
 
