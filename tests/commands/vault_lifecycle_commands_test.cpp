@@ -86,6 +86,9 @@ TEST_F(VaultLifecycleCommands, RecoveryKeyCommands) {
   ASSERT_EQ(call(c, "vault_create").json, "null");
   ASSERT_EQ(call(c, "vault_open").json, "null");
   ASSERT_EQ(call(c, "records_write", {{"upserts", json::array({json(kOwner)})}, {"deletes", json::array()}}).json, "null");
+  // The day's backup is taken before the renewal: a renewal drops one still
+  // copying under the old key, and only the next write asks for it again.
+  c.vault().daily_backup.wait_until_idle();
 
   const Reply shown = call(c, "recovery_reveal");
   ASSERT_TRUE(shown.ok);
