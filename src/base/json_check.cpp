@@ -28,8 +28,7 @@ int hex_value(Byte c) {
 
 class Checker {
  public:
-  explicit Checker(std::string_view text)
-      : p_(reinterpret_cast<const Byte*>(text.data())), end_(p_ + text.size()) {}
+  explicit Checker(std::string_view text) : p_(reinterpret_cast<const Byte*>(text.data())), end_(p_ + text.size()) {}
 
   bool whole() {
     // The containers still open, innermost last: '[' or '{'.
@@ -92,21 +91,17 @@ class Checker {
 
   bool scalar() {
     switch (*p_) {
-      case '"':
-        return string();
-      case 't':
-        return literal("true");
-      case 'f':
-        return literal("false");
-      case 'n':
-        return literal("null");
-      default:
-        return (*p_ == '-' || is_digit(*p_)) && number();
+      case '"': return string();
+      case 't': return literal("true");
+      case 'f': return literal("false");
+      case 'n': return literal("null");
+      default: return (*p_ == '-' || is_digit(*p_)) && number();
     }
   }
 
   bool literal(std::string_view word) {
-    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(reinterpret_cast<const char*>(p_), word.size()) != word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+        std::string_view(reinterpret_cast<const char*>(p_), word.size()) != word) {
       return false;
     }
     p_ += word.size();
@@ -181,8 +176,7 @@ class Checker {
       case 'f':
       case 'n':
       case 'r':
-      case 't':
-        return true;
+      case 't': return true;
       case 'u': {
         const int unit = code_unit();
         if (unit < 0xD800 || unit > 0xDFFF) return unit >= 0;
@@ -192,8 +186,7 @@ class Checker {
         const int low = code_unit();
         return low >= 0xDC00 && low <= 0xDFFF;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 
@@ -224,10 +217,9 @@ class Checker {
 
 }  // namespace
 
-bool is_json_text(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return false;
-  return Checker(text).whole();
-}
+// The grammar itself refuses a NUL byte anywhere (raw in a string, or where
+// no token may be) and a byte-order mark (no value starts with one).
+bool is_json_text(std::string_view text) { return Checker(text).whole(); }
 
 void append_json_string(std::string& out, std::string_view text) {
   // The characters written as a backslash and a letter; the other controls as \u00XX.

@@ -150,8 +150,9 @@ TEST(JsonCheck, AgreesWithTheLibraryOnChangedTexts) {
       R"({"a":{"b":[1,{"c":"d"}],"e":"😀€ı"},"f":-123456789012345678901234567890})",
       "  [ \"\\u0041\" , 1.7976931348623157e308 , 4.9e-324 ]\r\n",
   };
-  const std::string alphabet = std::string("{}[]\",:\\/ -+.0123456789eEtrufalsnuDCdcF\t\n\r") +
-                               std::string("\x00\x01\x1f\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xed\xef\xf0\xf4\xf5\xff", 21);
+  const std::string alphabet =
+      std::string("{}[]\",:\\/ -+.0123456789eEtrufalsnuDCdcF\t\n\r") +
+      std::string("\x00\x01\x1f\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xed\xef\xf0\xf4\xf5\xff", 21);
   std::mt19937 random(20261217);
   const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
   std::size_t accepted = 0;
@@ -162,17 +163,10 @@ TEST(JsonCheck, AgreesWithTheLibraryOnChangedTexts) {
     for (std::size_t e = 0; e < edits && !text.empty(); ++e) {
       const std::size_t at = pick(text.size());
       switch (pick(4)) {
-        case 0:
-          text[at] = alphabet[pick(alphabet.size())];
-          break;
-        case 1:
-          text.insert(at, 1, alphabet[pick(alphabet.size())]);
-          break;
-        case 2:
-          text.erase(at, 1 + pick(3));
-          break;
-        default:
-          text.insert(at, text.substr(pick(text.size()), 1 + pick(6)));
+        case 0: text[at] = alphabet[pick(alphabet.size())]; break;
+        case 1: text.insert(at, 1, alphabet[pick(alphabet.size())]); break;
+        case 2: text.erase(at, 1 + pick(3)); break;
+        default: text.insert(at, text.substr(pick(text.size()), 1 + pick(6)));
       }
     }
     const bool expected = library_accepts(text);
@@ -185,11 +179,13 @@ TEST(JsonCheck, AgreesWithTheLibraryOnChangedTexts) {
 }
 
 TEST(JsonCheck, StringsAreWrittenAsJsonTextWritesThem) {
-  std::vector<std::string> texts = {"", "plain", "say \"hi\"", "back\\slash/", "çğış € 😀", "\x7f", "tab\tline\nfeed\rret\bback\fform"};
+  std::vector<std::string> texts = {
+      "", "plain", "say \"hi\"", "back\\slash/", "çğış € 😀", "\x7f", "tab\tline\nfeed\rret\bback\fform"};
   for (char c = 0; c < 0x20; ++c) texts.push_back(std::string("a") + c + "b");
   // Random valid UTF-8: every kind of scalar, the escaped ones often.
   std::mt19937 random(17);
-  const std::vector<char32_t> pool = {0x00, 0x08, 0x0A, 0x1F, U'"', U'\\', U'/', U'a', 0x7F, 0x80, 0xE7, 0x7FF, 0x800, 0x20AC, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
+  const std::vector<char32_t> pool = {0x00, 0x08,  0x0A,  0x1F,   U'"',   U'\\',  U'/',    U'a',    0x7F,    0x80,
+                                      0xE7, 0x7FF, 0x800, 0x20AC, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
   for (int n = 0; n < 2'000; ++n) {
     std::string text;
     const int length = std::uniform_int_distribution<int>(0, 12)(random);

@@ -217,7 +217,9 @@ Status for_each_row(const DbConnection& conn, Take take) {
 }
 
 // Whether the row's key can be handed out: both parts text, and valid.
-bool readable_key(Column entity, Column id) { return entity.text && id.text && valid_record_key(entity.bytes, id.bytes); }
+bool readable_key(Column entity, Column id) {
+  return entity.text && id.text && valid_record_key(entity.bytes, id.bytes);
+}
 
 // Why a stored row whose key is `key_readable` cannot be handed out as a
 // record, or nullptr when it can. A stored text goes into the listing as it
