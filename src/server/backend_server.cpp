@@ -47,8 +47,10 @@ BackendServer::BackendServer(const Settings& settings, const Clock& clock, bool 
   tune_allocator();
   migrate_database(settings);
   db_ = std::make_unique<DbPool>(
-      settings.database, settings.database_password, static_cast<std::size_t>(settings.database_connections),
-      [&settings](pqxx::connection& c) { BackendApp::prepare_connection(c, settings); }, settings.database_wait);
+      settings.database, settings.database_password,
+      DbPoolLimits{static_cast<std::size_t>(settings.database_connections), settings.database_wait,
+                   settings.database_deadline},
+      [&settings](pqxx::connection_base& c) { BackendApp::prepare_connection(c, settings); });
   mailer_ = make_mailer(settings.mail, clock);
   app_ = std::make_unique<BackendApp>(settings, *db_, clock, *mailer_);
 

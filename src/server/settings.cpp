@@ -45,6 +45,7 @@ void take_http(const nlohmann::json& h, http::ServerLimits& l) {
   take(h, "max_requests_per_connection", l.max_requests_per_connection);
   take(h, "max_waiting_requests", l.max_waiting_requests);
   take_seconds(h, "max_queue_wait_seconds", l.max_queue_wait);
+  take(h, "workers_per_client", l.workers_per_client);
   take(h, "body_budget_bytes", l.body_budget_bytes);
   take(h, "body_budget_per_address_bytes", l.body_budget_per_client_bytes);
   take(h, "body_budget_per_account_bytes", l.body_budget_per_account_bytes);
@@ -82,14 +83,16 @@ std::optional<std::string> settings_problem(const Settings& s) {
   }
   if (s.database.empty()) return "database (a connection string) is missing";
   if (s.database_connections < 1 || s.workers < 1) return "database_connections and workers must be at least 1";
-  if (s.statement_timeout.count() < 1 || s.lock_timeout.count() < 1 || s.database_wait.count() < 1) {
-    return "statement_timeout_seconds, lock_timeout_seconds and database_wait_seconds must be above zero";
+  if (s.statement_timeout.count() < 1 || s.lock_timeout.count() < 1 || s.database_wait.count() < 1 ||
+      s.database_deadline.count() < 1) {
+    return "statement_timeout_seconds, lock_timeout_seconds, database_wait_seconds and database_deadline_seconds must be "
+           "above zero";
   }
   if (s.max_rows_per_read < 1) return "max_rows_per_read must be at least 1";
   const auto& h = s.http;
   if (h.max_connections < 1 || h.max_connections_per_address < 1 || h.max_waiting_requests < 1 ||
-      h.max_requests_per_connection < 1) {
-    return "http: the connection and waiting caps must be at least 1";
+      h.max_requests_per_connection < 1 || h.workers_per_client < 1) {
+    return "http: the connection, waiting and worker caps must be at least 1";
   }
   if (h.body_budget_per_client_bytes > h.body_budget_bytes || h.body_budget_per_account_bytes > h.body_budget_bytes ||
       h.answer_budget_per_client_bytes > h.answer_budget_bytes) {
@@ -136,6 +139,7 @@ std::optional<Settings> load_settings(const std::string& path, std::string& erro
     take_seconds(j, "statement_timeout_seconds", s.statement_timeout);
     take_seconds(j, "lock_timeout_seconds", s.lock_timeout);
     take_seconds(j, "database_wait_seconds", s.database_wait);
+    take_seconds(j, "database_deadline_seconds", s.database_deadline);
     take(j, "max_rows_per_read", s.max_rows_per_read);
     if (j.contains("http")) take_http(j.at("http"), s.http);
     take(j, "publishable_keys", s.publishable_keys);

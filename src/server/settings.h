@@ -48,13 +48,17 @@ struct Settings {
   std::string database_password;  // from `database_password_file`, may be empty
   int database_connections = 16;
   int workers = 16;
-  // A statement that runs longer, or waits longer for a lock, is cancelled,
-  // and a request that waits longer for a database connection is not run:
-  // each is answered 503 with Retry-After, so that a stalled database fails
-  // fast instead of holding every worker.
-  std::chrono::milliseconds statement_timeout{10'000};
+  // A statement that runs longer, or waits longer for a lock, is cancelled
+  // by the database, and a request that waits longer for a database
+  // connection is not run: each is answered 503 with Retry-After, so that a
+  // stalled database fails fast instead of holding every worker.
+  std::chrono::milliseconds statement_timeout{3'000};
   std::chrono::milliseconds lock_timeout{2'000};
   std::chrono::milliseconds database_wait{2'000};
+  // The longest one request's use of the database may take, waiting for a
+  // connection included, timed by the server itself: it holds when the
+  // database cannot run its own time limits (db_pool.h).
+  std::chrono::milliseconds database_deadline{3'000};
   // The most rows one read may ask for (its `limit`), or return without one.
   int max_rows_per_read = 1000;
 

@@ -85,9 +85,9 @@ TEST_F(SettingsTest, TheExampleNamesEveryLimitWithItsDefault) {
   const auto& h = s->http;
   const auto& dh = d.http;
   EXPECT_EQ(std::tie(s->database_connections, s->workers, s->statement_timeout, s->lock_timeout, s->database_wait,
-                     s->max_rows_per_read),
+                     s->database_deadline, s->max_rows_per_read),
             std::tie(d.database_connections, d.workers, d.statement_timeout, d.lock_timeout, d.database_wait,
-                     d.max_rows_per_read));
+                     d.database_deadline, d.max_rows_per_read));
   EXPECT_EQ(std::tie(s->limits.codes_per_address_per_minute, s->limits.codes_per_address_per_hour,
                      s->limits.codes_per_address_per_hour_all_clients, s->limits.codes_per_client_per_hour,
                      s->limits.verifies_per_client_per_hour, s->limits.reports_per_client_per_hour),
@@ -95,10 +95,12 @@ TEST_F(SettingsTest, TheExampleNamesEveryLimitWithItsDefault) {
                      d.limits.codes_per_address_per_hour_all_clients, d.limits.codes_per_client_per_hour,
                      d.limits.verifies_per_client_per_hour, d.limits.reports_per_client_per_hour));
   EXPECT_EQ(std::tie(h.max_connections, h.max_connections_per_address, h.connection_reserve, h.max_requests_per_connection,
-                     h.max_waiting_requests, h.max_queue_wait, h.body_budget_bytes, h.body_budget_per_client_bytes,
-                     h.body_budget_per_account_bytes, h.min_body_bytes_per_second, h.body_rate_grace),
+                     h.max_waiting_requests, h.max_queue_wait, h.workers_per_client, h.body_budget_bytes,
+                     h.body_budget_per_client_bytes, h.body_budget_per_account_bytes, h.min_body_bytes_per_second,
+                     h.body_rate_grace),
             std::tie(dh.max_connections, dh.max_connections_per_address, dh.connection_reserve,
-                     dh.max_requests_per_connection, dh.max_waiting_requests, dh.max_queue_wait, dh.body_budget_bytes,
+                     dh.max_requests_per_connection, dh.max_waiting_requests, dh.max_queue_wait, dh.workers_per_client,
+                     dh.body_budget_bytes,
                      dh.body_budget_per_client_bytes, dh.body_budget_per_account_bytes, dh.min_body_bytes_per_second,
                      dh.body_rate_grace));
   EXPECT_EQ(std::tie(h.answer_budget_bytes, h.answer_budget_per_client_bytes, h.head_timeout, h.body_timeout,

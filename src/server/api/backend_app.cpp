@@ -43,6 +43,13 @@ void log_internal(const http::Request& request, const char* what) {
                request.path.c_str());
 }
 
+http::Response link_page() {
+  http::Response page;
+  page.content_type = "text/plain; charset=utf-8";
+  page.body = sign_in_link_page();
+  return page;
+}
+
 }  // namespace
 
 BackendApp::BackendApp(const Settings& settings, DbPool& db, const Clock& clock, Mailer& mailer)
@@ -54,7 +61,7 @@ BackendApp::BackendApp(const Settings& settings, DbPool& db, const Clock& clock,
       sign_in_(settings, db, clock, mailer, limiter_),
       rest_(settings, db, clock, limiter_) {}
 
-void BackendApp::prepare_connection(pqxx::connection& c, const Settings& settings) {
+void BackendApp::prepare_connection(pqxx::connection_base& c, const Settings& settings) {
   {
     pqxx::nontransaction session(c);
     session.exec("SET TIME ZONE 'UTC'");
@@ -97,7 +104,11 @@ http::HeadVerdict BackendApp::check_head(const http::Request& head) {
     return verdict;
   }
   const auto routed = route_of(head);
-  if (routed.route == Route::none) {
+  if (routed.route == Route::link_page && routed.method_allowed) {
+    // Needs nothing but the head: answered at once, never waiting for a
+    // worker that may be waiting for the database.
+    verdict.refusal = decorated(&head, link_page());
+  } else if (routed.route == Route::none) {
     verdict.refusal = refusal(404, &head);
   } else if (!routed.method_allowed) {
     verdict.refusal = refusal(405, &head);
@@ -154,12 +165,8 @@ http::Response BackendApp::dispatch(const Routed& routed, http::Request& request
   // Rate limits count a client by its network, as the HTTP layer does.
   const std::string client = http::client_network(request.client_address);
   switch (routed.route) {
-    case Route::link_page: {
-      http::Response page;
-      page.content_type = "text/plain; charset=utf-8";
-      page.body = sign_in_link_page();
-      return page;
-    }
+    case Route::link_page:
+      return link_page();
     case Route::otp:
       return sign_in_.send_code(json_body_or_400(request), client);
     case Route::verify:

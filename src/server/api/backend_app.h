@@ -35,7 +35,7 @@ class BackendApp : public http::Application {
 
   // Session settings (time zone, time limits) and prepared statements of
   // every new database connection.
-  static void prepare_connection(pqxx::connection& c, const Settings& settings);
+  static void prepare_connection(pqxx::connection_base& c, const Settings& settings);
 
  private:
   enum class Route { none, link_page, otp, verify, token, logout, table, delete_account };

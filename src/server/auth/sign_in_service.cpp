@@ -63,7 +63,7 @@ bool is_six_digits(const std::string& s) {
 
 }  // namespace
 
-void SignInService::prepare_statements(pqxx::connection& c) {
+void SignInService::prepare_statements(pqxx::connection_base& c) {
   c.prepare("user_by_email", "SELECT id FROM auth.users WHERE email = $1");
   c.prepare("user_insert",
             "INSERT INTO auth.users (id, email, created_at) VALUES ($1, $2, $3) ON CONFLICT (email) DO NOTHING");

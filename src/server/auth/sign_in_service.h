@@ -46,7 +46,7 @@ class SignInService {
   http::Response refresh(const nlohmann::json& body);
   http::Response logout(const std::string& access_token);
 
-  static void prepare_statements(pqxx::connection& c);
+  static void prepare_statements(pqxx::connection_base& c);
 
  private:
   std::string mac(std::string_view purpose, std::string_view value) const;
