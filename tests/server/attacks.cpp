@@ -45,6 +45,10 @@ std::vector<std::unique_ptr<RawSocket>> trickle(Target target, const std::vector
   return waiting;
 }
 
+HeldLock::HeldLock(const BackendFixture& f) : connection_(f.database()), tx_(*connection_) {
+  tx_.exec("LOCK TABLE kayitlar IN ACCESS EXCLUSIVE MODE");
+}
+
 void others_go_on(SharedUnitFixture& f, const std::string& round) {
   for (int i = 0; i < 3; ++i) {
     const std::string id = "s" + round + "-" + std::to_string(i);

@@ -1,9 +1,14 @@
 // One client trickling bodies cannot make other users' writes and sign-ins
 // fail: a call that needs a sign-in is refused before its body without one,
 // the bodies one address or one account may hold are a small share of the
-// budget, and a body that cannot arrive in time loses its place.
+// budget, and a body that cannot arrive in time loses its place. Nor can
+// one account reading from many addresses take the workers: it holds only
+// its share of them.
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,6 +63,42 @@ TEST_F(AccountShareTest, OneAccountOnManyAddressesHoldsOnlyItsShareAndSlowSender
   others_go_on(*this, "hesap");
   // Neither body can come in time at the rate it comes: both are cut off.
   for (const auto& s : held) EXPECT_TRUE(s->closed_by_server(60s));
+}
+
+class AccountWorkerShareTest : public SharedUnitFixture {
+ protected:
+  void configure(Settings& s) override {
+    s.workers = 4;
+    s.http.workers_per_client = 2;
+    // The attacker's reads wait for a lock the test holds, for as long as it does.
+    s.lock_timeout = s.statement_timeout = 60s;
+    s.database_deadline = 120s;
+  }
+};
+
+TEST_F(AccountWorkerShareTest, OneAccountReadingFromManyAddressesHoldsOnlyItsShareOfTheWorkers) {
+  HeldLock lock(*this);
+  const std::string read = "GET /rest/v1/kayitlar?select=id&limit=500 HTTP/1.1\r\nHost: x\r\napikey: " +
+                           std::string(kPublishableKey) + "\r\nAuthorization: Bearer " + stranger.access_token + "\r\n\r\n";
+  std::vector<std::unique_ptr<::pelko::testing::RawSocket>> readers;
+  for (int i = 0; i < 32; ++i) {
+    readers.push_back(std::make_unique<::pelko::testing::RawSocket>(port_, ("127.0.11." + std::to_string(1 + i % 16)).c_str()));
+    ASSERT_TRUE(readers.back()->send(read));
+  }
+  // Two of its reads hold workers (waiting for the lock), the other thirty
+  // wait for the account's turn, from whichever address they came…
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (server_->usage().waiting_requests < 30 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  EXPECT_EQ(server_->usage().waiting_requests, 30u);
+  // …and everyone else is served by the workers left.
+  EXPECT_EQ(rest("GET", "profiller?select=kullanici&kullanici=eq." + owner.user_id, owner).status, 200);
+  EXPECT_EQ(sign_in("okuyan@example.test").access_token.size(), 43u);
+  lock.release();
+  for (auto& r : readers) {
+    const auto answer = r->read_response(60s);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(::pelko::testing::status_of(*answer), 200);
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared_unit_fixture.h"
+#include "attacks.h"
 #include "support/raw_socket.h"
 
 namespace pelko::server::testing {
@@ -117,19 +117,6 @@ TEST_F(UnreadAnswersTest, ClientsThatNeverReadTheirPagesHoldOnlyTheBudget) {
   while (server_->usage().answer_bytes > 0 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
   EXPECT_EQ(server_->usage().answer_bytes, 0u);
 }
-
-// A lock on `kayitlar` held by a transaction of the test's own.
-class HeldLock {
- public:
-  explicit HeldLock(const BackendFixture& f) : connection_(f.database()), tx_(*connection_) {
-    tx_.exec("LOCK TABLE kayitlar IN ACCESS EXCLUSIVE MODE");
-  }
-  void release() { tx_.abort(); }
-
- private:
-  std::unique_ptr<pqxx::connection> connection_;
-  pqxx::work tx_;
-};
 
 class StalledDatabaseTest : public SharedUnitFixture {
  protected:

@@ -58,8 +58,8 @@ BackendApp::BackendApp(const Settings& settings, DbPool& db, const Clock& clock,
       clock_(clock),
       cors_(settings.app_origins),
       limiter_(settings.code_key),
-      sign_in_(settings, db, clock, mailer, limiter_),
-      rest_(settings, db, clock, limiter_) {}
+      sign_in_(settings, db, clock, mailer, limiter_, accounts_),
+      rest_(settings, db, clock, limiter_, accounts_) {}
 
 void BackendApp::prepare_connection(pqxx::connection_base& c, const Settings& settings) {
   {
@@ -132,6 +132,8 @@ http::HeadVerdict BackendApp::check_head(const http::Request& head) {
       verdict.refusal = decorated(&head, error_response(401, "oturum_gerekli", texts::kSignInNeeded));
     }
     verdict.authorize_before_body = routed.route != Route::logout;
+    // Its request waits for a worker in its account's line, wherever it comes from.
+    if (token) verdict.account = accounts_.account_of(*token, clock_.now());
   }
   return verdict;
 }
@@ -141,6 +143,7 @@ http::Authorization BackendApp::authorize(const http::Request& head) {
     const auto now = clock_.now();
     const Caller caller =
         db_.autocommit([&](pqxx::nontransaction& tx) { return resolve_caller(tx, head, settings_, now); });
+    if (caller.signed_in()) accounts_.remember(*bearer_token(head), caller.user_id, now);
     // The body is counted under its account, from whichever address it comes.
     return {std::nullopt, caller.user_id};
   } catch (const ApiError& e) {

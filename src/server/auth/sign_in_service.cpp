@@ -177,6 +177,7 @@ nlohmann::json SignInService::start_sign_in(pqxx::work& tx, const std::string& e
   tx.exec_prepared0("sign_in_insert", sign_in, user_id, iso_utc(now));
   const Pair pair = issue_pair(tx, sign_in, 1, std::nullopt, now);
   claim_invitations(tx, user_id, email);
+  accounts_.remember(pair.access, user_id, now);
   return token_answer(pair, user_id, email);
 }
 
@@ -269,6 +270,7 @@ http::Response SignInService::refresh(const nlohmann::json& body) {
     const Pair pair = issue_pair(tx, sign_in, next, generation, now);
     tx.exec_prepared0("sign_in_touch", sign_in, iso_utc(now));
     claim_invitations(tx, user_id, email);
+    accounts_.remember(pair.access, user_id, now);
     return json_response(200, token_answer(pair, user_id, email));
   });
 }

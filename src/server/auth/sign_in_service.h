@@ -23,6 +23,7 @@
 #include <pqxx/pqxx>
 
 #include "auth/rate_limiter.h"
+#include "auth/sign_in_accounts.h"
 #include "db/db_pool.h"
 #include "http/http_message.h"
 #include "mail/mailer.h"
@@ -38,8 +39,9 @@ inline constexpr auto kRefreshGrace = std::chrono::seconds(30);
 
 class SignInService {
  public:
-  SignInService(const Settings& settings, DbPool& db, const Clock& clock, Mailer& mailer, const RateLimiter& limiter)
-      : settings_(settings), db_(db), clock_(clock), mailer_(mailer), limiter_(limiter) {}
+  SignInService(const Settings& settings, DbPool& db, const Clock& clock, Mailer& mailer, const RateLimiter& limiter,
+                SignInAccounts& accounts)
+      : settings_(settings), db_(db), clock_(clock), mailer_(mailer), limiter_(limiter), accounts_(accounts) {}
 
   http::Response send_code(const nlohmann::json& body, const std::string& client);
   http::Response verify(const nlohmann::json& body, const std::string& client);
@@ -57,6 +59,7 @@ class SignInService {
   const Clock& clock_;
   Mailer& mailer_;
   const RateLimiter& limiter_;
+  SignInAccounts& accounts_;
 };
 
 // Gives open invitations to this address the user's id: run at every verify
