@@ -166,6 +166,7 @@ std::optional<Settings> load_settings(const std::string& path, std::string& erro
       take(l, "codes_per_client_per_hour", s.limits.codes_per_client_per_hour);
       take(l, "verifies_per_client_per_hour", s.limits.verifies_per_client_per_hour);
       take(l, "reports_per_client_per_hour", s.limits.reports_per_client_per_hour);
+      take(l, "failed_code_guesses_per_address_per_day", s.limits.failed_code_guesses_per_address_per_day);
     }
     if (!take_secret(j, "database_password_file", false, s.database_password, error) ||
         !take_secret(j, "code_key_file", true, s.code_key, error)) {

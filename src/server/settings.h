@@ -27,6 +27,9 @@ struct MailSettings {
 // so that codes asked for someone else's address from elsewhere never stop
 // its owner asking for one; per address from all clients at a higher
 // limit, against mail floods; and per client for every address it asks for.
+// Wrong codes tried for one address are counted a day (one for each live
+// code a try was checked against): past the cap its codes are gone and new
+// ones wait for the day's end (UTC).
 struct RateLimits {
   int codes_per_address_per_minute = 1;
   int codes_per_address_per_hour = 5;
@@ -34,6 +37,7 @@ struct RateLimits {
   int codes_per_client_per_hour = 30;
   int verifies_per_client_per_hour = 60;
   int reports_per_client_per_hour = 30;
+  int failed_code_guesses_per_address_per_day = 30;
 };
 
 struct Settings {

@@ -90,10 +90,12 @@ TEST_F(SettingsTest, TheExampleNamesEveryLimitWithItsDefault) {
                      d.database_deadline, d.max_rows_per_read));
   EXPECT_EQ(std::tie(s->limits.codes_per_address_per_minute, s->limits.codes_per_address_per_hour,
                      s->limits.codes_per_address_per_hour_all_clients, s->limits.codes_per_client_per_hour,
-                     s->limits.verifies_per_client_per_hour, s->limits.reports_per_client_per_hour),
+                     s->limits.verifies_per_client_per_hour, s->limits.reports_per_client_per_hour,
+                     s->limits.failed_code_guesses_per_address_per_day),
             std::tie(d.limits.codes_per_address_per_minute, d.limits.codes_per_address_per_hour,
                      d.limits.codes_per_address_per_hour_all_clients, d.limits.codes_per_client_per_hour,
-                     d.limits.verifies_per_client_per_hour, d.limits.reports_per_client_per_hour));
+                     d.limits.verifies_per_client_per_hour, d.limits.reports_per_client_per_hour,
+                     d.limits.failed_code_guesses_per_address_per_day));
   EXPECT_EQ(std::tie(h.max_connections, h.max_connections_per_address, h.connection_reserve, h.max_requests_per_connection,
                      h.max_waiting_requests, h.max_queue_wait, h.workers_per_client, h.body_budget_bytes,
                      h.body_budget_per_client_bytes, h.body_budget_per_account_bytes, h.min_body_bytes_per_second,

@@ -1,5 +1,7 @@
 #include "api/api_error.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace pelko::server {
@@ -12,7 +14,28 @@ http::Response error_response(int status, std::string_view code, std::string_vie
   return r;
 }
 
-http::Response error_response(const ApiError& error) { return error_response(error.status, error.code, error.message); }
+http::Response error_response(const ApiError& error) {
+  auto r = error_response(error.status, error.code, error.message);
+  if (error.retry_after.count() > 0) r.set_header("Retry-After", std::to_string(error.retry_after.count()));
+  return r;
+}
+
+std::string wait_text(std::chrono::seconds wait) {
+  const long long s = std::max<long long>(1, wait.count());
+  if (s < 60) return std::to_string(s) + " saniye";
+  // Minutes rounded up, so that the wait told is never too short.
+  const long long minutes = (s + 59) / 60;
+  if (minutes < 60) return std::to_string(minutes) + " dakika";
+  const long long hours = minutes / 60;
+  const long long rest = minutes % 60;
+  return std::to_string(hours) + " saat" + (rest > 0 ? " " + std::to_string(rest) + " dakika" : "");
+}
+
+ApiError too_often(std::chrono::seconds wait) {
+  ApiError e(429, "cok_sik", "Çok sık denendi; " + wait_text(wait) + " sonra yeniden dene.");
+  e.retry_after = wait;
+  return e;
+}
 
 http::Response status_response(int status) {
   switch (status) {

@@ -1,5 +1,6 @@
 #include "api/backend_app.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "account/account_deletion.h"
@@ -93,7 +94,13 @@ http::Response BackendApp::decorated(const http::Request* request, http::Respons
   if (request != nullptr) cors_.decorate(*request, response);
   response.set_header("Cache-Control", "no-store");
   response.set_header("X-Content-Type-Options", "nosniff");
-  if (response.status == 503) response.set_header("Retry-After", std::to_string(settings_.http.retry_after_seconds));
+  // Every 503 and 429 says when to come back; a limit that knows its own
+  // wait (a sign-in limit's window) has said it already.
+  const bool says_when = std::any_of(response.headers.begin(), response.headers.end(),
+                                     [](const auto& h) { return h.first == "Retry-After"; });
+  if ((response.status == 503 || response.status == 429) && !says_when) {
+    response.set_header("Retry-After", std::to_string(settings_.http.retry_after_seconds));
+  }
   return response;
 }
 

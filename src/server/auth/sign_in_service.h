@@ -52,6 +52,9 @@ class SignInService {
 
  private:
   std::string mac(std::string_view purpose, std::string_view value) const;
+  RateRule wrong_codes_rule() const {
+    return {"kod-yanlis-gun", std::chrono::hours(24), settings_.limits.failed_code_guesses_per_address_per_day};
+  }
   nlohmann::json start_sign_in(pqxx::work& tx, const std::string& email, TimePoint now) const;
 
   const Settings& settings_;
