@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <cctype>
+
 #include "api/backend_app.h"
 #include "db/migrations.h"
 #include "mail/mailer.h"
@@ -35,8 +37,19 @@ void migrate_database(const Settings& settings) {
   try {
     pqxx::connection first(connection_string(settings));
     migrate(first);
-  } catch (const pqxx::broken_connection&) {
-    throw std::runtime_error("the database cannot be reached");
+  } catch (const pqxx::broken_connection& e) {
+    // libpq's own words say why: no such socket, refused, a password refused…
+    // It may take more than one line: one line here.
+    std::string reason;
+    for (const char c : std::string(e.what())) {
+      if (c == '\n' || c == '\t') {
+        if (!reason.empty() && reason.back() != ' ') reason += ' ';
+      } else {
+        reason += c;
+      }
+    }
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    throw std::runtime_error("the database cannot be reached: " + reason);
   } catch (const pqxx::sql_error& e) {
     throw std::runtime_error("the database could not be migrated (" + e.sqlstate() + ")");
   }

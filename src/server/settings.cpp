@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +75,24 @@ bool take_secret(const nlohmann::json& j, const char* key, bool required, std::s
   return true;
 }
 
+// What the example settings say in place of real values: a server started
+// with one would never let the application in, or never mail a code.
+std::optional<std::string> example_placeholder(const Settings& s) {
+  for (const auto& k : s.publishable_keys) {
+    if (k.find_first_of("<> ") != std::string::npos) {
+      return "publishable_keys holds the example's placeholder: put the application's publishable key there";
+    }
+  }
+  // example.com is reserved for examples: no mail goes through or to it.
+  for (const auto& [name, value] : {std::pair{"mail.smtp_url", &s.mail.smtp_url}, std::pair{"mail.smtp_user", &s.mail.smtp_user},
+                                    std::pair{"mail.from_address", &s.mail.from_address}}) {
+    if (value->find("example.com") != std::string::npos) {
+      return std::string(name) + " holds the example's placeholder (example.com): put the mail server's there";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> settings_problem(const Settings& s) {
@@ -103,6 +122,7 @@ std::optional<std::string> settings_problem(const Settings& s) {
     return "http: every time must be above zero";
   }
   if (s.publishable_keys.empty()) return "publishable_keys is empty";
+  if (auto placeholder = example_placeholder(s)) return placeholder;
   for (const auto& k : s.publishable_keys) {
     if (k.size() < 16) return "a publishable key is shorter than 16 characters";
   }

@@ -23,6 +23,15 @@ class SettingsTest : public ::testing::Test {
     std::ofstream(dir_ / name) << text;
     return (dir_ / name).string();
   }
+  // The example as shipped, with its secrets' files made here.
+  nlohmann::json shipped_example() {
+    std::ifstream in(std::string(PELKO_SOURCE_DIR) + "/src/server/settings.example.json");
+    auto example = nlohmann::json::parse(in);
+    example["code_key_file"] = (dir_ / "code.key").string();
+    example["mail"]["smtp_password_file"] = (dir_ / "smtp.pass").string();
+    example["database_password_file"] = write("db.pass", "");
+    return example;
+  }
   nlohmann::json base() const {
     return {{"database", "host=/tmp dbname=pelko"},
             {"publishable_keys", {"yayin-anahtari-0123456789"}},
@@ -72,12 +81,34 @@ TEST_F(SettingsTest, ProblemsAreNamedWithoutTellingASecret) {
   EXPECT_FALSE(load_settings(write("broken.json", "{"), error));
 }
 
+TEST_F(SettingsTest, TheExampleAsShippedIsRefusedUntilEachPlaceholderIsReplaced) {
+  auto example = shipped_example();
+  struct Step {
+    const char* placeholder;  // what the refusal names
+    nlohmann::json replaced;  // merged over the example
+  };
+  const Step steps[] = {
+      {"publishable_keys", {{"publishable_keys", {"pelko_pk_0123456789abcdefghijklmnopqrstuvwxyzAB"}}}},
+      {"mail.smtp_url", {{"mail", {{"smtp_url", "smtps://smtp.posta.test:465"}}}}},
+      {"mail.smtp_user", {{"mail", {{"smtp_user", "giris@posta.test"}}}}},
+      {"mail.from_address", {{"mail", {{"from_address", "giris@posta.test"}}}}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.placeholder);
+    std::string error;
+    EXPECT_FALSE(load_settings(write("example.json", example.dump()), error));
+    EXPECT_NE(error.find(step.placeholder), std::string::npos) << error;
+    example.merge_patch(step.replaced);
+  }
+  std::string error;
+  EXPECT_TRUE(load_settings(write("example.json", example.dump()), error)) << error;
+}
+
 TEST_F(SettingsTest, TheExampleNamesEveryLimitWithItsDefault) {
-  std::ifstream in(std::string(PELKO_SOURCE_DIR) + "/src/server/settings.example.json");
-  auto example = nlohmann::json::parse(in);
-  example["code_key_file"] = (dir_ / "code.key").string();
-  example["mail"]["smtp_password_file"] = (dir_ / "smtp.pass").string();
-  example["database_password_file"] = write("db.pass", "");
+  auto example = shipped_example();
+  example.merge_patch({{"publishable_keys", {"pelko_pk_0123456789abcdefghijklmnopqrstuvwxyzAB"}},
+                       {"mail", {{"smtp_url", "smtps://smtp.posta.test:465"}, {"smtp_user", "giris"},
+                                 {"from_address", "giris@posta.test"}}}});
   std::string error;
   const auto s = load_settings(write("example.json", example.dump()), error);
   ASSERT_TRUE(s) << error;
