@@ -6,6 +6,7 @@
 
 #include "api/backend_app.h"
 #include "db/migrations.h"
+#include "db/process_registry.h"
 #include "mail/mailer.h"
 #include "maintenance/cleanup.h"
 
@@ -59,6 +60,11 @@ BackendServer::BackendServer(const Settings& settings, const Clock& clock, bool 
     : settings_(settings) {
   tune_allocator();
   migrate_database(settings);
+  try {
+    registration_ = std::make_unique<ProcessRegistration>(settings);
+  } catch (const pqxx::failure& e) {
+    throw std::runtime_error(std::string("the server could not register with the database: ") + e.what());
+  }
   db_ = std::make_unique<DbPool>(
       settings.database, settings.database_password,
       DbPoolLimits{static_cast<std::size_t>(settings.database_connections), settings.database_wait,
@@ -90,6 +96,9 @@ BackendServer::BackendServer(const Settings& settings, const Clock& clock, bool 
 BackendServer::~BackendServer() {
   cleanup_.reset();
   http_.reset();
+  app_.reset();
+  db_.reset();
+  registration_.reset();
 }
 
 void BackendServer::serve() { http_->serve(); }
