@@ -221,7 +221,7 @@ TEST(WorkerShareTest, OneClientHoldsOnlyItsShareOfTheWorkersFromEveryConnectionA
     // Two of its three run; the third waits although a worker is free…
     EXPECT_TRUE(app.holding_within(30s, 2));
     const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (server.usage().waiting_requests == 0 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    while (server.usage().waiting_requests != 1 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
     EXPECT_EQ(server.usage().waiting_requests, 1u);
     // …for another client, who gets it.
     RawSocket other(*port, c.other.first);

@@ -33,6 +33,17 @@ std::vector<std::unique_ptr<::pelko::testing::RawSocket>> trickle(Target target,
 // signs in. `round` tells the records and the newcomer apart.
 void others_go_on(SharedUnitFixture& f, const std::string& round);
 
+// One account's reads of records from `from` in turn, `count` in all, each
+// on a connection of its own; gives the connections.
+std::vector<std::unique_ptr<::pelko::testing::RawSocket>> reads_from(Target target, const std::vector<std::string>& from,
+                                                                     int count, const std::string& bearer);
+// Waits until exactly `count` requests wait for a worker (more may wait for
+// a moment, before the workers take theirs), for 30 s at most: the number
+// waiting then.
+std::size_t waiting_for_workers(const BackendServer& server, std::size_t count);
+// Each of `readers` gets its page.
+void expect_pages(std::vector<std::unique_ptr<::pelko::testing::RawSocket>>& readers);
+
 // A lock on `kayitlar` held by a transaction of the test's own: every call
 // that reads or writes records waits for it.
 class HeldLock {

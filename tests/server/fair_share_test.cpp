@@ -78,27 +78,17 @@ class AccountWorkerShareTest : public SharedUnitFixture {
 
 TEST_F(AccountWorkerShareTest, OneAccountReadingFromManyAddressesHoldsOnlyItsShareOfTheWorkers) {
   HeldLock lock(*this);
-  const std::string read = "GET /rest/v1/kayitlar?select=id&limit=500 HTTP/1.1\r\nHost: x\r\napikey: " +
-                           std::string(kPublishableKey) + "\r\nAuthorization: Bearer " + stranger.access_token + "\r\n\r\n";
-  std::vector<std::unique_ptr<::pelko::testing::RawSocket>> readers;
-  for (int i = 0; i < 32; ++i) {
-    readers.push_back(std::make_unique<::pelko::testing::RawSocket>(port_, ("127.0.11." + std::to_string(1 + i % 16)).c_str()));
-    ASSERT_TRUE(readers.back()->send(read));
-  }
+  std::vector<std::string> addresses;
+  for (int i = 1; i <= 16; ++i) addresses.push_back("127.0.11." + std::to_string(i));
+  auto readers = reads_from({port_}, addresses, 32, stranger.access_token);
   // Two of its reads hold workers (waiting for the lock), the other thirty
   // wait for the account's turn, from whichever address they came…
-  const auto give_up = std::chrono::steady_clock::now() + 30s;
-  while (server_->usage().waiting_requests < 30 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
-  EXPECT_EQ(server_->usage().waiting_requests, 30u);
+  EXPECT_EQ(waiting_for_workers(*server_, 30), 30u);
   // …and everyone else is served by the workers left.
   EXPECT_EQ(rest("GET", "profiller?select=kullanici&kullanici=eq." + owner.user_id, owner).status, 200);
   EXPECT_EQ(sign_in("okuyan@example.test").access_token.size(), 43u);
   lock.release();
-  for (auto& r : readers) {
-    const auto answer = r->read_response(60s);
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(::pelko::testing::status_of(*answer), 200);
-  }
+  expect_pages(readers);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(FrozenDatabaseHeldTest, WithEveryWorkerWaitingOnTheDatabaseThePageIsServe
   }
   // Four hold the workers (one account may hold them all here), four wait.
   const auto give_up = std::chrono::steady_clock::now() + 30s;
-  while (server_->usage().waiting_requests < 4 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  while (server_->usage().waiting_requests != 4 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
   ASSERT_EQ(server_->usage().waiting_requests, 4u);
   // Served without a worker while every worker waits for the database.
   EXPECT_EQ(send(link_page()).status, 200);

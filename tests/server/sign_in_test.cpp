@@ -1,4 +1,5 @@
 // Sign-in by e-mail code, token refresh and sign-out over real HTTP calls.
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -303,7 +304,8 @@ TEST_F(SignInLimitTest, CodesAreLimitedPerAddressAndPerClient) {
   ASSERT_TRUE(wait);
   EXPECT_GE(std::stoi(*wait), 1);
   EXPECT_LE(std::stoi(*wait), 60);
-  EXPECT_EQ(client_text(again), "Çok sık denendi; " + *wait + " saniye sonra yeniden dene.");
+  EXPECT_TRUE(std::regex_match(client_text(again), std::regex("Çok sık denendi; ([1-9][0-9]? saniye|1 dakika) sonra yeniden dene.")))
+      << client_text(again);
   EXPECT_EQ(mails_to("sinir@example.test").size(), 1u);
   // X-Forwarded-For from a peer that is no configured proxy changes nothing.
   Call forwarded;

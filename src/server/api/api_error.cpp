@@ -46,8 +46,8 @@ http::Response status_response(int status) {
     case 405: return error_response(405, "yontem_yok", "Bu adreste bu yöntem kullanılamaz.");
     case 411: return error_response(411, "uzunluk_gerekli", "İstek gövdesinin uzunluğu belirtilmeli.");
     case 413: return error_response(413, "govde_buyuk", "İstek gövdesi çok büyük.");
-    case 414:
-    case 431: return error_response(status, "baslik_buyuk", "İstek başlıkları çok büyük.");
+    case 414: return error_response(414, "adres_uzun", "İstek adresi çok uzun.");
+    case 431: return error_response(431, "baslik_buyuk", "İstek başlıkları çok büyük.");
     case 415: return error_response(415, "json_gerekli", "İstek gövdesi JSON olmalı.");
     case 417: return error_response(417, "beklenti_yok", "Bu beklenti karşılanamaz.");
     case 429: return error_response(429, "cok_sik", texts::kTooOften);
