@@ -39,6 +39,14 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // How long a connection closed with bytes still coming reads and drops them
 // after its answer, so that the client reads the answer before any reset.
 constexpr auto kLingerTime = std::chrono::seconds(5);
+// The loop's own time is shared among clients too: in one round of the loop
+// (one wait for events), the connections of one client move at most this
+// many bytes of answers and bodies, written in pieces of `kWriteChunk`; the
+// rest waits for the next round. A client reading large pages on many
+// connections would otherwise keep the loop copying its bytes for seconds
+// while everyone else's requests and answers wait.
+constexpr std::size_t kRoundShare = 256 * 1024;
+constexpr std::size_t kWriteChunk = 64 * 1024;
 
 std::string address_text(const sockaddr_storage& addr) {
   char text[INET6_ADDRSTRLEN] = {};
@@ -96,6 +104,9 @@ struct Connection {
   std::size_t out_sent = 0;  // of the two together
   std::size_t answer_reserved = 0;
   std::string answer_client;
+  std::string answer_account;
+  // The account its latest request is counted under (empty: none known).
+  std::string account;
   bool close_after_write = false;
   bool linger = false;  // after that last answer, read and drop what still comes
   bool interim = false;  // `out` holds "100 Continue"; the body follows
@@ -194,10 +205,13 @@ struct HttpServer::Impl {
   bool accepting_paused = false;
 
   std::unordered_map<int, std::unique_ptr<Connection>> connections;
+  // Bytes each client's connections moved in this round of the loop.
+  std::unordered_map<std::string, std::size_t> round_bytes;
   Shares per_address;         // open connections per client network
   Shares body_per_client;     // body bytes reserved
   Shares body_per_account;
   Shares answer_per_client;   // answer bytes not yet taken
+  Shares answer_per_account;
   std::size_t freed_since_trim = 0;
   std::uint64_t next_id = 1;
 
@@ -296,6 +310,7 @@ struct HttpServer::Impl {
   void release_answer(Connection& c) {
     if (c.answer_reserved == 0) return;
     answer_per_client.remove(c.answer_client, c.answer_reserved);
+    if (!c.answer_account.empty()) answer_per_account.remove(c.answer_account, c.answer_reserved);
     freed_since_trim += c.answer_reserved;
     c.answer_reserved = 0;
   }
@@ -428,6 +443,12 @@ struct HttpServer::Impl {
     }
   }
 
+  // Whether the connection's client has moved its share of this round.
+  bool round_spent(const Connection& c) const {
+    const auto it = round_bytes.find(c.queue_client);
+    return it != round_bytes.end() && it->second >= kRoundShare;
+  }
+
   // Reads at most `room` more bytes into `c.in`. False when the connection
   // now waits for the socket or was closed.
   bool read_more(Connection& c, std::size_t room) {
@@ -435,6 +456,7 @@ struct HttpServer::Impl {
     const auto r = c.io->read(buffer, std::min(room, sizeof buffer));
     if (r.status == IoStatus::ok) {
       c.in.append(buffer, r.bytes);
+      if (c.phase == Phase::body || c.phase == Phase::discarding) round_bytes[c.queue_client] += r.bytes;
       return true;
     }
     if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) {
@@ -454,6 +476,8 @@ struct HttpServer::Impl {
     c.answer_reserved = c.out_size();
     c.answer_client = c.network;
     answer_per_client.add(c.answer_client, c.answer_reserved);
+    c.answer_account = c.account;
+    if (!c.answer_account.empty()) answer_per_account.add(c.answer_account, c.answer_reserved);
     c.close_after_write = close;
     c.interim = false;
     const auto now = Clock::now();
@@ -530,7 +554,13 @@ struct HttpServer::Impl {
     }
     if (verdict.refusal) return answer_before_body(c, std::move(*verdict.refusal));
     if (framing.length > std::min(verdict.body_limit, limits.max_body_bytes)) return refuse_before_body(c, 413, req);
+    c.account = verdict.account;
     c.queue_client = verdict.account.empty() ? "network " + c.network : "account " + verdict.account;
+    // An account that has not taken the answers it holds waits, from
+    // whichever network it asks.
+    if (!c.account.empty() && answer_per_account.of(c.account) >= limits.answer_budget_per_account_bytes) {
+      return refuse_before_body(c, 429, req);
+    }
     if (verdict.authorize_before_body && framing.length > 0) {
       enter(c, Phase::authorizing, Clock::now());
       set_events(c, 0);
@@ -544,7 +574,10 @@ struct HttpServer::Impl {
   // Takes the body's shares of the budget and reads it.
   void start_body(Connection& c, Request&& req, std::string account) {
     const std::size_t length = c.body_length;
-    if (!account.empty()) c.queue_client = "account " + account;
+    if (!account.empty()) {
+      c.account = account;
+      c.queue_client = "account " + account;
+    }
     if (length > 0) {
       const std::string network = client_network(req.client_address);
       if (body_per_client.of(network) + length > limits.body_budget_per_client_bytes) {
@@ -637,7 +670,9 @@ struct HttpServer::Impl {
     // client is told to come back.
     const std::size_t size = c.head_request ? 0 : response.body.size();
     const std::size_t held = answer_per_client.of(c.network);
-    if (held > 0 && held + size > limits.answer_budget_per_client_bytes) {
+    const std::size_t held_by_account = c.account.empty() ? 0 : answer_per_account.of(c.account);
+    if ((held > 0 && held + size > limits.answer_budget_per_client_bytes) ||
+        (held_by_account > 0 && held_by_account + size > limits.answer_budget_per_account_bytes)) {
       response = own_refusal(429, &c.request);
     } else if (!make_room(Short::answers, answer_per_client, size, limits.answer_budget_bytes) &&
                answer_per_client.total() > 0) {
@@ -717,6 +752,7 @@ struct HttpServer::Impl {
             dispatch(c);
             continue;  // waits for a worker, or was answered at once
           }
+          if (round_spent(c)) return set_events(c, EPOLLIN);  // the next round
           if (!read_more(c, c.body_length - c.in.size())) return;
           continue;
         }
@@ -738,17 +774,23 @@ struct HttpServer::Impl {
             await_request(c);
             continue;
           }
+          if (round_spent(c)) return set_events(c, EPOLLIN);
           if (!read_more(c, c.discard)) return;
           continue;
         }
         case Phase::writing: {
           while (c.out_sent < c.out_size()) {
+            if (round_spent(c)) return set_events(c, EPOLLOUT);  // still writable: the next round goes on
             const bool in_head = c.out_sent < c.out.size();
             const char* from = in_head ? c.out.data() + c.out_sent : c.out_body.data() + (c.out_sent - c.out.size());
-            const std::size_t size = in_head ? c.out.size() - c.out_sent : c.out_size() - c.out_sent;
+            // A piece of the same size as before when a write is tried again
+            // (TLS asks for that).
+            const std::size_t size =
+                std::min(kWriteChunk, in_head ? c.out.size() - c.out_sent : c.out_size() - c.out_sent);
             const auto r = c.io->write(from, size);
             if (r.status == IoStatus::ok) {
               c.out_sent += r.bytes;
+              round_bytes[c.queue_client] += r.bytes;
               continue;
             }
             if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) return wait_for(c, r.status);
@@ -964,6 +1006,7 @@ void HttpServer::serve() {
   while (!s.stopping) {
     const int n = epoll_wait(s.epoll_fd, events.data(), static_cast<int>(events.size()),
                              static_cast<int>(kSweepEvery.count()));
+    s.round_bytes.clear();
     for (int i = 0; i < n && !s.stopping; ++i) {
       const int fd = events[static_cast<std::size_t>(i)].data.fd;
       if (fd == s.listen_fd) {

@@ -18,7 +18,9 @@
 // slower than a floor rate, or too slowly to be whole by its deadline, is
 // cut off, and when the budget is spent the slowest bodies go first. Answers
 // not yet taken by their clients share a budget of their own in the same
-// way. Near the connection cap, idle connections are closed first, then the
+// way. The loop's own time is shared too: in one round of it, one client's
+// connections move only so many bytes, so that a client with many large
+// answers on their way does not hold everyone else's back. Near the connection cap, idle connections are closed first, then the
 // slowest, so that a place stays free for a new one; when the process runs
 // out of descriptors, accepting pauses instead of spinning.
 //
@@ -75,6 +77,8 @@ struct ServerLimits {
   // 503.
   std::size_t answer_budget_bytes = 256 * 1024 * 1024;
   std::size_t answer_budget_per_client_bytes = 32 * 1024 * 1024;
+  // The part one account may hold, from every network together.
+  std::size_t answer_budget_per_account_bytes = 32 * 1024 * 1024;
   std::chrono::milliseconds head_timeout{10'000};
   std::chrono::milliseconds body_timeout{60'000};
   std::chrono::milliseconds idle_timeout{15'000};
@@ -93,7 +97,7 @@ struct ServerLimits {
   std::chrono::milliseconds max_queue_wait{3'000};
   // The workers one client (an account, else a client network) may hold at
   // once, whatever the number of its connections and addresses.
-  std::size_t workers_per_client = 4;
+  std::size_t workers_per_client = 2;
   // The Retry-After of the server's own 503 and 429 answers.
   int retry_after_seconds = 2;
   std::size_t workers = 16;

@@ -54,6 +54,7 @@ void take_http(const nlohmann::json& h, http::ServerLimits& l) {
   take_seconds(h, "body_rate_grace_seconds", l.body_rate_grace);
   take(h, "answer_budget_bytes", l.answer_budget_bytes);
   take(h, "answer_budget_per_address_bytes", l.answer_budget_per_client_bytes);
+  take(h, "answer_budget_per_account_bytes", l.answer_budget_per_account_bytes);
   take_seconds(h, "head_timeout_seconds", l.head_timeout);
   take_seconds(h, "body_timeout_seconds", l.body_timeout);
   take_seconds(h, "idle_timeout_seconds", l.idle_timeout);
@@ -114,7 +115,7 @@ std::optional<std::string> settings_problem(const Settings& s) {
     return "http: the connection, waiting and worker caps must be at least 1";
   }
   if (h.body_budget_per_client_bytes > h.body_budget_bytes || h.body_budget_per_account_bytes > h.body_budget_bytes ||
-      h.answer_budget_per_client_bytes > h.answer_budget_bytes) {
+      h.answer_budget_per_client_bytes > h.answer_budget_bytes || h.answer_budget_per_account_bytes > h.answer_budget_bytes) {
     return "http: a share of a budget is larger than the budget";
   }
   if (h.head_timeout.count() < 1 || h.body_timeout.count() < 1 || h.idle_timeout.count() < 1 ||

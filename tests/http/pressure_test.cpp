@@ -77,6 +77,33 @@ TEST_F(HttpServerTest, OneAccountHoldsOnlyItsShareOfTheBodyBudgetFromEveryNetwor
   EXPECT_EQ(status_from(again), 100);
 }
 
+TEST_F(HttpServerTest, OneAccountHoldsOnlyItsShareOfAnswersNotTakenFromEveryNetwork) {
+  http::ServerLimits limits;
+  limits.answer_budget_per_account_bytes = EchoApp::kBigAnswer;
+  start(limits);
+  // The account's first large answer, never read, holds its share…
+  RawSocket never_reads(port_, "127.0.0.2", 4096);
+  ASSERT_TRUE(never_reads.send("GET /big HTTP/1.1\r\nHost: x\r\nX-Account: a\r\n\r\n"));
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (server_->usage().answer_bytes < EchoApp::kBigAnswer / 2 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::yield();
+  }
+  // …so that it waits from another network too, and others do not.
+  struct Case {
+    const char* from;
+    const char* account;
+    int status;
+  };
+  const Case cases[] = {{"127.0.0.3", "a", 429}, {"127.0.0.3", "b", 200}, {"127.0.0.4", "", 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.account);
+    RawSocket client(port_, c.from);
+    ASSERT_TRUE(client.send(std::string("GET /small HTTP/1.1\r\nHost: x\r\n") +
+                            (*c.account ? std::string("X-Account: ") + c.account + "\r\n" : "") + "\r\n"));
+    EXPECT_EQ(status_from(client), c.status);
+  }
+}
+
 TEST_F(HttpServerTest, ABodyThatCannotArriveBeforeItsDeadlineIsCutAboveTheFloorRate) {
   http::ServerLimits limits;
   limits.min_body_bytes_per_second = 1;

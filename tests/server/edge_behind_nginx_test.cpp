@@ -102,8 +102,9 @@ class BodyShareBehindNginxTest : public NginxFixture {
  protected:
   void configure(Settings& s) override {
     NginxFixture::configure(s);
-    // Two writes of about 1 MB fill it.
+    // Two writes of about 1 MB fill it; the third has a worker to be refused by.
     s.http.body_budget_per_account_bytes = 2 * 1024 * 1024;
+    s.http.workers_per_client = 4;
     s.lock_timeout = s.statement_timeout = 20s;
     s.database_deadline = 25s;
   }

@@ -28,6 +28,7 @@ class FrozenDatabaseTest : public SharedUnitFixture {
     s.database = relay_->conninfo();
     s.database_connections = 4;
     s.workers = 4;
+    s.http.workers_per_client = 4;  // one account may hold them all here
     s.database_deadline = deadline_;
   }
   void TearDown() override {

@@ -64,7 +64,9 @@ int free_port() {
 
 NginxFront::NginxFront(const std::filesystem::path& folder, NginxOptions options) : folder_(folder), port_(free_port()) {
   ::pelko::testing::write_test_certificate(folder / "cert.pem", folder / "key.pem");
-  std::string site = file_text(std::string(PELKO_SOURCE_DIR) + "/packaging/server/nginx/pelko-server.conf");
+  std::string site = file_text(options.site_file.empty()
+                                   ? std::string(PELKO_SOURCE_DIR) + "/packaging/server/nginx/pelko-server.conf"
+                                   : options.site_file);
   std::string backends;
   for (const int p : options.backend_ports) backends += "    server 127.0.0.1:" + std::to_string(p) + ";\n";
   options.site_changes.insert(

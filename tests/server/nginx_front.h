@@ -25,6 +25,8 @@ struct NginxOptions {
   bool as_debian_ships = false;
   // Lines of the site replaced, each a failure when the site no longer holds it.
   std::vector<std::pair<std::string, std::string>> site_changes;
+  // Another site than the shipped one (to compare two).
+  std::string site_file;
 };
 
 class NginxFront {

@@ -73,6 +73,9 @@ class UnreadAnswersTest : public SharedUnitFixture {
     s.workers = 4;
     s.http.answer_budget_bytes = 3 * kPageBytes;
     s.http.answer_budget_per_client_bytes = kPageBytes;
+    // One account asks from every network: only the whole budget holds it back here.
+    s.http.answer_budget_per_account_bytes = s.http.answer_budget_bytes;
+    s.http.workers_per_client = s.workers;
   }
 };
 
@@ -124,6 +127,7 @@ class StalledDatabaseTest : public SharedUnitFixture {
   void configure(Settings& s) override {
     s.database_connections = 2;
     s.workers = 4;
+    s.http.workers_per_client = 4;  // one account's calls, each taking a worker
     s.lock_timeout = lock_timeout;
     s.statement_timeout = statement_timeout;
     s.database_wait = 200ms;

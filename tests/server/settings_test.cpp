@@ -136,10 +136,10 @@ TEST_F(SettingsTest, TheExampleNamesEveryLimitWithItsDefault) {
                      dh.body_budget_bytes,
                      dh.body_budget_per_client_bytes, dh.body_budget_per_account_bytes, dh.min_body_bytes_per_second,
                      dh.body_rate_grace));
-  EXPECT_EQ(std::tie(h.answer_budget_bytes, h.answer_budget_per_client_bytes, h.head_timeout, h.body_timeout,
-                     h.idle_timeout, h.write_timeout, h.retry_after_seconds),
-            std::tie(dh.answer_budget_bytes, dh.answer_budget_per_client_bytes, dh.head_timeout, dh.body_timeout,
-                     dh.idle_timeout, dh.write_timeout, dh.retry_after_seconds));
+  EXPECT_EQ(std::tie(h.answer_budget_bytes, h.answer_budget_per_client_bytes, h.answer_budget_per_account_bytes,
+                     h.head_timeout, h.body_timeout, h.idle_timeout, h.write_timeout, h.retry_after_seconds),
+            std::tie(dh.answer_budget_bytes, dh.answer_budget_per_client_bytes, dh.answer_budget_per_account_bytes,
+                     dh.head_timeout, dh.body_timeout, dh.idle_timeout, dh.write_timeout, dh.retry_after_seconds));
 }
 
 }  // namespace
