@@ -456,7 +456,9 @@ struct HttpServer::Impl {
     const auto r = c.io->read(buffer, std::min(room, sizeof buffer));
     if (r.status == IoStatus::ok) {
       c.in.append(buffer, r.bytes);
-      if (c.phase == Phase::body || c.phase == Phase::discarding) round_bytes[c.queue_client] += r.bytes;
+      if (c.phase == Phase::body || c.phase == Phase::discarding || c.phase == Phase::lingering) {
+        round_bytes[c.queue_client] += r.bytes;
+      }
       return true;
     }
     if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) {
@@ -763,6 +765,7 @@ struct HttpServer::Impl {
           c.discard -= std::min(c.discard, c.in.size());
           c.in.clear();
           if (c.discard == 0) return close_connection(c);
+          if (round_spent(c)) return set_events(c, EPOLLIN);
           if (!read_more(c, std::min(c.discard, kReadChunk))) return;
           continue;
         }
