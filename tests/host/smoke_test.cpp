@@ -152,8 +152,9 @@ TEST(Smoke, StartUpFailuresEndWithStatus101) {
   {
     Program no_display(env_for(tmp.path(), /*with_display=*/false), tmp.path() / "e1.txt");
     EXPECT_EQ(no_display.wait_exit(30s), 101);
-    EXPECT_NE(no_display.error_output().find("error while building the application"), std::string::npos)
-        << no_display.error_output();
+    EXPECT_EQ(no_display.error_output(),
+              "pelko: pencere açılamadı: ekrana bağlanılamadı (masaüstü oturumunda DISPLAY ya da WAYLAND_DISPLAY "
+              "tanımlı olmalı).\n");
   }
   if (!std::getenv("DISPLAY")) return;
   Program no_home(env_for(tmp.path(), /*with_display=*/true, /*with_home=*/false), tmp.path() / "e2.txt");
