@@ -3,7 +3,10 @@
 # DIR:
 #   tests/packaging/check-debian-packages.sh DIR
 #
-# - lintian finds no error and no warning in either package;
+# - lintian, with every tag shown (-I -E --pedantic), finds no error and no
+#   warning in the source package or either binary package;
+# - the source package holds the front end's production npm packages, whose
+#   code ends up in the programs, and none of the tools that build the page;
 # - both carry the program's version and library dependencies worked out
 #   from the programs (${shlibs:Depends});
 # - the package build left updates to the package manager;
@@ -65,9 +68,17 @@ expect_files() {  # what, expected list, actual list
 
 # --- lintian -----------------------------------------------------------------
 echo "lintian"
-if ! lintian --fail-on error,warning --info "$DIR"/pelko_"${version}"_"${arch}".changes; then
+if ! lintian -I -E --pedantic --fail-on error,warning "$DIR"/pelko_"${version}"_"${arch}".changes; then
   fail "lintian reports errors or warnings (above)"
 fi
+
+# --- the source package -----------------------------------------------------
+echo "source package"
+source_files=$(tar -tJf "$DIR/pelko_${version}.tar.xz" 2>/dev/null | sed -n 's|^[^/]*/web/node_modules/||p')
+# Package folders as npm names them: "preact", "@scope/name".
+packages_in() { sed -n 's|^\(@[^/]*/[^/]*\)/.*|\1|p; s|^\([^@/][^/]*\)/.*|\1|p' | LC_ALL=C sort -u; }
+production=$(cd "$ROOT/web" && npm ls --omit=dev --all --parseable | tail -n +2 | sed "s|^$ROOT/web/node_modules/||" | LC_ALL=C sort -u)
+expect_files "npm packages in the source package" "$production" "$(echo "$source_files" | packages_in)"
 
 # --- control fields ----------------------------------------------------------
 for deb in "$app" "$server"; do
