@@ -20,7 +20,9 @@
 #   example nginx site; installed into another throwaway root it makes its
 #   system user, leaves the service disabled and keeps the example settings
 #   as a configuration file in /etc/pelko, which removal keeps and purging
-#   takes away with every other file of the package.
+#   takes away with every other file of the package; its maintainer scripts
+#   never start the service, restart it on an upgrade only when it runs, and
+#   stop it when the package is removed.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
 DIR=$(cd "${1:?usage: $0 DIR}" && pwd)
@@ -179,6 +181,15 @@ wants="$server_root/etc/systemd/system/multi-user.target.wants/pelko-server.serv
 grep -qx /etc/pelko/server.json "$server_root/var/lib/dpkg/info/pelko-server.conffiles" 2>/dev/null ||
   fail "pelko-server does not keep /etc/pelko/server.json as a configuration file"
 exec_start=$(sed -n 's/^ExecStart=\([^ ]*\) .*/\1/p' "$server_root/lib/systemd/system/pelko-server.service")
+# What the maintainer scripts ask of systemd: no start on the first install,
+# a restart on an upgrade only of a service that runs, a stop on removal.
+scripts="$server_root/var/lib/dpkg/info/pelko-server"
+grep -q 'deb-systemd-invoke start\|_dh_action=start' "$scripts.postinst" &&
+  fail "the postinst starts the service"
+grep -q 'deb-systemd-invoke try-restart' "$scripts.postinst" ||
+  fail "the postinst does not restart a running service on an upgrade"
+grep -q 'deb-systemd-invoke stop pelko-server.service' "$scripts.prerm" 2>/dev/null ||
+  fail "the prerm does not stop the service when the package is removed"
 [ -x "$server_root$exec_start" ] || fail "the unit starts $exec_start, which the package does not install"
 echo '{"changed": true}' >"$server_root/etc/pelko/server.json"
 dpkg_in "$server_root" --force-script-chrootless -r pelko-server || fail "dpkg -r pelko-server"
