@@ -169,6 +169,7 @@ expected_server="/etc/pelko/server.json
 /lib/systemd/system/pelko-server.service
 /usr/bin/pelko-server
 /usr/lib/sysusers.d/pelko-server.conf
+/usr/share/doc/pelko-server/README.Debian.gz
 /usr/share/doc/pelko-server/changelog.gz
 /usr/share/doc/pelko-server/copyright
 /usr/share/doc/pelko-server/examples/nginx/pelko-server.conf
