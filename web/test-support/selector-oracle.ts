@@ -80,7 +80,7 @@ export function selectorsFromScratch(work: () => unknown): CheckedCall[] {
 
 // Each call once: a call asked again with the very same arguments gave the
 // very same result. Calls are sorted by selector and by their second argument
-// (their first when they have one): an item selector is asked of every cell
+// (their first when they have only one): an item selector is asked of every cell
 // of one pass, many times over.
 function distinct(calls: readonly SelectorCall[]): SelectorCall[] {
   const seen = new Map<unknown, Map<unknown, SelectorCall[]>>();

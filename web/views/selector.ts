@@ -159,18 +159,20 @@ export function isWatched(): boolean {
 }
 
 /**
- * `work()` run as a call of `selector` with `args`: reported to
- * `callsDuring` when calls are watched, with the calls it makes as its own.
- * Every kind of selector reports through here.
+ * `work(args)` run as a call of `selector`: reported to `callsDuring` when
+ * calls are watched, with the calls it makes as its own. Every kind of
+ * selector reports through here. A selector calls it only while calls are
+ * watched (`isWatched`), and hands it its own work rather than a new
+ * function: a call not watched then costs nothing more.
  */
-export function reported<T>(selector: object, args: readonly unknown[], work: () => T): T {
-  if (watching === null) return work();
+export function reported<A extends readonly unknown[], T>(selector: object, args: A, work: (args: A) => T): T {
+  if (watching === null) return work(args);
   const calls = watching;
   const caller = running;
   running = selector as Selector<unknown[], unknown>;
   let value: T;
   try {
-    value = work();
+    value = work(args);
   } finally {
     running = caller;
   }
@@ -262,7 +264,7 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
     used(memory, key, entry, recent, keep);
     return value;
   };
-  const run = (...args: A): T => (watching === null ? body(args) : reported(run, args, () => body(args)));
+  const run = (...args: A): T => (watching === null ? body(args) : reported(run, args, body));
   const held = (...args: A): T | undefined => {
     const memory = memoryNow();
     const inputs = spec.inputs(...args);

@@ -46,8 +46,9 @@ export function itemSelector<P = undefined, T = unknown>(name: string, spec: Ite
     cell.keep(run, key, extra, value);
     return value;
   };
+  const watched = (args: readonly [PortfolioFigures, ItemCell, P?]) => body(args[0], args[1], args[2]);
   const run = (pass: PortfolioFigures, cell: ItemCell, params?: P): T =>
-    isWatched() ? reported(run, params === undefined ? [pass, cell] : [pass, cell, params], () => body(pass, cell, params)) : body(pass, cell, params);
+    isWatched() ? reported(run, params === undefined ? ([pass, cell] as const) : ([pass, cell, params] as const), watched) : body(pass, cell, params);
   Object.defineProperty(run, 'selectorName', { value: name });
   return registered(run as unknown as ItemSelector<P, T>);
 }
