@@ -12,7 +12,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { allOwners } from '../state/active-state';
-import { expectFromNothing, SCREENS, shownOf } from '../test-support/screen-figures';
+import { expectFromNothing, SCREENS, shownOf, type Shown } from '../test-support/screen-figures';
 import { selectorsChecked } from '../test-support/selector-oracle';
 import { changes, fixtures, type Case } from '../test-support/state-changes';
 import { callsDuring, everySelector, fromScratch, type SelectorCall } from './selector';
@@ -89,9 +89,9 @@ function recordedGraph(): Graph {
       for (const sahip of first === undefined ? [allOwners] : [allOwners, first]) {
         for (const remembered of [true, false]) {
           const work = <T,>(f: () => T) => (remembered ? f() : fromScratch(f));
-          let shown = shownOf(state, ctx, sahip);
+          let shown: Shown | null = null;
           record('Page', callsDuring(() => (shown = work(() => shownOf(state, ctx, sahip)))));
-          for (const [screen, figures] of SCREENS) record(screen, callsDuring(() => work(() => figures(shown))));
+          for (const [screen, figures] of SCREENS) record(screen, callsDuring(() => work(() => figures(shown!))));
         }
       }
     }
