@@ -44,7 +44,7 @@ interface OlderOf {
 }
 
 /** The item's overdue rows of the months before `before`, oldest first; kept in its cell. */
-const olderOverdueOf = itemSelector<OlderOf, readonly DayRow[]>('older overdue rows', {
+const olderOverdueOf = itemSelector<OlderOf, readonly DayRow[]>('older overdue rows of an item', {
   key: ({ before }) => before,
   extra: ({ labels }, _pass, cell) => labels.get(portfolioItemId(cell.item)),
   compute: (cell, pass, { labels, before }) => {

@@ -25,7 +25,7 @@ import { foldOver, itemSelector, perItemList } from './per-item';
 import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';
 
 /** The item's debt parts; none for recurring bills and plans charged to a card. */
-export const debtPartsOfItem = itemSelector<undefined, readonly DebtPart[]>('debt parts', {
+export const debtPartsOfItem = itemSelector<undefined, readonly DebtPart[]>('debt parts of an item', {
   compute: (cell) => Object.freeze(itemDebtParts(cell.figures)),
 });
 
