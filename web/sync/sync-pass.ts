@@ -9,9 +9,10 @@
 
 import { recordEntities, type AppContext, type RecordData } from '../engine';
 import { readStoredRecords } from '../state/state-records';
-import type { AppState, HeldRecord } from '../state/store';
+import type { AppState, HeldRecord, RecordsAsStored } from '../state/store';
 import type { StoredRecord } from '../state/state-records';
 import { recordKey } from '../storage/record-diff';
+import { originOfRead, RecordOrigin } from '../storage/record-origin';
 import { storableRecord } from '../storage/storable-record';
 import type { BackendClient } from './backend/backend-client';
 import { signedInUser } from './backend/rows';
@@ -44,11 +45,20 @@ export interface PassResult {
    * that came in this pass. They are stored as they are, beside `data`.
    */
   setAside: HeldRecord[];
+  /** How the records of `data` are stored: as they came, where unchanged. */
+  asStored: RecordsAsStored;
 }
 
 export interface PassOptions {
   /** The records the store holds but the state leaves out (set aside). */
   setAside?: readonly HeldRecord[];
+  /**
+   * How the store holds the state's records. A record is a change of this
+   * computer's only when what it stores differs from what was last sent or
+   * received: what this version merely reads otherwise (a member of a newer
+   * version's, a value in another form) is none.
+   */
+  asStored?: RecordsAsStored;
   /** The clock of `son_esitleme`. */
   now?: () => Date;
 }
@@ -258,7 +268,7 @@ export async function runSyncPass(
   durum: SyncState,
   app: AppContext,
   newId: NewId,
-  { setAside = [], now = () => new Date() }: PassOptions = {},
+  { setAside = [], asStored = RecordOrigin.none, now = () => new Date() }: PassOptions = {},
 ): Promise<PassResult> {
   const kimlik = durum.kimlik;
   if (!kimlik) throw new Error(identityNeededText);
@@ -303,11 +313,13 @@ export async function runSyncPass(
   const heldKeys = new Set(held.map((record) => `${record.entity}|${record.id}`));
   const unread = new Set(setAside.filter((record) => record.data === undefined).map((record) => `${record.entity}|${record.id}`));
   const local = new Map<string, Local>();
-  for (const { record, unit, guessed } of placeRecords(next, app, defaultUnit)) {
-    if (heldKeys.has(`${record.entity}|${record.id}`)) continue;
-    const placed = (guessed && sentUnit.get(`${record.entity}|${record.id}`)) || unit;
-    local.set(syncKey(placed, record.entity, record.id), { record, unit: placed });
-  }
+  const placedRecords = placeRecords(next, app, defaultUnit);
+  const stored = asStored.over(placedRecords.map((placed) => placed.record));
+  placedRecords.forEach(({ record: { entity, id }, unit, guessed }, k) => {
+    if (heldKeys.has(`${entity}|${id}`)) return;
+    const placed = (guessed && sentUnit.get(`${entity}|${id}`)) || unit;
+    local.set(syncKey(placed, entity, id), { record: stored[k]!, unit: placed });
+  });
   for (const { record: { entity, id, data }, unit } of placeSetAside(next, app, held, defaultUnit)) {
     const placed = sentUnit.get(`${entity}|${id}`) ?? unit;
     local.set(syncKey(placed, entity, id), { record: { entity, id, data }, unit: placed });
@@ -351,12 +363,14 @@ export async function runSyncPass(
   // as it came, and the rest is read.
   let data = state;
   let setAsideNow: HeldRecord[] = held;
+  let asStoredNow = asStored;
   if (received > 0 || next !== state) {
     const records = [...local.values()].map((entry) => entry.record);
     const read = readStoredRecords(records);
     const byKey = new Map(records.map((record) => [recordKey(record), record.data]));
     data = read.state;
     setAsideNow = read.setAside.map((record) => ({ ...record, data: byKey.get(recordKey(record))! }));
+    asStoredNow = originOfRead(records, read);
   }
   return {
     data,
@@ -371,5 +385,6 @@ export async function runSyncPass(
     received,
     overwritten: changes.replaced.size,
     setAside: setAsideNow,
+    asStored: asStoredNow,
   };
 }
