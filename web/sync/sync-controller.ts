@@ -326,11 +326,14 @@ export class SyncController {
         { denetimsiz: true, onFailure: (text) => (refusal = text), setAside: result.setAside, asStored: result.asStored },
       );
       if (!still()) return;
+      // Dropped, or not taken by the vault: the sync state that describes the
+      // pass's state is not stored, so the next pass does this one again;
+      // but what it sent is on the backend, and is noted as sent.
+      if ((kept || !saved) && this.durum === before && result.sentOnly !== before) await this.writeSyncState(result.sentOnly);
+      if (!still()) return;
       if (kept) {
         this.scheduler.again();
       } else if (!saved) {
-        // The vault did not take the state: the sync state that describes
-        // it is not stored either, so the next pass does this one again.
         this.fail(refusal ?? 'bilinmeyen hata');
         return;
       } else {
