@@ -150,6 +150,14 @@ describe('changeText', () => {
   ])('%s → %s', (relative, text) => {
     expect(changeText(relative)).toBe(text);
   });
+
+  it.each([
+    [0, 'değişmeyecek'],
+    [-0.49, '%49 azalacak'],
+    [0.25, '%25 artacak'],
+  ])('a change the plan foresees, %s → %s', (relative, text) => {
+    expect(changeText(relative, 'ahead')).toBe(text);
+  });
 });
 
 describe('ownerLimitSummaries', () => {

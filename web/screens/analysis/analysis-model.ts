@@ -282,12 +282,22 @@ export function debtTrend(portfolio: Portfolio, app: AppContext): DebtTrend {
   };
 }
 
-/** "değişmedi", "%20 azaldı", "%25 arttı"; null for no change to tell. */
-export function changeText(relative: number | null): string | null {
+const CHANGE_WORDS = {
+  past: { none: 'değişmedi', fall: 'azaldı', rise: 'arttı' },
+  ahead: { none: 'değişmeyecek', fall: 'azalacak', rise: 'artacak' },
+} as const;
+
+/**
+ * "değişmedi", "%20 azaldı", "%25 arttı" for a change that happened; for one
+ * the plan foresees, "değişmeyecek", "%20 azalacak", "%25 artacak". Null for
+ * no change to tell.
+ */
+export function changeText(relative: number | null, when: keyof typeof CHANGE_WORDS = 'past'): string | null {
   if (relative === null) return null;
+  const words = CHANGE_WORDS[when];
   const percent = Math.round(Math.abs(relative * 100));
-  if (percent === 0) return 'değişmedi';
-  return relative < 0 ? `%${percent} azaldı` : `%${percent} arttı`;
+  if (percent === 0) return words.none;
+  return relative < 0 ? `%${percent} ${words.fall}` : `%${percent} ${words.rise}`;
 }
 
 // ---- The cards' fill per profile ----

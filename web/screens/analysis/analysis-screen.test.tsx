@@ -43,8 +43,8 @@ function trend(amounts: number[]): DebtTrend {
 
 describe('the blocks', () => {
   it.each([
-    ['a steady debt', [9, 9, 100_000, 9, 9, 100_000, 9, 9, 9, 9, 9, 80_000], 'Son 3 ayda değişmedi · planlı ödemelerle 6 ay sonra %20 azaldı'],
-    ['no debt three months ago', [9, 9, 0, 9, 9, 100_000, 9, 9, 9, 9, 9, 125_000], 'planlı ödemelerle 6 ay sonra %25 arttı'],
+    ['a steady debt', [9, 9, 100_000, 9, 9, 100_000, 9, 9, 9, 9, 9, 80_000], 'Son 3 ayda değişmedi · planlı ödemelerle 6 ay sonra %20 azalacak'],
+    ['no debt three months ago', [9, 9, 0, 9, 9, 100_000, 9, 9, 9, 9, 9, 125_000], 'planlı ödemelerle 6 ay sonra %25 artacak'],
     ['no debt at all', Array(12).fill(0), null],
   ])('Gidişat with %s', (_, amounts, line) => {
     const root = draw(<TrendSection gidisat={trend(amounts)} />);

@@ -70,7 +70,7 @@ function SteppedRows<T>({ items, cls, row }: { items: readonly T[]; cls?: string
 export function TrendSection({ gidisat }: { gidisat: DebtTrend }) {
   const parts = [
     ['Son 3 ayda ', changeText(gidisat.son3)],
-    ['planlı ödemelerle 6 ay sonra ', changeText(gidisat.sonraki6)],
+    ['planlı ödemelerle 6 ay sonra ', changeText(gidisat.sonraki6, 'ahead')],
   ].filter((part): part is [string, string] => part[1] !== null);
   const now = gidisat.noktalar[TREND_CURRENT];
   return (
