@@ -141,15 +141,16 @@ describe('the blocks', () => {
     expect(ac).toHaveBeenCalledWith('k1');
   });
 
-  it('Faturalar: a rising bill is marked and named, a bill without history says so', () => {
+  it('Faturalar: a rising bill is marked and named, a bill of fewer than three bills shows its last, one without history says so', () => {
     const root = draw(
       <BillsSection
         faturalar={{
           last12: 1_200_000,
           thisYear: 900_000,
           bills: [
-            { ref: 'su', name: 'Su', last12: 1_000_000, mean3: 60_000, increase: { rise: 1.62, mean: 40_000 } },
-            { ref: 'tel', name: 'Telefon', last12: 0, mean3: null, increase: null },
+            { ref: 'su', name: 'Su', last12: 1_000_000, mean3: 60_000, last: 105_000, increase: { rise: 1.62, mean: 40_000 } },
+            { ref: 'gaz', name: 'Doğalgaz', last12: 150_000, mean3: null, last: 90_000, increase: null },
+            { ref: 'tel', name: 'Telefon', last12: 0, mean3: null, last: null, increase: null },
           ],
           rising: [{ ref: 'su', name: 'Su', rise: 1.62 }],
         }}
@@ -158,8 +159,9 @@ describe('the blocks', () => {
     );
     expect([text(root, '.an-deger'), text(root, '.an-alt')]).toEqual(['₺12.000', 'Son 12 ayda · bu yıl ₺9.000']);
     expect(text(root, '.fg-uyari')).toBe('Su %162 arttı. Kaçak ya da sayaç hatası olabilir.');
-    const [water, phone] = [...root.querySelectorAll('.an-yatay')];
+    const [water, gas, phone] = [...root.querySelectorAll('.an-yatay')];
     expect([text(water!, 'em'), text(water!, 'small')]).toEqual(['artış', '3 ay ortalaması ₺600']);
+    expect(text(gas!, 'small')).toBe('Son ödeme ₺900');
     expect([phone!.querySelector('em'), text(phone!, 'small'), phone!.querySelector('.an-yatay-iz i')]).toEqual([null, 'geçmiş yok', null]);
   });
 });

@@ -269,6 +269,12 @@ export function UsageSection({
   );
 }
 
+/** A bill's mean of three once it has three bills; before that its last one. */
+function billLine(bill: BillsSummary['bills'][number]): string {
+  if (bill.mean3 !== null) return `3 ay ortalaması ${amountText(bill.mean3, 'exact')}`;
+  return bill.last === null ? 'geçmiş yok' : `Son ödeme ${amountText(bill.last, 'exact')}`;
+}
+
 export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: OpenItem }) {
   const largest = Math.max(1, ...faturalar.bills.map((bill) => bill.last12));
   return (
@@ -293,7 +299,7 @@ export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: O
             isaret={bill.increase ? 'artış' : undefined}
             deger={amountText(bill.last12, 'exact')}
             ton={TONES.faturalar}
-            alt={bill.mean3 === null ? 'geçmiş yok' : `3 ay ortalaması ${amountText(bill.mean3, 'exact')}`}
+            alt={billLine(bill)}
             oran={bill.last12 / largest}
             onClick={() => ac(bill.ref)}
           />
