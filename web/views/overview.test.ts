@@ -52,6 +52,31 @@ describe('overview cards', () => {
   });
 });
 
+describe('the cards\' limit summary', () => {
+  const known = card('K', 5, { '2026-06-05': 1_000_000 });
+  // A card added today: its limit is known, its debt not.
+  const fresh = card('U', 5, {}, { limit: 8_000_000 });
+  it.each([
+    [
+      'one card whose debt is unknown: its limit, and that what it allows is not known',
+      [fresh],
+      { limit: '₺80.000', debt: null, available: null, used: null, usedText: '', partial: false, unknownDebt: 1 },
+    ],
+    [
+      'a known card beside it: every limit, and the known card\'s figures as such',
+      [known, fresh],
+      { limit: '₺130.000', debt: '₺10.000 (yaklaşık)', available: '₺40.000 (yaklaşık)', used: 0.2, usedText: '%20 dolu', partial: true, unknownDebt: 1 },
+    ],
+    [
+      'known cards only',
+      [known],
+      { limit: '₺50.000', debt: '₺10.000 (yaklaşık)', available: '₺40.000 (yaklaşık)', used: 0.2, usedText: '%20 dolu', partial: false, unknownDebt: 0 },
+    ],
+  ])('%s', (_, cards, summary) => {
+    expect(overviewModel(activeOf(stateOf({ cards }), ctx), ctx).cardLimits).toMatchObject(summary);
+  });
+});
+
 // Lists that need only the cards (the payables' card choices, Today's
 // suggestions) ask for their rows alone: the same rows, in the same order.
 describe('the card rows alone', () => {

@@ -118,11 +118,19 @@ export interface CardRow {
 }
 
 export interface CardLimitSummary {
+  /** Every known limit of the main cards, those of cards whose debt is unknown included. */
   limit: string;
-  debt: string;
-  available: string;
-  used: number;
+  /**
+   * The debt, what is available and the used share of the cards whose debt
+   * is known; null (and `usedText` empty) when no card's debt is known:
+   * what is available is then not known either, whatever the limits.
+   */
+  debt: string | null;
+  available: string | null;
+  used: number | null;
   usedText: string;
+  /** Some cards' debt is known, some not: the figures above are of the known ones. */
+  partial: boolean;
   missingLimit: number;
   unknownDebt: number;
   over: string | null;
@@ -345,12 +353,15 @@ const cardLimitSummaryOfPass = selector('card limit summary', {
     const summary = limitSummaryOfSums(mainCardLimitSums(mainCardUsages(pass)));
     if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
     const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
+    const known = summary.card_count > 0;
+    const used = known && summary.used_bp !== null ? summary.used_bp : null;
     return {
-      limit: summaryAmountText(summary.total_limit, 'exact'),
-      debt: summaryAmountText(summary.total_debt, status),
-      available: summaryAmountText(summary.total_available, status),
-      used: summary.used_bp === null ? 0 : Math.min(1, summary.used_bp / 10000),
-      usedText: summary.used_bp === null ? '' : `%${Math.round(summary.used_bp / 100)} dolu`,
+      limit: summaryAmountText(summary.total_limit + summary.unknown_debt_limit, 'exact'),
+      debt: known ? summaryAmountText(summary.total_debt, status) : null,
+      available: known ? summaryAmountText(summary.total_available, status) : null,
+      used: used === null ? null : Math.min(1, used / 10000),
+      usedText: used === null ? '' : `%${Math.round(used / 100)} dolu`,
+      partial: known && summary.unknown_debt_count > 0,
       missingLimit: summary.missing_limit_count,
       unknownDebt: summary.unknown_debt_count,
       over: summary.total_over_limit > 0 ? summaryAmountText(summary.total_over_limit, status) : null,

@@ -173,6 +173,8 @@ describe('ownerLimitSummaries', () => {
       { ...card('E1', 5, {}, noLimit), owner_id: 'ev' },
       { ...card('E2', 5, {}, noLimit), owner_id: 'ev' },
       { ...card('I1', 5, { '2026-06-05': 4_500_000 }), owner_id: 'is' },
+      // A card whose debt is unknown: its limit is known, what it allows is not.
+      { ...card('I3', 5, {}, { limit: 8_000_000 }), owner_id: 'is' },
       // A supplementary card counts with its main card only.
       { ...card('I2', 5, {}, { parent_card_id: 'I1' }) },
     ],
@@ -180,16 +182,17 @@ describe('ownerLimitSummaries', () => {
 
   it('gives each visible profile with main cards its limits, in the profiles’ order', () => {
     expect(ownerLimitSummaries(activeOf(state, ctx), ctx)).toEqual([
-      { sahip: 'ev', ad: 'Ev', renk: '#19b5a8', kartSayisi: 2, used: null, available: '₺0', limit: '₺0', limitEksik: 2 },
+      { sahip: 'ev', ad: 'Ev', renk: '#19b5a8', kartSayisi: 2, used: null, available: null, limit: '₺0', limitEksik: 2, unknownDebt: 0 },
       {
         sahip: 'is',
         ad: 'İş',
         renk: '#8c97b0',
-        kartSayisi: 1,
+        kartSayisi: 2,
         used: 0.9,
         available: '₺5.000 (yaklaşık)',
-        limit: '₺50.000',
+        limit: '₺130.000',
         limitEksik: 0,
+        unknownDebt: 1,
       },
     ]);
   });
@@ -203,7 +206,13 @@ describe('ownerLimitSummaries', () => {
   });
 
   it('leaves out archived cards', () => {
-    const archived = { ...state, labels: new Map([['I1', { name: 'İş kartı', archived: true }]]) };
+    const archived = {
+      ...state,
+      labels: new Map([
+        ['I1', { name: 'İş kartı', archived: true }],
+        ['I3', { name: 'Yeni kart', archived: true }],
+      ]),
+    };
     expect(ownerLimitSummaries(activeOf(archived, ctx), ctx).map((owner) => owner.sahip)).toEqual(['ev']);
   });
 });

@@ -61,9 +61,12 @@ export interface OwnerLimitSummary {
   kartSayisi: number;
   /** Used share of the owner's limits, 0 to 1, or null when it cannot be told. */
   used: number | null;
-  available: string;
+  /** Null when no card of the profile has both a limit and a known debt. */
+  available: string | null;
   limit: string;
   limitEksik: number;
+  /** Cards of the profile whose debt is not known. */
+  unknownDebt: number;
 }
 
 export interface AnalysisScreenModel {
@@ -320,9 +323,10 @@ export function ownerLimitSummaries(state: ActiveState, app: AppContext): OwnerL
         renk: owner.color || NO_OWNER_COLOR,
         kartSayisi: cards.length,
         used: summary.used_bp === null ? null : Math.min(1, summary.used_bp / 10000),
-        available: summaryAmountText(summary.total_available, summary.status === 'EXACT' ? 'exact' : 'estimated'),
-        limit: summaryAmountText(summary.total_limit, 'exact'),
+        available: summary.card_count === 0 ? null : summaryAmountText(summary.total_available, summary.status === 'EXACT' ? 'exact' : 'estimated'),
+        limit: summaryAmountText(summary.total_limit + summary.unknown_debt_limit, 'exact'),
         limitEksik: summary.missing_limit_count,
+        unknownDebt: summary.unknown_debt_count,
       },
     ];
   });

@@ -111,10 +111,20 @@ describe('the blocks', () => {
     const ac = vi.fn();
     const root = draw(
       <UsageSection
-        kartOzeti={{ limit: '₺50.000', debt: '₺41.000', available: '₺9.000 (yaklaşık)', used: 0.82, usedText: '', missingLimit: 2, unknownDebt: 0, over: null }}
+        kartOzeti={{
+          limit: '₺50.000',
+          debt: '₺41.000',
+          available: '₺9.000 (yaklaşık)',
+          used: 0.82,
+          usedText: '',
+          partial: false,
+          missingLimit: 2,
+          unknownDebt: 0,
+          over: null,
+        }}
         kartSahipleri={[
-          { sahip: 'ev', ad: 'Ev', renk: 'url(x)', kartSayisi: 2, used: null, available: '₺0', limit: '₺0', limitEksik: 2 },
-          { sahip: 'is', ad: 'İş', renk: '#4c7dff', kartSayisi: 1, used: 0.82, available: '₺9.000 (yaklaşık)', limit: '₺50.000', limitEksik: 0 },
+          { sahip: 'ev', ad: 'Ev', renk: 'url(x)', kartSayisi: 2, used: null, available: null, limit: '₺0', limitEksik: 2, unknownDebt: 0 },
+          { sahip: 'is', ad: 'İş', renk: '#4c7dff', kartSayisi: 1, used: 0.82, available: '₺9.000 (yaklaşık)', limit: '₺50.000', limitEksik: 0, unknownDebt: 0 },
         ]}
         kartlar={[row('k1', null), row('k2', 0.82, { label: { name: 'k2', bank: 'Benim Bankam' } })]}
         ac={ac}
@@ -125,7 +135,8 @@ describe('the blocks', () => {
     expect([text(home!, '.an-sahip-yuzde'), text(home!, '.an-eksik')]).toEqual(['—', '2 kartın limiti eksik']);
     expect(home!.querySelectorAll('circle[stroke-dasharray]')).toHaveLength(0);
     expect(home!.querySelector<HTMLElement>('.an-renk')!.style.backgroundColor).toBe('var(--ink-3)');
-    expect(text(home!, '.an-sahip-metin')).toBe('Ev2 kart · kullanılabilir ₺0' + '2 kartın limiti eksik');
+    // Nothing of the profile's limits is known: it says so instead of "kullanılabilir ₺0".
+    expect(text(home!, '.an-sahip-metin')).toBe('Ev2 kart' + '2 kartın limiti eksik');
     expect([text(work!, '.an-sahip-yuzde'), work!.querySelector('.an-eksik')]).toEqual(['%82', null]);
     expect(work!.querySelector('circle[stroke-dasharray]')!.getAttribute('stroke')).toBe('#F59E0B');
 

@@ -208,8 +208,9 @@ function OwnerUsage({ owner }: { owner: OwnerLimitSummary }) {
           <span class="an-renk" style={{ backgroundColor: profileColor(owner.renk) }} aria-hidden="true" />
           {owner.ad}
         </b>
-        <span>{`${owner.kartSayisi} kart · kullanılabilir ${unmarked(owner.available)}`}</span>
+        <span>{owner.available === null ? `${owner.kartSayisi} kart` : `${owner.kartSayisi} kart · kullanılabilir ${unmarked(owner.available)}`}</span>
         {owner.limitEksik > 0 && <span class="an-eksik">{`${owner.limitEksik} kartın limiti eksik`}</span>}
+        {owner.unknownDebt > 0 && <span class="an-eksik">{`${owner.unknownDebt} kartın borcu bilinmiyor`}</span>}
       </div>
     </div>
   );
@@ -236,6 +237,13 @@ function CardUsageRow({ row, ac }: { row: CardRow; ac: OpenItem }) {
   );
 }
 
+/** The share in use of the cards whose debt is known, and what they still allow; when none is known, that it is not. */
+function usageLine(summary: CardLimitSummary): string {
+  if (summary.available === null) return `${summary.unknownDebt} kartın borcu bilinmiyor; kullanılabilir limit bilinmiyor`;
+  const whose = summary.partial ? 'Borcu bilinen kartların dolu kısmı' : 'Toplam limitin dolu kısmı';
+  return `${whose} · kullanılabilir ${unmarked(summary.available)}`;
+}
+
 export function UsageSection({
   kartOzeti,
   kartSahipleri,
@@ -252,8 +260,8 @@ export function UsageSection({
       ton={TONES.doluluk}
       baslik="Kart doluluğu"
       liste
-      deger={kartOzeti ? `%${percent(kartOzeti.used)}` : undefined}
-      alt={kartOzeti ? `Toplam limitin dolu kısmı · kullanılabilir ${unmarked(kartOzeti.available)}` : undefined}
+      deger={kartOzeti?.used == null ? undefined : `%${percent(kartOzeti.used)}`}
+      alt={kartOzeti ? usageLine(kartOzeti) : undefined}
     >
       {kartSahipleri.length > 0 && (
         <div class="an-sahipler">

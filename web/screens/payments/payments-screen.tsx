@@ -31,11 +31,11 @@ function Hero({ m, onCards }: { m: OverviewModel; onCards(): void }) {
           <b class="num">{withoutEstimateMark(summaryAmountText(minimum.total, minimumStatus))}</b>
         </div>
         <div>
-          <small>Kartta kullanılabilir</small>
-          <b class="num">{cardLimits ? withoutEstimateMark(cardLimits.available) : '—'}</b>
+          <small>{cardLimits?.partial ? 'Kartta kullanılabilir · bilinen' : 'Kartta kullanılabilir'}</small>
+          <b class="num">{!cardLimits ? '—' : cardLimits.available === null ? 'Bilinmiyor' : withoutEstimateMark(cardLimits.available)}</b>
         </div>
       </div>
-      {cardLimits && (
+      {cardLimits && cardLimits.used !== null && (
         <button type="button" class="od-halka" title="Kartlar" onClick={onCards}>
           <LimitRing used={cardLimits.used} boyut={92} />
           <span>kartlar</span>

@@ -16,9 +16,10 @@ export function SummaryPanel({ m }: { m: TodayModel }) {
   const { aktif, ctx } = useAppState();
   const kartOzeti = cardLimitSummary(aktif, ctx);
   const { month_minimum: minimum, total_debt: debt } = m.view;
+  const used = kartOzeti?.used ?? null;
   let meter = 'bc-meter';
-  if (kartOzeti && kartOzeti.used >= 1) meter += ' full';
-  else if (kartOzeti && kartOzeti.used >= 0.8) meter += ' high';
+  if (used !== null && used >= 1) meter += ' full';
+  else if (used !== null && used >= 0.8) meter += ' high';
   return (
     <article class="panel defter" aria-label="Özet">
       <dl>
@@ -41,18 +42,20 @@ export function SummaryPanel({ m }: { m: TodayModel }) {
           )}
         </div>
         <div class="av">
-          <dt>Kartlarda kullanılabilir</dt>
-          <dd class="num">{kartOzeti ? renderEstimated(kartOzeti.available) : '—'}</dd>
+          <dt>{kartOzeti?.partial ? 'Kartlarda kullanılabilir · bilinen' : 'Kartlarda kullanılabilir'}</dt>
+          <dd class="num">{!kartOzeti ? '—' : kartOzeti.available === null ? 'Bilinmiyor' : renderEstimated(kartOzeti.available)}</dd>
           <dd>
-            {kartOzeti ? (
+            {!kartOzeti ? (
+              <small>Kartlara limit ekle</small>
+            ) : used === null ? (
+              <small>{`${kartOzeti.unknownDebt} kartın borcu bilinmiyor`}</small>
+            ) : (
               <>
                 <span class={meter}>
-                  <i style={{ width: `${Math.max(2, kartOzeti.used * 100)}%` }} />
+                  <i style={{ width: `${Math.max(2, used * 100)}%` }} />
                 </span>
                 <small>{kartOzeti.usedText}</small>
               </>
-            ) : (
-              <small>Kartlara limit ekle</small>
             )}
           </dd>
         </div>
