@@ -342,7 +342,7 @@ function foreignDebt(info: readonly InfoRow[], entry: PersonalDebtEntry, portfol
   if (unit === 'TRY') return null;
   const rateLabel = unit === 'XAU_G' ? 'Kullanılan gram fiyatı' : 'Kullanılan kur';
   const view = personalDebtFiguresOf(portfolioFigures(portfolio, context), entry).view();
-  const open = view.items.find((item) => item.paid_unit < item.amount_unit);
+  const open = view.items.find((item) => item.unpaid_unit > 0);
   return {
     unit,
     rateLabel,

@@ -48,6 +48,7 @@ import {
   type OwnerLookup,
   type PaymentsFor,
   type PersonalDebtEntry,
+  type PersonalDebtView,
   type Portfolio,
   type PortfolioItem,
   type StatementGap,
@@ -55,6 +56,7 @@ import {
   type Tally,
   type Totals,
   type TotalsItem,
+  type Unit,
 } from '../engine';
 import { analysisModel, type Analysis } from './analysis';
 import { partPaidIn } from './day-rows';
@@ -518,23 +520,42 @@ const personalDebtRowOf = itemSelector<RowInputs<DebtShown>, GroupRow>('overview
     const entry = (cell.item as { entry: PersonalDebtEntry }).entry;
     const { debt } = entry;
     const view = personalDebtFiguresOf(pass, entry).view();
-    const [lead, date] = debt.open_ended ? ['Vadesiz', ''] : next ? ['Sonraki', ` ${shortDateText(next, f.context.today)}`] : ['Taksitler bitti', ''];
-    const word = lead + date;
+    const [lead, date] = next ? ['Sonraki', ` ${shortDateText(next, f.context.today)}`] : [debtStateWord(entry, view), ''];
+    // What was paid beyond the debt is owed back: the row says so, as the
+    // payment form promised.
+    const credit = view.overpaid_unit > 0 ? ` · ${creditText(view.overpaid_unit, debt.unit)} alacak` : '';
     const row = {
       ref: debt.id,
       name: labelName(f.labels, debt.id, debt.counterparty || debt.id),
       icon: 'personal_debt' as const,
       ...lateMark(late),
     };
-    if (debt.unit === 'TRY') return { ...row, sub: word, amount: amountText(view.try_value, view.status) };
+    if (debt.unit === 'TRY') return { ...row, sub: lead + date + credit, amount: amountText(view.try_value, view.status) };
     // Only the words go to lower case: a month name keeps its capital.
-    const sub = `${unitAmountText(view.remaining_unit, debt.unit)} · ${turkishLower(lead)}${date}`;
+    const sub = `${unitAmountText(view.remaining_unit, debt.unit)} · ${turkishLower(lead)}${date}${credit}`;
     const rate = fxRateText(f.portfolio, debt.unit, f.context.today);
     const note = rate === null ? {} : { note: rate + (view.stale ? ' · eski' : '') };
     if (view.try_value === null) return { ...row, sub, amount: 'Kur eksik', muted: true, ...note };
     return { ...row, sub, amount: `≈ ${amountText(view.try_value, view.status)}`, ...note };
   },
 });
+
+/**
+ * A debt with no payment ahead: open-ended, paid off ("Ödendi" for a debt of
+ * one payment, "Taksitler bitti" for one of installments), or owed past its
+ * last due date.
+ */
+function debtStateWord(entry: PersonalDebtEntry, view: PersonalDebtView): string {
+  const { debt } = entry;
+  if (debt.open_ended) return 'Vadesiz';
+  if (view.remaining_unit > 0) return 'Vadesi geçti';
+  return debt.count === 1 ? 'Ödendi' : 'Taksitler bitti';
+}
+
+/** An amount owed back, in the debt's unit: "₺500", "100 EUR". */
+export function creditText(amount: Money, unit: Unit): string {
+  return unit === 'TRY' ? amountText(amount, 'exact') : unitAmountText(amount, unit);
+}
 
 function personalDebtRow(f: Figures, cell: ItemCell, entry: PersonalDebtEntry): GroupRow {
   const { debt } = entry;

@@ -168,8 +168,8 @@ function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
       if (entry.debt.unit === 'TRY') perUnit = { times: 1n, over: 1n };
       else if (view.try_value !== null && remaining > 0) perUnit = { times: BigInt(view.try_value), over: BigInt(remaining) };
       const planned = view.items
-        .filter((item) => item.due_date > context.today && item.amount_unit > item.paid_unit)
-        .map((item) => ({ date: item.due_date, amount: item.amount_unit - item.paid_unit }));
+        .filter((item) => item.due_date > context.today && item.unpaid_unit > 0)
+        .map((item) => ({ date: item.due_date, amount: item.unpaid_unit }));
       return { remaining, payments: entry.payments.map((p) => ({ date: p.paid_on, amount: p.amount })), planned, perUnit };
     }),
   };
