@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { PersonalDebt, PersonalDebtEntry, Portfolio } from '../engine';
+import type { DebtPayment, PersonalDebt, PersonalDebtEntry, Portfolio } from '../engine';
 import { overviewCards, overviewModel } from './overview';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 import { activeOf } from '../test-support/shown-states';
@@ -138,16 +138,22 @@ describe('overview groups', () => {
 
 describe('a debt in another unit', () => {
   const rate = { unit: 'USD' as const, rate_try: 4_000, as_of: ctx.today, source: 'user' as const };
-  const debt = (schedule: Omit<PersonalDebt, 'id' | 'unit' | 'principal'>): PersonalDebtEntry => ({
+  const debt = (schedule: Omit<PersonalDebt, 'id' | 'unit' | 'principal'>, paid: DebtPayment[] = []): PersonalDebtEntry => ({
     debt: { id: 'U', unit: 'USD', principal: 50_000, ...schedule },
-    payments: [],
+    payments: paid,
   });
-  it.each<[string, Omit<PersonalDebt, 'id' | 'unit' | 'principal'>, string]>([
-    ['open-ended', { open_ended: true }, 'vadesiz'],
-    ['with a next instalment', { open_ended: false, installment_amount: 10_000, count: 5, first_date: '2026-07-10', frequency: 'monthly' }, 'sonraki 10 Tem'],
-  ])('%s: the word after the amount in lower case, a month name keeping its capital', (_case, schedule, word) => {
-    const groups = overviewModel(activeOf(stateOf({ personal_debts: [debt(schedule)], fx_rates: [rate] }), ctx), ctx).groups;
-    expect(groups.find((group) => group.id === 'kisi')!.rows[0]!.sub).toMatch(new RegExp(` · ${word}$`));
+  const inFive = { open_ended: false, installment_amount: 10_000, count: 5, first_date: '2026-07-10', frequency: 'monthly' } as const;
+  const once = (first_date: string) => ({ open_ended: false, installment_amount: 50_000, count: 1, first_date });
+  it.each<[string, Omit<PersonalDebt, 'id' | 'unit' | 'principal'>, DebtPayment[], string]>([
+    ['open-ended', { open_ended: true }, [], '500 USD · vadesiz'],
+    ['with a next instalment', inFive, [], '500 USD · sonraki 10 Tem'],
+    ['with cents left', inFive, [{ paid_on: '2026-06-01', amount: 9_950 }], '400,50 USD · sonraki 10 Tem'],
+    ['of installments, all paid', inFive, [{ paid_on: '2026-06-01', amount: 50_000 }], '0 USD · taksitler bitti'],
+    ['of one date, paid over', once('2026-07-10'), [{ paid_on: '2026-06-01', amount: 60_050, item_number: 1 }], '0 USD · ödendi · 100,50 USD alacak'],
+    ['of one date, past it', once('2026-06-10'), [], '500 USD · vadesi geçti'],
+  ])('%s: the word after the amount in lower case, a month name keeping its capital', (_case, schedule, paid, sub) => {
+    const groups = overviewModel(activeOf(stateOf({ personal_debts: [debt(schedule, paid)], fx_rates: [rate] }), ctx), ctx).groups;
+    expect(groups.find((group) => group.id === 'kisi')!.rows[0]!.sub).toBe(sub);
   });
 });
 
