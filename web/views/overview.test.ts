@@ -157,6 +157,22 @@ describe('a debt in another unit', () => {
   });
 });
 
+describe('what people owe back', () => {
+  const overpaid = (id: string, unit: 'TRY' | 'EUR' | 'XAU_G', principal: number, paid: number): PersonalDebtEntry => ({
+    debt: { id, unit, principal, open_ended: true },
+    payments: [{ paid_on: '2026-06-01', amount: paid }],
+  });
+  it.each([
+    ['no debt paid over', [overpaid('A', 'EUR', 10_000, 10_000)], null],
+    ['debts of one unit, summed', [overpaid('A', 'EUR', 10_000, 15_050), overpaid('B', 'EUR', 100, 200)], '51,50 EUR'],
+    ['debts of several units, each in its own', [overpaid('A', 'TRY', 100_000, 150_000), overpaid('G', 'XAU_G', 1_000, 3_750)], '₺500 + 2,75 gr'],
+  ])('%s: named beside the whole debt, which they are not part of', (_, personal_debts, credits) => {
+    const model = overviewModel(activeOf(stateOf({ personal_debts }), ctx), ctx);
+    expect(model.credits).toBe(credits);
+    expect(model.total.total).toBe(0);
+  });
+});
+
 describe('a group total holding an amount nobody knows', () => {
   const usd = { debt: { id: 'U', unit: 'USD' as const, principal: 50_000, open_ended: true }, payments: [] };
   const lira = { debt: { id: 'T', unit: 'TRY' as const, principal: 1_000_000, open_ended: true }, payments: [] };

@@ -28,6 +28,7 @@ import {
   remainingInstallments,
   swapInTally,
   tallyOf,
+  toSafeNumber,
   totalsOfTally,
   turkishLower,
   type AppContext,
@@ -74,7 +75,7 @@ import { ownerNameOf } from '../state/profiles';
 import { remainingTotal, remainingTotalsItems, variableStatus } from '../state/variable-amounts';
 import { selector } from './selector';
 import { costRankingOfPass } from './figures/cost-selectors';
-import { currentDebtOfPass, debtPartsOfItem } from './figures/debt-selectors';
+import { currentDebtOfPass, debtCreditsOfPass, debtPartsOfItem, type DebtCredit } from './figures/debt-selectors';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
 import { foldOver, itemSelector, perItemList, touchesEveryItem, type Touch } from './figures/per-item';
 import type { JoinedPieces } from './figures/joined-pieces';
@@ -169,6 +170,8 @@ export interface OverviewModel {
    */
   cardsSummary: { total: string; count: number; unknown: number; unbilled: string | null } | null;
   total: Totals;
+  /** What people owe back of debts paid over ("100 EUR alacak" beside the total); no debt, in no total. */
+  credits: string | null;
   minimum: Totals;
   cards: CardRow[];
   cardLimits: CardLimitSummary | null;
@@ -555,6 +558,17 @@ function debtStateWord(entry: PersonalDebtEntry, view: PersonalDebtView): string
 /** An amount owed back, in the debt's unit: "₺500", "100 EUR". */
 export function creditText(amount: Money, unit: Unit): string {
   return unit === 'TRY' ? amountText(amount, 'exact') : unitAmountText(amount, unit);
+}
+
+/**
+ * The credits summed per unit, in the order the units come: "100 EUR",
+ * "₺500 + 2,75 gr"; null for none. Units of different worth are not added.
+ */
+export function creditsText(credits: readonly DebtCredit[]): string | null {
+  const byUnit = new Map<Unit, bigint>();
+  for (const credit of credits) byUnit.set(credit.unit, (byUnit.get(credit.unit) ?? 0n) + BigInt(credit.amount));
+  if (byUnit.size === 0) return null;
+  return [...byUnit].map(([unit, amount]) => creditText(toSafeNumber(amount), unit)).join(' + ');
 }
 
 function personalDebtRow(f: Figures, cell: ItemCell, entry: PersonalDebtEntry): GroupRow {
@@ -944,6 +958,7 @@ function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewMod
             unbilled: unbilled > 0 ? summaryAmountText(unbilled, 'exact') : null,
           },
     total: debt.total,
+    credits: creditsText(debtCreditsOfPass(pass)),
     minimum: monthMinimum(f, thisMonth),
     cards,
     cardLimits: cardLimitSummaryOfPass(pass),

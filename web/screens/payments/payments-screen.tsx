@@ -24,6 +24,7 @@ function Hero({ m, onCards }: { m: OverviewModel; onCards(): void }) {
           {withoutEstimateMark(total.empty ? amountText(0, 'exact') : totalText(total))}
         </b>
         {total.unknown_count > 0 && <em>{total.unknown_count} tutar eksik, toplama dahil değil</em>}
+        {m.credits && <em>{`${m.credits} alacak, toplama dahil değil`}</em>}
       </div>
       <div class="kt-kutu">
         <div>

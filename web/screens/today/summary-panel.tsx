@@ -40,6 +40,11 @@ export function SummaryPanel({ m }: { m: TodayModel }) {
               <small>{`${debt.unknown_count} tutar eksik`}</small>
             </dd>
           )}
+          {m.credits && (
+            <dd>
+              <small>{`${m.credits} alacak, toplama dahil değil`}</small>
+            </dd>
+          )}
         </div>
         <div class="av">
           <dt>{kartOzeti?.partial ? 'Kartlarda kullanılabilir · bilinen' : 'Kartlarda kullanılabilir'}</dt>

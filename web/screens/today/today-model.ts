@@ -31,6 +31,8 @@ import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
 import { weekSummaryOfPass, type WeekSummary } from '../../views/upcoming';
 import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { debtCreditsOfPass } from '../../views/figures/debt-selectors';
+import { creditsText } from '../../views/overview';
 import { monthTotalsOf, projectionOfPortfolio } from '../../views/figures/month-selectors';
 import { labelName } from '../../views/label-name';
 import { selector } from '../../views/selector';
@@ -72,6 +74,8 @@ export interface TodayModel {
   days: IsoDate[];
   waiting: { ref: string; name: string }[];
   cards: TodayCard[];
+  /** What people owe back of debts paid over, named beside the whole debt. */
+  credits: string | null;
 }
 
 /** The least to pay in each of the coming twelve months, heavy months marked, and the median month. */
@@ -231,6 +235,7 @@ function buildTodayModel(state: ActiveState, ctx: AppContext): TodayModel {
     days: Array.from({ length: 7 }, (_, k) => addDays(ctx.today, k)),
     waiting: view.statement_gaps.map((gap) => ({ ref: gap.ref, name: labelName(labels, gap.ref) })),
     cards,
+    credits: creditsText(debtCreditsOfPass(portfolioFigures(portfolio, ctx))),
   };
 }
 
