@@ -139,6 +139,10 @@ const olderOverdueByDate = foldOver<DayRow, ByDate>('older overdue rows by date'
 
 /** Every item's overdue rows of the months before `before`, by date; each day's in the items' order. Never changed. */
 export function olderOverdue(state: ActiveState, context: AppContext, before: IsoMonth): readonly DayRow[] {
-  const pass = portfolioFigures(state.portfolio, context);
-  return olderOverdueByDate(olderOverdueLists(pass, state.labels, before)).rows;
+  return olderOverdueOfPass(portfolioFigures(state.portfolio, context), state.labels, before);
+}
+
+/** `olderOverdue` of the pass's items, named by `labels`. */
+export function olderOverdueOfPass(pass: PortfolioFigures, labels: Labels, before: IsoMonth): readonly DayRow[] {
+  return olderOverdueByDate(olderOverdueLists(pass, labels, before)).rows;
 }

@@ -8,6 +8,7 @@ import {
   addDays,
   addMonths,
   addTally,
+  aggregateTotals,
   cardFiguresOf,
   cardInstallmentSpec,
   copyTally,
@@ -42,7 +43,6 @@ import {
   type Loan,
   type Money,
   type MonthPart,
-  type MonthTotals,
   type Obligation,
   type Occurrence,
   type OverdraftEntry,
@@ -85,7 +85,9 @@ import { monthTotalsOf, projectionOfPass } from './figures/month-selectors';
 import { linksOf, ownersOf } from './figures/portfolio-inputs';
 import { labelName } from './label-name';
 import { unarchivedPortfolio } from './shown-state-selectors';
-import { firstByRef, overdraftSummary, summaryOfItems, type SummaryOfItem } from './upcoming';
+import { firstByRef, overdraftSummary, overdueRowsOfCell, summaryOfItems, type SummaryOfItem } from './upcoming';
+import { olderOverdueOfPass } from './older-overdue';
+import { rowsTotal, rowTotalsItem } from './row-groups';
 
 export interface CardRow {
   ref: string;
@@ -172,7 +174,9 @@ export interface OverviewModel {
   total: Totals;
   /** What people owe back of debts paid over ("100 EUR alacak" beside the total); no debt, in no total. */
   credits: string | null;
+  /** What must still be paid this month at least, what earlier months left unpaid included (see `MonthMinimum`). */
   minimum: Totals;
+  minimumOverdue: Totals | null;
   cards: CardRow[];
   cardLimits: CardLimitSummary | null;
   groups: OverviewGroup[];
@@ -281,6 +285,11 @@ export function knownTotalText(totals: Totals): string {
   if (totals.unknown_count === totals.item_count) return 'Tutar eksik';
   const known = summaryAmountText(totals.total, totals.estimated_part > 0 ? 'estimated' : 'exact');
   return `${known} · ${totals.unknown_count} tutar eksik`;
+}
+
+/** What earlier months left unpaid inside a month's least to pay: "₺830 (yaklaşık) gecikmiş dahil"; null for nothing. */
+export function overdueIncludedText(overdue: Totals | null): string | null {
+  return overdue === null ? null : `${knownTotalText(overdue)} gecikmiş dahil`;
 }
 
 function debtText(part: DebtPart | undefined): string {
@@ -438,11 +447,12 @@ type ObligationShown = readonly [
   debtPart: DebtPart | undefined,
   card: CardAccount | undefined,
   main: CardAccount | undefined,
+  overdue: string | undefined,
 ];
 
 const obligationRowOf = itemSelector<RowInputs<ObligationShown>, GroupRow>('overview obligation row', {
   extra: ({ shown }) => shown,
-  compute: (cell, pass, { f, shown: [label, late, debtPart] }) => {
+  compute: (cell, pass, { f, shown: [label, late, debtPart, , , overdue] }) => {
     const o = (cell.item as { entry: Obligation }).entry;
     const { labels, context, portfolio } = f;
     const onCard = isCardSourceIn(pass, o.source_id);
@@ -486,6 +496,8 @@ const obligationRowOf = itemSelector<RowInputs<ObligationShown>, GroupRow>('over
           icon: 'recurring',
           sub,
           amount: amountText(o.amount, variableStatus(labels, 'recurring', o.id, o.amount === null ? 'unknown' : 'exact')),
+          // The amount is one month's: what earlier months left unpaid is named apart.
+          ...(overdue ? { note: overdue } : {}),
         };
       }
     }
@@ -499,7 +511,18 @@ function obligationRow(f: Figures, cell: ItemCell, o: Obligation): GroupRow {
   // A plan charged to a card counts what the card has still to bill.
   const card = o.kind === 'installment' ? cardOf(portfolio, o.source_id) : undefined;
   const main = card ? mainCardOf(portfolio, card) : undefined;
-  return obligationRowOf(f.pass, cell, { f, shown: [f.labels.get(o.id), f.summary.overdue(o, o.id) !== undefined, debtPart, card, main] });
+  const overdue = o.kind === 'recurring' ? overdueText(f.labels, overdueRowsOfCell(f.pass, cell)) : undefined;
+  return obligationRowOf(f.pass, cell, { f, shown: [f.labels.get(o.id), f.summary.overdue(o, o.id) !== undefined, debtPart, card, main, overdue] });
+}
+
+/** What the overdue rows of a bill come to: "₺830 (yaklaşık) gecikmiş"; none without any. */
+function overdueText(labels: Labels, rows: readonly DueItem[]): string | undefined {
+  if (rows.length === 0) return undefined;
+  const totals = aggregateTotals(
+    rows.map((row) => ({ amount: row.amount, status: row.amount === null ? 'unknown' : variableStatus(labels, row.kind, row.ref, row.status) })),
+  );
+  if (totals.unknown_count === totals.item_count) return 'Gecikmiş, tutar eksik';
+  return `${amountText(totals.total, totals.estimated_part > 0 ? 'estimated' : 'exact')} gecikmiş`;
 }
 
 /**
@@ -751,11 +774,32 @@ const minimumFold = foldOver<Tally | null, Tally | null>('month minimum', {
   },
 });
 
-function monthMinimum(f: Figures, thisMonth: MonthTotals): Totals {
-  const tally = minimumFold(minimumTallies(f.pass, f.labels, thisMonth.month));
-  // A part that cannot be counted: the totals of every part say which one.
-  return tally ? totalsOfTally(tally) : remainingTotal(f.labels, thisMonth.parts);
+/** What must still be paid this month at least. */
+export interface MonthMinimum {
+  /** This month's parts still to pay, and what earlier months left unpaid. */
+  total: Totals;
+  /**
+   * What of it earlier months left unpaid, named beside the total; null for
+   * nothing. A card's unpaid statement is not among it: its rest is carried
+   * into the card's later statements, which this month's parts hold.
+   */
+  overdue: Totals | null;
 }
+
+/** This month's least to pay of the pass's items, named by `labels`; never changed. */
+export const monthMinimumOfPass = selector('month minimum', {
+  inputs: (pass: PortfolioFigures, labels: Labels) => [pass, labels] as const,
+  compute: ([pass, labels]): MonthMinimum => {
+    const thisMonth = monthTotalsOf(pass, monthOf(pass.context.today));
+    const tally = minimumFold(minimumTallies(pass, labels, thisMonth.month));
+    // A part that cannot be counted: the totals of every part say which one.
+    if (tally === null) remainingTotal(labels, thisMonth.parts);
+    const earlier = olderOverdueOfPass(pass, labels, thisMonth.month);
+    const total = copyTally(tally!);
+    addTally(total, tallyOf(earlier.map(rowTotalsItem)), 1);
+    return { total: totalsOfTally(total), overdue: earlier.length === 0 ? null : rowsTotal(earlier) };
+  },
+});
 
 // The overview's lists and totals of one list of pieces. The next state's
 // start from the last ones and swap the pieces of the items that changed,
@@ -929,7 +973,7 @@ function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewMod
   const { context } = pass;
   const f = figuresOf(pass, labels);
   const debt = currentDebtOfPass(pass);
-  const thisMonth = monthTotalsOf(pass, monthOf(context.today));
+  const minimum = monthMinimumOfPass(pass, labels);
   // The rows of the items whose figures and other inputs are those of the
   // last model are taken from it; only the others are asked again.
   const lists = overviewLists(overviewPieces(f));
@@ -959,7 +1003,8 @@ function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewMod
           },
     total: debt.total,
     credits: creditsText(debtCreditsOfPass(pass)),
-    minimum: monthMinimum(f, thisMonth),
+    minimum: minimum.total,
+    minimumOverdue: minimum.overdue,
     cards,
     cardLimits: cardLimitSummaryOfPass(pass),
     groups,

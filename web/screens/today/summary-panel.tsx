@@ -5,7 +5,7 @@ import type { Totals } from '../../engine';
 import { useAppState } from '../../state/app-context';
 import { summaryAmountText } from '../../text/display-texts';
 import { renderEstimated } from '../../ui/render-estimated';
-import { cardLimitSummary } from '../../views/overview';
+import { cardLimitSummary, overdueIncludedText } from '../../views/overview';
 import type { TodayModel } from './today-model';
 
 function totalsText(totals: Totals): string {
@@ -16,6 +16,7 @@ export function SummaryPanel({ m }: { m: TodayModel }) {
   const { aktif, ctx } = useAppState();
   const kartOzeti = cardLimitSummary(aktif, ctx);
   const { month_minimum: minimum, total_debt: debt } = m.view;
+  const overdue = overdueIncludedText(m.minimumOverdue);
   const used = kartOzeti?.used ?? null;
   let meter = 'bc-meter';
   if (used !== null && used >= 1) meter += ' full';
@@ -29,6 +30,11 @@ export function SummaryPanel({ m }: { m: TodayModel }) {
           {minimum.unknown_count > 0 && (
             <dd>
               <small>{`${minimum.unknown_count} ödemenin tutarı eksik`}</small>
+            </dd>
+          )}
+          {overdue && (
+            <dd>
+              <small>{renderEstimated(overdue)}</small>
             </dd>
           )}
         </div>

@@ -23,17 +23,18 @@ import {
   type Money,
   type Portfolio,
   type StatementGap,
+  type Totals,
 } from '../../engine';
 import type { Labels } from '../../state/item-label';
-import { remainingTotal, variableStatus } from '../../state/variable-amounts';
+import { variableStatus } from '../../state/variable-amounts';
 import { keptByIdentity } from '../../storage/kept-by-identity';
 import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
 import { weekSummaryOfPass, type WeekSummary } from '../../views/upcoming';
 import { portfolioFigures } from '../../views/figures/portfolio-figures';
 import { debtCreditsOfPass } from '../../views/figures/debt-selectors';
-import { creditsText } from '../../views/overview';
-import { monthTotalsOf, projectionOfPortfolio } from '../../views/figures/month-selectors';
+import { creditsText, monthMinimumOfPass } from '../../views/overview';
+import { projectionOfPortfolio } from '../../views/figures/month-selectors';
 import { labelName } from '../../views/label-name';
 import { selector } from '../../views/selector';
 import { cardGradient } from '../../state/label-gradients';
@@ -76,6 +77,8 @@ export interface TodayModel {
   cards: TodayCard[];
   /** What people owe back of debts paid over, named beside the whole debt. */
   credits: string | null;
+  /** What earlier months left unpaid, inside `view.month_minimum` and named beside it; null for nothing. */
+  minimumOverdue: Totals | null;
 }
 
 /** The least to pay in each of the coming twelve months, heavy months marked, and the median month. */
@@ -137,7 +140,6 @@ function todayView(state: ActiveState, ctx: AppContext): WeekSummary {
     return status === item.status ? item : { ...item, status };
   };
   const items = held.week.items.map(changed);
-  const thisMonth = monthTotalsOf(pass, monthOf(ctx.today));
   return {
     ...held,
     week: {
@@ -147,7 +149,7 @@ function todayView(state: ActiveState, ctx: AppContext): WeekSummary {
     },
     overdue_cards: held.overdue_cards.map(changed),
     statement_gaps: [...held.statement_gaps],
-    month_minimum: remainingTotal(labels, thisMonth.parts),
+    month_minimum: monthMinimumOfPass(pass, labels).total,
   };
 }
 
@@ -236,6 +238,7 @@ function buildTodayModel(state: ActiveState, ctx: AppContext): TodayModel {
     waiting: view.statement_gaps.map((gap) => ({ ref: gap.ref, name: labelName(labels, gap.ref) })),
     cards,
     credits: creditsText(debtCreditsOfPass(portfolioFigures(portfolio, ctx))),
+    minimumOverdue: monthMinimumOfPass(portfolioFigures(portfolio, ctx), labels).overdue,
   };
 }
 
