@@ -43,6 +43,13 @@ export function overdueRows(state: ActiveState, context: AppContext): DayRow[] {
   return [...olderOverdue(state, context, month), ...monthRowsOf(state, context, month).filter(isOverdueIn(month))];
 }
 
+/** Whether anything is overdue today: whether the agenda from today opens with "Gecikenler". */
+export function anythingOverdue(state: ActiveState, context: AppContext): boolean {
+  if (overdueRows(state, context).length > 0) return true;
+  const { today } = context;
+  return monthsBetween(monthFrom(today, -1), monthOf(today)).some((month) => monthRowsOf(state, context, month).some((row) => row.status === 'overdue'));
+}
+
 /** Whether a row of `month` is overdue and, for a card, of that month's period or a later one. */
 export function isOverdueIn(month: IsoMonth): (row: DayRow) => boolean {
   return (row) => row.status === 'overdue' && (row.kind !== 'card' || (row.key.split('|')[2] ?? '') >= month);
