@@ -130,6 +130,17 @@ describe('debtTrend', () => {
     ]);
   });
 
+  it('counts a cheque paid ahead as owed until the day it was paid, and at no point after', () => {
+    // September's cheque paid on 2 June, half of it on 10 April.
+    const ahead = (...paidOn: [string, number][]): Portfolio => ({
+      obligations: [portfolio.obligations![0]!],
+      payments: paidOn.map(([day, amount]) => paid({ kind: 'installment', obligation_id: 'C', number: 1 }, amount, day)),
+    });
+    const points = (p: Portfolio) => debtTrend(p, ctx).noktalar.map((point) => point.tutar);
+    expect(points(ahead(['2026-06-02', 250_000]))).toEqual([250_000, 250_000, 250_000, 250_000, 250_000, 0, 0, 0, 0, 0, 0, 0]);
+    expect(points(ahead(['2026-04-10', 125_000]))).toEqual([250_000, 250_000, 250_000, 125_000, 125_000, 125_000, 125_000, 125_000, 0, 0, 0, 0]);
+  });
+
   it('has no change to tell when the debt three months ago or today is zero', () => {
     // A card cut for the first time in May: nothing owed at the end of March.
     const late = debtTrend({ cards: [card('K', 5, { '2026-05-05': 300_000 })] }, ctx);
