@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import type { DebtPayment, PersonalDebt, PersonalDebtEntry, Portfolio } from '../engine';
 import { overviewCards, overviewModel } from './overview';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
-import { activeOf } from '../test-support/shown-states';
+import { activeOf, visibleOf } from '../test-support/shown-states';
+import { detailModel } from './detail';
 import { app as benchApp, benchState } from '../test-support/bench-portfolio';
 
 // Card A is cut on the 5th; its June statement is paid in full. B has nothing
@@ -49,6 +50,21 @@ describe('overview cards', () => {
     expect(cardRow('S')).toMatchObject({ supplementary: true, limitMissing: false });
     expect(model.cardsSummary).toMatchObject({ count: 2, unknown: 1 });
     expect(model.cardLimits).toMatchObject({ missingLimit: 1, usedText: '%0 dolu' });
+  });
+});
+
+describe('a card whose awaited statement was due before today', () => {
+  // Added today, cut on the 5th and due ten days later: June's statement,
+  // never entered, was due on the 15th.
+  const fresh = stateOf({ cards: [card('U', 5, {}, { limit: 8_000_000 })] }, { U: { name: 'Yeni kart' } });
+  it('shows its next payment ahead, on Ödemeler and in its drawer', () => {
+    expect(overviewModel(activeOf(fresh, ctx), ctx).cards[0]).toMatchObject({ due: '16 Tem', amount: 'Tutar eksik', waiting: true, overdue: false });
+    expect(detailModel(visibleOf(fresh), 'U', ctx)!.next).toMatchObject({ item_ref: 'card|U|2026-07', due: '2026-07-16', overdue: false });
+  });
+
+  it('keeps a statement entered late on its own period, overdue', () => {
+    const entered = stateOf({ cards: [card('U', 5, { '2026-06-05': 100_000 }, { limit: 8_000_000 })] });
+    expect(overviewModel(activeOf(entered, ctx), ctx).cards[0]).toMatchObject({ due: '15 Haz', overdue: true });
   });
 });
 

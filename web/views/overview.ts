@@ -199,6 +199,24 @@ export function currentCardItem(
   return currentItemOf(portfolioFigures(portfolio, context), entry, period);
 }
 
+/**
+ * The period a card is shown by while the statement of `awaited` is awaited:
+ * that one, unless its amount is unknown and its due date already past (a
+ * card added after its cut, a statement never entered): nothing of it can be
+ * late, and the card's next payment is the first one whose due date is ahead.
+ */
+export function awaitedCardPeriod(pass: PortfolioFigures, entry: CardEntry, awaited: IsoMonth): IsoMonth {
+  const figures = cardFiguresOf(pass, entry);
+  let period = awaited;
+  // Periods are a month apart: the second after a past due date is ahead of it.
+  for (let k = 0; k < 2; k++) {
+    const item = figures.periodItem(period);
+    if (item.amount !== null || item.due_date === null || item.due_date >= pass.context.today) break;
+    period = addMonths(period, 1);
+  }
+  return period;
+}
+
 function currentItemOf(pass: PortfolioFigures, entry: CardEntry, period?: IsoMonth | null): CardPeriodItem | null {
   const figures = cardFiguresOf(pass, entry);
   if (period) return figures.periodItem(period);
@@ -318,7 +336,7 @@ const cardRowOf = itemSelector<RowInputs<CardShown>, CardRow>('overview card row
     const figures = cardFiguresOf(pass, entry);
     const { card } = figures;
     const period = late ? parseItemRef(late.item_ref) : null;
-    const item = currentItemOf(pass, entry, period?.kind === 'card' ? period.period : (gap?.period ?? null));
+    const item = currentItemOf(pass, entry, period?.kind === 'card' ? period.period : gap ? awaitedCardPeriod(pass, entry, gap.period) : null);
     const supplementary = isSupplementaryCard(card);
     const debt = supplementary ? null : figures.debt();
     return {

@@ -33,7 +33,7 @@ import { payKindLabels } from '../../views/pay-target';
 import { weekSummaryOfPass, type WeekSummary } from '../../views/upcoming';
 import { portfolioFigures } from '../../views/figures/portfolio-figures';
 import { debtCreditsOfPass } from '../../views/figures/debt-selectors';
-import { creditsText, monthMinimumOfPass } from '../../views/overview';
+import { awaitedCardPeriod, creditsText, monthMinimumOfPass } from '../../views/overview';
 import { projectionOfPortfolio } from '../../views/figures/month-selectors';
 import { labelName } from '../../views/label-name';
 import { selector } from '../../views/selector';
@@ -196,8 +196,9 @@ function cardEntry(state: ActiveState, ctx: AppContext, entry: CardEntry, due: C
     if (item) return { amount: item.amount, status: item.status, due: item.due_date };
     const row = gap ? undefined : nextDueRow(state, ctx, entry);
     if (row) return { amount: row.amount, status: row.amountStatus, due: row.date };
-    const figures = cardFiguresOf(portfolioFigures(state.portfolio, ctx), entry);
-    const period = gap ? gap.period : nextStatementPeriod(figures.card, ctx.today);
+    const pass = portfolioFigures(state.portfolio, ctx);
+    const figures = cardFiguresOf(pass, entry);
+    const period = gap ? awaitedCardPeriod(pass, entry, gap.period) : nextStatementPeriod(figures.card, ctx.today);
     if (period !== null) {
       const periodItem = figures.periodItem(period);
       return { amount: periodItem.amount, status: periodItem.status, due: periodItem.due_date };
