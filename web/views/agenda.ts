@@ -29,7 +29,7 @@ import {
   type GroupTotal,
 } from './row-groups';
 import { daysBetween, keptDayGroup, monthRowsByDay, rowsOnDay } from './month-days';
-import { olderOverdue } from './older-overdue';
+import { earlierOverdueOfPass, olderOverdue } from './older-overdue';
 import { portfolioFigures } from './figures/portfolio-figures';
 import { selector } from './selector';
 
@@ -170,7 +170,7 @@ function summaryOf(period: Period, rows: DayRow[], earlierOverdue = 0): PeriodSu
  * later statements, which the month's rows hold).
  */
 export function monthSummary(state: ActiveState, context: AppContext, month: IsoMonth = monthOf(context.today)): PeriodSummary {
-  const earlier = month === monthOf(context.today) ? olderOverdue(state, context, month) : [];
+  const earlier = month === monthOf(context.today) ? earlierOverdueOfPass(portfolioFigures(state.portfolio, context), state.labels) : [];
   return summaryOf('ay', [...earlier, ...monthRowsOf(state, context, month).filter(toPay)], earlier.length);
 }
 

@@ -86,7 +86,7 @@ import { linksOf, ownersOf } from './figures/portfolio-inputs';
 import { labelName } from './label-name';
 import { unarchivedPortfolio } from './shown-state-selectors';
 import { firstByRef, overdraftSummary, overdueRowsOfCell, summaryOfItems, type SummaryOfItem } from './upcoming';
-import { olderOverdueOfPass } from './older-overdue';
+import { earlierOverdueOfPass } from './older-overdue';
 import { rowsTotal, rowTotalsItem } from './row-groups';
 
 export interface CardRow {
@@ -812,7 +812,7 @@ export const monthMinimumOfPass = selector('month minimum', {
     const tally = minimumFold(minimumTallies(pass, labels, thisMonth.month));
     // A part that cannot be counted: the totals of every part say which one.
     if (tally === null) remainingTotal(labels, thisMonth.parts);
-    const earlier = olderOverdueOfPass(pass, labels, thisMonth.month);
+    const earlier = earlierOverdueOfPass(pass, labels);
     const total = copyTally(tally!);
     addTally(total, tallyOf(earlier.map(rowTotalsItem)), 1);
     return { total: totalsOfTally(total), overdue: earlier.length === 0 ? null : rowsTotal(earlier) };
