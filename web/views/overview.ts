@@ -72,7 +72,7 @@ import {
 import type { Label, Labels } from '../state/item-label';
 import { cardGradient } from '../state/label-gradients';
 import { ownerNameOf } from '../state/profiles';
-import { remainingTotal, remainingTotalsItems, variableStatus } from '../state/variable-amounts';
+import { remainingTotalsItems, variableStatus } from '../state/variable-amounts';
 import { selector } from './selector';
 import { costRankingOfPass } from './figures/cost-selectors';
 import { currentDebtOfPass, debtCreditsOfPass, debtPartsOfItem, type DebtCredit } from './figures/debt-selectors';
@@ -810,10 +810,9 @@ export const monthMinimumOfPass = selector('month minimum', {
   compute: ([pass, labels]): MonthMinimum => {
     const thisMonth = monthTotalsOf(pass, monthOf(pass.context.today));
     const tally = minimumFold(minimumTallies(pass, labels, thisMonth.month));
-    // A part that cannot be counted: the totals of every part say which one.
-    if (tally === null) remainingTotal(labels, thisMonth.parts);
+    // A part that cannot be counted: the tally of every part says which one.
+    const total = tally === null ? tallyOf(remainingTotalsItems(labels, thisMonth.parts)) : copyTally(tally);
     const earlier = earlierOverdueOfPass(pass, labels);
-    const total = copyTally(tally!);
     addTally(total, tallyOf(earlier.map(rowTotalsItem)), 1);
     return { total: totalsOfTally(total), overdue: earlier.length === 0 ? null : rowsTotal(earlier) };
   },
