@@ -10,14 +10,17 @@ import {
   debtPiecesOf,
   emptyTally,
   itemDebtParts,
+  personalDebtFiguresOf,
   swapInTally,
   type AppContext,
   type CurrentDebt,
   type DebtPart,
   type DebtPiece,
+  type Money,
   type Portfolio,
   type Tally,
   type TotalsPart,
+  type Unit,
 } from '../../engine';
 import { selector } from '../selector';
 import { JoinedPieces } from './joined-pieces';
@@ -95,3 +98,25 @@ export function currentDebtOfPass(pass: PortfolioFigures): CurrentDebt {
 export function currentDebtOfPortfolio(portfolio: Portfolio, app: AppContext): CurrentDebt {
   return currentDebtOfPass(portfolioFigures(portfolio, app));
 }
+
+/** What a person owes back of a debt paid beyond what was left, in the debt's unit. */
+export interface DebtCredit {
+  ref: string;
+  unit: Unit;
+  amount: Money;
+}
+
+/**
+ * The credits of the pass's personal debts, in item order. They are no debt
+ * and count in no total of it: the screens that make the totals name them.
+ */
+export const debtCreditsOfPass = selector('debt credits', {
+  inputs: (pass: PortfolioFigures) => [pass] as const,
+  compute: ([pass]): readonly DebtCredit[] =>
+    Object.freeze(
+      (pass.portfolio.personal_debts ?? []).flatMap((entry) => {
+        const { overpaid_unit } = personalDebtFiguresOf(pass, entry).view();
+        return overpaid_unit > 0 ? [{ ref: entry.debt.id, unit: entry.debt.unit, amount: overpaid_unit }] : [];
+      }),
+    ),
+});
