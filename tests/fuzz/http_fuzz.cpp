@@ -136,7 +136,7 @@ class StubApp : public http::Application {
  public:
   http::HeadVerdict check_head(const http::Request& head) override {
     note(handed_problem(head), head);
-    return {std::nullopt, kStubBodyLimit};
+    return {std::nullopt, kStubBodyLimit, false, {}};
   }
   http::Response handle(http::Request& request) override {
     note(request_problem(request), request);
