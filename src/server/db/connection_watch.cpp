@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 #include <sys/socket.h>
 
+#include <system_error>
+
 namespace pelko::server {
 namespace {
 
@@ -47,14 +49,22 @@ void WatchedConnection::check(SteadyClock::time_point now, SteadyClock::duration
   if (!deadline_ || now < *deadline_ || cut_off_) return;
   if (!cancel_sent_) {
     cancel_sent_ = true;
-    if (cancel_) {
-      // PQcancel waits until the database has taken the request, which a
-      // stopped database never does: not on this thread, which watches the
-      // others. The thread holds what it needs and nothing of the pool's.
-      std::thread([cancel = cancel_, taken = cancel_taken_] {
-        char error[256];
-        if (PQcancel(cancel.get(), error, sizeof error) == 1) taken->store(true);
-      }).detach();
+    // PQcancel waits until the database has taken the request, which a
+    // stopped database never does: not on this thread, which watches the
+    // others. The thread holds what it needs and nothing of the pool's.
+    // While this place's last cancel request is still waiting, the database
+    // has not taken it and would not take another: none is sent, so that a
+    // long stop holds one such thread per connection of the pool at most.
+    if (cancel_ && !cancelling_->exchange(true)) {
+      try {
+        std::thread([cancel = cancel_, taken = cancel_taken_, cancelling = cancelling_] {
+          char error[256];
+          if (PQcancel(cancel.get(), error, sizeof error) == 1) taken->store(true);
+          cancelling->store(false);
+        }).detach();
+      } catch (const std::system_error&) {
+        cancelling_->store(false);  // no thread to spare: the connection is cut off after `grace` all the same
+      }
     }
   }
   if (now >= *deadline_ + grace && socket_ >= 0) {

@@ -58,6 +58,8 @@ class WatchedConnection {
   std::optional<SteadyClock::time_point> deadline_;
   bool cancel_sent_ = false;
   std::shared_ptr<std::atomic<bool>> cancel_taken_;
+  // A cancel request sent from here is still waiting for the database.
+  std::shared_ptr<std::atomic<bool>> cancelling_ = std::make_shared<std::atomic<bool>>(false);
   bool cut_off_ = false;
 };
 
