@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <latch>
 #include <map>
 #include <fstream>
 #include <mutex>
@@ -277,19 +278,31 @@ struct Figures {
   double p95 = 0;
   double p99 = 0;
   int failures = 0;
+  // Of the call that opened each client's connection, before the timed ones.
+  double opening_p50 = 0;
+  double opening_p99 = 0;
 };
 
 // Every client runs `rounds` of the phase at once, straight at the backend
-// or through nginx.
+// or through nginx. Each first opens its connection with a call that needs
+// no worker (through nginx: the TLS handshake), timed on its own: the
+// program keeps its connection alive, so a handshake is paid once per
+// connection, not on one call in every `rounds`.
 Figures load_phase(Bench& b, std::vector<LoadClient>& clients, const Phase& phase, int rounds, bool through_front) {
   std::vector<std::vector<double>> latencies(clients.size());
+  std::vector<double> openings(clients.size());
   std::atomic<int> failures{0};
-  const auto start = Steady::now();
+  std::latch opened(static_cast<std::ptrdiff_t>(clients.size()) + 1);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < clients.size(); ++i) {
     threads.emplace_back([&, i] {
       auto c = b.client(through_front);
       c.set_read_timeout(60, 0);
+      const auto opening = Steady::now();
+      const auto r = c.Get("/giris");
+      if (!r || r->status != 200) ++failures;
+      openings[i] = ms_since(opening);
+      opened.arrive_and_wait();
       for (int k = 0; k < rounds; ++k) {
         const auto t = Steady::now();
         if (!phase.run(c, clients[i])) ++failures;
@@ -297,12 +310,14 @@ Figures load_phase(Bench& b, std::vector<LoadClient>& clients, const Phase& phas
       }
     });
   }
+  opened.arrive_and_wait();
+  const auto start = Steady::now();
   for (auto& t : threads) t.join();
   const double seconds = ms_since(start) / 1000;
   std::vector<double> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
   return {static_cast<double>(all.size()) / seconds, percentile(all, 0.5), percentile(all, 0.95), percentile(all, 0.99),
-          failures.load()};
+          failures.load(), percentile(openings, 0.5), percentile(openings, 0.99)};
 }
 
 void print_figures(std::size_t clients, const char* phase, const Figures& f) {
@@ -370,6 +385,8 @@ void load_run(Bench& b, bool through_front) {
     std::printf("  %-15s direct p50 %7.1f p99 %7.1f ms   through nginx p50 %7.1f p99 %7.1f ms%s%s  %s p99 <= 500 ms\n",
                 phase->name, direct.p50, direct.p99, f.p50, f.p99, f.failures > 0 ? "  FAILURES: " : "",
                 f.failures > 0 ? std::to_string(f.failures).c_str() : "", verdict(f.p99 <= 500));
+    std::printf("  %-15s opening each connection: direct p50 %7.1f p99 %7.1f ms   through nginx (TLS) p50 %7.1f p99 %7.1f ms\n",
+                "", direct.opening_p50, direct.opening_p99, f.opening_p50, f.opening_p99);
   }
   print_load_average("after");
 }
