@@ -361,7 +361,6 @@ void load_run(Bench& b, bool through_front) {
                      return w && w->status == 201;
                    }};
   std::vector<LoadClient> clients = load_clients(b, 200);
-  std::vector<std::pair<const Phase*, Figures>> direct_at_200;
   for (const int count : {50, 100, 200}) {
     std::vector<LoadClient> some(clients.begin(), clients.begin() + count);
     for (const Phase* phase : {&write, &read, &pass}) {
@@ -369,18 +368,19 @@ void load_run(Bench& b, bool through_front) {
       print_figures(some.size(), phase->name, f);
       if (count == 200 && phase != &pass) {
         std::printf("%*s%s p99 <= 500 ms\n", 68, "", verdict(f.p99 <= 500));
-        direct_at_200.emplace_back(phase, f);
       }
     }
   }
   print_load_average("after");
   if (!through_front) return;
   // The same 200 clients through nginx, each with its own TLS connection
-  // kept alive as the program keeps its own.
+  // kept alive as the program keeps its own, each phase right after the
+  // same phase run directly, so that both meet the same load of the machine.
   std::printf("200 clients through nginx (the shipped site; nginx.conf as Debian ships it; the site's per-address\n"
-              "limits lifted, as every client here comes from 127.0.0.1), beside the direct run just before\n");
+              "limits lifted, as every client here comes from 127.0.0.1), beside a direct run just before\n");
   print_load_average("before");
-  for (const auto& [phase, direct] : direct_at_200) {
+  for (const Phase* phase : {&write, &read}) {
+    const auto direct = load_phase(b, clients, *phase, 10, false);
     const auto f = load_phase(b, clients, *phase, 10, true);
     std::printf("  %-15s direct p50 %7.1f p99 %7.1f ms   through nginx p50 %7.1f p99 %7.1f ms%s%s  %s p99 <= 500 ms\n",
                 phase->name, direct.p50, direct.p99, f.p50, f.p99, f.failures > 0 ? "  FAILURES: " : "",
