@@ -10,7 +10,7 @@ import type { AppState } from '../../state/store';
 import { asEdit, type StateOperation } from '../../state/edit-merge';
 import { datedAsAdded } from '../../state/item-builders';
 import { newItemId } from '../../state/item-ids';
-import { paidInstallmentCount, settlePaidInstallments } from '../../state/paid-installments';
+import { paidInstallmentCount, releaseCardPlanPayments, settlePaidInstallments } from '../../state/paid-installments';
 import { setItemOwner } from '../../state/profiles';
 import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import type { Layer } from '../../state/layer';
@@ -92,10 +92,11 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
       const add: StateOperation = (state) => options.build(state, { ...result.draft, id });
       const edit: StateOperation = duzenle ? asEdit(duzenle, add, ctx.today) : (state) => datedAsAdded(add(state), id, ctx.today);
       // One change, so one save: the item never lands in the vault without its profile
-      // or the installments already paid.
+      // or the installments already paid, nor a plan on a card with payments of its own.
       await update((state) => {
         const owned = setItemOwner(edit(state), id, sahip);
-        return paid?.ok ? settlePaidInstallments(owned, id, paid.value, ctx, () => crypto.randomUUID()) : owned;
+        const newId = () => crypto.randomUUID();
+        return paid?.ok ? settlePaidInstallments(owned, id, paid.value, ctx, newId) : releaseCardPlanPayments(owned, id, ctx, newId);
       });
       open({ type: 'detail', ref: id });
     });
