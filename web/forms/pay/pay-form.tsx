@@ -24,7 +24,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
   const { update } = useAppActions();
   const model = useMemo(() => payFormModel(kalem, ctx.today), [kalem, ctx.today]);
   const [secim, setSecim] = useState<PayChoice>(model.initial);
-  const { amountText, date, error, setAmountText, setDate, setError } = usePayEntry(ctx.today);
+  const { amountText, date, error, typed, setAmountText, setDate, setError } = usePayEntry(ctx.today);
   const save = useSaveOnce();
 
   const finish = gomulu ? gomulu.onBitti : close;
@@ -56,6 +56,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
     <QuickFormFrame
       title="Ödendi"
       gomulu={gomulu}
+      dirty={typed}
       footer={
         <>
           <button type="button" class="btn-plain" onClick={gomulu ? gomulu.onGeri : finish}>

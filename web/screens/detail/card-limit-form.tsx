@@ -5,6 +5,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { setCardLimit } from '../../state/mutations';
 import { useAppState } from '../../state/app-context';
+import { useUnsavedInput } from '../../ui/modal-guard';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
 export interface CardLimitFormProps {
@@ -19,6 +20,7 @@ export function CardLimitForm({ refId, onDone }: CardLimitFormProps) {
   const form = useDrawerForm(onDone);
   const [text, setText] = useState('');
   const field = useRef<HTMLInputElement>(null);
+  useUnsavedInput(text.trim() !== '');
 
   useEffect(() => field.current?.focus(), []);
 

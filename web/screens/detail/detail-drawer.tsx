@@ -18,6 +18,7 @@ import { useSyncRights } from '../../sync/sync-provider';
 import { LabelBankBadge } from '../../ui/badges';
 import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { Modal } from '../../ui/modal';
+import { useLeave } from '../../ui/modal-guard';
 import { detailModel, type DetailModel } from '../../views/detail';
 import { labelName } from '../../views/label-name';
 import { BillHistoryPanel } from './bill-history-panel';
@@ -40,14 +41,27 @@ type Confirming = 'arsiv' | 'sil' | null;
 // first: more than the view holds below the panels above them.
 const FIRST_ROWS = 6;
 
-function editLayer(m: DetailModel): Layer | null {
+// The layers opened from here (paying, a statement, the edit form) come back
+// to the drawer when they close.
+function editLayer(m: DetailModel, geri: Layer): Layer | null {
   if (m.editKind === null) return null;
-  return m.editKind === 'card' ? { type: 'edit-card', ref: m.ref } : { type: 'edit', ref: m.ref, kind: m.editKind };
+  return m.editKind === 'card' ? { type: 'edit-card', ref: m.ref, geri } : { type: 'edit', ref: m.ref, kind: m.editKind, geri };
+}
+
+/** The suggestion's button; one that opens another layer asks first while a form here holds typed input. */
+function SuggestionButton({ text, onPress, leaves }: { text: string; onPress: () => void; leaves: boolean }) {
+  const leave = useLeave();
+  return (
+    <button type="button" class="ay-suggest" onClick={() => (leaves ? leave(onPress) : onPress())}>
+      <span>{text}</span>
+      <b>Ekle</b>
+    </button>
+  );
 }
 
 export function DetailDrawer({ refId }: { refId: string }) {
   const { data, ctx } = useAppState();
-  const { open, close } = useAppNavigation();
+  const { open, close, katman } = useAppNavigation();
   const { update } = useAppActions();
   const { duzenle, ode } = useSyncRights().yetkiOf(refId);
   const found = useMemo(() => detailModel(data, refId, ctx), [data, refId, ctx]);
@@ -74,8 +88,9 @@ export function DetailDrawer({ refId }: { refId: string }) {
     );
   }
 
-  const toStatement = () => open({ type: 'statement', ref: refId });
-  const edit = editLayer(m);
+  const here: Layer = katman?.type === 'detail' && katman.ref === refId ? katman : { type: 'detail', ref: refId };
+  const toStatement = () => open({ type: 'statement', ref: refId, geri: here });
+  const edit = editLayer(m, here);
   const toEdit = edit ? () => open(edit) : null;
   const openLimitForm = () => setLimitFormOpen(true);
 
@@ -117,7 +132,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
         ode={ode}
         rateFormOpen={rateFormOpen}
         // A debt in another unit is paid in that unit, here in the drawer.
-        onPay={() => (m.foreign ? setForeignMode('pay') : m.next && open({ type: 'pay', item_ref: m.next.item_ref }))}
+        onPay={() => (m.foreign ? setForeignMode('pay') : m.next && open({ type: 'pay', item_ref: m.next.item_ref, geri: here }))}
         onStatement={toStatement}
         onRate={() => setRateFormOpen(true)}
         onEdit={toEdit}
@@ -174,10 +189,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
       ) : (
         m.suggestion &&
         onSuggestion && (
-          <button type="button" class="ay-suggest" onClick={onSuggestion}>
-            <span>{m.suggestion.text}</span>
-            <b>Ekle</b>
-          </button>
+          <SuggestionButton text={m.suggestion.text} onPress={onSuggestion} leaves={m.suggestion.action === 'statement' || m.suggestion.action === 'edit'} />
         )
       )}
       {m.limit && duzenle && <CardColors refId={refId} gradient={m.label?.gradient} />}

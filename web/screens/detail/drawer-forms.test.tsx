@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { AppState } from '../../state/store';
 import { RIGHTS, TODAY, drawerState, openDrawer, recordingStore, type OpenDrawer } from '../../test-support/drawer-harness';
@@ -108,6 +109,25 @@ describe('the forms save', () => {
   it('a card or overdraft rate has no installment field', async () => {
     await openForm('rate', 'K');
     expect(d.texts('.ay-field span')).toEqual([RATE, DATE]);
+  });
+
+  it.each(['rate', 'limit'] as const)('typed into, the %s form is not thrown away by Escape: the drawer asks', async (form) => {
+    await openForm(form, form === 'limit' ? 'Z' : 'K');
+    const label = form === 'rate' ? RATE : LIMIT;
+    await d.fill(label, '12');
+    await act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+    });
+    expect(d.q('.modal-confirm')?.textContent).toContain('Girdiklerin kaydedilmedi');
+    await d.press('.modal-confirm .btn-plain', 'Düzenlemeye dön');
+    expect(d.navigation().katman).toEqual({ type: 'detail', ref: form === 'limit' ? 'Z' : 'K' });
+    expect(fieldOf(label).value).toBe('12');
+    // Given up on, the form no longer holds the drawer back.
+    await d.press('.ay-form .btn-plain', 'Vazgeç');
+    await act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+    });
+    expect(d.navigation().katman).toBeNull();
   });
 
   it('a viewer cannot open them', async () => {

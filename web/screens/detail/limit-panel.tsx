@@ -1,6 +1,7 @@
 // A card's available limit: the figure, how full the card is, the limit and
 // the debt it is computed from, and what that debt is based on.
 
+import { useLeave } from '../../ui/modal-guard';
 import { renderEstimated } from '../../ui/render-estimated';
 import type { LimitPanel as LimitValues } from '../../views/detail';
 
@@ -18,6 +19,7 @@ function meterClass(used: number): string {
 }
 
 export function LimitPanel({ l, onStatement, onLimit }: LimitPanelProps) {
+  const leave = useLeave();
   const head = (
     <div class="ay-limit-head">
       <span>Kullanılabilir limit</span>
@@ -63,7 +65,7 @@ export function LimitPanel({ l, onStatement, onLimit }: LimitPanelProps) {
       </dl>
       <p class="ay-hint">{l.note}</p>
       {!l.supplementary && onStatement && (
-        <button type="button" class="btn-plain ay-limit-btn" onClick={onStatement}>
+        <button type="button" class="btn-plain ay-limit-btn" onClick={() => leave(onStatement)}>
           Ekstre gir
         </button>
       )}
