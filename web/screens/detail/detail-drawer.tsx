@@ -23,7 +23,7 @@ import { detailModel, type DetailModel } from '../../views/detail';
 import { labelName } from '../../views/label-name';
 import { BillHistoryPanel } from './bill-history-panel';
 import { CardColors } from './card-colors';
-import { CardLimitForm } from './card-limit-form';
+import { CURRENT_DEBT_TITLES, CurrentDebtForm, type CurrentDebtMode } from './current-debt-form';
 import { DetailActions } from './detail-actions';
 import { ArchiveConfirmation, ArchivedNote, DeleteConfirmation, RoleNote } from './drawer-banners';
 import { FactsSection } from './facts-section';
@@ -66,7 +66,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const { duzenle, ode } = useSyncRights().yetkiOf(refId);
   const found = useMemo(() => detailModel(data, refId, ctx), [data, refId, ctx]);
   const [rateFormOpen, setRateFormOpen] = useState(false);
-  const [limitFormOpen, setLimitFormOpen] = useState(false);
+  const [cardForm, setCardForm] = useState<CurrentDebtMode | null>(null);
   const [confirming, setConfirming] = useState<Confirming>(null);
   const [foreignMode, setForeignMode] = useState<ForeignDebtMode>(null);
   // A payment in a debt's own unit is stored here, in the drawer, which stays
@@ -92,7 +92,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const toStatement = () => open({ type: 'statement', ref: refId, geri: here });
   const edit = editLayer(m, here);
   const toEdit = edit ? () => open(edit) : null;
-  const openLimitForm = () => setLimitFormOpen(true);
+  const openLimitForm = () => setCardForm('limit');
 
   const archive = async () => {
     await update((state) => setArchived(state, refId, true, ctx.today));
@@ -113,7 +113,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
       case 'statement':
         return toStatement;
       case 'limit':
-        return limitFormOpen || m.limit !== null ? null : openLimitForm;
+        return cardForm !== null || m.limit !== null ? null : openLimitForm;
       case 'edit':
         return toEdit;
     }
@@ -173,13 +173,18 @@ export function DetailDrawer({ refId }: { refId: string }) {
         />
       )}
       {m.limit &&
-        (limitFormOpen ? (
+        (cardForm ? (
           <section class="ay-section">
-            <h3>Limitini ekle</h3>
-            <CardLimitForm refId={refId} onDone={() => setLimitFormOpen(false)} />
+            <h3>{CURRENT_DEBT_TITLES[cardForm]}</h3>
+            <CurrentDebtForm refId={refId} mode={cardForm} onDone={() => setCardForm(null)} />
           </section>
         ) : (
-          <LimitPanel l={m.limit} onStatement={duzenle && m.canStatement ? toStatement : undefined} onLimit={duzenle ? openLimitForm : undefined} />
+          <LimitPanel
+            l={m.limit}
+            onStatement={duzenle && m.canStatement ? toStatement : undefined}
+            onLimit={duzenle ? openLimitForm : undefined}
+            onDebt={duzenle && m.canStatement ? () => setCardForm('debt') : undefined}
+          />
         ))}
       {rateFormOpen ? (
         <section class="ay-section">

@@ -9,6 +9,8 @@ export interface LimitPanelProps {
   l: LimitValues;
   onStatement?: (() => void) | undefined;
   onLimit?: (() => void) | undefined;
+  /** Opens the form of the card's current debt, which the note asks for while the debt is not known. */
+  onDebt?: (() => void) | undefined;
 }
 
 /** The shared usage bar, amber from 80 % and red when full. */
@@ -18,7 +20,7 @@ function meterClass(used: number): string {
   return 'bc-meter ay-meter';
 }
 
-export function LimitPanel({ l, onStatement, onLimit }: LimitPanelProps) {
+export function LimitPanel({ l, onStatement, onLimit, onDebt }: LimitPanelProps) {
   const leave = useLeave();
   const head = (
     <div class="ay-limit-head">
@@ -64,10 +66,19 @@ export function LimitPanel({ l, onStatement, onLimit }: LimitPanelProps) {
         </div>
       </dl>
       <p class="ay-hint">{l.note}</p>
-      {!l.supplementary && onStatement && (
-        <button type="button" class="btn-plain ay-limit-btn" onClick={() => leave(onStatement)}>
-          Ekstre gir
-        </button>
+      {!l.supplementary && (onStatement || onDebt) && (
+        <div class="ay-limit-btns">
+          {onStatement && (
+            <button type="button" class="btn-plain ay-limit-btn" onClick={() => leave(onStatement)}>
+              Ekstre gir
+            </button>
+          )}
+          {onDebt && (
+            <button type="button" class="btn-plain ay-limit-btn" onClick={onDebt}>
+              Güncel borcu gir
+            </button>
+          )}
+        </div>
       )}
     </section>
   );
