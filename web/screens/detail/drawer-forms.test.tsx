@@ -135,9 +135,12 @@ describe('the forms save', () => {
     );
   });
 
-  it('the limit panel offers the debt form of a main card only; the entered debt is what its figures rest on', async () => {
+  it('the limit panel offers the debt form of a main card only, with a limit or without; the entered debt is what its figures rest on', async () => {
     d = await openDrawer('S');
     expect(d.texts('.ay-limit-btn')).toEqual([]);
+    d.unmount();
+    d = await openDrawer('Z');
+    expect([d.q('.ay-limit .ay-suggest') !== null, d.texts('.ay-limit-btn')]).toEqual([true, ['Güncel borcu gir']]);
     d.unmount();
     await openForm('debt', 'K');
     await d.fill(DEBT, '12.450,30');

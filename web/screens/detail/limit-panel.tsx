@@ -36,6 +36,14 @@ export function LimitPanel({ l, onStatement, onLimit, onDebt }: LimitPanelProps)
           <span>Limitini ekle; kullanılabilir limit otomatik hesaplansın</span>
           <b>Ekle</b>
         </button>
+        {/* Without a limit the debt still counts in every total. */}
+        {onDebt && (
+          <div class="ay-limit-btns">
+            <button type="button" class="btn-plain ay-limit-btn" onClick={onDebt}>
+              Güncel borcu gir
+            </button>
+          </div>
+        )}
       </section>
     );
   }
