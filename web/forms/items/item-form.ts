@@ -62,7 +62,9 @@ export interface ItemFormOptions<V extends FormValues, D> {
 export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V, D>): ItemForm<V> {
   const { duzenle, texts, moreKeys = [] } = options;
   const { data, ctx } = useAppState();
-  const { open } = useAppNavigation();
+  const { open, katman } = useAppNavigation();
+  // An edit goes back to the item's drawer, as it was opened (with a way back of its own).
+  const drawer = duzenle && katman?.geri?.type === 'detail' && katman.geri.ref === duzenle ? katman.geri : null;
   const { update } = useAppActions();
   const form = useFormState<V>(() => (duzenle ? options.load(data, duzenle) : options.addStart));
   const [start] = useState(() => form.values);
@@ -125,7 +127,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
       title: duzenle ? texts.editTitle : texts.addTitle,
       submitLabel: duzenle ? 'Kaydet' : texts.addSubmit,
       onSubmit,
-      geri: duzenle ? { type: 'detail', ref: duzenle } : undefined,
+      geri: duzenle ? (drawer ?? { type: 'detail', ref: duzenle }) : undefined,
       sahip,
       onSahip: setSahip,
       dirty: Object.keys(form.values).some((k) => form.values[k] !== start[k]) || paidTyped !== startPaid,
