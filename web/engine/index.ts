@@ -96,6 +96,7 @@ export { loanState, paidCountFromPayments } from './loans';
 export { deviatesOverOnePercent } from './annuity';
 export type { LoanState } from './loans';
 export { fxRateOn } from './fx';
+export type { PersonalDebtView } from './personal-debts';
 export { personalDebtInstallmentAmounts, personalDebtItems } from './personal-debts';
 export type { Occurrence } from './obligations';
 export { obligationOccurrences, obligationOccurrencesFrom } from './obligations';
