@@ -9,7 +9,7 @@
 import { addMonths, monthOf, portfolioItemId, type AppContext, type IsoMonth, type ObligationFigures } from '../engine';
 import type { Labels } from '../state/item-label';
 import type { ActiveState } from '../state/shown-state';
-import { monthsBetween, ownRowsOfPass, ownRowsWithStatus, type DayRow } from './day-rows';
+import { monthsBetween, ownRowsWithStatus, type DayRow } from './day-rows';
 import { foldOver, itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
 import { touchesRelabeled } from './figures/label-changes';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
@@ -147,17 +147,45 @@ export function olderOverdueOfPass(pass: PortfolioFigures, labels: Labels, befor
   return olderOverdueByDate(olderOverdueLists(pass, labels, before)).rows;
 }
 
+interface RecentOf {
+  labels: Labels;
+  month: IsoMonth;
+}
+
+/**
+ * The item's overdue rows of one of the last two months, none of a card (its
+ * unpaid statement is carried into its later ones) or an overdraft (its
+ * interest is never late): those items' parts of the month are not made for
+ * it. Kept in the item's cell.
+ */
+const recentOverdueOf = itemSelector<RecentOf, readonly DayRow[]>('overdue rows of an item in a recent month', {
+  key: ({ month }) => month,
+  extra: ({ labels }, _pass, cell) => labels.get(portfolioItemId(cell.item)),
+  compute: (cell, pass, { labels, month }) => {
+    if (cell.item.kind === 'card' || cell.item.kind === 'overdraft') return NONE;
+    const rows = ownRowsWithStatus(pass, cell, labels, month, 'overdue');
+    return rows.length === 0 ? NONE : Object.freeze(rows);
+  },
+});
+
+/** Each item's overdue rows of one of the last two months, in item order. */
+const recentOverdueLists = perItemList('overdue rows of a recent month', {
+  inputs: (pass: PortfolioFigures, labels: Labels, month: IsoMonth) => [pass, labels, month] as const,
+  touches: [touchesRelabeled, touchesEveryItem],
+  key: ([, , month]) => month,
+  piece: ([pass, labels, month], cell) => recentOverdueOf(pass, cell, { labels, month }),
+});
+
 /**
  * What the months before this one left unpaid, cards aside: the overdue rows
- * the lists show of them (`overdueRows` and last month's), made of the same
- * kept rows. A card's unpaid statement is carried into its later ones.
+ * the lists show of them (`overdueRows` and last month's), item by item as
+ * the lists have them. A card's unpaid statement is carried into its later
+ * ones.
  */
 export function earlierOverdueOfPass(pass: PortfolioFigures, labels: Labels): readonly DayRow[] {
   const month = monthOf(pass.context.today);
   const back = addMonths(month, -2);
   const rows = [...olderOverdueOfPass(pass, labels, back)];
-  for (const recent of [back, addMonths(month, -1)]) {
-    for (const row of ownRowsOfPass(pass, labels, recent)) if (row.status === 'overdue' && row.kind !== 'card') rows.push(row);
-  }
+  for (const recent of [back, addMonths(month, -1)]) rows.push(...recentOverdueLists(pass, labels, recent).list.joined);
   return rows;
 }
