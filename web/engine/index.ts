@@ -93,6 +93,8 @@ export { chargeDatesBetween, defaultOverdraftTerms } from './overdraft-terms';
 export { accruedOverdraftInterest, overdraftBalanceOn } from './overdraft';
 export { scheduleDate } from './schedule';
 export { loanState, paidCountFromPayments } from './loans';
+export { deviatesOverOnePercent } from './annuity';
+export type { LoanState } from './loans';
 export { fxRateOn } from './fx';
 export type { PersonalDebtView } from './personal-debts';
 export { personalDebtInstallmentAmounts, personalDebtItems } from './personal-debts';
