@@ -300,6 +300,8 @@ export class SyncController {
     const before = this.durum;
     if (!current) return;
     this.set({ hal: 'esitleniyor' });
+    // Heard when the pass fails after the backend took part of what it sent.
+    let brokenOff: SyncState | null = null;
     try {
       const start = await newestState(this.app());
       if (!start) return;
@@ -307,7 +309,11 @@ export class SyncController {
       // records: the pass keeps both.
       const { store } = this.app();
       const setAside = store.setAside?.() ?? [];
-      const result = await runSyncPass(current, start, before, this.app().ctx, this.newId, { setAside, asStored: store.asStored?.() });
+      const result = await runSyncPass(current, start, before, this.app().ctx, this.newId, {
+        setAside,
+        asStored: store.asStored?.(),
+        onBrokenOff: (sentOnly) => (brokenOff = sentOnly),
+      });
       if (!still()) return;
       let kept = false;
       let refusal: string | null = null;
@@ -346,6 +352,17 @@ export class SyncController {
       }
       this.set({ hata: null, hal: 'hazir' });
     } catch (failure) {
+      if (!still()) return;
+      // What the backend took is noted as sent, or the next pass would send
+      // it again over what other devices wrote on top of it meanwhile.
+      if (brokenOff !== null && this.durum === before) {
+        try {
+          await this.writeSyncState(brokenOff);
+        } catch {
+          // Held for this session's passes all the same; the pass's own
+          // failure is the one to tell.
+        }
+      }
       if (still()) this.fail(failure);
     }
   }
