@@ -25,7 +25,11 @@ export interface UpdateOptions {
    * pass's); only when the change makes a new state.
    */
   setAside?: readonly HeldRecord[];
-  /** How the state's records are stored from then on (a sync pass's); only when the change makes a new state. */
+  /**
+   * How the state's records are stored from then on (a sync pass's, or the
+   * store's own with profiles moved to new ids); only when the change makes
+   * a new state.
+   */
   asStored?: RecordsAsStored;
 }
 

@@ -33,6 +33,12 @@ export interface HeldRecord extends SetAsideRecord {
 export interface RecordsAsStored {
   /** The records `recordsFromState` wrote for a state, as they are to be stored. */
   over(records: readonly StoredRecord[]): StoredRecord[];
+  /**
+   * The same, with the records of `entity` named in `renamed` (old id → new
+   * id) moved to their new ids: each is stored as the record under its old
+   * id, with this version's changes.
+   */
+  moved(entity: string, renamed: ReadonlyMap<string, string>): RecordsAsStored;
 }
 
 export interface Store {

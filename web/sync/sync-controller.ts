@@ -207,7 +207,9 @@ export class SyncController {
       const added = Object.fromEntries(Object.entries(shared.durum.birimler).filter(([unitId]) => !Object.hasOwn(before.birimler, unitId)));
       await this.writeSyncState({ ...held, acik: true, birimler: { ...held.birimler, ...added } });
       if (shared.data !== start) {
-        await this.app().update((now) => (now === start ? shared.data : now), { denetimsiz: true });
+        // The profiles' records move to their new ids as they are stored.
+        const asStored = this.app().store.asStored?.().moved('owners', shared.renamed);
+        await this.app().update((now) => (now === start ? shared.data : now), { denetimsiz: true, asStored });
       }
       await this.scheduler.run();
     },

@@ -330,9 +330,12 @@ export async function runSyncPass(
     if (entry.rol === 'sahip') await handOutKey(client, unitId, entry);
   }
 
-  // Give every profile a UUID, the id its unit takes.
+  // Give every profile a UUID, the id its unit takes; its record moves to
+  // the new id as it is stored.
   const owners = state.portfolio.owners ?? [];
-  const next = uuidOwners(state, newId, defaultProfileName, owners.length === 0 && hasRecordsBesidesOwners(state));
+  const uuids = uuidOwners(state, newId, defaultProfileName, owners.length === 0 && hasRecordsBesidesOwners(state));
+  const next = uuids.data;
+  const storedAs = asStored.moved('owners', uuids.renamed);
 
   // Make a unit for every profile that has none.
   const unclaimed = (next.portfolio.owners ?? []).map((owner) => owner.id).filter((id) => !units.has(id) && !lost.has(id));
@@ -356,7 +359,7 @@ export async function runSyncPass(
   const unread = new Set(setAside.filter((record) => record.data === undefined).map((record) => `${record.entity}|${record.id}`));
   const local = new Map<string, Local>();
   const placedRecords = placeRecords(next, app, defaultUnit);
-  const stored = asStored.over(placedRecords.map((placed) => placed.record));
+  const stored = storedAs.over(placedRecords.map((placed) => placed.record));
   placedRecords.forEach(({ record: { entity, id }, unit, guessed }, k) => {
     if (heldKeys.has(`${entity}|${id}`)) return;
     const placed = (guessed && sentUnit.get(`${entity}|${id}`)) || unit;

@@ -219,9 +219,10 @@ export interface TwoComputers {
  * For a test file: passes run only when a test asks (timers are faked), and
  * the computers a test starts with the function given back are ended after
  * it. That function starts two computers of one person on one backend, the
- * first with `start` in its vault, both with sync turned on and passed.
+ * first with `start` in its vault and then `made` over it (as another version
+ * writes them), both with sync turned on and passed.
  */
-export function computersOfEachTest(): (start: AppState) => Promise<TwoComputers> {
+export function computersOfEachTest(): (start: AppState, made?: readonly Written[]) => Promise<TwoComputers> {
   let computers: Computer[] = [];
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
@@ -231,13 +232,14 @@ export function computersOfEachTest(): (start: AppState) => Promise<TwoComputers
     computers = [];
     vi.useRealTimers();
   });
-  return async (start) => {
+  return async (start, made = []) => {
     const backend = new FakeBackend();
     const ayse = await person(backend, 'ayse');
     const one = new Computer(backend, [ayse]);
     const two = new Computer(backend, [ayse]);
     computers = [one, two];
     one.write(recordsFromState(start));
+    one.write(made);
     await one.open(ayse);
     await one.turnOn();
     await two.open(ayse);
