@@ -51,12 +51,14 @@ describe('RecordOrigin.over', () => {
 describe('RecordOrigin.over: a record under a new id', () => {
   const record = (entity: string, id: string, data: RecordData): StoredRecord => ({ entity, id, data });
   const terms = (source: string, from: string | null, day: number): RecordData => ({ source_id: source, statement_day: day, valid_from: from });
+  const rate = (kind: string, from: string | null, bp: number): RecordData => ({ target_type: 'source', target_id: 'k', kind, rate_monthly_bp: bp, valid_from: from });
   // Each stored with a member this version does not read, and written without it.
   const written = [
     record('card_terms', 'k|terms|start', terms('k', null, 5)),
     record('card_terms', 'k|terms|2026-02-01', terms('k', '2026-02-01', 6)),
     record('overdraft_terms', 'o|terms|2026-02-01', { source_id: 'o', charge_day: 1, valid_from: '2026-02-01' }),
     record('owners', 'kisisel', { name: 'Ev' }),
+    record('rates', 'k|rate|contract|start', rate('contract', null, 400)),
   ];
   const origin = RecordOrigin.read(
     written.map((r, k) => ({ ...r, data: { ...r.data, yeni: k } })),
@@ -74,6 +76,8 @@ describe('RecordOrigin.over: a record under a new id', () => {
       { yeni: 2 },
     ],
     ['terms of another card: none', origin, record('card_terms', 'x|terms|2026-03-01', terms('x', '2026-03-01', 7)), {}],
+    ['a rate from another day: that of the rate before it', origin, record('rates', 'k|rate|contract|2026-03-01', rate('contract', '2026-03-01', 450)), { yeni: 4 }],
+    ['a rate of another kind: none', origin, record('rates', 'k|rate|overdraft|2026-03-01', rate('overdraft', '2026-03-01', 450)), {}],
     ['a profile moved to a new id', origin.moved('owners', new Map([['kisisel', 'u1']])), record('owners', 'u1', { name: 'Ev' }), { yeni: 3 }],
     [
       'a profile moved twice, and renamed',
