@@ -74,13 +74,8 @@ export async function enableSharing(
       formerIds[next] = [id, ...before.filter((unitId) => unitId !== next)];
     }
     data = withOwnerIds(data, othersRenamed);
-    // A profile renamed twice moves once, from the id it had in the state given.
-    const givenFirst = new Set(renamed.values());
-    for (const [from, to] of renamed) {
-      const again = othersRenamed.get(to);
-      if (again !== undefined) renamed.set(from, again);
-    }
-    for (const [from, to] of othersRenamed) if (!givenFirst.has(from)) renamed.set(from, to);
+    // None of them got its id just above: those ids are new, their units made here.
+    for (const [from, to] of othersRenamed) renamed.set(from, to);
     const fresh = [...othersRenamed.values()].filter((unitId) => !memberOf.has(unitId));
     for (const [unitId, entry] of (await claimUnits(client, fresh, durum.kimlik, memberOf)).claimed) claimed.set(unitId, entry);
   }
