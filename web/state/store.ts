@@ -41,6 +41,9 @@ export interface RecordsAsStored {
   moved(entity: string, renamed: ReadonlyMap<string, string>): RecordsAsStored;
 }
 
+/** Local values by key, to be written. */
+export type LocalValuesWritten = Readonly<Record<string, unknown>>;
+
 export interface Store {
   /** "memory" for the demo store; the vault store has a kind word of its own. */
   readonly kind: string;
@@ -51,9 +54,11 @@ export interface Store {
    * and those it no longer holds are deleted unless the state holds them.
    * Without it, the records set aside stay as they are. `asStored`, when
    * given (a sync pass's, for the records it read the state from), is how
-   * the state's records are stored from then on.
+   * the state's records are stored from then on. `local`: local values
+   * written in the same write as the state, so that one is never kept
+   * without the other.
    */
-  save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored): Promise<void>;
+  save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored, local?: LocalValuesWritten): Promise<void>;
   readonly yerel: LocalValues;
   /**
    * The stored records the store holds but the state leaves out: kept as

@@ -55,6 +55,10 @@ function fakeApp(initial: AppState, local: Record<string, unknown> = {}) {
     check: null as WriteCheck | null,
   };
   const hooks = { onState: (_ham: AppState) => {} };
+  const writeLocal = (key: string, value: unknown) => {
+    values.set(key, structuredClone(value));
+    if (key === syncStateKey) seen.syncStates += 1;
+  };
   const app: SyncApp = {
     ctx,
     store: {
@@ -62,8 +66,7 @@ function fakeApp(initial: AppState, local: Record<string, unknown> = {}) {
         oku: async (key) => (values.has(key) ? structuredClone(values.get(key)) : null),
         yaz: async (key, value) => {
           if (control.failLocal) throw new VaultError('io');
-          values.set(key, structuredClone(value));
-          if (key === syncStateKey) seen.syncStates += 1;
+          writeLocal(key, value);
         },
       },
     },
@@ -79,6 +82,7 @@ function fakeApp(initial: AppState, local: Record<string, unknown> = {}) {
       }
       seen.ham = next;
       seen.saves += 1;
+      for (const [key, value] of Object.entries(options.yerel ?? {})) writeLocal(key, value);
       hooks.onState(next);
       return true;
     },

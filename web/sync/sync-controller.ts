@@ -318,6 +318,8 @@ export class SyncController {
       });
       if (!still()) return;
       let kept = false;
+      // The pass's state saved, and with it the sync state that describes it.
+      let savedWith = false;
       let refusal: string | null = null;
       const saved = await this.app().update(
         (now) => {
@@ -329,9 +331,13 @@ export class SyncController {
             return now;
           }
           this.passApplied = result.data;
+          savedWith = result.data !== now;
           return result.data;
         },
-        { denetimsiz: true, onFailure: (text) => (refusal = text), setAside: result.setAside, asStored: result.asStored },
+        // In one write: records pulled and stored without the sync state that
+        // says so would be taken for changes of this computer's after a stop
+        // between the two, and sent back over what others wrote since.
+        { denetimsiz: true, onFailure: (text) => (refusal = text), setAside: result.setAside, asStored: result.asStored, yerel: { [syncStateKey]: result.durum } },
       );
       if (!still()) return;
       // Dropped, or not taken by the vault: the sync state that describes the
@@ -345,7 +351,8 @@ export class SyncController {
         this.fail(refusal ?? 'bilinmeyen hata');
         return;
       } else {
-        await this.writeSyncState(result.durum);
+        if (savedWith) this.set({ durum: result.durum });
+        else await this.writeSyncState(result.durum);
         if (!still()) return;
         if (result.overwritten > 0) this.set({ overwritten: this.snapshot.overwritten + result.overwritten });
         // What other devices restored meanwhile is here now: the trash of
