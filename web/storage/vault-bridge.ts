@@ -8,7 +8,7 @@ import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
-import type { AppState, HeldRecord, RecordsAsStored, Store } from '../state/store';
+import type { AppState, HeldRecord, LocalValuesWritten, RecordsAsStored, Store } from '../state/store';
 import { diffRecords, listedRecord, recordKey, sameData } from './record-diff';
 import { originOfRead, RecordOrigin } from './record-origin';
 import { toVaultError, type VaultError } from './vault-error';
@@ -57,6 +57,18 @@ const unreadableRow = (row: ListedRow): HeldRecord => ({
   id: row.id,
   reason: hostReasons[row.unreadable ?? ''] ?? 'okunamayan kayıt',
 });
+
+// The record a local value is stored as.
+function localRecord(key: string, value: unknown): StoredRecord {
+  return { entity: localEntity, id: key, data: canonicalJson({ v: value === undefined ? null : value }) as RecordData };
+}
+
+// `records` with the local values of `written` in place of those they replace.
+function withLocal(records: readonly StoredRecord[], written: readonly StoredRecord[]): StoredRecord[] {
+  if (written.length === 0) return [...records];
+  const keys = new Set(written.map((r) => r.id));
+  return [...records.filter((r) => !(r.entity === localEntity && keys.has(r.id))), ...written];
+}
 
 /**
  * `drawn` resolves once the page has drawn the state it was just given: a
@@ -110,7 +122,7 @@ export function createVault(
     return read.state;
   }
 
-  async function save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored): Promise<void> {
+  async function save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored, values: LocalValuesWritten = {}): Promise<void> {
     await drawn();
     const keep = setAside === undefined ? held : setAside.filter((r) => r.data !== undefined);
     const keptKeys = new Set(keep.map(recordKey));
@@ -124,12 +136,13 @@ export function createVault(
       ...keep.map(({ entity, id, data }) => ({ entity, id, data: data! })),
     ];
     const { upserts, deletes } = diffRecords(cache, next, untouched);
-    if (upserts.length > 0 || deletes.length > 0) {
+    const local = Object.entries(values).map(([key, value]) => localRecord(key, value));
+    if (upserts.length > 0 || deletes.length > 0 || local.length > 0) {
       shown = null;
-      await callVault('records_write', { upserts, deletes });
+      await callVault('records_write', { upserts: [...upserts, ...local], deletes });
       version = null;
       const written = untouched.size === 0 ? next : next.filter((r) => !untouched.has(recordKey(r)));
-      cache = [...written, ...cache.filter((r) => r.entity === localEntity)];
+      cache = [...written, ...withLocal(cache.filter((r) => r.entity === localEntity), local)];
     }
     held = [...keep];
     unreadable = unreadable.filter((r) => untouched.has(recordKey(r)));
@@ -144,13 +157,9 @@ export function createVault(
   }
 
   async function writeLocal(key: string, value: unknown): Promise<void> {
-    const record: StoredRecord = {
-      entity: localEntity,
-      id: key,
-      data: canonicalJson({ v: value === undefined ? null : value }) as RecordData,
-    };
+    const record = localRecord(key, value);
     await callVault('records_write', { upserts: [record], deletes: [] });
-    cache = [...cache.filter((r) => !(r.entity === localEntity && r.id === key)), record];
+    cache = withLocal(cache, [record]);
   }
 
   const store: VaultBridge = {
@@ -160,7 +169,7 @@ export function createVault(
         const opened = await (openedAhead() ?? openVault(call));
         return readListing(opened.rows, opened.version);
       }),
-    save: (state, setAside, asStored) => enqueue(() => save(state, setAside, asStored)),
+    save: (state, setAside, asStored, values) => enqueue(() => save(state, setAside, asStored, values)),
     setAside: () => [...unreadable, ...held],
     asStored: () => origin,
     yerel: {
