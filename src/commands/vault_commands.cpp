@@ -74,7 +74,10 @@ Reply restore_backup_command(SharedVault& vault, CommandArgs& args) {
     if (!source) return error_reply(source.error());
     std::optional<std::string_view> key;
     if (recovery_key) key = *recovery_key;
-    return status_reply(vault::restore_backup(store, *source, key));
+    const Status restored = vault::restore_backup(store, *source, key);
+    // The records now stand as no backup holds them yet.
+    if (restored.ok()) vault::note_write(store);
+    return status_reply(restored);
   });
   if (recovery_key) secure_zero(*recovery_key);
   return reply;
@@ -144,6 +147,7 @@ Reply write_records_command(SharedVault& vault, CommandArgs& args) {
     if (!store.unlocked) return error_reply(VaultError::locked);
     const Status written = vault::write_records(store.unlocked->conn, upserts, deletes);
     if (!written) return error_reply(vault::explain_failure(store.unlocked->conn, written.error()));
+    if (!upserts.empty() || !deletes.empty()) vault::note_write(store);
     // The backup reports nothing: the write already succeeded.
     vault::run_auto_backup(store);
     return null_reply();

@@ -32,10 +32,12 @@ class BackupCommands : public ::testing::Test {
     return call(c, "records_write", {{"upserts", json::array({json(record)})}, {"deletes", json::array()}});
   }
 
-  // A vault with an owner and a payment, open.
+  // A vault with an owner and a payment, open; the day's backup, taken
+  // after the open, holds neither.
   void open_vault_with_records() {
     ASSERT_EQ(call(*commands_, "vault_create").json, "null");
     ASSERT_EQ(call(*commands_, "vault_open").json, "null");
+    commands_->vault().background_backup.wait_until_idle();
     ASSERT_EQ(write(*commands_, kOwner).json, "null");
     ASSERT_EQ(write(*commands_, kPayment).json, "null");
   }
@@ -64,7 +66,7 @@ TEST_F(BackupCommands, ExportThenRestoreIntoTheOpenVault) {
     ASSERT_EQ(write(*commands_, kRenamed).json, "null");
   }
   // Backups in the vault's own backup folder may be restored from there.
-  commands_->vault().daily_backup.wait_until_idle();
+  commands_->vault().background_backup.wait_until_idle();
   fs::path automatic;
   for (const auto& e : fs::directory_iterator(data() / "yedekler")) {
     if (e.path().filename().string().starts_with("otomatik-")) automatic = e.path();
@@ -94,7 +96,7 @@ TEST_F(BackupCommands, TheDaysBackupFollowsTheOpenAndItsFailureIsReported) {
   fs::create_directories(data());
   pelko::testing::write_text(data() / "yedekler", "x");
   ASSERT_EQ(call(*commands_, "vault_open").json, "null");
-  commands_->vault().daily_backup.wait_until_idle();
+  commands_->vault().background_backup.wait_until_idle();
   const Reply status = call(*commands_, "backup_auto_status");
   ASSERT_TRUE(status.ok);
   EXPECT_EQ(json::parse(status.json).value("code", ""), "io");
@@ -102,22 +104,58 @@ TEST_F(BackupCommands, TheDaysBackupFollowsTheOpenAndItsFailureIsReported) {
   // Mended, but the same day: a write does not try again.
   fs::remove(data() / "yedekler");
   ASSERT_EQ(write(*commands_, kOwner).json, "null");
-  commands_->vault().daily_backup.wait_until_idle();
+  commands_->vault().background_backup.wait_until_idle();
   EXPECT_EQ(json::parse(call(*commands_, "backup_auto_status").json).value("code", ""), "io");
   EXPECT_EQ(automatic_backups(data() / "yedekler").size(), 0u);
 
   // The next UTC day's first write does.
   clock.set(day + days{1} + hours{1});
   ASSERT_EQ(write(*commands_, kRenamed).json, "null");
-  commands_->vault().daily_backup.wait_until_idle();
+  commands_->vault().background_backup.wait_until_idle();
   EXPECT_EQ(call(*commands_, "backup_auto_status").json, "null");
   ASSERT_EQ(automatic_backups(data() / "yedekler").size(), 1u);
 
   ASSERT_EQ(call(*commands_, "vault_lock").json, "null");
   ASSERT_EQ(call(*commands_, "vault_open").json, "null");
   ASSERT_EQ(write(*commands_, kOwner).json, "null");
-  commands_->vault().daily_backup.wait_until_idle();
+  commands_->vault().background_backup.wait_until_idle();
   EXPECT_EQ(automatic_backups(data() / "yedekler").size(), 1u);
+}
+
+std::vector<fs::path> backups_named(const fs::path& folder, std::string_view prefix) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (e.path().filename().string().starts_with(prefix)) found.push_back(e.path());
+  }
+  return found;
+}
+
+// Closing the program after writes leaves a backup holding them; a close
+// with nothing written since leaves none.
+TEST_F(BackupCommands, ClosingAfterWritesLeavesABackupOfThem) {
+  // One UTC day: no later open takes a day's backup.
+  ScopedFixedClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 14} + std::chrono::hours{9});
+  open_vault_with_records();
+  const std::string listed = call(*commands_, "records_list").json;
+  commands_->shutdown();
+  const auto closes = backups_named(data() / "yedekler", "kapanis-");
+  ASSERT_EQ(closes.size(), 1u);
+
+  auto again = AppCommands::create(data(), 2);
+  ASSERT_EQ(call(*again, "vault_open").json, "null");
+  ASSERT_EQ(write(*again, kRenamed).json, "null");
+  ASSERT_EQ(call(*again, "backup_restore", {{"path", closes[0].string()}}).json, "null");
+  EXPECT_EQ(call(*again, "records_list").json, listed);
+  again->shutdown();
+  // The restore changed the records: they are backed up at close too.
+  EXPECT_EQ(backups_named(data() / "yedekler", "kapanis-").size(), 2u);
+
+  auto idle = AppCommands::create(data(), 2);
+  ASSERT_EQ(call(*idle, "vault_open").json, "null");
+  ASSERT_EQ(call(*idle, "records_list").json, listed);
+  idle->shutdown();
+  EXPECT_EQ(backups_named(data() / "yedekler", "kapanis-").size(), 2u);
 }
 
 TEST_F(BackupCommands, RestoreOnAnotherMachineNeedsTheRecoveryKey) {

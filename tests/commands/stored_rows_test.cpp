@@ -193,7 +193,7 @@ TEST_F(StoredRows, EveryBackupCarriesEveryRowByteForByte) {
   fs::remove_all(dir_.path() / "data" / "yedekler");
   ASSERT_EQ(call(*commands_, "vault_lock").json, "null");
   ASSERT_EQ(call(*commands_, "vault_open").json, "null");
-  commands_->vault().daily_backup.wait_until_idle();
+  commands_->vault().background_backup.wait_until_idle();
   ASSERT_EQ(call(*commands_, "backup_auto_status").json, "null");
   const fs::path daily = only(dir_.path() / "data" / "yedekler", "otomatik-");
 
