@@ -158,6 +158,49 @@ TEST_F(BackupCommands, ClosingAfterWritesLeavesABackupOfThem) {
   EXPECT_EQ(backups_named(data() / "yedekler", "kapanis-").size(), 2u);
 }
 
+// What the restore screen asks before a restore: the backups of the backup
+// folder, newest first, each named by its time and counted as a restore
+// would take it, and what the vault's file holds.
+TEST_F(BackupCommands, TheBackupsAreListedNewestFirstAndCounted) {
+  open_vault_with_records();
+  ASSERT_EQ(call(*commands_, "backup_export", {{"path", (out() / "disarida.tmb").string()}}).json, "null");
+  commands_->shutdown();
+  pelko::testing::write_text(data() / "yedekler" / "kapanis-yarim.tmb", "TMBACKUP");
+  pelko::testing::write_text(data() / "yedekler" / "not.txt", "x");
+
+  auto app = AppCommands::create(data(), 2);
+  const json listed = json::parse(call(*app, "backup_list").json);
+  ASSERT_EQ(listed.size(), 2u) << listed.dump();  // the day's backup and the one at close
+  EXPECT_TRUE(listed[0]["name"].get<std::string>().starts_with("kapanis-"));
+  EXPECT_TRUE(listed[1]["name"].get<std::string>().starts_with("otomatik-"));
+  EXPECT_GE(listed[0]["created_at"].get<std::string>(), listed[1]["created_at"].get<std::string>());
+
+  const json counted = json::parse(call(*app, "backup_summary", {{"path", listed[0]["path"]}}).json);
+  EXPECT_EQ(counted["created_at"], listed[0]["created_at"]);
+  EXPECT_EQ(counted["records"], 2);
+  EXPECT_EQ(json::parse(call(*app, "backup_summary", {{"path", listed[1]["path"]}}).json)["records"], 0);
+  EXPECT_EQ(json::parse(call(*app, "backup_summary", {{"path", (out() / "disarida.tmb").string()}}).json)["records"], 2);
+  EXPECT_EQ(error_code(call(*app, "backup_summary", {{"path", (data() / "yedekler" / "not.txt").string()}})),
+            "path_not_allowed");
+  EXPECT_EQ(error_code(call(*app, "backup_summary", {{"path", (data() / "yedekler" / "kapanis-yarim.tmb").string()}})),
+            "backup_corrupt");
+
+  // The file of the vault, read without opening it; nothing changes.
+  const json salvaged = json::parse(call(*app, "vault_salvage").json);
+  EXPECT_EQ(salvaged["records"], 2);
+  EXPECT_TRUE(salvaged["newest"].is_string());
+  EXPECT_EQ(error_code(call(*app, "records_list")), "locked");
+  app->shutdown();
+
+  // Another vault's backups are counted only with its recovery key.
+  vault::ScopedDeviceSecretPath elsewhere(dir_.path() / "other-config" / "device.key");
+  auto other = AppCommands::create(dir_.path() / "other-data", 2);
+  ASSERT_EQ(call(*other, "vault_create").json, "null");
+  EXPECT_EQ(error_code(call(*other, "backup_summary", {{"path", (out() / "disarida.tmb").string()}})),
+            "backup_needs_recovery_key");
+  EXPECT_EQ(call(*other, "backup_list").json, "[]");
+}
+
 TEST_F(BackupCommands, RestoreOnAnotherMachineNeedsTheRecoveryKey) {
   open_vault_with_records();
   ASSERT_EQ(call(*commands_, "backup_export", {{"path", (out() / "yedek.tmb").string()}}).json, "null");
