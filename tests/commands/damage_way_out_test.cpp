@@ -222,6 +222,18 @@ TEST_F(DamageWayOut, BringsBackEveryAcknowledgedRecord) {
       if (c.salvaged >= 0) {
         EXPECT_EQ(after.size(), json::parse(listed_).size() + (with_later_writes && c.salvaged > 0 ? 1 : 0));
       }
+      // The row no reader accepts came back byte for byte, its type too.
+      {
+        std::lock_guard hold(app->vault().mutex);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(app->vault().store.unlocked->conn.get(),
+                                     "SELECT typeof(data) || ':' || hex(data) FROM records WHERE entity = 'gelecek_tur'",
+                                     -1, &stmt, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "blob:7B2276223A317D");
+        sqlite3_finalize(stmt);
+      }
       app->shutdown();
 
       // The damaged file is kept aside as it was.
