@@ -20,6 +20,12 @@ namespace {
 
 enum class Reached { open, rebuilt };
 
+// Whether this user's device wrap in the key file opens the master key.
+bool device_wrap_opens(const VaultStore& store) {
+  const auto keys = load_keys_file(store);
+  return keys.ok() && unwrap_amk_device(*keys).ok();
+}
+
 // Brings a locked vault to the open state for a restore, or rebuilds it from
 // the backup when that is all that is left.
 Result<Reached> reach_vault(VaultStore& store, const BackupFile& file, std::optional<std::string_view> recovery_key,
@@ -34,7 +40,11 @@ Result<Reached> reach_vault(VaultStore& store, const BackupFile& file, std::opti
   if (device.ok()) return Reached::open;
   // A vault written by a newer program is left exactly as it is.
   if (device.error() == VaultError::db_too_new) return VaultError::db_too_new;
-  if (recovery_key) {
+  // The recovery key reaches the master key the device wrap holds, and so
+  // the same database key: once the device wrap has opened, the database
+  // fails under either, and trying the recovery key would only cost a
+  // derivation (seconds on a busy machine) before the rebuild.
+  if (recovery_key && !device_wrap_opens(store)) {
     const Status recovered = open_with_recovery_key(store, *recovery_key);
     if (recovered.ok()) return Reached::open;
     if (recovered.error() == VaultError::db_too_new) return VaultError::db_too_new;
@@ -120,21 +130,23 @@ Status rebuild_from_backup(VaultStore& store, const BackupFile& file,
                            std::optional<std::string_view> recovery_key, bool quarantine,
                            const std::vector<SalvagedRow>* salvaged) {
   if (!recovery_key) return VaultError::backup_needs_recovery_key;
-  const auto amk = open_amk_with_recovery_key(file.header(), *recovery_key);
-  if (!amk) return amk.error();
+  const auto opened = open_recovery_wrap(file.header(), *recovery_key);
+  if (!opened) return opened.error();
+  const SecretKey& amk = opened->amk;
   const auto copy =
-      with_salvaged(verify_backup_payload(file, *amk, store.paths().staging(), VaultError::backup_corrupt), salvaged);
+      with_salvaged(verify_backup_payload(file, amk, store.paths().staging(), VaultError::backup_corrupt), salvaged);
   if (!copy) return copy.error();
 
   // The same recovery key, salt and parameters give the same key-encryption
-  // key, so every backup of this vault keeps opening with the new one's keys.
+  // key, so every backup of this vault keeps opening with the new one's keys;
+  // the one that opened the backup seals the new wrap.
   const auto canonical = parse_recovery_key(*recovery_key);
   if (!canonical) return canonical.error();
   const auto salt = hex_decode(file.header().rk_salt);
   if (!salt) return VaultError::backup_corrupt;
-  auto wrap = build_recovery_wrap(*amk, canonical->text(), *salt, file.header().kdf);
+  auto wrap = seal_recovery_wrap(amk, opened->kek, canonical->text(), *salt, file.header().kdf);
   if (!wrap) return wrap.error();
-  return recreate_vault(store, *amk, std::move(*wrap), *copy, quarantine);
+  return recreate_vault(store, amk, std::move(*wrap), *copy, quarantine);
 }
 
 }  // namespace pelko::vault
