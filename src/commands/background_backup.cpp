@@ -29,6 +29,11 @@ void BackgroundBackup::wait_until_idle() {
   changed_.wait(hold, [this] { return (!due_ && !busy_) || stopping_ || closing_; });
 }
 
+void BackgroundBackup::wait_until_writes_backed_up() {
+  std::unique_lock hold(mutex_);
+  changed_.wait(hold, [this] { return (!due_ && !busy_ && !wake_at_) || stopping_ || closing_; });
+}
+
 void BackgroundBackup::close() {
   {
     std::lock_guard hold(mutex_);
@@ -69,10 +74,25 @@ void BackgroundBackup::take_backup(vault::BackupKind kind) {
   backup->finish(store_);
 }
 
+std::optional<std::chrono::steady_clock::time_point> BackgroundBackup::interim_wake_time() {
+  let_commands_go_first();
+  std::lock_guard vault(vault_mutex_);
+  const auto wait = vault::interim_backup_wait(store_);
+  if (!wait) return std::nullopt;
+  return std::chrono::steady_clock::now() + *wait;
+}
+
 void BackgroundBackup::run() {
   std::unique_lock hold(mutex_);
   for (;;) {
-    changed_.wait(hold, [this] { return due_ || closing_ || stopping_; });
+    const auto asked = [this] { return due_ || closing_ || stopping_; };
+    if (wake_at_) {
+      // Writes wait in no backup: the backup after a stretch of writing is
+      // taken when it falls due, even if no further write comes to ask.
+      if (!changed_.wait_until(hold, *wake_at_, asked)) due_ = true;
+    } else {
+      changed_.wait(hold, asked);
+    }
     if (stopping_) return;
     const bool closing = closing_;
     due_ = false;
@@ -80,13 +100,16 @@ void BackgroundBackup::run() {
     // Never holds its own mutex while waiting for the vault's: request() is
     // called with the vault mutex held.
     hold.unlock();
+    std::optional<std::chrono::steady_clock::time_point> wake_at;
     if (closing) {
       take_backup(vault::BackupKind::close);
     } else {
       take_backup(vault::BackupKind::daily);
       take_backup(vault::BackupKind::interim);
+      if (!stopping()) wake_at = interim_wake_time();
     }
     hold.lock();
+    wake_at_ = wake_at;
     busy_ = false;
     changed_.notify_all();
     if (closing) return;

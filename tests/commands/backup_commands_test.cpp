@@ -1,5 +1,9 @@
 // backup_export and backup_restore through the dispatcher, as the page calls
 // them: the path check first, then the vault.
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
@@ -156,6 +160,30 @@ TEST_F(BackupCommands, ClosingAfterWritesLeavesABackupOfThem) {
   ASSERT_EQ(call(*idle, "records_list").json, listed);
   idle->shutdown();
   EXPECT_EQ(backups_named(data() / "yedekler", "kapanis-").size(), 2u);
+}
+
+// Writes that no later write follows are still backed up once they have
+// waited the stretch in no backup, while the program stays open.
+TEST_F(BackupCommands, WritesLeftAloneAreBackedUpOnceTheStretchIsOver) {
+  {
+    std::lock_guard hold(commands_->vault().mutex);
+    commands_->vault().store.interim_backup_after = std::chrono::milliseconds{100};
+  }
+  open_vault_with_records();
+  const std::string listed = call(*commands_, "records_list").json;
+  commands_->vault().background_backup.wait_until_writes_backed_up();
+  const json backups = json::parse(call(*commands_, "backup_list").json);
+  const auto interim = std::find_if(backups.begin(), backups.end(), [](const json& b) {
+    return b["name"].get<std::string>().starts_with("ara-");
+  });
+  ASSERT_NE(interim, backups.end()) << backups.dump();
+  EXPECT_EQ(json::parse(call(*commands_, "backup_summary", {{"path", (*interim)["path"]}}).json)["records"], 2);
+  // Held by it: the close takes none.
+  commands_->shutdown();
+  EXPECT_TRUE(backups_named(data() / "yedekler", "kapanis-").empty());
+  auto again = AppCommands::create(data(), 2);
+  ASSERT_EQ(call(*again, "vault_open").json, "null");
+  EXPECT_EQ(call(*again, "records_list").json, listed);
 }
 
 // What the restore screen asks before a restore: the backups of the backup

@@ -71,10 +71,8 @@ bool is_due(const VaultStore& store, BackupKind kind, const std::string& day) {
       return store.auto_backup_failed_day != day &&
              !has_entry_starting_with(store.paths().backups(), std::string(kAutoBackupPrefix) + day);
     case BackupKind::interim: {
-      if (!has_unbacked_writes(store) || !store.unbacked_since) return false;
-      // A failing one is tried again only after as long a stretch.
-      const UtcTime since = std::max(*store.unbacked_since, store.interim_begun_at.value_or(UtcTime{}));
-      return utc_now() - since >= kInterimBackupAfter;
+      const auto wait = interim_backup_wait(store);
+      return wait && wait->count() == 0;
     }
     case BackupKind::close:
       break;
@@ -94,6 +92,14 @@ void note_backed_up(VaultStore& store, std::uint64_t writes, UtcTime copied_at) 
 }
 
 }  // namespace
+
+std::optional<std::chrono::milliseconds> interim_backup_wait(const VaultStore& store) {
+  if (!store.unlocked || !has_unbacked_writes(store) || !store.unbacked_since) return std::nullopt;
+  // A failing one is tried again only after as long a stretch.
+  const UtcTime since = std::max(*store.unbacked_since, store.interim_begun_at.value_or(UtcTime{}));
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(since + store.interim_backup_after - utc_now());
+  return std::max(left, std::chrono::milliseconds{0});
+}
 
 Status make_backup(VaultStore& store, std::string_view prefix) {
   const VaultPaths paths = store.paths();

@@ -27,9 +27,6 @@ inline constexpr std::string_view kRestoreSafetyPrefix = "geri-yukleme-oncesi-";
 inline constexpr std::string_view kCloseBackupPrefix = "kapanis-";
 inline constexpr std::string_view kInterimBackupPrefix = "ara-";
 
-// How long writes may stay in no backup while the program runs.
-inline constexpr std::chrono::minutes kInterimBackupAfter{30};
-
 // Logged, followed by the code's name, when a backup the vault takes by
 // itself (the day's, at close, after a stretch of writing) fails.
 inline constexpr std::string_view kWarnAutoBackupFailed = "otomatik yedek alinamadi: ";
@@ -39,8 +36,8 @@ enum class BackupKind {
   // "otomatik-": the first unlock or write of a UTC day, at most one per
   // UTC date (below).
   daily,
-  // "ara-": a write that no backup has held for kInterimBackupAfter, and
-  // no such backup begun within that time either.
+  // "ara-": a write that no backup has held for the store's
+  // interim_backup_after, and no such backup begun within that time either.
   interim,
   // "kapanis-": the program closes with writes that no backup holds.
   close,
@@ -65,6 +62,12 @@ void auto_backup(VaultStore& store);
 // The backup at close, taken at once when writes are in no backup yet; a
 // failure is logged.
 void close_backup(VaultStore& store);
+
+// How long until the backup after a stretch of writing is due on the open
+// vault: nothing while every write is in a backup (or the vault is locked),
+// zero once it is due. The program waits this long for it when no further
+// write asks.
+std::optional<std::chrono::milliseconds> interim_backup_wait(const VaultStore& store);
 
 // A backup the vault takes by itself, in steps, for a caller that holds the
 // vault mutex only for the steps that need the database and lets other

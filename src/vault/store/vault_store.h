@@ -16,6 +16,7 @@
 // while another instance still gets `in_use`.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -90,6 +91,9 @@ struct VaultStore {
   // backup after a stretch of writing was begun.
   std::optional<UtcTime> unbacked_since;
   std::optional<UtcTime> interim_begun_at;
+  // How long writes may stay in no backup while the program runs, before
+  // the backup after a stretch of writing is due.
+  std::chrono::milliseconds interim_backup_after = std::chrono::minutes{30};
 };
 
 enum class VaultState { idle, held, open };
