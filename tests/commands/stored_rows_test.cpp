@@ -218,7 +218,7 @@ TEST_F(StoredRows, RecoveryKeyRenewalKeepsEveryRowAsStored) {
   for (const auto& row : odd_rows()) insert(row);
   for (const auto& row : more_rows_for_backups()) insert(row);
   const auto before = stored_rows();
-  commands_->vault().daily_backup.wait_until_idle();
+  commands_->vault().background_backup.wait_until_idle();
 
   const auto renewed = call(*commands_, "recovery_renew");
   ASSERT_TRUE(renewed.ok) << renewed.json;
