@@ -23,6 +23,32 @@ export interface VaultBridge extends Store {
   readonly kind: typeof vaultKind;
 }
 
+/** A backup of the vault's backup folder, as backup_list names it. */
+export interface ListedBackup {
+  path: string;
+  name: string;
+  /** When it was written: a UTC time stamp. */
+  createdAt: string;
+}
+
+/** What a salvage or a backup holds: its records (local values left out) and when one was last written. */
+export interface RecordTally {
+  records: number;
+  /** A UTC time stamp, or null when it holds no record. */
+  newest: string | null;
+}
+
+/** One backup as the restore screen names it. */
+export interface BackupSummary extends RecordTally {
+  createdAt: string;
+}
+
+interface ListedBackupRow {
+  path: string;
+  name: string;
+  created_at: string;
+}
+
 /** The vault store together with the one-shot vault calls that share its cache and queue. */
 export interface Vault {
   store: VaultBridge;
@@ -33,7 +59,17 @@ export interface Vault {
   exportBackup(path: string): Promise<void>;
   /** Why the last automatic backup failed, or null while they are written. */
   autoBackupFailure(): Promise<VaultError | null>;
-  restoreBackup(path: string, key?: string | null): Promise<AppState>;
+  /** The backups of the vault's own backup folder, newest first. */
+  listBackups(): Promise<ListedBackup[]>;
+  /** The time and the records of one backup, checked as a restore checks it. */
+  backupSummary(path: string): Promise<BackupSummary>;
+  /** What the vault's database file still holds when it does not open; nothing changes. */
+  salvageVault(): Promise<RecordTally>;
+  /**
+   * Restores a backup; with `salvage`, what the vault's damaged file still
+   * holds is taken into the backup's records, the newer of each.
+   */
+  restoreBackup(path: string, key?: string | null, salvage?: boolean): Promise<AppState>;
   wipeVault(backups: boolean): Promise<void>;
   pickBackupFile(): Promise<string | null>;
   /**
@@ -193,9 +229,16 @@ export function createVault(
       const failure = await callVault<unknown>('backup_auto_status');
       return failure === null ? null : toVaultError(failure);
     },
-    restoreBackup: (path, key) =>
+    listBackups: async () =>
+      (await callVault<ListedBackupRow[]>('backup_list')).map((b) => ({ path: b.path, name: b.name, createdAt: b.created_at })),
+    backupSummary: async (path) => {
+      const summary = await callVault<RecordTally & { created_at: string }>('backup_summary', { path });
+      return { createdAt: summary.created_at, records: summary.records, newest: summary.newest };
+    },
+    salvageVault: () => callVault<RecordTally>('vault_salvage'),
+    restoreBackup: (path, key, salvage) =>
       enqueue(async () => {
-        await callVault('backup_restore', { path, recoveryKey: key ?? null });
+        await callVault('backup_restore', { path, recoveryKey: key ?? null, ...(salvage === true ? { salvage } : {}) });
         return reloadRecords();
       }),
     wipeVault: (backups) =>
@@ -257,7 +300,11 @@ export const openWithRecoveryKey = (key: string): Promise<AppState> => page().op
 export const saveTemplateFile = (path: string, text: string): Promise<void> => page().saveTemplateFile(path, text);
 export const exportBackup = (path: string): Promise<void> => page().exportBackup(path);
 export const autoBackupFailure = (): Promise<VaultError | null> => page().autoBackupFailure();
-export const restoreBackup = (path: string, key?: string | null): Promise<AppState> => page().restoreBackup(path, key);
+export const listBackups = (): Promise<ListedBackup[]> => page().listBackups();
+export const backupSummary = (path: string): Promise<BackupSummary> => page().backupSummary(path);
+export const salvageVault = (): Promise<RecordTally> => page().salvageVault();
+export const restoreBackup = (path: string, key?: string | null, salvage?: boolean): Promise<AppState> =>
+  page().restoreBackup(path, key, salvage);
 export const wipeVault = (backups: boolean): Promise<void> => page().wipeVault(backups);
 export const pickBackupFile = (): Promise<string | null> => page().pickBackupFile();
 export const keepForRecords = (key: string, state: AppState, value: (version: string) => unknown): Promise<boolean> =>
