@@ -10,8 +10,6 @@ export type ItemRef =
   | { kind: 'recurring'; obligation_id: string; original_date: IsoDate }
   | { kind: 'overdraft'; source_id: string; charge_date: IsoDate };
 
-export type ItemKind = ItemRef['kind'];
-
 export function formatItemRef(ref: ItemRef): string {
   switch (ref.kind) {
     case 'card':
