@@ -8,7 +8,7 @@ import {
   cardOwner,
   itemIdOf,
   monthOf,
-  monthTotalsOf,
+  summedMonthTotals,
   ownerLookup,
   parseItemRef,
   Pass,
@@ -75,7 +75,7 @@ function monthRows(portfolio: Portfolio, app: AppContext, month: IsoMonth, pass:
   let rows = rowsKept.months.get(month);
   if (!rows) {
     const found: (readonly [string, string])[] = [];
-    for (const part of monthTotalsOf(pass(), month).parts) {
+    for (const part of summedMonthTotals(pass(), month).parts) {
       if (part.item_ref === null || part.note === 'reflected_on_card') continue;
       try {
         found.push([itemIdOf(parseItemRef(part.item_ref)), part.ref]);
