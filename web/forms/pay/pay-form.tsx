@@ -87,7 +87,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
             <fieldset class="od-options">
               <legend>Ne kadar ödedin?</legend>
               {model.amountOptions.map(option)}
-              {model.ekstre && (
+              {model.offersStatement && (
                 <button type="button" class="ghost od-ekstre" onClick={() => open({ type: 'statement', ref: kalem.ref })}>
                   Ekstreyi gir ›
                 </button>
