@@ -37,9 +37,7 @@ import { ownerIdOf, visibleOwners } from '../../state/profiles';
 import type { Analysis } from '../../views/analysis';
 import { billsSummary, type BillsSummary } from '../../views/bill-history';
 import { overviewModel, type CardLimitSummary, type CardRow } from '../../views/overview';
-import { currentDebtOfPortfolio } from '../../views/figures/debt-selectors';
-import { portfolioFigures } from '../../views/figures/portfolio-figures';
-import { limitUsageIn } from '../../views/figures/limit-usage';
+import { currentDebtOfPortfolio, portfolioFigures, limitUsageIn } from '../../views/figures';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 
 export interface TrendPoint {

@@ -9,7 +9,7 @@ import { twoWeekDays } from '../../text/date-labels';
 import { agenda, anythingOverdue, upcomingDays } from '../../views/agenda';
 import { calendarMonth } from '../../views/calendar';
 import type { CalendarFilter } from '../../views/row-groups';
-import { projectionOfPortfolio } from '../../views/figures/month-selectors';
+import { projectionOfPortfolio } from '../../views/figures';
 import {
   AGENDA_DAYS,
   agendaStart,
