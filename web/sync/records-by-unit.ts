@@ -17,6 +17,7 @@ import {
   type IsoMonth,
   type Portfolio,
 } from '../engine';
+import { selector } from '../state/selector';
 import { recordsFromState } from '../state/state-records';
 import type { AppState } from '../state/store';
 import type { StoredRecord } from '../state/state-records';
@@ -64,18 +65,16 @@ function itemOwners(portfolio: Portfolio): Map<string, string | null> {
 
 // Which item each payable row of a month belongs to follows from the items
 // and the day alone, not from the payments made against them. The rows of a
-// month are worked out once for the same items, so that the passes and write
-// checks after a payment do not work them all out again.
-let rowsKept: { key: readonly unknown[]; months: Map<IsoMonth, readonly (readonly [string, string])[]> } | null = null;
-
-function monthRows(portfolio: Portfolio, app: AppContext, month: IsoMonth, pass: () => Pass): readonly (readonly [string, string])[] {
-  const p = portfolio;
-  const key = [p.cards, p.overdrafts, p.loans, p.obligations, p.personal_debts, p.fx_rates, p.custom_holidays, app.today, app.rules];
-  if (!rowsKept || rowsKept.key.some((part, k) => part !== key[k])) rowsKept = { key, months: new Map() };
-  let rows = rowsKept.months.get(month);
-  if (!rows) {
+// month are kept for the same items, so that the passes and write checks
+// after a payment do not work them all out again.
+const paymentRowsOfMonth = selector('payment rows of a month by item', {
+  inputs: (p: Portfolio, app: AppContext, month: IsoMonth) =>
+    [p.cards, p.overdrafts, p.loans, p.obligations, p.personal_debts, p.fx_rates, p.custom_holidays, app.today, app.rules, month] as const,
+  key: (inputs) => inputs[9],
+  compute: ([cards, overdrafts, loans, obligations, personal_debts, fx_rates, custom_holidays, today, rules, month]) => {
+    const items: Portfolio = { cards, overdrafts, loans, obligations, personal_debts, fx_rates, custom_holidays };
     const found: (readonly [string, string])[] = [];
-    for (const part of summedMonthTotals(pass(), month).parts) {
+    for (const part of summedMonthTotals(new Pass(items, { today, rules }, month), month).parts) {
       if (part.item_ref === null || part.note === 'reflected_on_card') continue;
       try {
         found.push([itemIdOf(parseItemRef(part.item_ref)), part.ref]);
@@ -83,11 +82,9 @@ function monthRows(portfolio: Portfolio, app: AppContext, month: IsoMonth, pass:
         // Not an item reference: nothing can be paid against it.
       }
     }
-    rows = found;
-    rowsKept.months.set(month, rows);
-  }
-  return rows;
-}
+    return found as readonly (readonly [string, string])[];
+  },
+});
 
 /**
  * Payment target → item id. The payment rows of every month from three months
@@ -117,12 +114,8 @@ function paymentTargets(portfolio: Portfolio, app: AppContext, payments: readonl
       // A payment without a readable date finds its item by nothing but its target.
     }
   }
-  // One pass of the engine for every month, the latest month first: each
-  // item's figures are made once, and each plan's occurrences generated once.
-  let pass: Pass | undefined;
-  const passOnce = () => (pass ??= new Pass(portfolio, app));
   for (const month of [...months].sort().reverse()) {
-    for (const [target, item] of monthRows(portfolio, app, month, passOnce)) targets.set(target, item);
+    for (const [target, item] of paymentRowsOfMonth(portfolio, app, month)) targets.set(target, item);
   }
   return targets;
 }
@@ -133,23 +126,20 @@ interface Placement {
   targets: Map<string, string>;
 }
 
-// The records, owners and payment map of one state on one day, worked out
-// once: a pass that finds nothing to do comes back with the very same state.
-const kept = new WeakMap<AppState, { today: string; rules: unknown; placement: Placement }>();
-
-function placementOf(state: AppState, app: AppContext): Placement {
-  const held = kept.get(state);
-  if (held && held.today === app.today && held.rules === app.rules) return held.placement;
-  const records = recordsFromState(state);
-  const payments = records.filter((record) => record.entity === 'payments');
-  const placement = {
-    records,
-    owners: itemOwners(state.portfolio),
-    targets: paymentTargets(state.portfolio, app, payments),
-  };
-  kept.set(state, { today: app.today, rules: app.rules, placement });
-  return placement;
-}
+// The records, owners and payment map of one state on one day, kept: a pass
+// that finds nothing to do comes back with the very same state.
+export const placementOf = selector('placement of the records of a state', {
+  inputs: (state: AppState, app: AppContext) => [state, app.today, app.rules] as const,
+  compute: ([state, today, rules]): Placement => {
+    const records = recordsFromState(state);
+    const payments = records.filter((record) => record.entity === 'payments');
+    return {
+      records,
+      owners: itemOwners(state.portfolio),
+      targets: paymentTargets(state.portfolio, { today, rules }, payments),
+    };
+  },
+});
 
 const beforeBar = (id: string) => {
   const bar = id.indexOf('|');

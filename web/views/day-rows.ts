@@ -30,7 +30,7 @@ import {
 import type { Label, Labels } from '../state/item-label';
 import { payKindLabels } from './pay-target';
 import { variableStatus } from '../state/variable-amounts';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
 import { itemSelector, perItemList, touchesEveryItem, type PerItem } from './figures/per-item';
 import { positionsWithOtherLabels, touchesRelabeled } from './figures/label-changes';

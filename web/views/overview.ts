@@ -73,7 +73,7 @@ import type { Label, Labels } from '../state/item-label';
 import { cardGradient } from '../state/label-gradients';
 import { ownerNameOf } from '../state/profiles';
 import { remainingTotalsItems, variableStatus } from '../state/variable-amounts';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 import { costRankingOfPass } from './figures/cost-selectors';
 import { currentDebtOfPass, debtCreditsOfPass, debtPartsOfItem, type DebtCredit } from './figures/debt-selectors';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';

@@ -30,7 +30,7 @@ import { PiecesByDay } from './pieces-by-day';
 import { kindGroupOf } from './row-groups';
 import { foldedJoin, folder, holdsEvery, queryWords } from './search';
 import type { PerItem } from './figures/per-item';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
 import { itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
 import { touchesRelabeled } from './figures/label-changes';

@@ -4,7 +4,7 @@
 import type { TaxProfile } from '../../engine';
 import type { AppState } from '../../state/store';
 import type { CardRow } from '../../views/overview';
-import { selector } from '../../views/selector';
+import { selector } from '../../state/selector';
 
 export type TaxFilter = '' | TaxProfile;
 

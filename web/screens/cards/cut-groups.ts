@@ -27,7 +27,7 @@ import { possessiveSuffix } from '../../text/possessive-suffix';
 import { amountText, shortDateText } from '../../text/display-texts';
 import { cardPaymentsOf, portfolioFigures, ownersOf } from '../../views/figures';
 import { labelName } from '../../views/label-name';
-import { selector } from '../../views/selector';
+import { selector } from '../../state/selector';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 
 export interface StatementDayGroup {

@@ -23,7 +23,7 @@ import { decimalToMinor, parseDecimalText } from '../../text/decimal-text';
 import { amountText, shortDateText } from '../../text/display-texts';
 import { portfolioFigures, ownersOf, limitUsageIn } from '../../views/figures';
 import { labelName } from '../../views/label-name';
-import { selector } from '../../views/selector';
+import { selector } from '../../state/selector';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 import { cardGradient } from '../../state/label-gradients';
 
