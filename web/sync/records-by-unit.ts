@@ -63,26 +63,46 @@ function itemOwners(portfolio: Portfolio): Map<string, string | null> {
   return owners;
 }
 
+type MonthRows = ReadonlyMap<IsoMonth, readonly (readonly [string, string])[]>;
+
+// The inputs the rows read: the items, the day and the rules, then the months.
+const ITEMS_AND_DAY = 9;
+
 // Which item each payable row of a month belongs to follows from the items
-// and the day alone, not from the payments made against them. The rows of a
-// month are kept for the same items, so that the passes and write checks
-// after a payment do not work them all out again.
-const paymentRowsOfMonth = selector('payment rows of a month by item', {
-  inputs: (p: Portfolio, app: AppContext, month: IsoMonth) =>
-    [p.cards, p.overdrafts, p.loans, p.obligations, p.personal_debts, p.fx_rates, p.custom_holidays, app.today, app.rules, month] as const,
-  key: (inputs) => inputs[9],
-  compute: ([cards, overdrafts, loans, obligations, personal_debts, fx_rates, custom_holidays, today, rules, month]) => {
+// and the day alone, not from the payments made against them. The rows of
+// the months asked for start from the last ones for the same items, so that
+// the passes and write checks after a payment work out only the months it
+// adds; those are worked out in one pass of the engine, the latest month
+// first, so each item's figures are made once.
+const paymentRowsOfMonths = selector('payment rows of months by item', {
+  inputs: (p: Portfolio, app: AppContext, months: readonly IsoMonth[]) =>
+    [p.cards, p.overdrafts, p.loans, p.obligations, p.personal_debts, p.fx_rates, p.custom_holidays, app.today, app.rules, months.join(' ')] as const,
+  recent: 1,
+  compute: (inputs, recent): MonthRows => {
+    const [cards, overdrafts, loans, obligations, personal_debts, fx_rates, custom_holidays, today, rules, months] = inputs;
+    const last = recent[0];
+    const held = last && inputs.slice(0, ITEMS_AND_DAY).every((input, k) => input === last.inputs[k]) ? last.value : undefined;
     const items: Portfolio = { cards, overdrafts, loans, obligations, personal_debts, fx_rates, custom_holidays };
-    const found: (readonly [string, string])[] = [];
-    for (const part of summedMonthTotals(new Pass(items, { today, rules }, month), month).parts) {
-      if (part.item_ref === null || part.note === 'reflected_on_card') continue;
-      try {
-        found.push([itemIdOf(parseItemRef(part.item_ref)), part.ref]);
-      } catch {
-        // Not an item reference: nothing can be paid against it.
+    let pass: Pass | undefined;
+    const rows = new Map<IsoMonth, readonly (readonly [string, string])[]>();
+    for (const month of months === '' ? [] : months.split(' ')) {
+      const kept = held?.get(month);
+      if (kept) {
+        rows.set(month, kept);
+        continue;
       }
+      const found: (readonly [string, string])[] = [];
+      for (const part of summedMonthTotals((pass ??= new Pass(items, { today, rules })), month).parts) {
+        if (part.item_ref === null || part.note === 'reflected_on_card') continue;
+        try {
+          found.push([itemIdOf(parseItemRef(part.item_ref)), part.ref]);
+        } catch {
+          // Not an item reference: nothing can be paid against it.
+        }
+      }
+      rows.set(month, found);
     }
-    return found as readonly (readonly [string, string])[];
+    return rows;
   },
 });
 
@@ -114,8 +134,8 @@ function paymentTargets(portfolio: Portfolio, app: AppContext, payments: readonl
       // A payment without a readable date finds its item by nothing but its target.
     }
   }
-  for (const month of [...months].sort().reverse()) {
-    for (const [target, item] of paymentRowsOfMonth(portfolio, app, month)) targets.set(target, item);
+  for (const rows of paymentRowsOfMonths(portfolio, app, [...months].sort().reverse()).values()) {
+    for (const [target, item] of rows) targets.set(target, item);
   }
   return targets;
 }
