@@ -43,7 +43,7 @@ import {
   type Suggestion,
 } from './item-info';
 import type { Label, StatementEntry } from '../state/item-label';
-import { awaitedCardPeriod, currentCardItem } from './overview';
+import { awaitedCardPeriod, currentCardItem } from './card-current-item';
 import { ownerNameOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { overdueRowOf, statementGapOf } from './upcoming';

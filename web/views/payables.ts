@@ -23,7 +23,7 @@ import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { olderOverdueRows } from './older-overdue';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
-import { overviewCards } from './overview';
+import { overviewCards } from './overview-rows';
 import type { Label, Labels } from '../state/item-label';
 import { ownerById, ownerIdOf } from '../state/profiles';
 import { PiecesByDay } from './pieces-by-day';

@@ -3,7 +3,7 @@
 
 import type { TaxProfile } from '../../engine';
 import type { AppState } from '../../state/store';
-import type { CardRow } from '../../views/overview';
+import type { CardRow } from '../../views/overview-rows';
 import { selector } from '../../state/selector';
 
 export type TaxFilter = '' | TaxProfile;

@@ -23,7 +23,7 @@ import { possessiveSuffix } from '../../text/possessive-suffix';
 import { agenda, type Agenda } from '../../views/agenda';
 import { billHistory, billsSummary } from '../../views/bill-history';
 import { isReflected, monthRowsOf, type DayRow } from '../../views/day-rows';
-import { overviewCards, type CardRow } from '../../views/overview';
+import { overviewCards, type CardRow } from '../../views/overview-rows';
 import { costRankingOfPortfolio, ownersOf } from '../../views/figures';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 import { SPEND_PANEL_TOP, spendTopOptions } from '../due-finder/spend-options';
