@@ -1,4 +1,5 @@
-// Every figure the screens read of a state, as each screen asks for it, for
+// Every figure the screens read of a state, as each screen asks for it (and
+// what a save, a sync pass and the write check read of it), for
 // the tests that check the selector layer: what the oracle compares with the
 // figures worked out from nothing, and what the graph of selectors in
 // ARCHITECTURE.md is recorded from. A figure a screen starts to read belongs
