@@ -1,6 +1,7 @@
 // The front end is built in layers, each a folder, and a module imports only
 // from its own layer or the ones below it. The engine is reached through its
-// index alone; shared test fixtures are for tests. This test reads the import
+// index alone, and the figure layer (views/figures/) from above views/
+// through its index alone; shared test fixtures are for tests. This test reads the import
 // lines of every module and names each one that breaks the order.
 //
 // A module the page loads later with `import()` gets a chunk of its own only
@@ -45,6 +46,12 @@ function importFault(file: string, specifier: string): string | null {
   const to = folderOf(target);
   if (to === 'engine' && from !== 'engine' && !/^engine\/index(\.ts)?$|^engine$/.test(path.relative(web, target))) {
     return `${from} reaches past engine/index.ts into ${path.relative(web, target)}`;
+  }
+  // The screens and forms read figures through the figure layer's door; how
+  // the figures are kept is the figure layer's own, and the oracle's.
+  const inFigures = path.relative(web, target).match(/^views\/figures\/(.+)$/);
+  if (inFigures && !/^index(\.ts)?$/.test(inFigures[1]!) && from !== 'views' && from !== TEST_SUPPORT) {
+    return `${from} reaches past views/figures/index.ts into ${path.relative(web, target)}`;
   }
   if (to === TEST_SUPPORT) {
     return isTest(file) || from === TEST_SUPPORT ? null : `non-test code in ${from} imports test-support`;
@@ -142,6 +149,12 @@ describe('an import', () => {
     ['test-support/fixtures.ts', '../app/app-provider', null],
     ['views/a.ts', 'preact', null],
     ['views/a.ts', '../services/store', 'not a layer'],
+    ['screens/today/a.tsx', '../../views/figures', null],
+    ['screens/today/a.tsx', '../../views/figures/index', null],
+    ['screens/today/a.tsx', '../../views/figures/portfolio-figures', 'past views/figures/index.ts'],
+    ['forms/pay/a.test.ts', '../../views/figures/payment-index', 'past views/figures/index.ts'],
+    ['views/a.ts', './figures/per-item', null],
+    ['test-support/selector-oracle.ts', '../views/figures/payment-index', null],
   ])('%s from %s', (file, specifier, fault) => {
     const found = importFault(path.join(web, file), specifier);
     if (fault === null) expect(found).toBeNull();
@@ -150,7 +163,7 @@ describe('an import', () => {
 });
 
 describe('layers', () => {
-  it('every import runs down the layers, the engine only through its index, fixtures only into tests', () => {
+  it('every import runs down the layers, the engine and the figure layer only through their indexes, fixtures only into tests', () => {
     expect(faults()).toEqual([]);
   });
 

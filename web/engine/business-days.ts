@@ -21,6 +21,7 @@ const SEARCH_SPAN = 366;
 // index every business-day question reads. The table is data of the
 // program (replaced only by an update of the rules), never of the user:
 // the index is made once per table and goes with it.
+// Kept for speed only, inside this module: not to be touched from outside.
 const closedDaysOfTable = new WeakMap<readonly HolidayRow[], ReadonlySet<number>>();
 
 function closedHolidayDays(holidays: readonly HolidayRow[]): ReadonlySet<number> {

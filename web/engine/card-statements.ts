@@ -90,6 +90,7 @@ interface MonthIndex {
   latestUndated: Statement | undefined;
 }
 
+// Kept for speed only, inside this module: not to be touched from outside.
 const monthIndexes = new WeakMap<PreparedList, MonthIndex>();
 const NO_STATEMENTS: readonly DatedStatement[] = Object.freeze([]);
 

@@ -12,7 +12,7 @@
 import type { AppContext, CalcContext } from './context';
 import type { IsoDate, IsoMonth } from './dates';
 import { calcContext, paymentsOf } from './calc-context';
-import type { CardFigures, ItemFigures, LoanItemFigures, ObligationFigures, PersonalDebtFigures } from './item-figures';
+import type { CardFigures, ItemFigures, LoanItemFigures, PersonalDebtFigures } from './item-figures';
 import { figuresOfItem } from './item-figures';
 import type { PortfolioItem, PortfolioLinks } from './item-inputs';
 import { portfolioLinks } from './item-inputs';
@@ -20,7 +20,7 @@ import type { PaymentsFor } from './month-parts';
 import { occurrenceHorizon } from './month-parts';
 import type { Payment } from './payments';
 import { paymentsByTargetOf } from './payments';
-import type { CardEntry, Loan, Obligation, OverdraftEntry, PersonalDebtEntry, Portfolio } from './portfolio';
+import type { CardEntry, Loan, PersonalDebtEntry, Portfolio } from './portfolio';
 
 export interface FiguresPass {
   readonly portfolio: Portfolio;
@@ -97,16 +97,8 @@ export function loanFiguresOf(pass: FiguresPass, entry: Loan): LoanItemFigures {
   return pass.figuresOf({ kind: 'loan', entry }) as LoanItemFigures;
 }
 
-export function obligationFiguresOf(pass: FiguresPass, entry: Obligation): ObligationFigures {
-  return pass.figuresOf({ kind: 'obligation', entry }) as ObligationFigures;
-}
-
 export function personalDebtFiguresOf(pass: FiguresPass, entry: PersonalDebtEntry): PersonalDebtFigures {
   return pass.figuresOf({ kind: 'personal_debt', entry }) as PersonalDebtFigures;
-}
-
-export function overdraftFiguresOf(pass: FiguresPass, entry: OverdraftEntry): ItemFigures {
-  return pass.figuresOf({ kind: 'overdraft', entry });
 }
 
 /** Whether the source is a card of the pass's portfolio: an obligation charged to it is inside its statements. */

@@ -116,7 +116,7 @@ export type { PortfolioItem } from './item-inputs';
 export { itemInputs, itemLists, PortfolioLinks, portfolioItemId, portfolioLinks, sameInputs } from './item-inputs';
 export { paymentsByTargetOf, samePayments } from './payments';
 export type { MonthPiece, MonthTotals } from './month-totals';
-export { monthPieceOf, monthTallies, monthTotals, monthTotalsFrom, monthTotalsOf } from './month-totals';
+export { monthPieceOf, monthTallies, monthTotals, monthTotalsFrom, summedMonthTotals } from './month-totals';
 export type { CurrentDebt, DebtPart, DebtPiece } from './current-debt';
 export { currentDebtFrom, currentDebtTotals, debtPieceOf, debtPiecesOf, itemDebtParts } from './current-debt';
 export type { CostEntry, CostRanking, CostReason } from './cost-ranking';

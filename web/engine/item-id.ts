@@ -17,6 +17,7 @@ const utf8 = new TextEncoder();
 const HEX_BYTES = Array.from({ length: 256 }, (_, byte) => byte.toString(16).padStart(2, '0'));
 
 // Namespaces read once: a portfolio's ids all share one.
+// Kept for speed only, inside this module: not to be touched from outside.
 const namespaceBytes = new Map<string, Uint8Array>();
 
 function parseNamespace(namespace: string): Uint8Array {
@@ -78,6 +79,7 @@ export function uuidV5(name: string, namespace: string): string {
 // hash a new text on every call. The bound holds every reference a large
 // portfolio uses (about 30,000 for 1,800 items), so a change never meets an
 // emptied table; past it the table starts over.
+// Kept for speed only, inside this module: not to be touched from outside.
 const idsByParts = new Map<string, Map<unknown, Map<unknown, ItemId>>>();
 let partsKept = 0;
 const ID_CACHE_LIMIT = 100_000;

@@ -197,7 +197,8 @@ export class PortfolioLinks {
   /**
    * The links of `lists` made from these, the links of `own`, when the lists
    * differ from those only in a few entries that hang together as the ones
-   * they replace; undefined otherwise.
+   * they replace; undefined otherwise. Kept for speed: only the figure
+   * layer's links selector (`linksOf`) calls it, and nothing else is to.
    */
   swappedFor(own: readonly unknown[], lists: readonly unknown[]): PortfolioLinks | undefined {
     const { shape } = this;

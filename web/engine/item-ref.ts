@@ -10,8 +10,6 @@ export type ItemRef =
   | { kind: 'recurring'; obligation_id: string; original_date: IsoDate }
   | { kind: 'overdraft'; source_id: string; charge_date: IsoDate };
 
-export type ItemKind = ItemRef['kind'];
-
 export function formatItemRef(ref: ItemRef): string {
   switch (ref.kind) {
     case 'card':
@@ -53,6 +51,7 @@ function readItemRef(kind: string, id: string, key: string): ItemRef | null {
 // The figures read the same reference texts back on every recompute: each
 // text is read once, and its reference handed out again, frozen, so that the
 // id kept for that object serves every later lookup. Bounded as the ids are.
+// Kept for speed only, inside this module: not to be touched from outside.
 const readRefs = new Map<string, ItemRef>();
 const READ_REFS_LIMIT = 100_000;
 

@@ -108,8 +108,8 @@ export function monthTallies(pieces: readonly (readonly MonthPart[])[], pieceOf:
   return { gross, remaining };
 }
 
-/** The month's totals over every item of the pass. */
-export function monthTotalsOf(pass: FiguresPass, month: IsoMonth): MonthTotals {
+/** The month's totals, every item's parts of the month summed afresh over the pass (the figure layer keeps its own, `monthTotalsOf`). */
+export function summedMonthTotals(pass: FiguresPass, month: IsoMonth): MonthTotals {
   parseIsoMonth(month);
   pass.cover(month);
   const pieces = pass.links.items.map((_, position) => pass.figuresAt(position).partsIn(month, pass.horizon));
@@ -119,5 +119,5 @@ export function monthTotalsOf(pass: FiguresPass, month: IsoMonth): MonthTotals {
 
 export function monthTotals(portfolio: Portfolio, month: IsoMonth, app: AppContext): MonthTotals {
   parseIsoMonth(month);
-  return monthTotalsOf(new Pass(portfolio, app, month), month);
+  return summedMonthTotals(new Pass(portfolio, app, month), month);
 }

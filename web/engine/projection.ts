@@ -6,7 +6,7 @@ import type { IsoDate, IsoMonth } from './dates';
 import { addMonths, monthOf } from './dates';
 import type { Money } from './money';
 import type { MonthTotals } from './month-totals';
-import { monthTotalsOf } from './month-totals';
+import { summedMonthTotals } from './month-totals';
 import type { Portfolio } from './portfolio';
 import { Pass } from './figures-pass';
 import type { HeavyMonthsResult, Totals } from './totals';
@@ -76,5 +76,5 @@ export function projectionOf(portfolio: Portfolio, app: AppContext, months: read
 export function projectMonths(portfolio: Portfolio, app: AppContext, options: ProjectionOptions = {}): Projection {
   const labels = projectionMonths(app, options);
   const pass = new Pass(portfolio, app, labels.at(-1)!);
-  return projectionOf(portfolio, app, labels.map((month) => monthTotalsOf(pass, month)), options);
+  return projectionOf(portfolio, app, labels.map((month) => summedMonthTotals(pass, month)), options);
 }

@@ -18,7 +18,7 @@ import { periodSummary, upcomingDays, type Period } from '../views/agenda';
 import { wholePercents } from '../views/analysis';
 import { calendarMonth } from '../views/calendar';
 import { monthRowsOf, type DayRow } from '../views/day-rows';
-import { projectionOfPortfolio } from '../views/figures/month-selectors';
+import { projectionOfPortfolio } from '../views/figures';
 import { remainingTotal } from '../state/variable-amounts';
 import { overviewModel, type OverviewModel } from '../views/overview';
 import { analysisScreenModel } from './analysis/analysis-model';

@@ -3,8 +3,8 @@
 // (append-only) and local values.
 
 import type { RecordData } from '../engine';
-import { keptByIdentity } from './kept-by-identity';
-import { canonicalForm, canonicalText, sameCanonical } from './canonical-json';
+import { canonicalForm, sameCanonical } from './canonical-json';
+import { canonicalDataText } from './canonical-record-text';
 import { labelsEntity, localEntity, paymentsEntity, type StoredRecord } from '../state/state-records';
 
 export interface RecordKey {
@@ -17,15 +17,10 @@ export function recordKey(record: RecordKey): string {
   return `${record.entity}\u0000${record.id}`;
 }
 
-// Record data is never changed in place (a change makes a new object), so
-// each object's canonical text is worked out once, whether it came from the
-// vault or from the state, however many saves compare against it.
-const dataText = keptByIdentity((data: RecordData) => canonicalText(data));
-
 // The state's records are written out afresh for every save, so most objects
 // are new though their data is not: a member-by-member look settles those,
 // and only what it cannot settle is compared by its text.
-export const sameData = (a: RecordData, b: RecordData): boolean => sameCanonical(a, b) || dataText(a) === dataText(b);
+export const sameData = (a: RecordData, b: RecordData): boolean => sameCanonical(a, b) || canonicalDataText(a) === canonicalDataText(b);
 
 export interface RecordChanges {
   upserts: StoredRecord[];

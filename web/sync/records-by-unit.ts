@@ -8,7 +8,7 @@ import {
   cardOwner,
   itemIdOf,
   monthOf,
-  monthTotalsOf,
+  summedMonthTotals,
   ownerLookup,
   parseItemRef,
   Pass,
@@ -17,6 +17,7 @@ import {
   type IsoMonth,
   type Portfolio,
 } from '../engine';
+import { selector } from '../state/selector';
 import { recordsFromState } from '../state/state-records';
 import type { AppState } from '../state/store';
 import type { StoredRecord } from '../state/state-records';
@@ -62,32 +63,48 @@ function itemOwners(portfolio: Portfolio): Map<string, string | null> {
   return owners;
 }
 
-// Which item each payable row of a month belongs to follows from the items
-// and the day alone, not from the payments made against them. The rows of a
-// month are worked out once for the same items, so that the passes and write
-// checks after a payment do not work them all out again.
-let rowsKept: { key: readonly unknown[]; months: Map<IsoMonth, readonly (readonly [string, string])[]> } | null = null;
+type MonthRows = ReadonlyMap<IsoMonth, readonly (readonly [string, string])[]>;
 
-function monthRows(portfolio: Portfolio, app: AppContext, month: IsoMonth, pass: () => Pass): readonly (readonly [string, string])[] {
-  const p = portfolio;
-  const key = [p.cards, p.overdrafts, p.loans, p.obligations, p.personal_debts, p.fx_rates, p.custom_holidays, app.today, app.rules];
-  if (!rowsKept || rowsKept.key.some((part, k) => part !== key[k])) rowsKept = { key, months: new Map() };
-  let rows = rowsKept.months.get(month);
-  if (!rows) {
-    const found: (readonly [string, string])[] = [];
-    for (const part of monthTotalsOf(pass(), month).parts) {
-      if (part.item_ref === null || part.note === 'reflected_on_card') continue;
-      try {
-        found.push([itemIdOf(parseItemRef(part.item_ref)), part.ref]);
-      } catch {
-        // Not an item reference: nothing can be paid against it.
+// The inputs the rows read: the items, the day and the rules, then the months.
+const ITEMS_AND_DAY = 9;
+
+// Which item each payable row of a month belongs to follows from the items
+// and the day alone, not from the payments made against them. The rows of
+// the months asked for start from the last ones for the same items, so that
+// the passes and write checks after a payment work out only the months it
+// adds; those are worked out in one pass of the engine, the latest month
+// first, so each item's figures are made once.
+const paymentRowsOfMonths = selector('payment rows of months by item', {
+  inputs: (p: Portfolio, app: AppContext, months: readonly IsoMonth[]) =>
+    [p.cards, p.overdrafts, p.loans, p.obligations, p.personal_debts, p.fx_rates, p.custom_holidays, app.today, app.rules, months.join(' ')] as const,
+  recent: 1,
+  compute: (inputs, recent): MonthRows => {
+    const [cards, overdrafts, loans, obligations, personal_debts, fx_rates, custom_holidays, today, rules, months] = inputs;
+    const last = recent[0];
+    const held = last && inputs.slice(0, ITEMS_AND_DAY).every((input, k) => input === last.inputs[k]) ? last.value : undefined;
+    const items: Portfolio = { cards, overdrafts, loans, obligations, personal_debts, fx_rates, custom_holidays };
+    let pass: Pass | undefined;
+    const rows = new Map<IsoMonth, readonly (readonly [string, string])[]>();
+    for (const month of months === '' ? [] : months.split(' ')) {
+      const kept = held?.get(month);
+      if (kept) {
+        rows.set(month, kept);
+        continue;
       }
+      const found: (readonly [string, string])[] = [];
+      for (const part of summedMonthTotals((pass ??= new Pass(items, { today, rules })), month).parts) {
+        if (part.item_ref === null || part.note === 'reflected_on_card') continue;
+        try {
+          found.push([itemIdOf(parseItemRef(part.item_ref)), part.ref]);
+        } catch {
+          // Not an item reference: nothing can be paid against it.
+        }
+      }
+      rows.set(month, found);
     }
-    rows = found;
-    rowsKept.months.set(month, rows);
-  }
-  return rows;
-}
+    return rows;
+  },
+});
 
 /**
  * Payment target → item id. The payment rows of every month from three months
@@ -117,12 +134,8 @@ function paymentTargets(portfolio: Portfolio, app: AppContext, payments: readonl
       // A payment without a readable date finds its item by nothing but its target.
     }
   }
-  // One pass of the engine for every month, the latest month first: each
-  // item's figures are made once, and each plan's occurrences generated once.
-  let pass: Pass | undefined;
-  const passOnce = () => (pass ??= new Pass(portfolio, app));
-  for (const month of [...months].sort().reverse()) {
-    for (const [target, item] of monthRows(portfolio, app, month, passOnce)) targets.set(target, item);
+  for (const rows of paymentRowsOfMonths(portfolio, app, [...months].sort().reverse()).values()) {
+    for (const [target, item] of rows) targets.set(target, item);
   }
   return targets;
 }
@@ -133,23 +146,20 @@ interface Placement {
   targets: Map<string, string>;
 }
 
-// The records, owners and payment map of one state on one day, worked out
-// once: a pass that finds nothing to do comes back with the very same state.
-const kept = new WeakMap<AppState, { today: string; rules: unknown; placement: Placement }>();
-
-function placementOf(state: AppState, app: AppContext): Placement {
-  const held = kept.get(state);
-  if (held && held.today === app.today && held.rules === app.rules) return held.placement;
-  const records = recordsFromState(state);
-  const payments = records.filter((record) => record.entity === 'payments');
-  const placement = {
-    records,
-    owners: itemOwners(state.portfolio),
-    targets: paymentTargets(state.portfolio, app, payments),
-  };
-  kept.set(state, { today: app.today, rules: app.rules, placement });
-  return placement;
-}
+// The records, owners and payment map of one state on one day, kept: a pass
+// that finds nothing to do comes back with the very same state.
+export const placementOf = selector('placement of the records of a state', {
+  inputs: (state: AppState, app: AppContext) => [state, app.today, app.rules] as const,
+  compute: ([state, today, rules]): Placement => {
+    const records = recordsFromState(state);
+    const payments = records.filter((record) => record.entity === 'payments');
+    return {
+      records,
+      owners: itemOwners(state.portfolio),
+      targets: paymentTargets(state.portfolio, { today, rules }, payments),
+    };
+  },
+});
 
 const beforeBar = (id: string) => {
   const bar = id.indexOf('|');

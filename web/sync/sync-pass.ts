@@ -22,7 +22,7 @@ import { unitCipher } from './crypto/record-cipher';
 import { unwrapUnitKey } from './crypto/unit-key';
 import { completeKeyChange, handOutKey } from './members';
 import { placeRecords, placeSetAside } from './records-by-unit';
-import { recordText } from './record-text';
+import { recordText } from '../storage/canonical-record-text';
 import { outcomeOf, sentChange, type SentChange } from './sent-changes';
 import { isRole, roleMayWrite, type Role } from './roles';
 import type { SyncState, UnitEntry } from './sync-state';

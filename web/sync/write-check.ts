@@ -12,10 +12,10 @@
 // with it, so the profiles it leaves and enters are both looked at.
 
 import type { AppContext } from '../engine';
-import { keptByIdentity } from '../storage/kept-by-identity';
+import { selector } from '../state/selector';
 import { recordsFromState, type StoredRecord } from '../state/state-records';
 import type { AppState } from '../state/store';
-import { recordText } from './record-text';
+import { recordText } from '../storage/canonical-record-text';
 import { unitsOfRecords } from './records-by-unit';
 
 /** The user's role in a unit (profile id); null when the unit has no entry. */
@@ -35,9 +35,10 @@ const keyOf = (record: StoredRecord) => `${record.entity}\u0000${record.id}`;
 
 // The state before a change is the state after the previous one: its records
 // are made once.
-const recordsOf = keptByIdentity(
-  (state: AppState) => new Map(recordsFromState(state).map((record) => [keyOf(record), record])),
-);
+export const recordsOfState = selector('records of a state by key', {
+  inputs: (state: AppState) => [state] as const,
+  compute: ([state]) => new Map(recordsFromState(state).map((record) => [keyOf(record), record])),
+});
 
 const same = (a: StoredRecord, b: StoredRecord) => a.data === b.data || recordText(a) === recordText(b);
 
@@ -53,8 +54,8 @@ export function writeCheck(old: AppState, next: AppState, app: AppContext, roleO
   const owners = old.portfolio.owners ?? [];
   if (!owners.some((owner) => restricted(roleOf(owner.id)))) return null;
 
-  const before = recordsOf(old);
-  const after = recordsOf(next);
+  const before = recordsOfState(old);
+  const after = recordsOfState(next);
   const written: StoredRecord[] = [];
   const replaced: StoredRecord[] = [];
   for (const [key, record] of after) {

@@ -6,7 +6,7 @@
 // still be its own. A test file for each portfolio, so they run side by side.
 
 import { beforeAll, describe, expect, it } from 'vitest';
-import { fromScratch } from '../views/selector';
+import { fromScratch } from '../state/selector';
 import { expectFromNothing, figures } from './screen-figures';
 import { changes, fixtures } from './state-changes';
 import { expectStrictlyEqual } from './strictly-equal';

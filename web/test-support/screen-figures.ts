@@ -1,4 +1,5 @@
-// Every figure the screens read of a state, as each screen asks for it, for
+// Every figure the screens read of a state, as each screen asks for it (and
+// what a save, a sync pass and the write check read of it), for
 // the tests that check the selector layer: what the oracle compares with the
 // figures worked out from nothing, and what the graph of selectors in
 // ARCHITECTURE.md is recorded from. A figure a screen starts to read belongs
@@ -17,7 +18,8 @@ import {
   type AppContext,
 } from '../engine';
 import { analysisScreenModel } from '../screens/analysis/analysis-model';
-import { dayMarks } from '../screens/calendar/calendar-model';
+import { dayMarks, type CalendarView } from '../screens/calendar/calendar-model';
+import { calendarModels } from '../screens/calendar/calendar-models';
 import { keptTaxFilter, type TaxFilter } from '../screens/cards/cards-model';
 import { cutGroupsOf } from '../screens/cards/cut-groups';
 import { SPEND_PANEL_TOP, spendOptionsModel, spendTopOptions, type SpendRequest } from '../screens/due-finder/spend-options';
@@ -29,6 +31,9 @@ import { activeState, allOwners } from '../state/active-state';
 import type { ActiveState, VisibleState } from '../state/shown-state';
 import type { AppState } from '../state/store';
 import { visibleState } from '../state/visible-state';
+import { recordText } from '../storage/canonical-record-text';
+import { placementOf } from '../sync/records-by-unit';
+import { recordsOfState } from '../sync/write-check';
 import { agenda, periodSummary, upcomingDays } from '../views/agenda';
 import { calendarMonth } from '../views/calendar';
 import { monthRows } from '../views/day-rows';
@@ -37,10 +42,11 @@ import { costRankingOfPass } from '../views/figures/cost-selectors';
 import { currentDebtOfPass } from '../views/figures/debt-selectors';
 import { monthTotalsOf, projectionOfPass, projectionOfPortfolio } from '../views/figures/month-selectors';
 import { portfolioFigures } from '../views/figures/portfolio-figures';
-import { cardLimitSummary, overviewModel } from '../views/overview';
+import { cardLimitSummary } from '../views/card-limit-summary';
+import { overviewModel } from '../views/overview';
 import { payableItems, statementCardChoices } from '../views/payables';
 import { searchIndex } from '../views/search';
-import { fromScratch } from '../views/selector';
+import { fromScratch } from '../state/selector';
 import { activeStateOf, visibleStateOf } from '../views/shown-state-selectors';
 import { keptTransactions, profileState, transactionsList } from '../views/transactions';
 import { upcomingSummary } from '../views/upcoming';
@@ -50,6 +56,8 @@ import { expectStrictlyEqual } from './strictly-equal';
 
 /** What every screen reads from: the shown states of one profile (or of every one). */
 export interface Shown {
+  /** The state as the store holds it. */
+  ham: AppState;
   data: VisibleState;
   aktif: ActiveState;
   sahip: string;
@@ -59,7 +67,7 @@ export interface Shown {
 /** The shown states, as the page works them out of the store's state. */
 export function shownOf(state: AppState, ctx: AppContext, sahip: string): Shown {
   const data = visibleStateOf(state);
-  return { data, aktif: activeStateOf(data, sahip, ctx), sahip, ctx };
+  return { ham: state, data, aktif: activeStateOf(data, sahip, ctx), sahip, ctx };
 }
 
 export const monthsAround = (ctx: AppContext) => [-2, -1, 0, 1, 2, 3].map((k) => addMonths(monthOf(ctx.today), k));
@@ -72,6 +80,8 @@ function detailIds(data: VisibleState): string[] {
 }
 
 const TAX_FILTERS: readonly TaxFilter[] = ['', 'individual', 'commercial'];
+
+const CALENDAR_VIEWS: readonly CalendarView[] = ['ay', 'iki', 'liste'];
 
 // What Today's suggestion asks, and a request of the panel with every field set.
 function spendRequests({ aktif, ctx }: Shown): SpendRequest[] {
@@ -107,6 +117,12 @@ export const SCREENS: readonly (readonly [screen: string, figures: (shown: Shown
       agenda: agenda(aktif, ctx, addDays(ctx.today, 10)),
       // From a day months back: what is overdue before that month, back to each item's first payment.
       pastAgenda: agenda(aktif, ctx, addDays(ctx.today, -100)),
+      // What the screen draws in each view: this month with nothing chosen,
+      // and next month with a day chosen and a filter on.
+      views: CALENDAR_VIEWS.flatMap((view) => [
+        calendarModels({ aktif, ctx, view, month: monthOf(ctx.today), chosen: null, filter: 'tumu', twoWeekStart: ctx.today }),
+        calendarModels({ aktif, ctx, view, month: addMonths(monthOf(ctx.today), 1), chosen: addDays(ctx.today, 20), filter: 'odemeler', twoWeekStart: addDays(ctx.today, 20) }),
+      ]),
     };
   }],
   ['Analysis', ({ aktif, ctx }) => analysisScreenModel(aktif, ctx)],
@@ -121,6 +137,11 @@ export const SCREENS: readonly (readonly [screen: string, figures: (shown: Shown
     all: spendOptionsModel(shown.aktif, shown.ctx, request),
     top: spendTopOptions(shown.aktif, shown.ctx, request, SPEND_PANEL_TOP),
   }))],
+  // Not a screen: what a save, a sync pass and the write check read of the state.
+  ['Save and sync', ({ ham, ctx }) => {
+    const records = recordsOfState(ham);
+    return { records, texts: [...records.values()].map(recordText), placement: placementOf(ham, ctx) };
+  }],
 ];
 
 /** Every screen's figures of a state for one profile, with the engine's figures and the views' own lists beside them. */

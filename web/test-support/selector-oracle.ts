@@ -10,7 +10,7 @@ import { JoinedPieces } from '../views/figures/joined-pieces';
 import { PaymentIndex } from '../views/figures/payment-index';
 import { ItemCell, PortfolioFigures, portfolioFigures } from '../views/figures/portfolio-figures';
 import { PiecesByDay } from '../views/pieces-by-day';
-import { callsDuring, fromScratch, type Named, type SelectorCall } from '../views/selector';
+import { callsDuring, fromScratch, type Named, type SelectorCall } from '../state/selector';
 import { expectStrictlyEqual } from './strictly-equal';
 
 /** One selector call, with its result and the result worked out from nothing. */

@@ -3,7 +3,7 @@
 // a task of its own: a key pressed meanwhile is handled, and its frame
 // drawn, after the slice that is running, not after the whole work.
 
-import type { Steps } from '../views/selector';
+import type { Steps } from '../state/selector';
 
 // Work in one slice, in milliseconds: well inside a frame.
 const SLICE_MS = 4;

@@ -31,7 +31,7 @@ import {
 import { daysBetween, keptDayGroup, monthRowsByDay, rowsOnDay } from './month-days';
 import { earlierOverdueOfPass, olderOverdue } from './older-overdue';
 import { portfolioFigures } from './figures/portfolio-figures';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 
 /**
  * The overdue rows of the months up to two months back: a card's only of

@@ -7,7 +7,7 @@ import { billMonths, monthsBack, roundedMean, type BillMonth } from '../state/bi
 import type { AppState } from '../state/store';
 import { isVariableAmount } from '../state/variable-amounts';
 import { labelName } from './label-name';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 import { portfolioFigures } from './figures/portfolio-figures';
 import { itemSelector } from './figures/per-item';
 import { unarchivedPortfolio } from './shown-state-selectors';

@@ -19,7 +19,7 @@ import { isReflected, monthsBetween, type DayRow } from './day-rows';
 import { keptDayGroup, monthRowsByDay } from './month-days';
 import type { DayGroup } from './row-groups';
 import { labelName } from './label-name';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 import { unarchivedPortfolio } from './shown-state-selectors';
 
 export interface CalendarMonth {

@@ -11,7 +11,6 @@ import {
   formatItemRef,
   monthOf,
   parseItemRef,
-  partSettled,
   portfolioItemId,
   statementsInPeriod,
   type AmountStatus,
@@ -26,13 +25,12 @@ import {
   type Money,
   type MonthPart,
   type Obligation,
-  type Payment,
   type PortfolioItem,
 } from '../engine';
 import type { Label, Labels } from '../state/item-label';
 import { payKindLabels } from './pay-target';
 import { variableStatus } from '../state/variable-amounts';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
 import { itemSelector, perItemList, touchesEveryItem, type PerItem } from './figures/per-item';
 import { positionsWithOtherLabels, touchesRelabeled } from './figures/label-changes';
@@ -44,7 +42,7 @@ export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
 export const statusOrder: readonly RowStatus[] = ['overdue', 'exact', 'estimated', 'missing', 'paid'];
 
 /** The kind word of a row; the pay dialogs use the same words. */
-export const rowKindLabels = payKindLabels;
+const rowKindLabels = payKindLabels;
 
 export const disclaimerText =
   'Rakamlar tahminidir. Pelko fikir vermek için hesaplar; faiz, asgari ve vade gibi kesin tutarları bankan ve alacaklın verir.';
@@ -72,7 +70,7 @@ export interface DayRow {
   label?: Label;
 }
 
-export function kindLabel(kind: string): string {
+function kindLabel(kind: string): string {
   return Object.hasOwn(rowKindLabels, kind) ? rowKindLabels[kind]! : kind;
 }
 
@@ -103,10 +101,6 @@ function paidIfReadable(settled: () => boolean): boolean {
   }
 }
 
-export function isPartPaid(part: MonthPart, payments: readonly Payment[]): boolean {
-  return paidIfReadable(() => partSettled(part, () => payments));
-}
-
 /** The paid test of one of the item's own parts, over the payments its figures read. */
 export function partPaidIn(figures: ItemFigures, part: MonthPart): boolean {
   return paidIfReadable(() => figures.partPaid(part));
@@ -126,7 +120,7 @@ export function rowLast4(row: DayRow): string | null {
  * date printed on the period's own statement, else the one the due rule
  * gives from the cut.
  */
-export function unshiftedCardDueDate(card: CardAccount, period: IsoMonth, cut: IsoDate | null): IsoDate | null {
+function unshiftedCardDueDate(card: CardAccount, period: IsoMonth, cut: IsoDate | null): IsoDate | null {
   const printed = statementsInPeriod(card, period).at(-1)?.due_date;
   if (printed) return printed;
   const rule = dueRuleForMonth(card, period);

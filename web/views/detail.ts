@@ -1,6 +1,7 @@
 // The detail drawer of one item: what is due next, the payment history, the
 // information rows, the statement history of a card and its limit panel.
 
+import { selector } from '../state/selector';
 import type { VisibleState } from '../state/shown-state';
 import {
   addMonths,
@@ -42,7 +43,7 @@ import {
   type Suggestion,
 } from './item-info';
 import type { Label, StatementEntry } from '../state/item-label';
-import { awaitedCardPeriod, currentCardItem } from './overview';
+import { awaitedCardPeriod, currentCardItem } from './card-current-item';
 import { ownerNameOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { overdueRowOf, statementGapOf } from './upcoming';
@@ -360,7 +361,14 @@ function payNoteOf(next: NextPayment | null, onCard: boolean, openEnded: boolean
 }
 
 /** `state` holds archived items too, so that an archived item can be opened; none for an unknown id. */
-export function detailModel(state: VisibleState, id: string, context: AppContext): DetailModel | null {
+/** The drawer of one item, kept by item while the state and the context are the same. */
+export const detailModel = selector('drawer', {
+  inputs: (state: VisibleState, id: string, context: AppContext) => [state, id, context] as const,
+  key: ([, id]) => id,
+  compute: ([state, id, context]) => drawerOf(state, id, context),
+});
+
+function drawerOf(state: VisibleState, id: string, context: AppContext): DetailModel | null {
   const found = findItem(state.portfolio, id);
   if (!found) return null;
   const { portfolio, labels } = state;

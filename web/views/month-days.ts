@@ -8,7 +8,7 @@ import { monthRowLists, type DayRow, type MonthRowLists } from './day-rows';
 import type { JoinedPieces } from './figures/joined-pieces';
 import { PiecesByDay } from './pieces-by-day';
 import { dayGroup, type DayGroup } from './row-groups';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 
 const rowDate = (row: DayRow) => row.date;
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { DebtPayment, PersonalDebt, PersonalDebtEntry, Portfolio } from '../engine';
-import { overviewCards, overviewModel } from './overview';
+import { overviewModel } from './overview';
+import { overviewCards } from './overview-rows';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
 import { activeOf, visibleOf } from '../test-support/shown-states';
 import { detailModel } from './detail';

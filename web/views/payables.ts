@@ -23,14 +23,14 @@ import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { olderOverdueRows } from './older-overdue';
 import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
-import { overviewCards } from './overview';
+import { overviewCards } from './overview-rows';
 import type { Label, Labels } from '../state/item-label';
 import { ownerById, ownerIdOf } from '../state/profiles';
 import { PiecesByDay } from './pieces-by-day';
 import { kindGroupOf } from './row-groups';
 import { foldedJoin, folder, holdsEvery, queryWords } from './search';
 import type { PerItem } from './figures/per-item';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
 import { itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
 import { touchesRelabeled } from './figures/label-changes';
@@ -62,7 +62,7 @@ export interface PayableItem {
   overdue: boolean;
   amountMissing: boolean;
   group: string;
-  sahip: string;
+  ownerId: string;
   ownerName: string;
   searchText: string;
 }
@@ -74,7 +74,7 @@ const foldedText = folder(10_000);
 
 const fold = (...parts: (string | null | undefined)[]) => foldedJoin(parts.filter((part): part is string => !!part), foldedText);
 
-function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate, sahip: string, owner: string): PayableItem {
+function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today: IsoDate, { ownerId, ownerName }: ItemExtras): PayableItem {
   const past = row.date < today;
   const pastCharge = row.kind === 'overdraft' && past;
   const awaitedStatement = row.kind === 'card' && row.amount === null && past;
@@ -100,23 +100,23 @@ function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today:
     overdue,
     amountMissing: row.amount === null,
     group: kindGroupOf(row.kind),
-    sahip,
-    ownerName: owner,
-    searchText: fold(row.name, row.typeLabel, row.label?.bank, row.label?.last4, row.label?.category, owner),
+    ownerId,
+    ownerName,
+    searchText: fold(row.name, row.typeLabel, row.label?.bank, row.label?.last4, row.label?.category, ownerName),
   };
 }
 
 /** What an item's entries show besides its own figures: its label and profile. */
 interface ItemExtras {
   label: Label | undefined;
-  sahip: string;
-  owner: string;
+  ownerId: string;
+  ownerName: string;
 }
 
 function extrasOf(portfolio: Portfolio, labels: Labels, owners: OwnerLookup, cell: ItemCell): ItemExtras {
   const id = portfolioItemId(cell.item);
-  const sahip = ownerIdOf(portfolio, id, owners);
-  return { label: labels.get(id), sahip, owner: ownerById(portfolio, sahip)?.name ?? '' };
+  const ownerId = ownerIdOf(portfolio, id, owners);
+  return { label: labels.get(id), ownerId, ownerName: ownerById(portfolio, ownerId)?.name ?? '' };
 }
 
 /** What the quick sheet lists: every item's entries from the month two back through `end`. */
@@ -134,8 +134,8 @@ interface Span {
  */
 const scheduledOf = itemSelector<{ span: Span; extras: ItemExtras }, readonly PayableItem[]>('payable entries of an item', {
   key: ({ span }) => span.end,
-  extra: ({ extras }) => [extras.label, extras.sahip, extras.owner],
-  compute: (cell, pass, { span, extras: { sahip, owner } }) => {
+  extra: ({ extras }) => [extras.label, extras.ownerId, extras.ownerName],
+  compute: (cell, pass, { span, extras }) => {
     const { state, context, months, end } = span;
     const { today } = context;
     const [overdueMonth, ...later] = months.map((month) => itemRowsIn(state, context, cell.item, month));
@@ -147,7 +147,7 @@ const scheduledOf = itemSelector<{ span: Span; extras: ItemExtras }, readonly Pa
       if (row.item_ref === null || row.date === null || isReflected(row) || row.status === 'paid' || row.date > end) continue;
       if (taken.has(row.item_ref)) continue;
       taken.add(row.item_ref);
-      scheduled.push(scheduledItem(row as DayRow & { item_ref: string; date: IsoDate }, today, sahip, owner));
+      scheduled.push(scheduledItem(row as DayRow & { item_ref: string; date: IsoDate }, today, extras));
     }
     return scheduled;
   },
@@ -187,7 +187,7 @@ function balanceEntry(
   amount: number,
   subtitle: string,
   searchWords: (string | undefined)[],
-  { sahip, owner }: ItemExtras,
+  { ownerId, ownerName }: ItemExtras,
 ): PayableItem {
   return {
     kind,
@@ -202,15 +202,15 @@ function balanceEntry(
     overdue: false,
     amountMissing: false,
     group: kind === 'kmh' ? 'kart' : 'kisi',
-    sahip,
-    ownerName: owner,
-    searchText: fold(...searchWords, owner),
+    ownerId,
+    ownerName,
+    searchText: fold(...searchWords, ownerName),
   };
 }
 
 /** What is left of an overdraft or an open-ended debt in lira, kept in the item's cell while its label and profile stay. */
 const balanceOf = itemSelector<{ labels: Labels; extras: ItemExtras }, readonly PayableItem[]>('payable balance', {
-  extra: ({ extras }) => [extras.label, extras.sahip, extras.owner],
+  extra: ({ extras }) => [extras.label, extras.ownerId, extras.ownerName],
   compute: (cell, pass, { labels, extras }) => {
     const { item } = cell;
     if (item.kind === 'overdraft') {
@@ -301,7 +301,7 @@ export function filterPayables(items: readonly PayableItem[], filter: PayableFil
     (item) =>
       holdsEvery(item.searchText, words) &&
       (!filter.group || item.group === filter.group) &&
-      (!filter.sahip || item.sahip === filter.sahip) &&
+      (!filter.sahip || item.ownerId === filter.sahip) &&
       inTime(item, period, today),
   );
 }
@@ -320,7 +320,7 @@ export interface StatementCardChoice {
   awaitingStatement: boolean;
   note: string;
   inactive: boolean;
-  sahip: string;
+  ownerId: string;
   ownerName: string;
   searchText: string;
 }
@@ -344,7 +344,7 @@ export function statementCardChoices(state: ActiveState, context: AppContext): S
         awaitingStatement: row.waiting,
         note: row.waiting ? 'Kesim geçti, ekstre bekleniyor' : row.due ? `Son ödeme ${row.due}` : 'Ekstre girilmedi',
         inactive: row.inactive,
-        sahip: ownerIdOf(portfolio, row.ref, owners),
+        ownerId: ownerIdOf(portfolio, row.ref, owners),
         ownerName: row.owner,
         searchText: fold(row.name, label?.bank, chip, label?.program, label?.last4, row.owner),
       };
@@ -363,5 +363,5 @@ export function filterStatementCards(
   filter: { q?: string; sahip?: string | null },
 ): StatementCardChoice[] {
   const words = queryWords(filter.q ?? '');
-  return list.filter((choice) => holdsEvery(choice.searchText, words) && (!filter.sahip || choice.sahip === filter.sahip));
+  return list.filter((choice) => holdsEvery(choice.searchText, words) && (!filter.sahip || choice.ownerId === filter.sahip));
 }

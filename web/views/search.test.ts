@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Portfolio } from '../engine';
-import { finished } from './selector';
+import { finished } from '../state/selector';
 import { foldTurkish } from '../engine';
 import { foldedJoin, searchIndex, searchResults, searchScore, type SearchEntry } from './search';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';

@@ -4,7 +4,7 @@
 import type { ActiveState } from '../state/shown-state';
 import { bankChip, foldTurkish, type AppContext } from '../engine';
 import { ownerNameOf } from '../state/profiles';
-import { selector, selectorInSteps, type Steps } from './selector';
+import { selector, selectorInSteps, type Steps } from '../state/selector';
 import { ownersOf } from './figures/portfolio-inputs';
 import { overviewModel } from './overview';
 import { transactionsInSteps } from './transactions';

@@ -15,7 +15,7 @@ import { allOwners } from '../state/active-state';
 import { expectFromNothing, SCREENS, shownOf, type Shown } from '../test-support/screen-figures';
 import { selectorsChecked } from '../test-support/selector-oracle';
 import { changes, fixtures, type Case } from '../test-support/state-changes';
-import { callsDuring, everySelector, fromScratch, type SelectorCall } from './selector';
+import { callsDuring, everySelector, fromScratch, type SelectorCall } from '../state/selector';
 
 // Every module of the layers below app/ (whose modules start the page and
 // work no figure out), but the tests and benchmarks: each selector they

@@ -29,7 +29,7 @@ import { atMean, atMeans, isVariableBill, meanOccurrences, meanTargets, variable
 import { visibleOf, withDefaultTermsAll, withoutTrashed } from '../state/visible-state';
 import { paymentIndexOf } from './figures/payment-index';
 import { ownersOf } from './figures/portfolio-inputs';
-import { selector, sameInputs } from './selector';
+import { selector, sameInputs } from '../state/selector';
 
 /** The ids in the trash, the archive and the variable bills: the very same set as the recent one while its members are. */
 export const labelIdSetsOf = selector('label id sets', {

@@ -11,7 +11,7 @@ import { allOwners, profilePortfolio } from '../state/active-state';
 import type { VisibleState } from '../state/shown-state';
 import type { AppState } from '../state/store';
 import { labelName } from './label-name';
-import { finished, selector, selectorInSteps, type Steps } from './selector';
+import { finished, selector, selectorInSteps, type Steps } from '../state/selector';
 
 export type TransactionType = 'odeme' | 'geri' | 'ekstre' | 'bakiye' | 'oran' | 'arsiv';
 

@@ -36,7 +36,7 @@ import {
   type TotalsItem,
 } from '../engine';
 import { monthFrom, monthsBetween } from './day-rows';
-import { selector } from './selector';
+import { selector } from '../state/selector';
 import { currentDebtOfPass } from './figures/debt-selectors';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
 import { foldOver, itemSelector, perItemList, touchesEveryItem } from './figures/per-item';

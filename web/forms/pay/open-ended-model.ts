@@ -6,7 +6,7 @@ import { formatMoney, overdraftBalanceOn, personalDebtFiguresOf, type AppContext
 import { addDebtPayment } from '../../state/mutations';
 import { payOverdraft } from '../../state/pay-overdraft';
 import type { AppState } from '../../state/store';
-import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { portfolioFigures } from '../../views/figures';
 import { labelName } from '../../views/label-name';
 import { foreignDebtNote, readPaidAmount, readPaidOn, type Read } from './paid-input';
 

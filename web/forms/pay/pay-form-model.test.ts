@@ -8,7 +8,7 @@ import { payFormModel, submitPay, type PayChoice, type PayFormModel } from './pa
 
 const TODAY = '2026-11-14';
 
-function kalem(kind: string, remaining: number | null, minimum: number | null = null, extra: Partial<PayTarget> = {}): PayTarget {
+function payTarget(kind: string, remaining: number | null, minimum: number | null = null, extra: Partial<PayTarget> = {}): PayTarget {
   return {
     item_ref: `x|${kind}`,
     ref: 'r',
@@ -31,7 +31,7 @@ function shape(model: PayFormModel): string[] {
     o.kapali ? `${o.title} ✕ ${o.kapali}` : [o.title, o.amount].filter((t) => t !== '').join(' ');
   return [
     ...model.amountOptions.map(text),
-    ...(model.ekstre ? ['[Ekstreyi gir ›]'] : []),
+    ...(model.offersStatement ? ['[Ekstreyi gir ›]'] : []),
     ...(model.chequeNote ? ['[çek notu]'] : []),
     ...(model.other ? [text(model.other)] : []),
     ...(model.markPaid ? [text(model.markPaid)] : []),
@@ -40,17 +40,17 @@ function shape(model: PayFormModel): string[] {
 
 describe('pay form options', () => {
   it.each<[string, PayTarget, string[], PayChoice]>([
-    ['a card with a minimum below the rest', kalem('card', 100_000, 20_000), ['Tamamı ₺1.000,00', 'Asgari ₺200,00 (yaklaşık)', 'Kısmi / başka tutar'], 'full'],
+    ['a card with a minimum below the rest', payTarget('card', 100_000, 20_000), ['Tamamı ₺1.000,00', 'Asgari ₺200,00 (yaklaşık)', 'Kısmi / başka tutar'], 'full'],
     [
       'a card whose minimum equals the rest',
-      kalem('card', 100_000, 100_000),
+      payTarget('card', 100_000, 100_000),
       ['Tamamı ₺1.000,00', 'Asgari ✕ Asgari kalan borca eşit; Tamamı seçeneğini kullan', 'Kısmi / başka tutar'],
       'full',
     ],
-    ['a card whose minimum is paid', kalem('card', 50_000, 0), ['Tamamı ₺500,00', 'Asgari ✕ Asgari ödendi', 'Kısmi / başka tutar'], 'full'],
+    ['a card whose minimum is paid', payTarget('card', 50_000, 0), ['Tamamı ₺500,00', 'Asgari ✕ Asgari ödendi', 'Kısmi / başka tutar'], 'full'],
     [
       'a card period without a statement',
-      kalem('card', null, null, { status: 'unknown' }),
+      payTarget('card', null, null, { status: 'unknown' }),
       [
         'Tamamı ✕ Dönem borcu bilinmiyor; ekstreyi gir',
         'Asgari ✕ Asgari bilinmiyor; ekstreyi gir',
@@ -62,14 +62,14 @@ describe('pay form options', () => {
     ],
     [
       'a card period paid off',
-      kalem('card', 0, 0),
+      payTarget('card', 0, 0),
       ['Tamamı ✕ Bu dönemin kalanı yok', 'Asgari ✕ Asgari ödendi', 'Kısmi / başka tutar'],
       'other',
     ],
-    ['a cheque', kalem('cheque', 100_000), ['Tamamı ₺1.000,00', '[çek notu]'], 'full'],
-    ['a note of unknown amount', kalem('note', null), ['Ödediğim tutar', 'Tutarı bilmiyorum, yalnız ödendi işaretle'], 'other'],
-    ['an estimated bill', kalem('recurring', 45_050, null, { status: 'estimated' }), ['Tamamı ₺450,50 (yaklaşık)', 'Kısmi / başka tutar'], 'full'],
-    ['a loan installment', kalem('loan', 250_000), ['Tamamı ₺2.500,00', 'Kısmi / başka tutar'], 'full'],
+    ['a cheque', payTarget('cheque', 100_000), ['Tamamı ₺1.000,00', '[çek notu]'], 'full'],
+    ['a note of unknown amount', payTarget('note', null), ['Ödediğim tutar', 'Tutarı bilmiyorum, yalnız ödendi işaretle'], 'other'],
+    ['an estimated bill', payTarget('recurring', 45_050, null, { status: 'estimated' }), ['Tamamı ₺450,50 (yaklaşık)', 'Kısmi / başka tutar'], 'full'],
+    ['a loan installment', payTarget('loan', 250_000), ['Tamamı ₺2.500,00', 'Kısmi / başka tutar'], 'full'],
   ])('%s', (_, target, offered, initial) => {
     const model = payFormModel(target, TODAY);
     expect(shape(model)).toEqual(offered);
@@ -82,16 +82,16 @@ describe('pay form options', () => {
     ['USD', 'Bu borç USD cinsinden. Ödemesini borcun biriminde, ayrıntısından gir.'],
     ['XAU_G', 'Bu borç gram altın cinsinden. Ödemesini borcun biriminde, ayrıntısından gir.'],
   ])('a personal debt in %s: the foreign note instead of a form', (unit, note) => {
-    const model = payFormModel(kalem('personal_debt', 10_000, null, { unit }), TODAY);
+    const model = payFormModel(payTarget('personal_debt', 10_000, null, { unit }), TODAY);
     expect(model.foreignNote).toBe(note);
     expect(model.earlyNote === null).toBe(note !== null);
   });
 
   it('tells an item not yet due that it can be paid early, and names its kind and due date', () => {
-    const model = payFormModel(kalem('card', 100_000, 20_000), TODAY);
+    const model = payFormModel(payTarget('card', 100_000, 20_000), TODAY);
     expect(model.subtitle).toBe('Kart · Son ödeme 20 Kas');
-    expect(payFormModel(kalem('recurring', 1, null, { due_date: TODAY }), TODAY).earlyNote).toBeNull();
-    expect(payFormModel(kalem('note', 1, null, { due_date: null }), TODAY).subtitle).toBe('Senet');
+    expect(payFormModel(payTarget('recurring', 1, null, { due_date: TODAY }), TODAY).earlyNote).toBeNull();
+    expect(payFormModel(payTarget('note', 1, null, { due_date: null }), TODAY).subtitle).toBe('Senet');
   });
 
   it.each([
@@ -100,7 +100,7 @@ describe('pay form options', () => {
     ['installment', 'tamamını ya da istediğin kadarını'],
     ['cheque', 'tamamını'],
   ])('offers a %s not yet due only the ways its form can pay it', (kind, choices) => {
-    const model = payFormModel(kalem(kind, 100_000, kind === 'card' ? 20_000 : null), TODAY);
+    const model = payFormModel(payTarget(kind, 100_000, kind === 'card' ? 20_000 : null), TODAY);
     expect(model.earlyNote).toBe(`Vadesi 20 Kas; şimdiden ${choices} ödeyebilirsin.`);
   });
 
@@ -127,16 +127,16 @@ describe('pay form submission', () => {
     submitPay(target, { choice, amountText, date }, TODAY, 'yeni');
 
   it.each<[string, PayTarget, PayChoice, string, string, number | null]>([
-    ['the whole rest', kalem('card', 100_000, 20_000), 'full', '', 'full', 100_000],
-    ['the minimum', kalem('card', 100_000, 20_000), 'min', '', 'minimum', 20_000],
-    ['part of the rest', kalem('loan', 100_000), 'other', '500', 'partial', 50_000],
-    ['exactly the rest typed', kalem('loan', 100_000), 'other', '1.000,00', 'other', 100_000],
-    ['more than the rest', kalem('loan', 100_000), 'other', '1200', 'other', 120_000],
-    ['an amount against an unknown rest', kalem('card', null), 'other', '75', 'other', 7_500],
+    ['the whole rest', payTarget('card', 100_000, 20_000), 'full', '', 'full', 100_000],
+    ['the minimum', payTarget('card', 100_000, 20_000), 'min', '', 'minimum', 20_000],
+    ['part of the rest', payTarget('loan', 100_000), 'other', '500', 'partial', 50_000],
+    ['exactly the rest typed', payTarget('loan', 100_000), 'other', '1.000,00', 'other', 100_000],
+    ['more than the rest', payTarget('loan', 100_000), 'other', '1200', 'other', 120_000],
+    ['an amount against an unknown rest', payTarget('card', null), 'other', '75', 'other', 7_500],
     // A variable bill's remaining is the recent mean: what was billed and paid settles the month.
-    ['a variable bill paid below its mean', kalem('recurring', 184_000, null, { label: { name: 'Elektrik', degisken: true } }), 'other', '1.540', 'full', 154_000],
-    ['a fixed bill paid in part', kalem('recurring', 2_750_000), 'other', '15.000', 'partial', 1_500_000],
-    ['only that it was paid', kalem('card', null), 'isaret', 'yok sayılır', 'mark_paid', null],
+    ['a variable bill paid below its mean', payTarget('recurring', 184_000, null, { label: { name: 'Elektrik', degisken: true } }), 'other', '1.540', 'full', 154_000],
+    ['a fixed bill paid in part', payTarget('recurring', 2_750_000), 'other', '15.000', 'partial', 1_500_000],
+    ['only that it was paid', payTarget('card', null), 'isaret', 'yok sayılır', 'mark_paid', null],
   ])('%s', (_, target, choice, typed, kind, amount) => {
     const result = submit(target, choice, typed);
     if (!result.ok) throw new Error(result.message);
@@ -147,7 +147,7 @@ describe('pay form submission', () => {
   });
 
   it("stores a debt installment in the debt's own list, with its number, and nothing else", () => {
-    const target = kalem('personal_debt', 100_000, null, { ref: 'selin', unit: 'TRY', debt_item_number: 2 });
+    const target = payTarget('personal_debt', 100_000, null, { ref: 'selin', unit: 'TRY', debt_item_number: 2 });
     const result = submit(target, 'full');
     if (!result.ok) throw new Error(result.message);
     const next = result.change(state);
@@ -168,11 +168,11 @@ describe('pay form submission', () => {
     [TODAY, '300 USD', 'Tutarı TL olarak gir', 'another currency'],
     [TODAY, '12abc', 'Tutar okunamadı', 'an unreadable amount'],
   ])('refuses (%s, "%s") with "%s": %s', (date, typed, message) => {
-    expect(submit(kalem('loan', 100_000), 'other', typed, date)).toEqual({ ok: false, message });
+    expect(submit(payTarget('loan', 100_000), 'other', typed, date)).toEqual({ ok: false, message });
   });
 
   it('writes nothing for a debt kept in another unit, whatever is chosen', () => {
-    const target = kalem('personal_debt', 100_000, null, { ref: 'selin', unit: 'USD' });
+    const target = payTarget('personal_debt', 100_000, null, { ref: 'selin', unit: 'USD' });
     expect(submit(target, 'full').ok).toBe(false);
     expect(submit(target, 'other', '10').ok).toBe(false);
   });

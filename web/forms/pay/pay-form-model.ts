@@ -9,6 +9,7 @@ import { payKindLabels, type PayTarget } from '../../views/pay-target';
 import { fullAmountText } from './full-amount-text';
 import { foreignDebtNote, readPaidAmount, readPaidOn } from './paid-input';
 
+/** The chosen option; each is its radio's value in the form, "isaret" the one that only marks the item paid. */
 export type PayChoice = 'full' | 'min' | 'other' | 'isaret';
 
 export interface PayOptionSpec {
@@ -16,7 +17,7 @@ export interface PayOptionSpec {
   title: string;
   /** Empty when the option shows no amount. */
   amount: string;
-  /** Why the option cannot be chosen. */
+  /** Why the option cannot be chosen; named as the option's own prop it is spread into. */
   kapali?: string;
 }
 
@@ -28,7 +29,7 @@ export interface PayFormModel {
   /** "Tamamı" and "Asgari", when shown. */
   amountOptions: PayOptionSpec[];
   /** The card's amount is unknown: offer to enter the statement. */
-  ekstre: boolean;
+  offersStatement: boolean;
   /** A cheque or note is paid whole: no other amount. */
   chequeNote: boolean;
   other: PayOptionSpec | null;
@@ -42,40 +43,40 @@ function earlyChoices(card: boolean, wholeOnly: boolean): string {
   return wholeOnly ? 'tamamını' : 'tamamını ya da istediğin kadarını';
 }
 
-export function payFormModel(kalem: PayTarget, today: IsoDate): PayFormModel {
-  const unknown = kalem.remaining === null;
-  const foreign = kalem.kind === 'personal_debt' && kalem.unit !== undefined && kalem.unit !== 'TRY';
-  const payable = kalem.remaining !== null && kalem.remaining > 0;
-  const chequeOrNote = kalem.kind === 'cheque' || kalem.kind === 'note';
-  const card = kalem.kind === 'card';
-  const min = kalem.minimum_remaining;
-  const minimumAvailable = card && min !== null && min > 0 && min !== kalem.remaining;
-  const due = kalem.due_date;
+export function payFormModel(target: PayTarget, today: IsoDate): PayFormModel {
+  const unknown = target.remaining === null;
+  const foreign = target.kind === 'personal_debt' && target.unit !== undefined && target.unit !== 'TRY';
+  const payable = target.remaining !== null && target.remaining > 0;
+  const chequeOrNote = target.kind === 'cheque' || target.kind === 'note';
+  const card = target.kind === 'card';
+  const min = target.minimum_remaining;
+  const minimumAvailable = card && min !== null && min > 0 && min !== target.remaining;
+  const due = target.due_date;
 
   const amountOptions: PayOptionSpec[] = [];
-  if (payable) amountOptions.push({ value: 'full', title: 'Tamamı', amount: fullAmountText(kalem.remaining, kalem.status) });
+  if (payable) amountOptions.push({ value: 'full', title: 'Tamamı', amount: fullAmountText(target.remaining, target.status) });
   else if (card) {
-    const kapali = kalem.remaining === 0 ? 'Bu dönemin kalanı yok' : 'Dönem borcu bilinmiyor; ekstreyi gir';
-    amountOptions.push({ value: 'full', title: 'Tamamı', amount: '', kapali });
+    const reason = target.remaining === 0 ? 'Bu dönemin kalanı yok' : 'Dönem borcu bilinmiyor; ekstreyi gir';
+    amountOptions.push({ value: 'full', title: 'Tamamı', amount: '', kapali: reason });
   }
   if (minimumAvailable) {
-    amountOptions.push({ value: 'min', title: 'Asgari', amount: fullAmountText(min, kalem.minimum_status) });
+    amountOptions.push({ value: 'min', title: 'Asgari', amount: fullAmountText(min, target.minimum_status) });
   } else if (card) {
-    const kapali =
+    const reason =
       min === null ? 'Asgari bilinmiyor; ekstreyi gir' : min === 0 ? 'Asgari ödendi' : 'Asgari kalan borca eşit; Tamamı seçeneğini kullan';
-    amountOptions.push({ value: 'min', title: 'Asgari', amount: '', kapali });
+    amountOptions.push({ value: 'min', title: 'Asgari', amount: '', kapali: reason });
   }
   const chequeNote = chequeOrNote && !unknown;
 
   return {
-    subtitle: [payKindLabels[kalem.kind] ?? '', due ? `Son ödeme ${shortDateText(due, today)}` : ''].filter((part) => part !== '').join(' · '),
-    foreignNote: foreign ? foreignDebtNote(kalem.unit!) : null,
+    subtitle: [payKindLabels[target.kind] ?? '', due ? `Son ödeme ${shortDateText(due, today)}` : ''].filter((part) => part !== '').join(' · '),
+    foreignNote: foreign ? foreignDebtNote(target.unit!) : null,
     earlyNote:
       !foreign && due !== null && due > today
         ? `Vadesi ${shortDateText(due, today)}; şimdiden ${earlyChoices(card, chequeNote)} ödeyebilirsin.`
         : null,
     amountOptions,
-    ekstre: card && unknown,
+    offersStatement: card && unknown,
     chequeNote,
     other: chequeNote ? null : { value: 'other', title: unknown ? 'Ödediğim tutar' : 'Kısmi / başka tutar', amount: '' },
     markPaid: unknown ? { value: 'isaret', title: 'Tutarı bilmiyorum, yalnız ödendi işaretle', amount: '' } : null,
@@ -94,14 +95,14 @@ export type PaySubmission =
   | { ok: true; record: Payment; debtId: string | null; change: (state: AppState) => AppState };
 
 /** Reads one submission; `id` is the new payment's id. The first refusal stops it. */
-export function submitPay(kalem: PayTarget, entry: PayEntry, today: IsoDate, id: string): PaySubmission {
-  if (kalem.kind === 'personal_debt' && kalem.unit !== undefined && kalem.unit !== 'TRY') {
+export function submitPay(target: PayTarget, entry: PayEntry, today: IsoDate, id: string): PaySubmission {
+  if (target.kind === 'personal_debt' && target.unit !== undefined && target.unit !== 'TRY') {
     // Lira typed into a debt of another unit would be stored as that unit.
-    return { ok: false, message: foreignDebtNote(kalem.unit) };
+    return { ok: false, message: foreignDebtNote(target.unit) };
   }
   const paidOn = readPaidOn(entry.date, today);
   if (!paidOn.ok) return paidOn;
-  const base = { id, target_type: kalem.target_type, target_id: kalem.target_id, paid_on: paidOn.value };
+  const base = { id, target_type: target.target_type, target_id: target.target_id, paid_on: paidOn.value };
 
   if (entry.choice === 'isaret') {
     const record = makeMarkPaid(base);
@@ -110,29 +111,29 @@ export function submitPay(kalem: PayTarget, entry: PayEntry, today: IsoDate, id:
 
   let amount: number | null;
   let kind: Exclude<PaymentKind, 'mark_paid' | 'reversal'>;
-  if (entry.choice === 'full') [amount, kind] = [kalem.remaining, 'full'];
-  else if (entry.choice === 'min') [amount, kind] = [kalem.minimum_remaining, 'minimum'];
+  if (entry.choice === 'full') [amount, kind] = [target.remaining, 'full'];
+  else if (entry.choice === 'min') [amount, kind] = [target.minimum_remaining, 'minimum'];
   else {
     const typed = readPaidAmount(entry.amountText, 'Tutarı yaz');
     if (!typed.ok) return typed;
     amount = typed.value;
     // A bill whose amount changes every month is settled by what was paid for it:
     // the remaining shown is only the recent mean.
-    const variableBill = kalem.kind === 'recurring' && kalem.label?.degisken === true;
-    kind = variableBill ? 'full' : kalem.remaining !== null && typed.value < kalem.remaining ? 'partial' : 'other';
+    const variableBill = target.kind === 'recurring' && target.label?.degisken === true;
+    kind = variableBill ? 'full' : target.remaining !== null && typed.value < target.remaining ? 'partial' : 'other';
   }
 
   const made = makePayment(base, amount, kind);
   if (!made.ok) return { ok: false, message: made.error === 'zero_payment' ? 'Tutar 0 olamaz' : 'Tutar geçersiz' };
   const record = made.value;
-  if (kalem.kind !== 'personal_debt') return { ok: true, record, debtId: null, change: (state) => addPayment(state, record) };
+  if (target.kind !== 'personal_debt') return { ok: true, record, debtId: null, change: (state) => addPayment(state, record) };
 
   // A personal debt reads its own list; the item number ties the payment to its installment.
   const debtPayment = {
     id,
     paid_on: record.paid_on,
     amount: record.amount!,
-    ...(kalem.debt_item_number !== undefined ? { item_number: kalem.debt_item_number } : {}),
+    ...(target.debt_item_number !== undefined ? { item_number: target.debt_item_number } : {}),
   };
-  return { ok: true, record, debtId: kalem.ref, change: (state) => addDebtPayment(state, kalem.ref, debtPayment) };
+  return { ok: true, record, debtId: target.ref, change: (state) => addDebtPayment(state, target.ref, debtPayment) };
 }

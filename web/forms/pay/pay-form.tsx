@@ -99,7 +99,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
             <fieldset class="od-options">
               <legend>Ne kadar ödedin?</legend>
               {model.amountOptions.map(option)}
-              {model.ekstre && <StatementButton onPress={() => open({ type: 'statement', ref: kalem.ref })} />}
+              {model.offersStatement && <StatementButton onPress={() => open({ type: 'statement', ref: kalem.ref })} />}
               {model.chequeNote && <p class="od-note">Çek ve senet bölünmez; tamamı ödenir.</p>}
               {model.other && option(model.other)}
               {secim === 'other' && (

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Loan, Portfolio } from '../../engine';
 import { card, ctx, obligation, paid, stateOf } from '../../test-support/view-fixtures';
-import { currentDebtOfPortfolio } from '../../views/figures/debt-selectors';
+import { currentDebtOfPortfolio } from '../../views/figures';
 import { analysisScreenModel, changeText, debtAtDate, debtTrend, ownerLimitSummaries } from './analysis-model';
 import { activeOf } from '../../test-support/shown-states';
 import { app, benchState } from '../../test-support/bench-portfolio';

@@ -36,10 +36,10 @@ import { summaryAmountText } from '../../text/display-texts';
 import { ownerIdOf, visibleOwners } from '../../state/profiles';
 import type { Analysis } from '../../views/analysis';
 import { billsSummary, type BillsSummary } from '../../views/bill-history';
-import { overviewModel, type CardLimitSummary, type CardRow } from '../../views/overview';
-import { currentDebtOfPortfolio } from '../../views/figures/debt-selectors';
-import { portfolioFigures } from '../../views/figures/portfolio-figures';
-import { limitUsageIn } from '../../views/figures/limit-usage';
+import { type CardLimitSummary } from '../../views/card-limit-summary';
+import { overviewModel } from '../../views/overview';
+import { type CardRow } from '../../views/overview-rows';
+import { currentDebtOfPortfolio, portfolioFigures, limitUsageIn } from '../../views/figures';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 
 export interface TrendPoint {

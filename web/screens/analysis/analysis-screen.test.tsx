@@ -7,7 +7,7 @@ import type { AppState, Store } from '../../state/store';
 import { createMemoryStore } from '../../storage/memory-store';
 import { renderInApp } from '../../test-support/render-in-app';
 import type { Analysis } from '../../views/analysis';
-import type { CardRow } from '../../views/overview';
+import type { CardRow } from '../../views/overview-rows';
 import { AnalysisScreen } from './analysis-screen';
 import { BillsSection, DistributionSection, InterestSection, TrendSection, UsageSection } from './analysis-sections';
 import type { DebtTrend } from './analysis-model';

@@ -3,7 +3,7 @@ import { trRules, type AppContext, type IsoDate, type IsoMonth } from '../../eng
 import { dayOf, dayRow } from '../../test-support/calendar-fixtures';
 import { card, obligation, stateOf } from '../../test-support/view-fixtures';
 import { calendarMonth, type CalendarMonth } from '../../views/calendar';
-import { projectionOfPortfolio } from '../../views/figures/month-selectors';
+import { projectionOfPortfolio } from '../../views/figures';
 import {
   agendaStart,
   dayMarks,

@@ -3,8 +3,8 @@
 
 import type { TaxProfile } from '../../engine';
 import type { AppState } from '../../state/store';
-import type { CardRow } from '../../views/overview';
-import { selector } from '../../views/selector';
+import type { CardRow } from '../../views/overview-rows';
+import { selector } from '../../state/selector';
 
 export type TaxFilter = '' | TaxProfile;
 

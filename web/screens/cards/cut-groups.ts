@@ -25,11 +25,9 @@ import type { Label } from '../../state/item-label';
 import { ownerNameOf } from '../../state/profiles';
 import { possessiveSuffix } from '../../text/possessive-suffix';
 import { amountText, shortDateText } from '../../text/display-texts';
-import { cardPaymentsOf } from '../../views/figures/card-payments';
-import { portfolioFigures } from '../../views/figures/portfolio-figures';
-import { ownersOf } from '../../views/figures/portfolio-inputs';
+import { cardPaymentsOf, portfolioFigures, ownersOf } from '../../views/figures';
 import { labelName } from '../../views/label-name';
-import { selector } from '../../views/selector';
+import { selector } from '../../state/selector';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 
 export interface StatementDayGroup {

@@ -9,7 +9,7 @@ import { cardBackground } from '../../ui/css-values';
 import { DRAW_STEP, FIRST_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { renderEstimated } from '../../ui/render-estimated';
 import { cardInk } from '../../ui/text-color';
-import type { CardRow } from '../../views/overview';
+import type { CardRow } from '../../views/overview-rows';
 import { CardRowFace } from '../payments/card-row-face';
 
 export interface OwnerDeckProps {

@@ -9,7 +9,7 @@
 // answered at once.
 
 import './detail.css';
-import { useMemo, useRef, useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import type { Layer } from '../../state/layer';
 import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { setArchived } from '../../state/mutations';
@@ -64,7 +64,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
   const { open, close, katman } = useAppNavigation();
   const { update } = useAppActions();
   const { duzenle, ode } = useSyncRights().yetkiOf(refId);
-  const found = useMemo(() => detailModel(data, refId, ctx), [data, refId, ctx]);
+  const found = detailModel(data, refId, ctx);
   const [rateFormOpen, setRateFormOpen] = useState(false);
   const [cardForm, setCardForm] = useState<CurrentDebtMode | null>(null);
   const [confirming, setConfirming] = useState<Confirming>(null);

@@ -21,11 +21,9 @@ import type { Label, Labels } from '../../state/item-label';
 import { ownerIdOf, ownerNameOf, visibleOwners } from '../../state/profiles';
 import { decimalToMinor, parseDecimalText } from '../../text/decimal-text';
 import { amountText, shortDateText } from '../../text/display-texts';
-import { portfolioFigures } from '../../views/figures/portfolio-figures';
-import { ownersOf } from '../../views/figures/portfolio-inputs';
-import { limitUsageIn } from '../../views/figures/limit-usage';
+import { portfolioFigures, ownersOf, limitUsageIn } from '../../views/figures';
 import { labelName } from '../../views/label-name';
-import { selector } from '../../views/selector';
+import { selector } from '../../state/selector';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 import { cardGradient } from '../../state/label-gradients';
 

@@ -2,7 +2,7 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CardRow } from '../../views/overview';
+import type { CardRow } from '../../views/overview-rows';
 import { allCardsText, cardButtonLabel, cardFootText, CardGrid, columnCount } from './card-grid';
 
 describe('columnCount', () => {

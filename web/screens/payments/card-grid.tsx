@@ -8,7 +8,8 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { bankChip } from '../../engine';
 import { withoutEstimateMark } from '../../text/estimate-mark';
 import { renderEstimated } from '../../ui/render-estimated';
-import type { CardRow, OverviewModel } from '../../views/overview';
+import type { OverviewModel } from '../../views/overview';
+import type { CardRow } from '../../views/overview-rows';
 import { CardRowFace } from './card-row-face';
 
 const CARD_WIDTH = 220;

@@ -2,7 +2,7 @@
 
 import { bankChip } from '../../engine';
 import { CardFace } from '../../ui/card-face';
-import type { CardRow } from '../../views/overview';
+import type { CardRow } from '../../views/overview-rows';
 
 export function CardRowFace({ card }: { card: CardRow }) {
   return (

@@ -10,7 +10,8 @@ import { DRAW_STEP, useDrawnInSteps } from '../../ui/drawn-in-steps';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
 import type { Label } from '../../state/item-label';
-import type { GroupRow, OverviewGroup } from '../../views/overview';
+import type { OverviewGroup } from '../../views/overview';
+import type { GroupRow } from '../../views/overview-rows';
 import { itemGradient } from '../../state/label-gradients';
 
 function RowIcon({ row, label }: { row: GroupRow; label: Label | undefined }) {

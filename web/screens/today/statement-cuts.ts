@@ -10,7 +10,7 @@ import {
   type IsoDate,
 } from '../../engine';
 import { daysUntilText, shortDateText } from '../../text/display-texts';
-import { portfolioFigures } from '../../views/figures/portfolio-figures';
+import { portfolioFigures } from '../../views/figures';
 import { labelName } from '../../views/label-name';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 import { cardGradient } from '../../state/label-gradients';

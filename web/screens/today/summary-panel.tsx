@@ -5,7 +5,8 @@ import type { Totals } from '../../engine';
 import { useAppState } from '../../state/app-context';
 import { summaryAmountText } from '../../text/display-texts';
 import { renderEstimated } from '../../ui/render-estimated';
-import { cardLimitSummary, overdueIncludedText } from '../../views/overview';
+import { cardLimitSummary } from '../../views/card-limit-summary';
+import { overdueIncludedText } from '../../views/overview-texts';
 import type { TodayModel } from './today-model';
 
 function totalsText(totals: Totals): string {

@@ -27,16 +27,15 @@ import {
 } from '../../engine';
 import type { Labels } from '../../state/item-label';
 import { variableStatus } from '../../state/variable-amounts';
-import { keptByIdentity } from '../../storage/kept-by-identity';
 import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
 import { weekSummaryOfPass, type WeekSummary } from '../../views/upcoming';
-import { portfolioFigures } from '../../views/figures/portfolio-figures';
-import { debtCreditsOfPass } from '../../views/figures/debt-selectors';
-import { awaitedCardPeriod, creditsText, monthMinimumOfPass } from '../../views/overview';
-import { projectionOfPortfolio } from '../../views/figures/month-selectors';
+import { portfolioFigures, debtCreditsOfPass, projectionOfPortfolio } from '../../views/figures';
+import { awaitedCardPeriod } from '../../views/card-current-item';
+import { monthMinimumOfPass } from '../../views/month-minimum';
+import { creditsText } from '../../views/overview-texts';
 import { labelName } from '../../views/label-name';
-import { selector } from '../../views/selector';
+import { selector } from '../../state/selector';
 import { cardGradient } from '../../state/label-gradients';
 
 /** The kind word of a payable row; the pay form's subtitle uses the same words. */
@@ -104,9 +103,9 @@ type RowLike = { ref: string; kind: string; item_ref: string | null };
 export function payRowLabel<R extends RowLike>(row: R, portfolio: Portfolio, labels: Labels): RowLabel<R> {
   const word = Object.hasOwn(QUICK_ROW_KIND_WORDS, row.kind) ? QUICK_ROW_KIND_WORDS[row.kind]! : row.kind;
   let typeLabel = word;
+  const counts = installmentCountsOf(portfolio);
   if (row.kind === 'loan' || row.kind === 'installment') {
     const number = row.item_ref?.split('|')[2];
-    const counts = installmentCountsOf(portfolio);
     const count = counts.loans.get(row.ref) ?? counts.plans.get(row.ref);
     if (number && count != null) typeLabel = `${word} ${number}/${count}`;
   }
@@ -119,15 +118,19 @@ interface InstallmentCounts {
 }
 
 // The installment counts of a portfolio's loans and installment plans by id,
-// the first of each id as a search would find it. Made once per portfolio: a
-// search per row made the week's labels cost its rows times the loans.
-const installmentCountsOf = keptByIdentity((portfolio: Portfolio): InstallmentCounts => {
-  const counts: InstallmentCounts = { loans: new Map(), plans: new Map() };
-  for (const loan of portfolio.loans ?? []) if (!counts.loans.has(loan.id)) counts.loans.set(loan.id, loan.count);
-  for (const plan of portfolio.obligations ?? []) {
-    if (plan.kind === 'installment' && !counts.plans.has(plan.id)) counts.plans.set(plan.id, plan.count);
-  }
-  return counts;
+// the first of each id as a search would find it. Made once per list of loans
+// and plans: a search per row made the week's labels cost its rows times the
+// loans.
+const installmentCountsOf = selector('installment counts', {
+  inputs: (portfolio: Portfolio) => [portfolio.loans, portfolio.obligations] as const,
+  compute: ([loans, obligations]): InstallmentCounts => {
+    const counts: InstallmentCounts = { loans: new Map(), plans: new Map() };
+    for (const loan of loans ?? []) if (!counts.loans.has(loan.id)) counts.loans.set(loan.id, loan.count);
+    for (const plan of obligations ?? []) {
+      if (plan.kind === 'installment' && !counts.plans.has(plan.id)) counts.plans.set(plan.id, plan.count);
+    }
+    return counts;
+  },
 });
 
 /** The summary with variable bills counted as estimates, and this month's least still to pay. */

@@ -2,7 +2,7 @@
 // to choose from, the rows shown and the months they fall in.
 
 import { monthOf, turkishCollator, type IsoMonth } from '../../engine';
-import { selector } from '../../views/selector';
+import { selector } from '../../state/selector';
 import type { Transaction, TransactionType } from '../../views/transactions';
 
 export interface RecordChoice {

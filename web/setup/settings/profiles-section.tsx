@@ -3,7 +3,7 @@
 // its row; then the add row.
 
 import { useMemo, useRef } from 'preact/hooks';
-import type { Owner } from '../../engine';
+import { initialOf, type Owner } from '../../engine';
 import { addOwner, moveOwner, visibleOwners } from '../../state/profiles';
 import { useAppActions, useAppState } from '../../state/app-context';
 import { profileColor } from '../../ui/css-values';
@@ -14,8 +14,6 @@ import { ColorChoices } from './color-choices';
 import { useFocusOnMount } from './focus-on-mount';
 import { RowText, SettingsIcon } from './settings-frame';
 import { emptyProfileDraft, type NewProfileDraft, type SettingsSheetState } from './sheet-state';
-
-const initial = (name: string): string => [...name][0]?.toLocaleUpperCase('tr') ?? '';
 
 interface ProfileRowProps {
   owner: Owner;
@@ -31,7 +29,7 @@ function ProfileRow({ owner, count, first, last, several, onMove, onEdit }: Prof
   return (
     <div class="ayr-satir">
       <span class="ayr-simge" style={{ backgroundColor: profileColor(owner.color), color: textColorOn(profileColor(owner.color)) }}>
-        {initial(owner.name)}
+        {initialOf(owner.name)}
       </span>
       <RowText baslik={owner.name} alt={`${count} kayıt`} />
       <span class="ayr-cop">

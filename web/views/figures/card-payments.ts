@@ -2,7 +2,7 @@
 // their statements and at their periods from last month to two months ahead.
 
 import { addMonths, cardFiguresOf, cardPeriodItemId, monthOf, statementTargetId, type Payment } from '../../engine';
-import { selector } from '../selector';
+import { selector } from '../../state/selector';
 import type { PortfolioFigures } from './portfolio-figures';
 
 /**

@@ -16,12 +16,12 @@ import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';
 import { foldOver, itemSelector, perItemList } from './per-item';
 
 /** The item's cost entries: main cards, overdrafts, loans and personal debts with an interest rate have one. */
-export const costEntriesOfItem = itemSelector<undefined, readonly CostEntry[]>('cost entries of an item', {
+const costEntriesOfItem = itemSelector<undefined, readonly CostEntry[]>('cost entries of an item', {
   compute: (cell) => Object.freeze(itemCostEntries(cell.figures)),
 });
 
 /** Each item's cost entries, in item order. */
-export const costEntryLists = perItemList('cost entries', {
+const costEntryLists = perItemList('cost entries', {
   inputs: (pass: PortfolioFigures) => [pass] as const,
   touches: [],
   piece: ([pass], cell) => costEntriesOfItem(pass, cell),
@@ -80,11 +80,6 @@ function firstNotBefore(sorted: readonly CostEntry[], entry: CostEntry): number 
     else high = middle;
   }
   return low;
-}
-
-/** Every cost entry of the pass, item by item. */
-export function costItemsOfPass(pass: PortfolioFigures): readonly CostEntry[] {
-  return costEntryLists(pass).list.joined;
 }
 
 /** The ranking of every cost entry of the pass. */

@@ -22,7 +22,7 @@ import {
   type TotalsPart,
   type Unit,
 } from '../../engine';
-import { selector } from '../selector';
+import { selector } from '../../state/selector';
 import { JoinedPieces } from './joined-pieces';
 import { foldOver, itemSelector, perItemList } from './per-item';
 import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';

@@ -93,18 +93,3 @@ export function changedPositions(count: number, same: (position: number) => bool
   }
   return changed;
 }
-
-/**
- * `make` of each piece in `swapped`, by position; undefined when it throws
- * for one of them (a piece that cannot be counted), and the caller builds
- * the whole anew, which says why.
- */
-export function madeForSwapped<T, P>(swapped: ReadonlyMap<number, T>, make: (piece: T) => P): Map<number, P> | undefined {
-  const made = new Map<number, P>();
-  try {
-    for (const [position, piece] of swapped) made.set(position, make(piece));
-  } catch {
-    return undefined;
-  }
-  return made;
-}

@@ -6,7 +6,7 @@
 
 import { portfolioItemId, type PortfolioLinks } from '../../engine';
 import type { Labels } from '../../state/item-label';
-import { selector } from '../selector';
+import { selector } from '../../state/selector';
 import type { Touch } from './per-item';
 
 const NONE: readonly number[] = Object.freeze([]);

@@ -22,7 +22,7 @@ import {
   type Projection,
   type Tally,
 } from '../../engine';
-import { selector } from '../selector';
+import { selector } from '../../state/selector';
 import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';
 import { foldOver, itemSelector, perItemList, touchesEveryItem, type FoldedList } from './per-item';
 

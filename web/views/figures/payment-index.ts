@@ -12,7 +12,7 @@
 // per payment the figures read.
 
 import { samePayments, type Payment } from '../../engine';
-import { selector } from '../selector';
+import { selector } from '../../state/selector';
 
 export const NO_PAYMENTS: readonly Payment[] = Object.freeze([]);
 
@@ -181,6 +181,8 @@ export class PaymentReads {
    * Moves the reads to another index when every list read so far is the same
    * there; false, and nothing moved, otherwise. `changed` is what
    * `index.changedSince(this.index)` tells, when the caller asked already.
+   * Kept for speed: only an item cell rebinds its own reads (`ItemCell`), and
+   * nothing else is to.
    */
   rebind(index: PaymentIndex, changed: readonly string[] | null = index === this.bound ? null : index.changedSince(this.bound)): boolean {
     if (index === this.bound) return true;

@@ -16,7 +16,7 @@
 // swapped pieces and putting in the new ones.
 
 import { sameInputs } from '../../engine';
-import { isWatched, registered, reported, selector, type Inputs, type Selector } from '../selector';
+import { isWatched, registered, reported, selector, type Inputs, type Selector } from '../../state/selector';
 import type { ItemCell, PortfolioFigures } from './portfolio-figures';
 import { changedPositions, JoinedPieces } from './joined-pieces';
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { addMonths, dueAndGaps, portfolioItemId, type AppContext, type CardEntry, type Obligation, type Payment, type Portfolio } from '../../engine';
 import { fullCollection } from '../../test-support/full-collection';
 import { app, handPortfolio, obligation, paid } from '../../test-support/test-portfolio';
-import { fromScratch } from '../selector';
+import { fromScratch } from '../../state/selector';
 import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';
 import { monthTotalsOf } from './month-selectors';
 

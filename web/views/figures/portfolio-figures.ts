@@ -28,7 +28,7 @@ import {
   type Portfolio,
   type AppContext,
 } from '../../engine';
-import { memoryOf, selector } from '../selector';
+import { memoryOf, selector } from '../../state/selector';
 import { PaymentReads, paymentIndexOf, type PaymentIndex } from './payment-index';
 import { calcContextOf, linksOf } from './portfolio-inputs';
 

@@ -15,7 +15,7 @@ import {
   type OwnerLookup,
   type Portfolio,
 } from '../../engine';
-import { selector } from '../selector';
+import { selector } from '../../state/selector';
 
 /** The day, the rules and the user's holidays: one object for every portfolio with the same three. */
 export const calcContextOf = selector('calculation context', {

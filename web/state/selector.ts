@@ -1,9 +1,11 @@
-// The derived-figure layer's one building block. A selector is a named
-// figure worked out from the inputs it declares, and remembered while they
-// stay the very same objects: the state is never changed in place, so the
-// same inputs mean the same figure. Every figure the screens read of a state
-// (the totals, the rows, the summaries) is a selector of `views/` or of a
-// screen's model, and reads nothing but its inputs.
+// The page's one way to remember a value derived from the state. A selector
+// is a named figure worked out from the inputs it declares, and remembered
+// while they stay the very same objects: the state is never changed in
+// place, so the same inputs mean the same figure. Every figure the screens
+// read of a state (the totals, the rows, the summaries) is a selector of
+// `views/` or of a screen's model, and so is what a save, a sync pass or a
+// write check reads of a state or a record (this store sits below `storage/`
+// and `sync/` for them); each reads nothing but its inputs.
 //
 // A selector remembers, for each of its first inputs (held weakly, so a
 // state's figures go with the state), its last result; and, whatever the
