@@ -49,7 +49,8 @@ PaintDecision choose_paint_path(const MachineFacts& facts) {
     if (why.empty()) return {PaintPath::Gpu, "paints on the GPU: " + node.name + " (" + node.driver + ")" + ignored};
     refused += (refused.empty() ? "" : "; ") + why;
   }
-  return {PaintPath::Cpu, "paints on the CPU: " + (refused.empty() ? std::string("no render node") : refused) + ignored};
+  return {PaintPath::Cpu,
+          "paints on the CPU: " + (refused.empty() ? std::string("no render node") : refused) + ignored};
 }
 
 namespace {

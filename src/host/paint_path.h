@@ -18,8 +18,8 @@ enum class PaintPath { Gpu, Cpu };
 
 // One render node (/dev/dri/renderD*): a device a process may draw with.
 struct RenderNode {
-  std::string name;    // "renderD128"
-  std::string driver;  // the kernel driver bound to its device ("i915", "amdgpu"); empty when unknown
+  std::string name;     // "renderD128"
+  std::string driver;   // the kernel driver bound to its device ("i915", "amdgpu"); empty when unknown
   bool usable = false;  // this user may open it for reading and writing
   // virtio_gpu only: whether the host offers 3D (virgl). Without it the
   // node has no GPU behind it, and Mesa draws on the CPU.

@@ -19,7 +19,8 @@ namespace {
 // The page learns how the window paints from its address: on the CPU it
 // draws its light look (no blurred shadows, flat backgrounds).
 std::string start_url(PaintPath paint) {
-  return std::string(kAppOrigin) + "/" + std::string(kMainWindow.url) + (paint == PaintPath::Cpu ? "?cizim=islemci" : "");
+  return std::string(kAppOrigin) + "/" + std::string(kMainWindow.url) +
+         (paint == PaintPath::Cpu ? "?cizim=islemci" : "");
 }
 
 // Keeps the window's objects from being used after it is gone: replies and

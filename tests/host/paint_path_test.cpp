@@ -42,7 +42,10 @@ TEST(PaintPath, ChosenFromTheMachineUnlessForced) {
        unset,
        Cpu,
        "paints on the CPU: renderD128 (amdgpu): this user cannot open it"},
-      {"only a software node", {node("renderD128", "vgem")}, unset, Cpu,
+      {"only a software node",
+       {node("renderD128", "vgem")},
+       unset,
+       Cpu,
        "paints on the CPU: renderD128 (vgem): no GPU"},
       {"a virtual machine without 3D",
        {node("renderD128", "virtio_gpu", true, false)},
@@ -54,9 +57,15 @@ TEST(PaintPath, ChosenFromTheMachineUnlessForced) {
        unset,
        Cpu,
        "paints on the CPU: renderD128 (virtio_gpu): no 3D from the host"},
-      {"a virtual machine with 3D", {node("renderD128", "virtio_gpu", true, true)}, unset, Gpu,
+      {"a virtual machine with 3D",
+       {node("renderD128", "virtio_gpu", true, true)},
+       unset,
+       Gpu,
        "paints on the GPU: renderD128 (virtio_gpu)"},
-      {"a node whose driver cannot be read", {node("renderD128", "")}, unset, Cpu,
+      {"a node whose driver cannot be read",
+       {node("renderD128", "")},
+       unset,
+       Cpu,
        "paints on the CPU: renderD128: its driver cannot be read"},
       {"a software node before a GPU",
        {node("renderD128", "vgem"), node("renderD129", "nouveau")},
@@ -165,8 +174,10 @@ TEST(PaintPath, ANodeThisUserCannotOpenIsNotUsable) {
   const auto failures = run_as_unprivileged([&] {
     std::vector<std::string> found;
     const MachineFacts facts = machine.read();
-    if (facts.render_nodes.size() != 1) found.push_back("the node was not listed");
-    else if (facts.render_nodes[0].usable) found.push_back("a node only its owner may open counts as usable");
+    if (facts.render_nodes.size() != 1)
+      found.push_back("the node was not listed");
+    else if (facts.render_nodes[0].usable)
+      found.push_back("a node only its owner may open counts as usable");
     return found;
   });
   EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);

@@ -87,8 +87,9 @@ TEST_P(WebWindowOnEachPath, CarriesCommandsAndEventsUnderThePolicy) {
   PageChannel channel{FrameworkCommands(FrameworkServices{})};
   channel.set_dispatcher(&dispatcher);
   {
-    WebWindow window({tmp.path() / "data", tmp.path() / "cache"}, pelko::assets::fixture_window_assets(), channel,
-                     [] {}, GetParam());
+    WebWindow window(
+        {tmp.path() / "data", tmp.path() / "cache"}, pelko::assets::fixture_window_assets(), channel, [] {},
+        GetParam());
     const char* icon = gtk_window_get_icon_name(window.gtk_window());
     EXPECT_EQ(icon ? std::string(icon) : "(none)", desktop_entry_icon());
     window.load_start_page();
