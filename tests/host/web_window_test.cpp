@@ -69,6 +69,15 @@ std::string desktop_entry_icon() {
   return "(no Icon= line in " PELKO_DESKTOP_ENTRY ")";
 }
 
+}  // namespace
+
+// The path by name in a test's report.
+namespace pelko::host {
+void PrintTo(PaintPath path, std::ostream* os) { *os << (path == PaintPath::Cpu ? "Cpu" : "Gpu"); }
+}  // namespace pelko::host
+
+namespace {
+
 // Each paint path, forced as a user forces it (each test runs in a process
 // of its own, so the GL settings of the CPU path reach no other test).
 class WebWindowOnEachPath : public ::testing::TestWithParam<PaintPath> {};
