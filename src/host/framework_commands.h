@@ -10,7 +10,8 @@
 //   plugin:path|join                 {paths: [..]} → the joined path
 //   plugin:app|version               {} → the program's version text
 //   plugin:process|restart           {} → null, then the program restarts
-//   plugin:updater|…, plugin:resources|close → the updater, when built in
+//   plugin:updater|…, plugin:resources|close, plugin:app|bundle_type → the
+//                                    updater, when built in
 // An allowed name whose service is missing (no updater built in, no file
 // dialog in the test host) answers "Command <name> not found"; a name outside
 // the permission table answers "Command <name> not allowed by ACL".

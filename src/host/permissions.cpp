@@ -13,9 +13,9 @@ namespace {
 // FrameworkCommands::call implements and the updater's (UpdaterCommands::handles).
 // A command added there is added here, or the page is refused it; every other
 // name (the process exit among them) is refused before any work.
-constexpr std::array<std::string_view, 8> kAllowed = [] {
-  std::array<std::string_view, 8> names{
-      "plugin:app|version",       "plugin:dialog|open",     "plugin:path|join",
+constexpr std::array<std::string_view, 9> kAllowed = [] {
+  std::array<std::string_view, 9> names{
+      "plugin:app|bundle_type",   "plugin:app|version",     "plugin:dialog|open",     "plugin:path|join",
       "plugin:path|resolve_directory", "plugin:process|restart", "plugin:resources|close",
       "plugin:updater|check",     "plugin:updater|download_and_install",
   };

@@ -137,7 +137,11 @@ void run(int argc, char** argv) {
   // WebKit and GTK name their own default folders after the program; keep
   // that name apart from the vault's identifier.
   g_set_prgname("pelko");
-  if (!gtk_init_check(&argc, &argv)) fail_start("error while building the application: cannot open display");
+  // In Turkish, as the program's own help is: a user who starts it from a
+  // terminal outside a desktop session reads this.
+  if (!gtk_init_check(&argc, &argv))
+    fail_start("pelko: pencere açılamadı: ekrana bağlanılamadı (masaüstü oturumunda DISPLAY ya da WAYLAND_DISPLAY "
+               "tanımlı olmalı).");
 
   g_idle_add(&on_ready, nullptr);
   gtk_main();

@@ -21,6 +21,7 @@ using nlohmann::json;
 constexpr std::string_view kCheck = "plugin:updater|check";
 constexpr std::string_view kDownloadAndInstall = "plugin:updater|download_and_install";
 constexpr std::string_view kCloseResource = "plugin:resources|close";
+constexpr std::string_view kBundleType = "plugin:app|bundle_type";
 
 Reply failure_reply(std::string_view message) { return Reply::error(json_text(json(message))); }
 
@@ -75,7 +76,7 @@ UpdaterCommands::~UpdaterCommands() {
 }
 
 bool UpdaterCommands::handles(std::string_view name) {
-  return name == kCheck || name == kDownloadAndInstall || name == kCloseResource;
+  return name == kCheck || name == kDownloadAndInstall || name == kCloseResource || name == kBundleType;
 }
 
 void UpdaterCommands::call(const commands::Caller& caller, std::string_view name, const json& args,
@@ -86,6 +87,10 @@ void UpdaterCommands::call(const commands::Caller& caller, std::string_view name
     start_download(caller, args, std::move(reply));
   } else if (name == kCloseResource) {
     close_handle(args, reply);
+  } else if (name == kBundleType) {
+    // The page says from the start who updates the program; the only
+    // distribution package made of it is Debian's.
+    reply(Reply::value(settings_.updates_from_package_manager ? R"("deb")" : "null"));
   } else {
     reply(failure_reply("Command " + std::string(name) + " not found"));
   }

@@ -2,6 +2,9 @@
 //   "plugin:updater|check"                 {}                 -> null or the update's metadata
 //   "plugin:updater|download_and_install"  {rid, onEvent}     -> null once the new program is in place
 //   "plugin:resources|close"               {rid}              -> null; forgets an update handle
+//   "plugin:app|bundle_type"               {}                 -> "deb" in a build for a distribution
+//                                                                package, whose package manager
+//                                                                updates it; otherwise null
 // The metadata is {rid, currentVersion, version, date, body, rawJson}; `rid` is
 // the handle that download_and_install and close take. While downloading, the
 // page's channel `onEvent` receives {"event":"Started","data":{"contentLength":N|null}},

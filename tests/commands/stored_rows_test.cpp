@@ -211,5 +211,25 @@ TEST_F(StoredRows, EveryBackupCarriesEveryRowByteForByte) {
   }
 }
 
+// A new recovery key re-encrypts the database as it stands: every stored row,
+// read or not, keeps its bytes and the time it was written, under the new key
+// as when the vault is next opened with it.
+TEST_F(StoredRows, RecoveryKeyRenewalKeepsEveryRowAsStored) {
+  for (const auto& row : odd_rows()) insert(row);
+  for (const auto& row : more_rows_for_backups()) insert(row);
+  const auto before = stored_rows();
+  commands_->vault().daily_backup.wait_until_idle();
+
+  const auto renewed = call(*commands_, "recovery_renew");
+  ASSERT_TRUE(renewed.ok) << renewed.json;
+  const std::string key = json::parse(renewed.json)["recoveryKey"];
+  EXPECT_EQ(stored_rows(), before);
+  // The renewal is final once the new key is confirmed as saved.
+  ASSERT_EQ(call(*commands_, "recovery_confirm_saved").json, "null");
+  ASSERT_EQ(call(*commands_, "vault_lock").json, "null");
+  ASSERT_EQ(call(*commands_, "recovery_open", {{"recoveryKey", key}}).json, "null");
+  EXPECT_EQ(stored_rows(), before);
+}
+
 }  // namespace
 }  // namespace pelko::commands

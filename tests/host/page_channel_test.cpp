@@ -84,7 +84,7 @@ json value_of(const Reply& r) { return json::parse(r.json); }
 TEST(Permissions, AllowsTableNamesOnlyToTheMainWindowOnTheAppOrigin) {
   const char* allowed[] = {"plugin:dialog|open",  "plugin:process|restart",         "plugin:app|version",
                            "plugin:path|join",    "plugin:path|resolve_directory",  "plugin:resources|close",
-                           "plugin:updater|check", "plugin:updater|download_and_install"};
+                           "plugin:updater|check", "plugin:updater|download_and_install", "plugin:app|bundle_type"};
   const char* refused[] = {"plugin:process|exit", "plugin:window|close", "plugin:window|title", "plugin:dialog|save",
                            "plugin:fs|read_file", "plugin:Dialog|open", "plugin:app|version ", "vault_status"};
   for (const char* name : allowed) EXPECT_TRUE(framework_command_allowed(app_caller(), name)) << name;

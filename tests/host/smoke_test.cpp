@@ -1,19 +1,25 @@
 // The real program under a display, with a home of its own: the window
 // opens, the embedded page loads and opens the vault through the command
-// channel, the web view's own files stay out of the vault's folder, and the
-// window's process, which draws on the CPU, never loads a GL driver. Its own
-// options answer without a display and touch no file.
+// channel, the web view's own files stay out of the vault's folder, the
+// window's process, which draws on the CPU, never loads a GL driver, and the
+// desktop is told when the window is up (the desktop entry asks for that
+// with StartupNotify=true). Its own options answer without a display and
+// touch no file.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -147,13 +153,76 @@ TEST(Smoke, PageOpensTheVaultThroughTheWindow) {
     EXPECT_FALSE(web_names.count(name)) << name << " of the web view's storage is in the data folder";
 }
 
+// The texts of the startup-notification protocol that reach the root window
+// of the display: each is sent in pieces of 20 bytes, a message of type
+// _NET_STARTUP_INFO_BEGIN and then _NET_STARTUP_INFO ones, from a window
+// of the sender's, until a NUL.
+class StartupNotifications {
+ public:
+  StartupNotifications() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    begin_ = XInternAtom(display_, "_NET_STARTUP_INFO_BEGIN", False);
+    more_ = XInternAtom(display_, "_NET_STARTUP_INFO", False);
+    XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
+    XSync(display_, False);
+  }
+  ~StartupNotifications() {
+    if (display_) XCloseDisplay(display_);
+  }
+  // True once a whole text that starts with `start` and holds `part` has
+  // come, within `limit`.
+  bool wait_for(const std::string& start, const std::string& part, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (display_) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != ClientMessage || event.xclient.format != 8) continue;
+        const Atom type = event.xclient.message_type;
+        if (type != begin_ && type != more_) continue;
+        std::string& text = partial_[event.xclient.window];
+        if (type == begin_) text.clear();
+        const char* bytes = event.xclient.data.b;
+        const auto length = std::find(bytes, bytes + 20, '\0') - bytes;
+        text.append(bytes, static_cast<std::size_t>(length));
+        if (length < 20 && text.rfind(start, 0) == 0 && text.find(part) != std::string::npos) return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd ready{ConnectionNumber(display_), POLLIN, 0};
+      poll(&ready, 1, static_cast<int>(left.count()));
+    }
+    return false;
+  }
+
+ private:
+  Display* display_;
+  Atom begin_ = None, more_ = None;
+  std::map<Window, std::string> partial_;
+};
+
+TEST(Smoke, TheWindowTellsTheDesktopItsStartIsComplete) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TempDir tmp("pelko-smoke");
+  for (const char* d : {"home", "data", "cache", "config"}) fs::create_directories(tmp.path() / d);
+  StartupNotifications notifications;
+  // What a launcher sets when it starts the program from its desktop entry.
+  const std::string id = "pelko-smoke-" + std::to_string(getpid()) + "_TIME0";
+  std::vector<std::string> env = env_for(tmp.path());
+  env.push_back("DESKTOP_STARTUP_ID=" + id);
+  Program program(env, tmp.path() / "stderr.txt");
+  EXPECT_TRUE(notifications.wait_for("remove: ", id, 30s))
+      << "no end of the start was announced for " << id << "\n" << program.error_output();
+}
+
 TEST(Smoke, StartUpFailuresEndWithStatus101) {
   TempDir tmp("pelko-smoke");
   {
     Program no_display(env_for(tmp.path(), /*with_display=*/false), tmp.path() / "e1.txt");
     EXPECT_EQ(no_display.wait_exit(30s), 101);
-    EXPECT_NE(no_display.error_output().find("error while building the application"), std::string::npos)
-        << no_display.error_output();
+    EXPECT_EQ(no_display.error_output(),
+              "pelko: pencere açılamadı: ekrana bağlanılamadı (masaüstü oturumunda DISPLAY ya da WAYLAND_DISPLAY "
+              "tanımlı olmalı).\n");
   }
   if (!std::getenv("DISPLAY")) return;
   Program no_home(env_for(tmp.path(), /*with_display=*/true, /*with_home=*/false), tmp.path() / "e2.txt");

@@ -3,7 +3,10 @@
 # DIR:
 #   tests/packaging/check-debian-packages.sh DIR
 #
-# - lintian finds no error and no warning in either package;
+# - lintian, with every tag shown (-I -E --pedantic), finds no error and no
+#   warning in the source package or either binary package;
+# - the source package holds the front end's production npm packages, whose
+#   code ends up in the programs, and none of the tools that build the page;
 # - both carry the program's version and library dependencies worked out
 #   from the programs (${shlibs:Depends});
 # - the package build left updates to the package manager;
@@ -17,7 +20,9 @@
 #   example nginx site; installed into another throwaway root it makes its
 #   system user, leaves the service disabled and keeps the example settings
 #   as a configuration file in /etc/pelko, which removal keeps and purging
-#   takes away with every other file of the package.
+#   takes away with every other file of the package; its maintainer scripts
+#   never start the service, restart it on an upgrade only when it runs, and
+#   stop it when the package is removed.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
 DIR=$(cd "${1:?usage: $0 DIR}" && pwd)
@@ -65,9 +70,17 @@ expect_files() {  # what, expected list, actual list
 
 # --- lintian -----------------------------------------------------------------
 echo "lintian"
-if ! lintian --fail-on error,warning --info "$DIR"/pelko_"${version}"_"${arch}".changes; then
+if ! lintian -I -E --pedantic --fail-on error,warning "$DIR"/pelko_"${version}"_"${arch}".changes; then
   fail "lintian reports errors or warnings (above)"
 fi
+
+# --- the source package -----------------------------------------------------
+echo "source package"
+source_files=$(tar -tJf "$DIR/pelko_${version}.tar.xz" 2>/dev/null | sed -n 's|^[^/]*/web/node_modules/||p')
+# Package folders as npm names them: "preact", "@scope/name".
+packages_in() { sed -n 's|^\(@[^/]*/[^/]*\)/.*|\1|p; s|^\([^@/][^/]*\)/.*|\1|p' | LC_ALL=C sort -u; }
+production=$(cd "$ROOT/web" && npm ls --omit=dev --all --parseable | tail -n +2 | sed "s|^$ROOT/web/node_modules/||" | LC_ALL=C sort -u)
+expect_files "npm packages in the source package" "$production" "$(echo "$source_files" | packages_in)"
 
 # --- control fields ----------------------------------------------------------
 for deb in "$app" "$server"; do
@@ -156,6 +169,7 @@ expected_server="/etc/pelko/server.json
 /lib/systemd/system/pelko-server.service
 /usr/bin/pelko-server
 /usr/lib/sysusers.d/pelko-server.conf
+/usr/share/doc/pelko-server/README.Debian.gz
 /usr/share/doc/pelko-server/changelog.gz
 /usr/share/doc/pelko-server/copyright
 /usr/share/doc/pelko-server/examples/nginx/pelko-server.conf
@@ -168,6 +182,15 @@ wants="$server_root/etc/systemd/system/multi-user.target.wants/pelko-server.serv
 grep -qx /etc/pelko/server.json "$server_root/var/lib/dpkg/info/pelko-server.conffiles" 2>/dev/null ||
   fail "pelko-server does not keep /etc/pelko/server.json as a configuration file"
 exec_start=$(sed -n 's/^ExecStart=\([^ ]*\) .*/\1/p' "$server_root/lib/systemd/system/pelko-server.service")
+# What the maintainer scripts ask of systemd: no start on the first install,
+# a restart on an upgrade only of a service that runs, a stop on removal.
+scripts="$server_root/var/lib/dpkg/info/pelko-server"
+grep -q 'deb-systemd-invoke start\|_dh_action=start' "$scripts.postinst" &&
+  fail "the postinst starts the service"
+grep -q 'deb-systemd-invoke try-restart' "$scripts.postinst" ||
+  fail "the postinst does not restart a running service on an upgrade"
+grep -q 'deb-systemd-invoke stop pelko-server.service' "$scripts.prerm" 2>/dev/null ||
+  fail "the prerm does not stop the service when the package is removed"
 [ -x "$server_root$exec_start" ] || fail "the unit starts $exec_start, which the package does not install"
 echo '{"changed": true}' >"$server_root/etc/pelko/server.json"
 dpkg_in "$server_root" --force-script-chrootless -r pelko-server || fail "dpkg -r pelko-server"

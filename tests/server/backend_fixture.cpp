@@ -128,26 +128,34 @@ std::optional<std::string> Reply::header(const std::string& name) const {
   return std::nullopt;
 }
 
+Settings BackendFixture::starting_settings(const std::string& cluster) {
+  db_ = std::make_unique<TestDatabase>(cluster);
+  Settings s;
+  s.database = db_->conninfo();
+  s.publishable_keys = {kPublishableKey};
+  s.code_key = "test-code-key-that-is-at-least-32-bytes-long";
+  s.sign_in_link = "https://api.example.test/giris";
+  s.mail.from_address = "giris@example.test";
+  return s;
+}
+
 void BackendFixture::SetUp() {
   const auto cluster = test_cluster();
   if (!cluster) {
     GTEST_SKIP() << "no PostgreSQL for the backend tests: set PELKO_TEST_PG to a libpq connection string "
                     "(./dev.sh test starts a throwaway cluster and sets it)";
   }
-  db_ = std::make_unique<TestDatabase>(*cluster);
+  settings_ = starting_settings(*cluster);
+  if (HasFailure()) GTEST_FAIL() << "the backend's settings could not be made";
+  // What a test run changes, however the settings were made: a free port,
+  // mails written to a folder, pools that share the cluster with other
+  // tests, and many sign-ins from one client address.
   mail_dir_.emplace("pelko-mail");
-
   settings_.listen_address = "127.0.0.1";
   settings_.listen_port = 0;
-  settings_.database = db_->conninfo();
   settings_.database_connections = 8;
   settings_.workers = 8;
-  settings_.publishable_keys = {kPublishableKey};
-  settings_.code_key = "test-code-key-that-is-at-least-32-bytes-long";
-  settings_.sign_in_link = "https://api.example.test/giris";
   settings_.mail.drop_folder = mail_dir_->path().string();
-  settings_.mail.from_address = "giris@example.test";
-  // Tests sign in many addresses from one client address.
   settings_.limits.codes_per_client_per_hour = 10000;
   settings_.limits.verifies_per_client_per_hour = 10000;
   configure(settings_);
@@ -271,7 +279,7 @@ DroppedMail BackendFixture::last_mail_to(const std::string& email) const {
 }
 
 std::unique_ptr<pqxx::connection> BackendFixture::database() const {
-  return std::make_unique<pqxx::connection>(db_->conninfo());
+  return std::make_unique<pqxx::connection>(connection_string(settings_));
 }
 
 }  // namespace pelko::server::testing

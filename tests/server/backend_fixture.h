@@ -80,6 +80,10 @@ class BackendFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The settings the backend starts with, before a test run's own changes,
+  // and the database they name: by default a copy of the migrated template
+  // and settings written here. A failure is reported with ADD_FAILURE.
+  virtual Settings starting_settings(const std::string& cluster);
   // Changes the settings before the backend starts.
   virtual void configure(Settings&) {}
 

@@ -1,4 +1,5 @@
-// The backend as it runs in production: Debian's nginx in front of it on
+// The backend as it runs in production: brought up by the steps of
+// README.Debian (operator_setup.h), with Debian's nginx in front of it on
 // loopback, with the site this project ships (packaging/server/nginx) and a
 // test certificate. Sign-in, a sync pass, and the attacks of trickled bodies
 // and of idle and slow connections go through it.
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "attacks.h"
+#include "operator_setup.h"
 #include "support/temp_dir.h"
 #include "support/test_certificate.h"
 
@@ -143,7 +145,11 @@ class Nginx {
 
 class BehindNginxTest : public SharedUnitFixture {
  protected:
-  void configure(Settings& s) override { s.trusted_proxies = {"127.0.0.1"}; }
+  Settings starting_settings(const std::string& cluster) override {
+    operator_setup_.emplace(cluster, folder_.path() / "root", kPublishableKey);
+    if (operator_setup_->failure()) ADD_FAILURE() << *operator_setup_->failure();
+    return operator_setup_->settings();
+  }
   void SetUp() override {
     if (access(kNginx, X_OK) != 0) GTEST_SKIP() << "nginx is not installed (apt-get install nginx)";
     SharedUnitFixture::SetUp();
@@ -155,9 +161,11 @@ class BehindNginxTest : public SharedUnitFixture {
   void TearDown() override {
     nginx_.reset();
     SharedUnitFixture::TearDown();
+    operator_setup_.reset();
   }
 
   ::pelko::testing::TempDir folder_{"pelko-nginx"};
+  std::optional<OperatorSetup> operator_setup_;
   std::optional<Nginx> nginx_;
 };
 

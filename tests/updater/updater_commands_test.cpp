@@ -240,23 +240,26 @@ TEST_F(UpdaterCommandsTest, CheckRefusesUnsafeOrBrokenSources) {
 }
 
 // A packaged build, with or without a key, and a build without a key say
-// why they offer nothing, and ask no server.
+// why they offer nothing, and ask no server; a packaged build tells the page
+// so before any check.
 TEST_F(UpdaterCommandsTest, BuildsThatDoNotUpdateThemselvesAskNoServer) {
   struct Case {
     bool from_package_manager;
     bool with_key;
     std::string_view failure;
+    json bundle_type;
   };
   const Case cases[] = {
-      {false, false, texts::no_public_key},
-      {true, true, texts::from_package_manager},
-      {true, false, texts::from_package_manager},
+      {false, false, texts::no_public_key, nullptr},
+      {true, true, texts::from_package_manager, "deb"},
+      {true, false, texts::from_package_manager, "deb"},
   };
   for (const Case& c : cases) {
     UpdaterSettings s = settings();
     s.updates_from_package_manager = c.from_package_manager;
     if (!c.with_key) s.public_key.clear();
     UpdaterCommands updater(s);
+    EXPECT_EQ(call(updater, "plugin:app|bundle_type", json::object()).value(), c.bundle_type);
     EXPECT_EQ(call(updater, "plugin:updater|check", json::object()).failure(), c.failure);
   }
   EXPECT_EQ(server_->requests(), 0);
@@ -285,6 +288,7 @@ TEST_F(UpdaterCommandsTest, ArgumentErrorsUseTheFrameworkWording) {
     EXPECT_EQ(call(updater, c.name, c.args).failure(), c.failure);
   }
   EXPECT_TRUE(UpdaterCommands::handles("plugin:updater|check"));
+  EXPECT_TRUE(UpdaterCommands::handles("plugin:app|bundle_type"));
   EXPECT_FALSE(UpdaterCommands::handles("plugin:updater|install"));
 }
 

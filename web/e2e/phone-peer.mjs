@@ -53,6 +53,19 @@ export function openPairing(paket, code, userId) {
   return { acik, ozel };
 }
 
+/**
+ * A record's data sealed with its unit's key, as every device of the
+ * account seals it: "v1.<IV>.<ciphertext and tag>", bound to
+ * "<unit>|<entity>|<id>".
+ */
+export function sealRecord(unitKey, unit, entity, id, data) {
+  const iv = randomBytes(12);
+  const cipher = createCipheriv('aes-256-gcm', unb64u(unitKey), iv);
+  cipher.setAAD(Buffer.from(`${unit}|${entity}|${id}`, 'utf8'));
+  const sealed = Buffer.concat([cipher.update(Buffer.from(JSON.stringify(data), 'utf8')), cipher.final(), cipher.getAuthTag()]);
+  return ['v1', b64u(iv), b64u(sealed)].join('.');
+}
+
 async function answerOf(response, what) {
   const text = await response.text();
   if (!response.ok) throw new Error(`${what}: ${response.status} ${text}`);
@@ -64,9 +77,9 @@ async function answerOf(response, what) {
  * base address, `anahtar` its publishable key.
  */
 export function phoneSession({ url, anahtar, accessToken, userId, fetch = globalThis.fetch }) {
-  async function rest(method, pathAndQuery, body) {
+  async function rest(method, pathAndQuery, body, prefer = 'return=minimal') {
     const headers = { apikey: anahtar, Authorization: `Bearer ${accessToken}`, 'Content-Type': 'application/json' };
-    if (method !== 'GET') headers.Prefer = 'return=minimal';
+    if (method !== 'GET') headers.Prefer = prefer;
     const init = { method, headers };
     if (body !== undefined) init.body = JSON.stringify(body);
     return answerOf(await fetch(`${url}/rest/v1/${pathAndQuery}`, init), `${method} ${pathAndQuery}`);
@@ -84,6 +97,21 @@ export function phoneSession({ url, anahtar, accessToken, userId, fetch = global
     readRow,
     /** The rows a GET of `/rest/v1/<pathAndQuery>` answers. */
     read: (pathAndQuery) => rest('GET', pathAndQuery),
+    /** Records sealed with the unit's key and sent, as the phone app sends them. */
+    sendRecords: (unit, unitKey, keyVersion, records) =>
+      rest(
+        'POST',
+        'kayitlar?on_conflict=birim,varlik,id',
+        records.map(({ entity, id, data }) => ({
+          birim: unit,
+          varlik: entity,
+          id,
+          sifreli: sealRecord(unitKey, unit, entity, id, data),
+          anahtar_surumu: keyVersion,
+          silindi: false,
+        })),
+        'resolution=merge-duplicates,return=minimal',
+      ),
 
     /** Reads the computer's package, opens it and deletes the row. */
     async takeIdentity(qrText) {

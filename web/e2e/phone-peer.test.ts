@@ -13,7 +13,9 @@ import { openIdentity, sealIdentity } from '../sync/pairing/pairing-package';
 import { pollPairing, startPairing } from '../sync/pairing/pairing-rows';
 import { FakeBackend, type FakeUser } from '../test-support/fake-backend';
 import { recoveryFixture } from '../test-support/recovery-fixture';
-import { openPairing, readPairingQr, sealForPairing, signInByMailDrop, type PhoneSession } from './phone-peer.mjs';
+import { decryptRecord } from '../sync/crypto/record-cipher';
+import { newUnitKey } from '../sync/crypto/unit-key';
+import { openPairing, readPairingQr, sealForPairing, sealRecord, signInByMailDrop, type PhoneSession } from './phone-peer.mjs';
 
 const ayse: FakeUser = { id: '11111111-1111-4111-8111-111111111111', eposta: 'ayse@example.com' };
 const account = recoveryFixture.kimlik;
@@ -42,6 +44,16 @@ describe('pairing packages', () => {
     const code = newPairingCode();
     await expect(openIdentity(sealForPairing(account, code, ayse.id), change(code), userId)).rejects.toThrow();
     expect(() => openPairing(sealForPairing(account, code, ayse.id), change(code), userId)).toThrow();
+  });
+});
+
+describe('records', () => {
+  it('sealed by the peer open with the page’s cipher, and only under their own unit, entity and id', async () => {
+    const key = newUnitKey();
+    const data = { limit: 5_000_000, gelecek_alan: { v: 42, metin: 'ğüş' } };
+    const sealed = sealRecord(key, 'birim', 'sources', 'kart', data);
+    expect(await decryptRecord(key, 'birim', 'sources', 'kart', sealed)).toEqual(data);
+    await expect(decryptRecord(key, 'birim', 'sources', 'kart-2', sealed)).rejects.toThrow();
   });
 });
 

@@ -47,6 +47,11 @@ describe('conversion to lira', () => {
     expect(convert(12_345, 'TRY', '2030-01-01')).toEqual({ amount: 12_345, status: 'exact', stale: false });
   });
 
+  it('takes nothing of any unit as exactly ₺0, with or without a rate', () => {
+    expect(convert(0, 'USD', '2026-03-04')).toEqual({ amount: 0, status: 'exact', stale: false });
+    expect(convert(0, 'USD', '2026-03-04', [])).toEqual({ amount: 0, status: 'exact', stale: false });
+  });
+
   it('falls back to the first rate set after the day, up to today', () => {
     expect(convert(10_000, 'USD', '2026-02-20')).toMatchObject({ amount: 350_000, rate: { as_of: '2026-03-02' } });
     expect(convert(10_000, 'USD', '2026-02-20', [usd('2026-03-07', 3_500)])).toEqual({

@@ -81,7 +81,8 @@ export function convertToTry(
   rules: Pick<RulesPackage, 'fx_stale_days' | 'weekend' | 'holidays'>,
 ): Conversion {
   checkIntegerMoney(amount);
-  if (!isForeignUnit(unit)) return { amount, status: 'exact', stale: false };
+  // Nothing is nothing in every unit: a debt paid off needs no rate to be worth ₺0.
+  if (!isForeignUnit(unit) || amount === 0) return { amount, status: 'exact', stale: false };
   parseIsoDate(date);
   if (date > today) throw new RangeError(`kur tarihi bugünden sonra olamaz: ${date}`);
   const rate = fxRateOn(rates, unit, date) ?? firstRateAfter(rates, unit, date, today);

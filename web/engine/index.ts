@@ -94,6 +94,7 @@ export { accruedOverdraftInterest, overdraftBalanceOn } from './overdraft';
 export { scheduleDate } from './schedule';
 export { loanState, paidCountFromPayments } from './loans';
 export { fxRateOn } from './fx';
+export type { PersonalDebtView } from './personal-debts';
 export { personalDebtInstallmentAmounts, personalDebtItems } from './personal-debts';
 export type { Occurrence } from './obligations';
 export { obligationOccurrences, obligationOccurrencesFrom } from './obligations';

@@ -186,6 +186,7 @@ describe('limit summary', () => {
       status: 'INCOMPLETE',
       missing_limit_count: 1,
       unknown_debt_count: 1,
+      unknown_debt_limit: 10_000,
       card_count: 2,
       cards: ['a', 'b', 'c', 'd'],
     });

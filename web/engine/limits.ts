@@ -158,6 +158,8 @@ export interface LimitSummary {
   status: TotalsStatus;
   missing_limit_count: number;
   unknown_debt_count: number;
+  /** The limits of the cards whose debt is unknown: known, though nothing of them is counted above. */
+  unknown_debt_limit: Money;
   card_count: number;
   cards: LimitUsage[];
 }
@@ -185,6 +187,7 @@ export function limitSummaryOf(usages: readonly LimitUsage[]): LimitSummary {
 export interface LimitSums {
   missing: number;
   unknown: number;
+  unknownLimit: bigint;
   estimated: number;
   counted: number;
   limit: bigint;
@@ -194,14 +197,16 @@ export interface LimitSums {
 }
 
 export function emptyLimitSums(): LimitSums {
-  return { missing: 0, unknown: 0, estimated: 0, counted: 0, limit: 0n, debt: 0n, available: 0n, over: 0n };
+  return { missing: 0, unknown: 0, unknownLimit: 0n, estimated: 0, counted: 0, limit: 0n, debt: 0n, available: 0n, over: 0n };
 }
 
 /** Adds the usage to the sums (sign 1), or takes it out (sign -1). */
 export function addLimitUsage(sums: LimitSums, usage: LimitUsage, sign: 1 | -1): void {
   if (usage.limit === null) sums.missing += sign;
-  else if (usage.debt === null) sums.unknown += sign;
-  else {
+  else if (usage.debt === null) {
+    sums.unknown += sign;
+    sums.unknownLimit += BigInt(sign) * BigInt(checkIntegerMoney(usage.limit));
+  } else {
     sums.counted += sign;
     if (usage.status !== 'exact') sums.estimated += sign;
     const by = BigInt(sign);
@@ -225,6 +230,7 @@ export function limitSummaryOfSums(sums: LimitSums): Omit<LimitSummary, 'cards'>
     status: sums.unknown > 0 ? 'INCOMPLETE' : sums.estimated > 0 ? 'ESTIMATED' : 'EXACT',
     missing_limit_count: sums.missing,
     unknown_debt_count: sums.unknown,
+    unknown_debt_limit: toSafeNumber(sums.unknownLimit),
     card_count: sums.counted,
   };
 }

@@ -310,7 +310,7 @@ export function personalDebtMonthParts(
     .filter((item) => monthOf(item.due_date) === month)
     .map((item) => {
       const on = item.due_date < app.today ? item.due_date : app.today;
-      const unpaid = Math.max(0, item.amount_unit - item.paid_unit);
+      const unpaid = item.unpaid_unit;
       return {
         ref: view.obligation_id,
         kind: 'personal_debt',

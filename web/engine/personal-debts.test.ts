@@ -53,12 +53,32 @@ describe('a debt in lira', () => {
     { paid_on: '2026-02-20', amount: 200_000 },
   ];
 
-  it('falls due monthly and counts payments per installment', () => {
+  it('falls due monthly and counts payments per installment, a payment on the debt as a whole settling the earliest open one', () => {
+    const item = (number: number, due_date: string, amount_unit: number, paid_unit: number, unpaid_unit: number) => ({
+      id_input: `installment|ahmet|${number}`,
+      number,
+      due_date,
+      amount_unit,
+      paid_unit,
+      unpaid_unit,
+      amount: amount_unit,
+      status: 'exact',
+      stale: false,
+    });
     expect(personalDebtItems(debt, payments, [], context)).toEqual([
-      { id_input: 'installment|ahmet|1', number: 1, due_date: '2026-01-31', amount_unit: 500_000, paid_unit: 500_000, amount: 500_000, status: 'exact', stale: false },
-      { id_input: 'installment|ahmet|2', number: 2, due_date: '2026-02-28', amount_unit: 500_000, paid_unit: 0, amount: 500_000, status: 'exact', stale: false },
-      { id_input: 'installment|ahmet|3', number: 3, due_date: '2026-03-31', amount_unit: 400_000, paid_unit: 0, amount: 400_000, status: 'exact', stale: false },
+      item(1, '2026-01-31', 500_000, 500_000, 0),
+      item(2, '2026-02-28', 500_000, 0, 300_000),
+      item(3, '2026-03-31', 400_000, 0, 400_000),
     ]);
+  });
+
+  it.each<[string, DebtPayment[], number[]]>([
+    ['an installment overpaid', [{ paid_on: '2026-01-31', amount: 1_200_000, item_number: 1 }], [0, 0, 200_000]],
+    ['the whole debt and more paid on its first installment', [{ paid_on: '2026-01-31', amount: 1_500_000, item_number: 1 }], [0, 0, 0]],
+    ['a later installment paid ahead of an earlier one', [{ paid_on: '2026-01-31', amount: 500_000, item_number: 2 }], [500_000, 0, 400_000]],
+    ['a payment on the debt as a whole', [{ paid_on: '2026-01-31', amount: 600_000 }], [0, 400_000, 400_000]],
+  ])('leaves open of each installment what %s does not settle', (_, paid, unpaid) => {
+    expect(personalDebtItems(debt, paid, [], context).map((item) => item.unpaid_unit)).toEqual(unpaid);
   });
 
   it('lowers the remaining by every payment and shows what was paid over', () => {

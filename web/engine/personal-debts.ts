@@ -21,7 +21,13 @@ export interface PersonalDebtItem {
   number: number;
   due_date: IsoDate;
   amount_unit: Money;
-  paid_unit: Money;
+  paid_unit: Money; // the payments made for this installment
+  /**
+   * What is left of it once every payment is counted: its own first, then
+   * what was paid beyond an installment or on the debt as a whole, which
+   * settles the earliest installments still open.
+   */
+  unpaid_unit: Money;
   amount: Money | null; // kuruş
   status: AmountStatus;
   stale: boolean;
@@ -106,21 +112,32 @@ export function personalDebtItems(
   if (debt.open_ended || !given(installment_amount) || !given(count) || !given(first_date)) return [];
   const amounts = personalDebtInstallmentAmounts({ principal: debt.principal, installment_amount, count });
   const today = context.today;
+  const own = amounts.map((_, index) => sumUnits(payments.filter((payment) => payment.item_number === index + 1)));
+  // A payment beyond its installment, or on the debt as a whole, is money
+  // the person has had: it settles the earliest installments still open, so
+  // a debt paid off has no installment left to fall due.
+  let surplus = sumUnits(payments) - amounts.reduce((sum, amount, index) => sum + min(BigInt(amount), own[index]!), 0n);
   return amounts.map((amount_unit, index) => {
     const number = index + 1;
     const due_date = addMonthsToDate(first_date, index);
-    const paid = payments.filter((payment) => payment.item_number === number);
     const on = due_date < today ? due_date : today;
+    let open = BigInt(amount_unit) - min(BigInt(amount_unit), own[index]!);
+    const settled = min(open, surplus);
+    surplus -= settled;
+    open -= settled;
     return {
       id_input: formatItemRef({ kind: 'installment', obligation_id: debt.id, number }),
       number,
       due_date,
       amount_unit,
-      paid_unit: toSafeNumber(sumUnits(paid)),
+      paid_unit: toSafeNumber(own[index]!),
+      unpaid_unit: toSafeNumber(open),
       ...conversionFields(convertToTry(amount_unit, debt.unit, rates, on, today, context.rules)),
     };
   });
 }
+
+const min = (a: bigint, b: bigint): bigint => (a < b ? a : b);
 
 export function personalDebtView(
   debt: PersonalDebt,

@@ -2,14 +2,14 @@
 // months that stand out, and the assumptions the figures rest on.
 
 import type { AppContext } from './context';
-import type { IsoMonth } from './dates';
+import type { IsoDate, IsoMonth } from './dates';
 import { addMonths, monthOf } from './dates';
 import type { Money } from './money';
 import type { MonthTotals } from './month-totals';
 import { monthTotalsOf } from './month-totals';
 import type { Portfolio } from './portfolio';
 import { Pass } from './figures-pass';
-import type { HeavyMonthsResult } from './totals';
+import type { HeavyMonthsResult, Totals } from './totals';
 import { heavyMonths } from './totals';
 import { isSupplementaryCard } from './card-statements';
 import { inferredTerms } from './effective-card';
@@ -28,9 +28,21 @@ export interface ProjectionOptions {
 
 export interface Projection {
   months: MonthTotals[];
-  minimums: Money[]; // each month's gross total
+  /** Each month's load (`monthLoad`). */
+  loads: Totals[];
+  minimums: Money[]; // each month's load, the total of `loads`
   heavy: HeavyMonthsResult;
   assumptions: ProjectionAssumption[];
+}
+
+/**
+ * What a month weighs. A month that has begun weighs all that falls due in
+ * it, paid or not: paying does not make a month under way any lighter. A
+ * month still ahead weighs what is left to pay of it: what was paid ahead,
+ * in full or in part, is no load any more.
+ */
+export function monthLoad(month: MonthTotals, today: IsoDate): Totals {
+  return month.month > monthOf(today) ? month.remaining : month.gross;
 }
 
 function assumptionsOf(portfolio: Portfolio, months: readonly MonthTotals[]): ProjectionAssumption[] {
@@ -54,10 +66,11 @@ export function projectionMonths(app: AppContext, options: ProjectionOptions = {
 /** The projection of the months' totals, in order. */
 export function projectionOf(portfolio: Portfolio, app: AppContext, months: readonly MonthTotals[], options: ProjectionOptions = {}): Projection {
   // Unknown parts add nothing: a minimum is what is known to be due.
-  const minimums = months.map((month) => month.gross.total);
+  const loads = months.map((month) => monthLoad(month, app.today));
+  const minimums = loads.map((load) => load.total);
   const labels = months.map((month) => month.month);
   const heavy = heavyMonths({ minimums, months: labels, threshold_x100: options.threshold_x100 ?? null }, app.rules);
-  return { months: [...months], minimums, heavy, assumptions: assumptionsOf(portfolio, months) };
+  return { months: [...months], loads, minimums, heavy, assumptions: assumptionsOf(portfolio, months) };
 }
 
 export function projectMonths(portfolio: Portfolio, app: AppContext, options: ProjectionOptions = {}): Projection {

@@ -9,7 +9,7 @@ import { createContext } from 'preact';
 import { useProvided } from './provided-context';
 import type { AppContext } from '../engine';
 import type { ActiveState, VisibleState } from './shown-state';
-import type { AppState, HeldRecord, Store } from './store';
+import type { AppState, HeldRecord, RecordsAsStored, Store } from './store';
 import type { Layer } from './layer';
 
 /** Given the current and the proposed raw state: a refusal text, or null to allow. */
@@ -25,6 +25,8 @@ export interface UpdateOptions {
    * pass's); only when the change makes a new state.
    */
   setAside?: readonly HeldRecord[];
+  /** How the state's records are stored from then on (a sync pass's); only when the change makes a new state. */
+  asStored?: RecordsAsStored;
 }
 
 /** The application state in its three readings, and what derives from them. */

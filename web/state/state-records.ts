@@ -43,6 +43,12 @@ export function recordsFromState(state: AppState): StoredRecord[] {
 
 export interface StoredRead {
   state: AppState;
+  /**
+   * The state exactly as the records hold it, before the changes a load
+   * makes of its own (the labels' new card faces): what this version writes
+   * for those records unchanged.
+   */
+  asRead: AppState;
   /** Records left out of the state, in the order met. */
   setAside: SetAsideRecord[];
 }
@@ -91,6 +97,7 @@ export function readStoredRecords(records: readonly StoredRecord[]): StoredRead 
   }
   return {
     state: { portfolio: read.portfolio, labels: migrateLabelGradients(labels as Labels) as Labels },
+    asRead: { portfolio: read.portfolio, labels },
     setAside,
   };
 }

@@ -3,6 +3,7 @@
 
 import type { Portfolio, RecordData, SetAsideRecord } from '../engine';
 import type { Labels } from './item-label';
+import type { StoredRecord } from './state-records';
 
 export interface AppState {
   portfolio: Portfolio;
@@ -23,6 +24,17 @@ export interface HeldRecord extends SetAsideRecord {
   data?: RecordData;
 }
 
+/**
+ * How the records of a state are stored: each as the stored record it was
+ * read from wherever this version did not change it, so that what this
+ * version does not read of a record (a newer version's member, a value in
+ * another form) is kept, and a record nobody changed is no change.
+ */
+export interface RecordsAsStored {
+  /** The records `recordsFromState` wrote for a state, as they are to be stored. */
+  over(records: readonly StoredRecord[]): StoredRecord[];
+}
+
 export interface Store {
   /** "memory" for the demo store; the vault store has a kind word of its own. */
   readonly kind: string;
@@ -31,9 +43,11 @@ export interface Store {
    * Writes what changed. `setAside`, when given (a sync pass's), becomes the
    * records set aside: those it brings or changes are written as they are,
    * and those it no longer holds are deleted unless the state holds them.
-   * Without it, the records set aside stay as they are.
+   * Without it, the records set aside stay as they are. `asStored`, when
+   * given (a sync pass's, for the records it read the state from), is how
+   * the state's records are stored from then on.
    */
-  save(state: AppState, setAside?: readonly HeldRecord[]): Promise<void>;
+  save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored): Promise<void>;
   readonly yerel: LocalValues;
   /**
    * The stored records the store holds but the state leaves out: kept as
@@ -41,4 +55,9 @@ export interface Store {
    * that reads everything it holds has none.
    */
   setAside?(): readonly HeldRecord[];
+  /**
+   * How the store writes the records of a state, as of the records it holds;
+   * a store that keeps no records writes them as the state gives them.
+   */
+  asStored?(): RecordsAsStored;
 }

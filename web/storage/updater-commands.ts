@@ -77,6 +77,13 @@ export async function restartProgram(): Promise<void> {
   await invoke('plugin:process|restart');
 }
 
+/** How the program was installed, as its build knows: "deb" for a
+ *  distribution package, null for a build that updates itself. */
+export async function bundleType(): Promise<string | null> {
+  const type = await invoke<unknown>('plugin:app|bundle_type');
+  return typeof type === 'string' ? type : null;
+}
+
 export async function programVersion(): Promise<string | null> {
   const version = await invoke<unknown>('plugin:app|version');
   return typeof version === 'string' ? version : null;

@@ -232,14 +232,16 @@ describe('background checks', () => {
     updater.startUpdateChecks();
     updater.startUpdateChecks();
     const checks = () => commandsSent().filter((c) => c === CHECK).length;
+    // With the first, who updates the program is asked once, for the settings.
+    const installKindAsked = () => commandsSent().filter((c) => c === 'plugin:app|bundle_type').length;
     await vi.advanceTimersByTimeAsync(4_999);
-    expect(checks()).toBe(0);
+    expect([checks(), installKindAsked()]).toEqual([0, 0]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(checks()).toBe(1);
+    expect([checks(), installKindAsked()]).toEqual([1, 1]);
     await vi.advanceTimersByTimeAsync(720 * 60_000 - 1);
     expect(checks()).toBe(1);
     await vi.advanceTimersByTimeAsync(1);
-    expect(checks()).toBe(2);
+    expect([checks(), installKindAsked()]).toEqual([2, 1]);
   });
 });
 

@@ -102,6 +102,8 @@ export function startUpdateChecks(): void {
   if (checksStarted || !inShell()) return;
   checksStarted = true;
   setTimeout(() => {
+    // Asked here, away from the start, so that the settings know it when opened.
+    void updatesFromPackageManager();
     void checkForUpdate(true);
     setInterval(() => void checkForUpdate(true), CHECK_EVERY_MS);
   }, FIRST_CHECK_DELAY_MS);
@@ -120,4 +122,48 @@ export function appVersion(): Promise<string | null> {
       return text;
     });
   return version;
+}
+
+let packaged: Promise<boolean> | null = null;
+let packagedAnswer: boolean | undefined;
+
+/** True in a distribution package's build: the system's package manager
+ *  updates the program, and its own updater neither checks nor downloads.
+ *  A host that cannot tell counts as a build that updates itself. */
+export function updatesFromPackageManager(): Promise<boolean> {
+  if (!inShell()) return Promise.resolve(false);
+  packaged ??= commands()
+    .then((host) => host.bundleType())
+    .then(
+      (type) => type === 'deb',
+      () => false,
+    )
+    .then((yes) => (packagedAnswer = yes));
+  return packaged;
+}
+
+/** The answer `ask` gives, for a screen: `initial` until it comes. */
+function useAnswer<T>(ask: () => Promise<T>, initial: T): T {
+  const [answer, setAnswer] = useState(initial);
+  useEffect(() => {
+    let live = true;
+    void ask().then((value) => {
+      if (live) setAnswer(value);
+    });
+    return () => {
+      live = false;
+    };
+  }, [ask]);
+  return answer;
+}
+
+/** updatesFromPackageManager for a screen: drawn at once with the host's
+ *  answer when it is in, else false until it comes. */
+export function useUpdatesFromPackageManager(): boolean {
+  return useAnswer(updatesFromPackageManager, packagedAnswer ?? false);
+}
+
+/** appVersion for a screen: null until the host has answered. */
+export function useAppVersion(): string | null {
+  return useAnswer(appVersion, null);
 }

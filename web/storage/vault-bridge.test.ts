@@ -264,18 +264,15 @@ describe('vault bridge: saving', () => {
     expect((await vault.store.load()).portfolio.payments).toEqual([payment]);
   });
 
-  it('rewrites a record that does not come back unchanged and keeps one of an entity it does not know', async () => {
-    const stored = storedState(state);
-    const card = stored.find((r) => r.entity === 'sources' && r.id === 'k1')!;
+  it('keeps a record of an entity it does not know and a payment the state leaves out', async () => {
     const host = fakeHost([
-      ...stored.map((r) => (r === card ? { ...r, data: { ...r.data, eski_alan: 1 } } : r)),
+      ...storedState(state),
       { entity: 'bilinmeyen', id: 'x', data: { a: 1 } },
       { entity: 'payments', id: 'yetim', data: { id: 'yetim' } },
     ]);
     const vault = createVault(host.call);
     await vault.store.save(await vault.store.load());
-    // The payment goes back as it came and is never deleted.
-    expect(host.writes()).toEqual([{ upserts: [card], deletes: [] }]);
+    expect(host.writes()).toEqual([]);
   });
 
   it('diffs a second save against what the first left, in the order issued', async () => {
@@ -318,6 +315,50 @@ describe('vault bridge: saving', () => {
     await next;
     // Diffed against the cache of the load: the failed change is not assumed written.
     expect(host.writes()[1]?.upserts.map((r) => r.id)).toEqual(['o1']);
+  });
+});
+
+describe('vault bridge: what it does not write of a record', () => {
+  const withLimit = (s: AppState, limit: number): AppState => {
+    const [card, ...rest] = s.portfolio.cards!;
+    return { ...s, portfolio: { ...s.portfolio, cards: [{ ...card!, account: { ...card!.account, limit } }, ...rest] } };
+  };
+  const cardOf = (records: readonly StoredRecord[]) => records.find((r) => r.entity === 'sources' && r.id === 'k1')!;
+  const without = (data: RecordData, ...names: string[]) => Object.fromEntries(Object.entries(data).filter(([name]) => !names.includes(name)));
+
+  // The card's record as another version stored it.
+  it.each<[string, (data: RecordData) => RecordData]>([
+    ['a member of a newer version’s at the top', (data) => ({ ...data, gelecek_alan: 42 })],
+    ['a member of a newer version’s holding nested values', (data) => ({ ...data, gelecek_alan: { v: 42, liste: [1, { ic: null }] } })],
+    ['members left out where this version writes a null or false', (data) => without(data, 'parent_card_id', 'inactive')],
+  ])('%s: kept through a load and a save, and an edit of the card changes only its limit', async (_name, storedBy) => {
+    const stored = storedState(state);
+    const card = cardOf(stored);
+    const odd = { ...card, data: canonicalJson(storedBy(card.data)) as RecordData };
+    const host = fakeHost(stored.map((r) => (r === card ? odd : r)));
+    const vault = createVault(host.call);
+    const loaded = await vault.store.load();
+    await vault.store.save(loaded);
+    expect(host.writes()).toEqual([]);
+
+    const edited = withLimit(loaded, 250_000);
+    await vault.store.save(edited);
+    await vault.store.save(withLabel(edited, 'k1', { name: 'Yeni' }));
+    expect(host.writes().map((w) => w.upserts)).toEqual([[{ ...odd, data: { ...odd.data, limit: 250_000 } }], [expect.objectContaining({ entity: 'labels' })]]);
+
+    // Read again, and changed back to the limit it was stored with.
+    const reloaded = await vault.store.load();
+    await vault.store.save(withLimit(reloaded, 100_000));
+    expect(cardOf([...host.records.values()])).toEqual({ ...odd, updated_at: 'now' });
+  });
+
+  it('writes the card faces a load gives old labels, as a change of this version’s', async () => {
+    const host = fakeHost(storedState(withLabel(state, 'k1', { name: 'Kart', gradient: 'var(--grad-card-blue)', eski: true } as Label)));
+    const vault = createVault(host.call);
+    await vault.store.save(await vault.store.load());
+    const [write] = host.writes();
+    expect(write?.upserts).toEqual([{ entity: 'labels', id: 'k1', data: expect.objectContaining({ eski: true, name: 'Kart' }) }]);
+    expect(write?.upserts[0]?.data['gradient']).not.toBe('var(--grad-card-blue)');
   });
 });
 

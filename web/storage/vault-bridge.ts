@@ -8,8 +8,9 @@ import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
-import type { AppState, HeldRecord, Store } from '../state/store';
+import type { AppState, HeldRecord, RecordsAsStored, Store } from '../state/store';
 import { diffRecords, listedRecord, recordKey, sameData } from './record-diff';
+import { originOfRead, RecordOrigin } from './record-origin';
 import { toVaultError, type VaultError } from './vault-error';
 import { callVaultWith, openVault, takeOpeningAhead, type HostCall, type ListedRow, type OpenedVault } from './vault-opening';
 
@@ -76,6 +77,9 @@ export function createVault(
   // the same key is ever written over them.
   let held: HeldRecord[] = [];
   let unreadable: HeldRecord[] = [];
+  // The records the vault holds for the state, and what this version wrote
+  // for them: a save stores the state's records over them.
+  let origin: RecordsAsStored = RecordOrigin.none;
   // The state whose records the vault holds as far as this page knows (the
   // last one loaded, or saved), and their version when it is known.
   let shown: AppState | null = null;
@@ -97,6 +101,7 @@ export function createVault(
     cache = records;
     unreadable = rows;
     const read = readStoredRecords(cache);
+    origin = originOfRead(cache, read);
     // Looked up only for the records left out of the state, seldom any.
     let stored: Map<string, RecordData> | undefined;
     held = read.setAside.map((r) => ({ ...r, data: (stored ??= new Map(cache.map((c) => [recordKey(c), c.data]))).get(recordKey(r))! }));
@@ -105,13 +110,14 @@ export function createVault(
     return read.state;
   }
 
-  async function save(state: AppState, setAside?: readonly HeldRecord[]): Promise<void> {
+  async function save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored): Promise<void> {
     await drawn();
     const keep = setAside === undefined ? held : setAside.filter((r) => r.data !== undefined);
     const keptKeys = new Set(keep.map(recordKey));
     // A row the host could not read stays, unless the pass brought its record.
     const untouched = new Set(unreadable.map(recordKey).filter((key) => !keptKeys.has(key)));
-    const fromState = recordsFromState(state);
+    const written = recordsFromState(state);
+    const fromState = (asStored ?? origin).over(written);
     // Compared as they stand: only what changed is made canonical and sent.
     const next = [
       ...(keptKeys.size === 0 ? fromState : fromState.filter((r) => !keptKeys.has(recordKey(r)))),
@@ -127,6 +133,7 @@ export function createVault(
     }
     held = [...keep];
     unreadable = unreadable.filter((r) => untouched.has(recordKey(r)));
+    origin = RecordOrigin.saved(fromState, written);
     shown = state;
   }
 
@@ -153,8 +160,9 @@ export function createVault(
         const opened = await (openedAhead() ?? openVault(call));
         return readListing(opened.rows, opened.version);
       }),
-    save: (state, setAside) => enqueue(() => save(state, setAside)),
+    save: (state, setAside, asStored) => enqueue(() => save(state, setAside, asStored)),
     setAside: () => [...unreadable, ...held],
+    asStored: () => origin,
     yerel: {
       oku: (key) => enqueue(() => readLocal(key)),
       yaz: (key, value) => enqueue(() => writeLocal(key, value)),
@@ -187,6 +195,7 @@ export function createVault(
         cache = [];
         held = [];
         unreadable = [];
+        origin = RecordOrigin.none;
         shown = null;
         version = null;
       }),

@@ -157,6 +157,17 @@ describe('installErrorReporting', () => {
     ]);
   });
 
+  it('leaves out the browser\'s notice of a resize observer that changed the layout it observed', async () => {
+    reports.installErrorReporting();
+    for (const message of ['ResizeObserver loop completed with undelivered notifications.', 'ResizeObserver loop limit exceeded']) {
+      window.dispatchEvent(new ErrorEvent('error', { message }));
+    }
+    // A real failure that happens to name the observer still goes out.
+    window.dispatchEvent(new ErrorEvent('error', { error: new Error('ResizeObserver loop limit exceeded'), message: 'ResizeObserver loop limit exceeded' }));
+    await settled();
+    expect(sent().map(({ row }) => [row.tur, row.mesaj])).toEqual([['Error', 'ResizeObserver loop limit exceeded']]);
+  });
+
   it('asks the host nothing while the page starts', async () => {
     reports.installErrorReporting();
     await settled();

@@ -67,12 +67,24 @@ export function reportError(thrown: unknown, place: ReportPlace | null): void {
   if (inShell()) send(thrown, place);
 }
 
+/**
+ * The browser's notice that a resize observer's callback changed the layout
+ * it was told of, so that some notices wait for the next frame. It comes as
+ * an error event without an error, is no failure of the page, and nothing
+ * can be done about it from a report.
+ */
+function harmlessNotice(event: ErrorEvent): boolean {
+  return event.error == null && /^ResizeObserver loop (completed with undelivered notifications|limit exceeded)/.test(event.message);
+}
+
 /** Called once at boot, before the first render. */
 export function installErrorReporting(): void {
   if (installed) return;
   installed = true;
   enabled = errorReportsEnabled();
   if (!inShell()) return;
-  window.addEventListener('error', (event) => reportError(event.error ?? event.message, 'global'));
+  window.addEventListener('error', (event) => {
+    if (!harmlessNotice(event)) reportError(event.error ?? event.message, 'global');
+  });
   window.addEventListener('unhandledrejection', (event) => reportError(event.reason, 'söz'));
 }

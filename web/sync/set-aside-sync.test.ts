@@ -5,16 +5,11 @@
 // them, whatever it loads, saves and passes, and everything else still flows
 // both ways.
 
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Obligation, RecordData } from '../engine';
-import { recordsFromState } from '../state/state-records';
 import type { AppState } from '../state/store';
-import { FakeBackend } from '../test-support/fake-backend';
-import { unitCipher } from './crypto/record-cipher';
-import { Computer } from '../test-support/sync-computer';
-import { P, ownersPortfolio, person, withPortfolio, type Person } from '../test-support/sync-world';
-
-type Written = { entity: string; id: string; data: RecordData };
+import { computersOfEachTest, sendStraight, type Computer, type Written } from '../test-support/sync-computer';
+import { P, ownersPortfolio, withPortfolio } from '../test-support/sync-world';
 
 const statement = (sourceId: string, amount: number): RecordData => ({
   source_id: sourceId,
@@ -74,44 +69,14 @@ const withPlanAmount = (amount: number) => (state: AppState) =>
   withPortfolio(state, { obligations: state.portfolio.obligations!.map((o): Obligation => (o.id === 'taksit' ? { ...o, amount } : o)) });
 const withPlanLabel = (name: string) => (state: AppState): AppState => ({ ...state, labels: new Map([...state.labels, ['taksit', { name }]]) });
 
-let computers: Computer[] = [];
-
-beforeEach(() => {
-  // Passes run only when a test asks.
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
-});
-
-afterEach(() => {
-  for (const computer of computers) computer.end();
-  computers = [];
-  vi.useRealTimers();
-});
-
-/** Sealed with the unit's key and sent as a program that checks nothing sends it. */
-async function sendStraight(backend: FakeBackend, who: Person, from: Computer, records: readonly Written[]): Promise<void> {
-  const entry = from.controller.getState().durum.birimler[P]!;
-  const cipher = await unitCipher(entry.anahtar);
-  const rows = await Promise.all(
-    records.map(async ({ entity, id, data }) => ({ birim: P, varlik: entity, id, sifreli: await cipher.encrypt(P, entity, id, data), anahtar_surumu: entry.anahtar_surumu, silindi: false })),
-  );
-  await backend.client(who.user).upsert('kayitlar', rows, 'birim,varlik,id');
-}
+const twoComputers = computersOfEachTest();
 
 const textOf = (computer: Computer, key: string) => computer.text(key.slice(0, key.indexOf('|')), key.slice(key.indexOf('|') + 1));
 
 describe('records another version wrote, on two computers', () => {
   it.each(cases)('%s: kept byte for byte and never deleted, while the rest flows both ways', async (_name, odd, alsoKept, via) => {
-    const backend = new FakeBackend();
-    const ayse = await person(backend, 'ayse');
-    const one = new Computer(backend, [ayse]);
-    const two = new Computer(backend, [ayse]);
-    computers = [one, two];
     const start: AppState = { portfolio: ownersPortfolio(), labels: new Map([['kart', { name: 'Kart' }]]) };
-    one.write(recordsFromState(start));
-    await one.open(ayse);
-    await one.turnOn();
-    await two.open(ayse);
-    await two.turnOn();
+    const { backend, ayse, one, two } = await twoComputers(start);
 
     // The newer version writes its records; this version opens the vault
     // again (or passes), changes the plan and passes.
@@ -120,7 +85,7 @@ describe('records another version wrote, on two computers', () => {
       await one.open();
     } else {
       for (const { entity } of odd) backend.keptEntities.add(entity);
-      await sendStraight(backend, ayse, one, odd);
+      await sendStraight(backend, ayse, one, P, odd);
       await one.pass();
     }
     const kept = [...odd.map((r) => `${r.entity}|${r.id}`), ...alsoKept];
@@ -165,19 +130,10 @@ describe('records the vault would refuse, from another computer', () => {
     ['a control character in the entity', 'hede\u0007fler', 'h1', { tutar: 1 }],
     ['half an emoji in a value', 'hedefler', 'h2', { ad: 'tatil \ud83c' }],
   ])('%s: the pass takes the rest, leaves the row on the backend and goes on', async (_name, entity, id, data) => {
-    const backend = new FakeBackend();
-    const ayse = await person(backend, 'ayse');
-    const one = new Computer(backend, [ayse]);
-    const two = new Computer(backend, [ayse]);
-    computers = [one, two];
-    one.write(recordsFromState({ portfolio: ownersPortfolio(), labels: new Map() }));
-    await one.open(ayse);
-    await one.turnOn();
-    await two.open(ayse);
-    await two.turnOn();
+    const { backend, ayse, one, two } = await twoComputers({ portfolio: ownersPortfolio(), labels: new Map() });
 
     backend.keptEntities.add(entity);
-    await sendStraight(backend, ayse, one, [{ entity, id, data: data as RecordData }]);
+    await sendStraight(backend, ayse, one, P, [{ entity, id, data: data as RecordData }]);
     const sealed = backend.tables.kayitlar!.find((r) => r.varlik === entity && r.id === id)!.sifreli;
     await one.change(withPlanAmount(61_000));
     await one.pass();

@@ -237,6 +237,41 @@ describe('SyncController: passes', () => {
   });
 
   it.each([
+    ['a change of the user’s during the pass drops its result', 'kept'],
+    ['the vault does not take its state', 'refused'],
+  ])('%s: what it sent is noted, and a later edit made on top of it on another computer stays', async (_name, how) => {
+    const w = await sharedWorld();
+    const other = device(w.backend, w.owner.person);
+    await pass(other);
+    const started = await startDevice(w.backend, w.owner);
+    const { fake, controller } = started;
+    await fake.app.update((s) => withCardLimit(s, 6_000_000));
+    if (how === 'kept') {
+      const held = passHeldAtPull(started);
+      await fake.app.update(withLabel('yeni'));
+      await held.finish();
+    } else {
+      // The pass brings the label, whose save the vault refuses.
+      other.state = withLabel('yeni')(other.state);
+      await pass(other);
+      fake.control.failSaves = true;
+      await controller.actions.simdiEsitle();
+      fake.control.failSaves = false;
+    }
+    expect(controller.getState().overwritten).toBe(0);
+
+    await pass(other);
+    expect(cardLimit(other.state)).toBe(6_000_000);
+    other.state = withCardLimit(other.state, 8_000_000);
+    await pass(other);
+
+    await controller.actions.simdiEsitle();
+    await until(() => controller.getState().hal === 'hazir');
+    expect((await pass(other)).overwritten).toBe(0);
+    expect([cardLimit(fake.seen.ham), cardLimit(other.state), fake.seen.ham.labels.has('yeni')]).toEqual([8_000_000, 8_000_000, true]);
+  });
+
+  it.each([
     ['its result', false],
     ['its error', true],
   ])('drops %s when the user signs out during the pass', async (_name, fails) => {

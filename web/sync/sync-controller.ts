@@ -8,7 +8,7 @@
 // tells `noteState` of every raw state it renders, and calls `start` and `end`.
 
 import type { AppContext, Portfolio } from '../engine';
-import type { AppState, HeldRecord, LocalValues } from '../state/store';
+import type { AppState, HeldRecord, LocalValues, RecordsAsStored } from '../state/store';
 import type { UpdateOptions, WriteCheck } from '../state/app-context';
 import { failureText } from '../text/failure-text';
 import type { AuthTokens } from './backend/auth-tokens';
@@ -30,7 +30,7 @@ export type ClientFactory = (stored: AuthTokens | null, onTokens: TokenCallback)
 /** What the controller uses of the application: its actions and the day's context. */
 export interface SyncApp {
   readonly ctx: AppContext;
-  readonly store: { readonly yerel: LocalValues; setAside?(): readonly HeldRecord[] };
+  readonly store: { readonly yerel: LocalValues; setAside?(): readonly HeldRecord[]; asStored?(): RecordsAsStored };
   update(change: (state: AppState) => AppState, options?: UpdateOptions): Promise<boolean>;
   setYazmaDenetimi(check: WriteCheck | null): void;
   deferTrashPurge(): void;
@@ -303,9 +303,11 @@ export class SyncController {
     try {
       const start = await newestState(this.app());
       if (!start) return;
-      // What the store keeps beside the state: the pass keeps it too.
-      const setAside = this.app().store.setAside?.() ?? [];
-      const result = await runSyncPass(current, start, before, this.app().ctx, this.newId, { setAside });
+      // What the store keeps beside the state, and how it holds the state's
+      // records: the pass keeps both.
+      const { store } = this.app();
+      const setAside = store.setAside?.() ?? [];
+      const result = await runSyncPass(current, start, before, this.app().ctx, this.newId, { setAside, asStored: store.asStored?.() });
       if (!still()) return;
       let kept = false;
       let refusal: string | null = null;
@@ -321,14 +323,17 @@ export class SyncController {
           this.passApplied = result.data;
           return result.data;
         },
-        { denetimsiz: true, onFailure: (text) => (refusal = text), setAside: result.setAside },
+        { denetimsiz: true, onFailure: (text) => (refusal = text), setAside: result.setAside, asStored: result.asStored },
       );
+      if (!still()) return;
+      // Dropped, or not taken by the vault: the sync state that describes the
+      // pass's state is not stored, so the next pass does this one again;
+      // but what it sent is on the backend, and is noted as sent.
+      if ((kept || !saved) && this.durum === before && result.sentOnly !== before) await this.writeSyncState(result.sentOnly);
       if (!still()) return;
       if (kept) {
         this.scheduler.again();
       } else if (!saved) {
-        // The vault did not take the state: the sync state that describes
-        // it is not stored either, so the next pass does this one again.
         this.fail(refusal ?? 'bilinmeyen hata');
         return;
       } else {

@@ -9,9 +9,10 @@
 
 import { recordEntities, type AppContext, type RecordData } from '../engine';
 import { readStoredRecords } from '../state/state-records';
-import type { AppState, HeldRecord } from '../state/store';
+import type { AppState, HeldRecord, RecordsAsStored } from '../state/store';
 import type { StoredRecord } from '../state/state-records';
 import { recordKey } from '../storage/record-diff';
+import { originOfRead, RecordOrigin } from '../storage/record-origin';
 import { storableRecord } from '../storage/storable-record';
 import type { BackendClient } from './backend/backend-client';
 import { signedInUser } from './backend/rows';
@@ -44,11 +45,29 @@ export interface PassResult {
    * that came in this pass. They are stored as they are, beside `data`.
    */
   setAside: HeldRecord[];
+  /** How the records of `data` are stored: as they came, where unchanged. */
+  asStored: RecordsAsStored;
+  /**
+   * The sync state before the pass with what it sent noted, to be stored
+   * when `data` is dropped (a change of the user's came meanwhile, or the
+   * vault did not take it): what it sent is on the backend, and the next
+   * pass, which pulls again what this one received, must not take it for a
+   * change still to send, nor send it again over what other devices wrote
+   * on top of it since.
+   */
+  sentOnly: SyncState;
 }
 
 export interface PassOptions {
   /** The records the store holds but the state leaves out (set aside). */
   setAside?: readonly HeldRecord[];
+  /**
+   * How the store holds the state's records. A record is a change of this
+   * computer's only when what it stores differs from what was last sent or
+   * received: what this version merely reads otherwise (a member of a newer
+   * version's, a value in another form) is none.
+   */
+  asStored?: RecordsAsStored;
   /** The clock of `son_esitleme`. */
   now?: () => Date;
 }
@@ -184,7 +203,8 @@ const syncedEntities = new Set<string>([...recordEntities, 'payments', 'labels']
 /**
  * The changed records and the deletions the role may write, sealed and sent
  * unit by unit; what each changed of the version last sent or received is
- * kept in `changes`.
+ * kept in `changes`. Yields the text of each record sent by its sync key,
+ * null for a deletion.
  */
 async function push(
   client: BackendClient,
@@ -193,7 +213,7 @@ async function push(
   sent: ReadonlyMap<string, string>,
   changed: ReadonlySet<string>,
   changes: Map<string, SentChange>,
-): Promise<number> {
+): Promise<Map<string, string | null>> {
   // Every deletion sent is of a record that left `local`, which holds every
   // record the device keeps, those set aside included: only a deletion made
   // here, or one of a unit lost, is ever sent.
@@ -217,7 +237,7 @@ async function push(
     if (!parts || !entry || parts.entity === 'payments' || !roleMayWrite(entry.rol, parts.entity) || !syncedEntities.has(parts.entity)) continue;
     forUnit(parts.unit).tombstones.push(parts);
   }
-  let count = 0;
+  const pushed = new Map<string, string | null>();
   for (const [unitId, { records, tombstones }] of byUnit) {
     const entry = units.get(unitId)!;
     const cipher = await unitCipher(entry.anahtar);
@@ -236,6 +256,7 @@ async function push(
     await sendRows(client, rows);
     const note = (entity: string, id: string, after: RecordData | null) => {
       const key = syncKey(unitId, entity, id);
+      pushed.set(key, after === null ? null : recordText({ entity, id, data: after }));
       const before = sent.get(key);
       const change = sentChange(before === undefined ? undefined : (JSON.parse(before) as RecordData), after, changes.get(key));
       if (change) changes.set(key, change);
@@ -243,9 +264,22 @@ async function push(
     };
     for (const { entity, id } of tombstones) note(entity, id, null);
     for (const { entity, id, data } of records) note(entity, id, data);
-    count += rows.length;
   }
-  return count;
+  return pushed;
+}
+
+function sentOnly(durum: SyncState, pushed: ReadonlyMap<string, string | null>, changes: ReadonlyMap<string, SentChange>): SyncState {
+  if (pushed.size === 0) return durum;
+  const gonderilen = { ...durum.gonderilen };
+  const degisikliklerim = { ...durum.degisikliklerim };
+  for (const [key, text] of pushed) {
+    if (text === null) delete gonderilen[key];
+    else gonderilen[key] = text;
+    const change = changes.get(key);
+    if (change) degisikliklerim[key] = change;
+    else delete degisikliklerim[key];
+  }
+  return { ...durum, gonderilen, degisikliklerim };
 }
 
 /**
@@ -258,7 +292,7 @@ export async function runSyncPass(
   durum: SyncState,
   app: AppContext,
   newId: NewId,
-  { setAside = [], now = () => new Date() }: PassOptions = {},
+  { setAside = [], asStored = RecordOrigin.none, now = () => new Date() }: PassOptions = {},
 ): Promise<PassResult> {
   const kimlik = durum.kimlik;
   if (!kimlik) throw new Error(identityNeededText);
@@ -303,11 +337,13 @@ export async function runSyncPass(
   const heldKeys = new Set(held.map((record) => `${record.entity}|${record.id}`));
   const unread = new Set(setAside.filter((record) => record.data === undefined).map((record) => `${record.entity}|${record.id}`));
   const local = new Map<string, Local>();
-  for (const { record, unit, guessed } of placeRecords(next, app, defaultUnit)) {
-    if (heldKeys.has(`${record.entity}|${record.id}`)) continue;
-    const placed = (guessed && sentUnit.get(`${record.entity}|${record.id}`)) || unit;
-    local.set(syncKey(placed, record.entity, record.id), { record, unit: placed });
-  }
+  const placedRecords = placeRecords(next, app, defaultUnit);
+  const stored = asStored.over(placedRecords.map((placed) => placed.record));
+  placedRecords.forEach(({ record: { entity, id }, unit, guessed }, k) => {
+    if (heldKeys.has(`${entity}|${id}`)) return;
+    const placed = (guessed && sentUnit.get(`${entity}|${id}`)) || unit;
+    local.set(syncKey(placed, entity, id), { record: stored[k]!, unit: placed });
+  });
   for (const { record: { entity, id, data }, unit } of placeSetAside(next, app, held, defaultUnit)) {
     const placed = sentUnit.get(`${entity}|${id}`) ?? unit;
     local.set(syncKey(placed, entity, id), { record: { entity, id, data }, unit: placed });
@@ -337,7 +373,7 @@ export async function runSyncPass(
   for (const key of sent.keys()) if (lost.has(splitSyncKey(key)?.unit ?? '')) sent.delete(key);
 
   // Push the local changes, sealed with each unit's key.
-  const rowsSent = await push(client, units, local, sent, changed, changes.sent);
+  const pushed = await push(client, units, local, sent, changed, changes.sent);
 
   // What was last sent or received is now what the device holds; of a row
   // the host could not read, what was last sent or received of it.
@@ -351,12 +387,14 @@ export async function runSyncPass(
   // as it came, and the rest is read.
   let data = state;
   let setAsideNow: HeldRecord[] = held;
+  let asStoredNow = asStored;
   if (received > 0 || next !== state) {
     const records = [...local.values()].map((entry) => entry.record);
     const read = readStoredRecords(records);
     const byKey = new Map(records.map((record) => [recordKey(record), record.data]));
     data = read.state;
     setAsideNow = read.setAside.map((record) => ({ ...record, data: byKey.get(recordKey(record))! }));
+    asStoredNow = originOfRead(records, read);
   }
   return {
     data,
@@ -367,9 +405,11 @@ export async function runSyncPass(
       son_esitleme: now().toISOString(),
       degisikliklerim: Object.fromEntries([...changes.sent].filter(([key]) => units.has(splitSyncKey(key)?.unit ?? ''))),
     },
-    sent: rowsSent,
+    sent: pushed.size,
+    sentOnly: sentOnly(durum, pushed, changes.sent),
     received,
     overwritten: changes.replaced.size,
     setAside: setAsideNow,
+    asStored: asStoredNow,
   };
 }

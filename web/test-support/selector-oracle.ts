@@ -5,13 +5,13 @@
 // with nothing remembered; the caller compares the two (`comparable` gives
 // what of a result is compared).
 
-import { expect } from 'vitest';
-import { PortfolioLinks } from '../engine';
+import { PortfolioLinks, portfolioItemId } from '../engine';
 import { JoinedPieces } from '../views/figures/joined-pieces';
 import { PaymentIndex } from '../views/figures/payment-index';
-import { PortfolioFigures, portfolioFigures } from '../views/figures/portfolio-figures';
+import { ItemCell, PortfolioFigures, portfolioFigures } from '../views/figures/portfolio-figures';
 import { PiecesByDay } from '../views/pieces-by-day';
-import { callsDuring, fromScratch, type SelectorCall } from '../views/selector';
+import { callsDuring, fromScratch, type Named, type SelectorCall } from '../views/selector';
+import { expectStrictlyEqual } from './strictly-equal';
 
 /** One selector call, with its result and the result worked out from nothing. */
 export interface CheckedCall {
@@ -20,12 +20,20 @@ export interface CheckedCall {
   scratch: unknown;
 }
 
+// Every selector whose calls the oracle has checked, in this test file.
+const checked = new Set<Named>();
+
+/** The selectors the oracle has checked a call of so far. */
+export function selectorsChecked(): ReadonlySet<Named> {
+  return checked;
+}
+
 /**
  * The selector calls `work` makes, each worked out again from nothing: its
- * arguments that are results of other calls (or figures passes, or plain
- * objects holding them) are replaced by those worked out from nothing, so
- * each call's result is compared with what the same question gives a page
- * that remembers nothing.
+ * arguments that are results of other calls (or figures passes, their item
+ * cells, or plain objects holding them) are replaced by those worked out
+ * from nothing, so each call's result is compared with what the same
+ * question gives a page that remembers nothing.
  */
 export function selectorsFromScratch(work: () => unknown): CheckedCall[] {
   const calls = distinct(callsDuring(work));
@@ -39,27 +47,52 @@ export function selectorsFromScratch(work: () => unknown): CheckedCall[] {
         return fresh;
       }
       if (depth > 2 || typeof arg !== 'object' || arg === null) return arg;
-      if (Array.isArray(arg)) return arg.map((member) => mapped(member, depth + 1));
-      if (Object.getPrototypeOf(arg) !== Object.prototype) return arg;
-      return Object.fromEntries(Object.entries(arg).map(([key, member]) => [key, mapped(member, depth + 1)]));
+      if (!Array.isArray(arg) && Object.getPrototypeOf(arg) !== Object.prototype) return arg;
+      const entries = Object.entries(arg);
+      const members = entries.map(([, member]) => mapped(member, depth + 1));
+      // The very same object while none of its members differ, and one copy of it otherwise.
+      const copy = members.every((member, k) => member === entries[k]![1])
+        ? arg
+        : Array.isArray(arg)
+          ? members
+          : Object.fromEntries(entries.map(([key], k) => [key, members[k]]));
+      if (depth === 0) scratchOf.set(arg, copy);
+      return copy;
+    };
+    // An item selector is asked with a pass and one of its cells: from
+    // nothing, the cell at the same place of the pass from nothing (whose
+    // portfolio may be a copy, one worked out from nothing too).
+    const argsOf = (name: string, args: readonly unknown[]): unknown[] => {
+      const [pass, cell] = args;
+      if (!(pass instanceof PortfolioFigures && cell instanceof ItemCell)) return args.map((arg) => mapped(arg));
+      const position = pass.links.positionOf(cell.item.entry);
+      if (position === undefined) throw new Error(`${name} was asked of ${portfolioItemId(cell.item)}, an item its pass does not hold`);
+      return [mapped(pass), (mapped(pass) as PortfolioFigures).cellAt(position), ...args.slice(2).map((arg) => mapped(arg))];
     };
     return calls.map((call) => {
-      const scratch = call.selector(...call.args.map((arg) => mapped(arg)));
+      const scratch = call.selector(...argsOf(call.selector.selectorName, call.args));
       if (typeof call.value === 'object' && call.value !== null && !scratchOf.has(call.value)) scratchOf.set(call.value, scratch);
+      checked.add(call.selector);
       return { name: call.selector.selectorName, value: call.value, scratch };
     });
   });
 }
 
-// Each call once: a call asked again with the very same arguments gave the very same result.
+// Each call once: a call asked again with the very same arguments gave the
+// very same result. Calls are sorted by selector and by their second argument
+// (their first when they have only one): an item selector is asked of every cell
+// of one pass, many times over.
 function distinct(calls: readonly SelectorCall[]): SelectorCall[] {
-  const seen = new Map<unknown, SelectorCall[]>();
+  const seen = new Map<unknown, Map<unknown, SelectorCall[]>>();
   const kept: SelectorCall[] = [];
   for (const call of calls) {
-    const same = seen.get(call.selector) ?? [];
+    let byFirst = seen.get(call.selector);
+    if (!byFirst) seen.set(call.selector, (byFirst = new Map()));
+    const key = call.args.length > 1 ? call.args[1] : call.args[0];
+    const same = byFirst.get(key) ?? [];
     if (same.some((other) => other.value === call.value && other.args.length === call.args.length && other.args.every((arg, k) => arg === call.args[k]))) continue;
     same.push(call);
-    seen.set(call.selector, same);
+    byFirst.set(key, same);
     kept.push(call);
   }
   return kept;
@@ -90,6 +123,6 @@ export function comparable(value: unknown, depth = 0): unknown {
 /** Every selector call of `work` gives what it gives from nothing. */
 export function expectSelectorsFromScratch(work: () => unknown, context = ''): void {
   for (const { name, value, scratch } of selectorsFromScratch(work)) {
-    expect(comparable(value), `${context}${context ? ': ' : ''}${name}`).toStrictEqual(comparable(scratch));
+    expectStrictlyEqual(comparable(value), comparable(scratch), `${context}${context ? ': ' : ''}${name}`);
   }
 }

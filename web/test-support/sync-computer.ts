@@ -5,21 +5,30 @@
 // the vault as the application provider does, records set aside included;
 // passes run only when a test asks (the test fakes the timers).
 
+import { afterEach, beforeEach, vi } from 'vitest';
 import type { RecordData } from '../engine';
 import type { AppState } from '../state/store';
 import type { WriteCheck } from '../state/app-context';
-import { localEntity } from '../state/state-records';
+import { localEntity, recordsFromState } from '../state/state-records';
 import { canonicalText } from '../storage/canonical-json';
 import { recordKey } from '../storage/record-diff';
 import { createVault, type Vault } from '../storage/vault-bridge';
 import type { HostCall } from '../storage/vault-opening';
 import { syncStateKey, tokensKey } from '../sync/stored-sync';
 import { SyncController, type SyncApp } from '../sync/sync-controller';
+import { unitCipher } from '../sync/crypto/record-cipher';
 import { emptySyncState } from '../sync/sync-state';
-import type { FakeBackend } from './fake-backend';
+import { FakeBackend } from './fake-backend';
 import { fakeSession, tokensFor, type FakeSession } from './fake-session';
 import { realTurn } from './real-turn';
-import { app as ctx, type Person } from './sync-world';
+import { app as ctx, person, type Person } from './sync-world';
+
+/** A record as a program writes it. */
+export interface Written {
+  entity: string;
+  id: string;
+  data: RecordData;
+}
 
 export interface StoredText {
   entity: string;
@@ -98,7 +107,7 @@ export class Computer {
   }
 
   /** Records written straight into the vault, as another version of the program writes them. */
-  write(records: readonly { entity: string; id: string; data: RecordData }[]): void {
+  write(records: readonly Written[]): void {
     for (const { entity, id, data } of records) this.vault.records.set(recordKey({ entity, id }), { entity, id, text: canonicalText(data) });
   }
 
@@ -126,7 +135,7 @@ export class Computer {
         }
         this.ham = next;
         try {
-          await store.save(next, options.setAside);
+          await store.save(next, options.setAside, options.asStored);
           return true;
         } catch (failure) {
           options.onFailure?.(String(failure));
@@ -175,4 +184,64 @@ export class Computer {
   end(): void {
     this.controller?.end();
   }
+}
+
+/**
+ * Records sealed with the key of `unit` as `from` holds it and sent as
+ * another version of the program (or one that checks nothing) sends them.
+ */
+export async function sendStraight(backend: FakeBackend, who: Person, from: Computer, unit: string, records: readonly Written[]): Promise<void> {
+  const entry = from.controller.getState().durum.birimler[unit]!;
+  const cipher = await unitCipher(entry.anahtar);
+  const rows = await Promise.all(
+    records.map(async ({ entity, id, data }) => ({
+      birim: unit,
+      varlik: entity,
+      id,
+      sifreli: await cipher.encrypt(unit, entity, id, data),
+      anahtar_surumu: entry.anahtar_surumu,
+      silindi: false,
+    })),
+  );
+  await backend.client(who.user).upsert('kayitlar', rows, 'birim,varlik,id');
+}
+
+export interface TwoComputers {
+  backend: FakeBackend;
+  /** The one person both computers are signed in as. */
+  ayse: Person;
+  /** The computer whose vault held `start`. */
+  one: Computer;
+  two: Computer;
+}
+
+/**
+ * For a test file: passes run only when a test asks (timers are faked), and
+ * the computers a test starts with the function given back are ended after
+ * it. That function starts two computers of one person on one backend, the
+ * first with `start` in its vault, both with sync turned on and passed.
+ */
+export function computersOfEachTest(): (start: AppState) => Promise<TwoComputers> {
+  let computers: Computer[] = [];
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+  });
+  afterEach(() => {
+    for (const computer of computers) computer.end();
+    computers = [];
+    vi.useRealTimers();
+  });
+  return async (start) => {
+    const backend = new FakeBackend();
+    const ayse = await person(backend, 'ayse');
+    const one = new Computer(backend, [ayse]);
+    const two = new Computer(backend, [ayse]);
+    computers = [one, two];
+    one.write(recordsFromState(start));
+    await one.open(ayse);
+    await one.turnOn();
+    await two.open(ayse);
+    await two.turnOn();
+    return { backend, ayse, one, two };
+  };
 }

@@ -50,6 +50,13 @@ describe('amount texts', () => {
   it('summary, unit and rate texts', () => {
     expect(summaryAmountText(123_456, 'estimated')).toBe('₺1.235 (yaklaşık)');
     expect([unitAmountText(20_000, 'XAU_G'), unitAmountText(50_000, 'USD')]).toEqual(['20 gr', '500 USD']);
+    // A foreign amount keeps its cents (and gold its milligrams) as they are kept.
+    expect([unitAmountText(125_050, 'EUR'), unitAmountText(100_005, 'USD'), unitAmountText(37_250, 'XAU_G'), unitAmountText(5_125, 'XAU_G')]).toEqual([
+      '1.250,50 EUR',
+      '1.000,05 USD',
+      '37,25 gr',
+      '5,125 gr',
+    ]);
     expect([ratePercentText(425), ratePercentText(1000), ratePercentText(5)]).toEqual(['%4,25', '%10', '%0,05']);
   });
 });

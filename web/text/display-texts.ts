@@ -112,9 +112,13 @@ export function totalAmountText(totals: Totals): string {
   return amountText(totals.total, totals.estimated_part > 0 ? 'estimated' : 'exact');
 }
 
-/** An amount in its own unit, the unit written after the number ("12 gr", "500 USD"). */
+/**
+ * An amount in its own unit as it is kept, the unit written after the number:
+ * "12 gr", "500 USD", "1.250,50 EUR". A foreign amount is owed to the cent (or
+ * the milligram), and a sum of such texts has to add up for the reader.
+ */
 export function unitAmountText(amount: number, unit: Unit): string {
-  return formatMoney(amount, { unit, style: 'summary', symbol: 'suffix' });
+  return formatMoney(amount, { unit, style: 'auto', symbol: 'suffix' });
 }
 
 // Made on first use or ahead of it, as the page's first screen shows no rate.

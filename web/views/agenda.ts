@@ -29,7 +29,7 @@ import {
   type GroupTotal,
 } from './row-groups';
 import { daysBetween, keptDayGroup, monthRowsByDay, rowsOnDay } from './month-days';
-import { olderOverdue } from './older-overdue';
+import { earlierOverdueOfPass, olderOverdue } from './older-overdue';
 import { portfolioFigures } from './figures/portfolio-figures';
 import { selector } from './selector';
 
@@ -41,6 +41,13 @@ import { selector } from './selector';
 export function overdueRows(state: ActiveState, context: AppContext): DayRow[] {
   const month = monthFrom(context.today, -2);
   return [...olderOverdue(state, context, month), ...monthRowsOf(state, context, month).filter(isOverdueIn(month))];
+}
+
+/** Whether anything is overdue today: whether the agenda from today opens with "Gecikenler". */
+export function anythingOverdue(state: ActiveState, context: AppContext): boolean {
+  if (overdueRows(state, context).length > 0) return true;
+  const { today } = context;
+  return monthsBetween(monthFrom(today, -1), monthOf(today)).some((month) => monthRowsOf(state, context, month).some((row) => row.status === 'overdue'));
 }
 
 /** Whether a row of `month` is overdue and, for a card, of that month's period or a later one. */
@@ -146,17 +153,25 @@ export interface PeriodSummary {
   total: Totals;
   count: number;
   groups: GroupTotal[];
+  /** Of the rows counted, those earlier months left unpaid (the month's only). */
+  earlierOverdue: number;
 }
 
 const toPay = (row: DayRow) => !isReflected(row) && row.status !== ('paid' satisfies RowStatus);
 
-function summaryOf(period: Period, rows: DayRow[]): PeriodSummary {
-  return { period, total: rowsTotal(rows), count: rows.length, groups: groupTotals(rows) };
+function summaryOf(period: Period, rows: DayRow[], earlierOverdue = 0): PeriodSummary {
+  return { period, total: rowsTotal(rows), count: rows.length, groups: groupTotals(rows), earlierOverdue };
 }
 
-/** Everything of the month still to pay, dated or not, before or after today. */
+/**
+ * Everything of the month still to pay, dated or not, before or after today;
+ * for this month also what earlier months left unpaid, which is to be paid
+ * now (a card's unpaid statement aside: its rest is carried into the card's
+ * later statements, which the month's rows hold).
+ */
 export function monthSummary(state: ActiveState, context: AppContext, month: IsoMonth = monthOf(context.today)): PeriodSummary {
-  return summaryOf('ay', monthRowsOf(state, context, month).filter(toPay));
+  const earlier = month === monthOf(context.today) ? earlierOverdueOfPass(portfolioFigures(state.portfolio, context), state.labels) : [];
+  return summaryOf('ay', [...earlier, ...monthRowsOf(state, context, month).filter(toPay)], earlier.length);
 }
 
 export function periodSummary(state: ActiveState, context: AppContext, period: Period): PeriodSummary {
@@ -204,5 +219,5 @@ function summaryOfDays(period: Period, days: readonly (readonly DayRow[])[]): Pe
     day.groups.forEach((tally, k) => addTally(tallies[k]!, tally, 1));
   }
   const groups = shownGroupTotals(kindGroups.map((group, k) => ({ id: group.id, title: group.title, total: totalsOfTally(tallies[k]!), count: tallies[k]!.count })));
-  return { period, total: totalsOfTally(all), count: all.count, groups };
+  return { period, total: totalsOfTally(all), count: all.count, groups, earlierOverdue: 0 };
 }

@@ -120,7 +120,7 @@ export function analysisModel(
     months: projection.months.map((month, index) => ({
       month: month.month,
       value: projection.minimums[index] ?? 0,
-      amount: amountText(projection.minimums[index] ?? 0, month.gross.status === 'EXACT' ? 'exact' : 'estimated'),
+      amount: amountText(projection.minimums[index] ?? 0, projection.loads[index]!.status === 'EXACT' ? 'exact' : 'estimated'),
       heavy: heavy.has(index),
     })),
     typicalMonth: median === null ? null : amountText(median, 'estimated'),

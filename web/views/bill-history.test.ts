@@ -71,7 +71,8 @@ describe('a fixed bill paid in part', () => {
   const rentState = (degisken: boolean) =>
     stateOf({ obligations: [{ ...bill, amount: 2_750_000 }], payments }, { E: { name: 'Kira', degisken } });
   it.each([
-    ['fixed', false, { mean3: 2_750_000, last: { month: '2026-05', amount: 2_750_000 }, monthsCounted: 2 }],
+    // Two bills paid in full make no mean of three.
+    ['fixed', false, { mean3: null, last: { month: '2026-05', amount: 2_750_000 }, monthsCounted: 2 }],
     ['variable', true, { mean3: 2_333_333, last: { month: '2026-06', amount: 1_500_000 }, monthsCounted: 3 }],
   ] as const)('counts in the means only as %s bills do', (_, degisken, figures) => {
     const history = billHistory(rentState(degisken), ctx, 'E')!;

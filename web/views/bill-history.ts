@@ -35,6 +35,7 @@ export interface BillHistory {
   frequency: Frequency;
   months: BillMonthRow[];
   last: { month: IsoMonth; amount: Money } | null;
+  /** The mean of the last 3 (6) bills; null until there are that many: a mean of fewer is not what its name says. */
   mean3: Money | null;
   mean6: Money | null;
   thisYear: Money;
@@ -98,13 +99,17 @@ function historyFrom(state: AppState, context: AppContext, bill: Obligation, pay
     frequency: bill.frequency ?? 'monthly',
     months: shown,
     last: last ? { month: last.month, amount: last.amount } : null,
-    mean3: roundedMean(amounts.slice(-3)),
-    mean6: roundedMean(amounts.slice(-6)),
+    mean3: meanOfLast(amounts, 3),
+    mean6: meanOfLast(amounts, 6),
     thisYear: sum(paidMonths.filter((month) => month.month.startsWith(year)).map((month) => month.amount)),
     last12: sum(shown.map((month) => month.paid)),
     increase: last ? increaseAlert(amounts, lastYear) : null,
     monthsCounted: billed.length,
   };
+}
+
+function meanOfLast(amounts: readonly Money[], count: number): Money | null {
+  return amounts.length < count ? null : roundedMean(amounts.slice(-count));
 }
 
 /** The history of a recurring bill over the 24 months up to this one; none for any other id. */
@@ -116,7 +121,7 @@ export function billHistory(state: AppState, context: AppContext, id: string): B
 export interface BillsSummary {
   last12: Money;
   thisYear: Money;
-  bills: { ref: string; name: string; last12: Money; mean3: Money | null; increase: IncreaseAlert | null }[];
+  bills: { ref: string; name: string; last12: Money; mean3: Money | null; last: Money | null; increase: IncreaseAlert | null }[];
   rising: { ref: string; name: string; rise: number }[];
 }
 
@@ -133,7 +138,7 @@ function buildBillsSummary(state: ActiveState, context: AppContext): BillsSummar
     last12: sum(histories.map((h) => h.last12)),
     thisYear: sum(histories.map((h) => h.thisYear)),
     bills: histories
-      .map((h) => ({ ref: h.ref, name: h.name, last12: h.last12, mean3: h.mean3, increase: h.increase }))
+      .map((h) => ({ ref: h.ref, name: h.name, last12: h.last12, mean3: h.mean3, last: h.last?.amount ?? null, increase: h.increase }))
       .sort((a, b) => b.last12 - a.last12),
     rising: histories
       .flatMap((h) => (h.increase ? [{ ref: h.ref, name: h.name, rise: h.increase.rise }] : []))

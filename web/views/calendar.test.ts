@@ -59,19 +59,20 @@ describe('calendar month and summaries', () => {
     expect([month.count, month.heavy]).toEqual([4, null]);
   });
 
+  // The month also counts April's bill, left unpaid: it is to be paid now.
   it.each([
-    ['bugun', 0, 0],
-    ['hafta', 2_010_000, 2],
-    ['ay', 2_090_000, 4],
-  ] as const)('%s counts what is left to pay: %i in %i rows', (period, total, count) => {
+    ['bugun', 0, 0, 0],
+    ['hafta', 2_010_000, 2, 0],
+    ['ay', 2_140_000, 5, 1],
+  ] as const)('%s counts what is left to pay: %i in %i rows, %i of them left unpaid by earlier months', (period, total, count, earlier) => {
     const summary = periodSummary(activeOf(state, ctx), ctx, period);
-    expect([summary.total.total, summary.count]).toEqual([total, count]);
+    expect([summary.total.total, summary.count, summary.earlierOverdue]).toEqual([total, count, earlier]);
   });
 
   it('split a period by kind group, the largest first', () => {
     expect(periodSummary(activeOf(state, ctx), ctx, 'ay').groups.map((g) => [g.id, g.total.total, g.count])).toEqual([
       ['cek', 2_000_000, 1],
-      ['duzenli', 80_000, 2],
+      ['duzenli', 130_000, 3],
       ['kredi', 10_000, 1],
     ]);
   });

@@ -28,7 +28,7 @@ export interface CalendarMonth {
   undated: DayRow[];
   /** Rows not reflected on a card. */
   count: number;
-  /** The month's gross totals when the projection marks it heavy. */
+  /** The month's load (what the projection weighs it at) when the projection marks it heavy. */
   heavy: Totals | null;
 }
 
@@ -48,7 +48,7 @@ export function calendarMonth(state: ActiveState, context: AppContext, month: Is
     days,
     undated: [...index.on(null)],
     count,
-    heavy: at >= 0 && projection.heavy.heavy_indices.includes(at) ? projection.months[at]!.gross : null,
+    heavy: at >= 0 && projection.heavy.heavy_indices.includes(at) ? projection.loads[at]! : null,
   };
 }
 

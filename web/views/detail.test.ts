@@ -72,6 +72,27 @@ describe('detail model', () => {
   });
 });
 
+describe('the drawer of a debt in euros', () => {
+  // 1.250,50 euros due on 5 July in one payment, 1.350,50 of it paid.
+  const euros = stateOf({
+    personal_debts: [
+      {
+        debt: { id: 'E', unit: 'EUR', principal: 125_050, open_ended: false, installment_amount: 125_050, count: 1, first_date: '2026-07-05' },
+        payments: [{ id: 'e1', paid_on: '2026-06-16', amount: 135_050, item_number: 1 }],
+      },
+    ],
+    fx_rates: [{ unit: 'EUR', rate_try: 4_500, as_of: '2026-06-16', source: 'user' }],
+  });
+
+  it('writes every amount to the cent, a single payment by its date, and nothing left to pay', () => {
+    const model = detailModel(visibleOf(euros), 'E', ctx)!;
+    const facts = Object.fromEntries(model.info.map((row) => [row.label, row.value]));
+    expect([facts['Borç'], facts['Kalan'], facts['Fazla ödenen'], facts['Vade']]).toEqual(['1.250,50 EUR', '0 EUR', '100 EUR', '5 Tem']);
+    expect(model.history.map((row) => row.amount)).toEqual(['1.350,50 EUR']);
+    expect(model.next).toBeNull();
+  });
+});
+
 describe('transactions', () => {
   const list = transactionsList(state, ctx);
 

@@ -42,7 +42,7 @@ import {
   type Suggestion,
 } from './item-info';
 import type { Label, StatementEntry } from '../state/item-label';
-import { currentCardItem } from './overview';
+import { awaitedCardPeriod, currentCardItem } from './overview';
 import { ownerNameOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { overdueRowOf, statementGapOf } from './upcoming';
@@ -171,7 +171,8 @@ function onExistingCard(state: AppState, found: FoundItem): boolean {
 
 function cardNext(state: AppState, entry: CardEntry, context: AppContext): NextPayment | null {
   const gap = statementGapOf(state.portfolio, entry, context);
-  const item = currentCardItem(state.portfolio, entry, context, gap?.period ?? null);
+  const period = gap ? awaitedCardPeriod(portfolioFigures(state.portfolio, context), entry, gap.period) : null;
+  const item = currentCardItem(state.portfolio, entry, context, period);
   if (!item) return null;
   return {
     item_ref: item.item_ref,
@@ -342,7 +343,7 @@ function foreignDebt(info: readonly InfoRow[], entry: PersonalDebtEntry, portfol
   if (unit === 'TRY') return null;
   const rateLabel = unit === 'XAU_G' ? 'Kullanılan gram fiyatı' : 'Kullanılan kur';
   const view = personalDebtFiguresOf(portfolioFigures(portfolio, context), entry).view();
-  const open = view.items.find((item) => item.paid_unit < item.amount_unit);
+  const open = view.items.find((item) => item.unpaid_unit > 0);
   return {
     unit,
     rateLabel,

@@ -311,6 +311,13 @@ function obligationInfo(b: InfoBuilder, o: Obligation, labels: Labels, today: Is
   if (o.amount === null) b.suggest('Tutarı ekle', 'edit');
 }
 
+/** "Vadesiz", a single payment's date, or the number of installments. */
+function dueText(debt: PersonalDebtEntry['debt'], today: IsoDate): string {
+  if (debt.open_ended) return 'Vadesiz';
+  if (debt.count === 1 && debt.first_date) return shortDateText(debt.first_date, today);
+  return `${debt.count ?? 0} taksit`;
+}
+
 function personalDebtInfo(b: InfoBuilder, entry: PersonalDebtEntry, portfolio: Portfolio, context: AppContext): void {
   const { debt } = entry;
   const view = personalDebtFiguresOf(portfolioFigures(portfolio, context), entry).view();
@@ -327,6 +334,6 @@ function personalDebtInfo(b: InfoBuilder, entry: PersonalDebtEntry, portfolio: P
       rate === null ? 'Kur girilmemiş' : rate + (view.stale ? ' · eski, güncelle' : ''),
     );
   }
-  b.row('Vade', debt.open_ended ? 'Vadesiz' : `${debt.count ?? 0} taksit`);
+  b.row('Vade', dueText(debt, context.today));
   b.row('Faiz oranı', debt.interest_rate_bp ? `Aylık ${ratePercentText(debt.interest_rate_bp)}` : 'Yok');
 }

@@ -9,7 +9,7 @@
 import { addMonths, monthOf, portfolioItemId, type AppContext, type IsoMonth, type ObligationFigures } from '../engine';
 import type { Labels } from '../state/item-label';
 import type { ActiveState } from '../state/shown-state';
-import { monthsBetween, ownRowsWithStatus, type DayRow } from './day-rows';
+import { monthsBetween, ownRowsOfPass, ownRowsWithStatus, type DayRow } from './day-rows';
 import { foldOver, itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
 import { touchesRelabeled } from './figures/label-changes';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
@@ -44,7 +44,7 @@ interface OlderOf {
 }
 
 /** The item's overdue rows of the months before `before`, oldest first; kept in its cell. */
-const olderOverdueOf = itemSelector<OlderOf, readonly DayRow[]>('older overdue rows', {
+const olderOverdueOf = itemSelector<OlderOf, readonly DayRow[]>('older overdue rows of an item', {
   key: ({ before }) => before,
   extra: ({ labels }, _pass, cell) => labels.get(portfolioItemId(cell.item)),
   compute: (cell, pass, { labels, before }) => {
@@ -139,6 +139,25 @@ const olderOverdueByDate = foldOver<DayRow, ByDate>('older overdue rows by date'
 
 /** Every item's overdue rows of the months before `before`, by date; each day's in the items' order. Never changed. */
 export function olderOverdue(state: ActiveState, context: AppContext, before: IsoMonth): readonly DayRow[] {
-  const pass = portfolioFigures(state.portfolio, context);
-  return olderOverdueByDate(olderOverdueLists(pass, state.labels, before)).rows;
+  return olderOverdueOfPass(portfolioFigures(state.portfolio, context), state.labels, before);
+}
+
+/** `olderOverdue` of the pass's items, named by `labels`. */
+export function olderOverdueOfPass(pass: PortfolioFigures, labels: Labels, before: IsoMonth): readonly DayRow[] {
+  return olderOverdueByDate(olderOverdueLists(pass, labels, before)).rows;
+}
+
+/**
+ * What the months before this one left unpaid, cards aside: the overdue rows
+ * the lists show of them (`overdueRows` and last month's), made of the same
+ * kept rows. A card's unpaid statement is carried into its later ones.
+ */
+export function earlierOverdueOfPass(pass: PortfolioFigures, labels: Labels): readonly DayRow[] {
+  const month = monthOf(pass.context.today);
+  const back = addMonths(month, -2);
+  const rows = [...olderOverdueOfPass(pass, labels, back)];
+  for (const recent of [back, addMonths(month, -1)]) {
+    for (const row of ownRowsOfPass(pass, labels, recent)) if (row.status === 'overdue' && row.kind !== 'card') rows.push(row);
+  }
+  return rows;
 }

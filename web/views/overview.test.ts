@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { PersonalDebt, PersonalDebtEntry, Portfolio } from '../engine';
+import type { DebtPayment, PersonalDebt, PersonalDebtEntry, Portfolio } from '../engine';
 import { overviewCards, overviewModel } from './overview';
 import { card, ctx, obligation, paid, stateOf } from '../test-support/view-fixtures';
-import { activeOf } from '../test-support/shown-states';
+import { activeOf, visibleOf } from '../test-support/shown-states';
+import { detailModel } from './detail';
 import { app as benchApp, benchState } from '../test-support/bench-portfolio';
 
 // Card A is cut on the 5th; its June statement is paid in full. B has nothing
@@ -49,6 +50,46 @@ describe('overview cards', () => {
     expect(cardRow('S')).toMatchObject({ supplementary: true, limitMissing: false });
     expect(model.cardsSummary).toMatchObject({ count: 2, unknown: 1 });
     expect(model.cardLimits).toMatchObject({ missingLimit: 1, usedText: '%0 dolu' });
+  });
+});
+
+describe('a card whose awaited statement was due before today', () => {
+  // Added today, cut on the 5th and due ten days later: June's statement,
+  // never entered, was due on the 15th.
+  const fresh = stateOf({ cards: [card('U', 5, {}, { limit: 8_000_000 })] }, { U: { name: 'Yeni kart' } });
+  it('shows its next payment ahead, on Ödemeler and in its drawer', () => {
+    expect(overviewModel(activeOf(fresh, ctx), ctx).cards[0]).toMatchObject({ due: '16 Tem', amount: 'Tutar eksik', waiting: true, overdue: false });
+    expect(detailModel(visibleOf(fresh), 'U', ctx)!.next).toMatchObject({ item_ref: 'card|U|2026-07', due: '2026-07-16', overdue: false });
+  });
+
+  it('keeps a statement entered late on its own period, overdue', () => {
+    const entered = stateOf({ cards: [card('U', 5, { '2026-06-05': 100_000 }, { limit: 8_000_000 })] });
+    expect(overviewModel(activeOf(entered, ctx), ctx).cards[0]).toMatchObject({ due: '15 Haz', overdue: true });
+  });
+});
+
+describe('the cards\' limit summary', () => {
+  const known = card('K', 5, { '2026-06-05': 1_000_000 });
+  // A card added today: its limit is known, its debt not.
+  const fresh = card('U', 5, {}, { limit: 8_000_000 });
+  it.each([
+    [
+      'one card whose debt is unknown: its limit, and that what it allows is not known',
+      [fresh],
+      { limit: '₺80.000', debt: null, available: null, used: null, usedText: '', partial: false, unknownDebt: 1 },
+    ],
+    [
+      'a known card beside it: every limit, and the known card\'s figures as such',
+      [known, fresh],
+      { limit: '₺130.000', debt: '₺10.000 (yaklaşık)', available: '₺40.000 (yaklaşık)', used: 0.2, usedText: '%20 dolu', partial: true, unknownDebt: 1 },
+    ],
+    [
+      'known cards only',
+      [known],
+      { limit: '₺50.000', debt: '₺10.000 (yaklaşık)', available: '₺40.000 (yaklaşık)', used: 0.2, usedText: '%20 dolu', partial: false, unknownDebt: 0 },
+    ],
+  ])('%s', (_, cards, summary) => {
+    expect(overviewModel(activeOf(stateOf({ cards }), ctx), ctx).cardLimits).toMatchObject(summary);
   });
 });
 
@@ -113,16 +154,38 @@ describe('overview groups', () => {
 
 describe('a debt in another unit', () => {
   const rate = { unit: 'USD' as const, rate_try: 4_000, as_of: ctx.today, source: 'user' as const };
-  const debt = (schedule: Omit<PersonalDebt, 'id' | 'unit' | 'principal'>): PersonalDebtEntry => ({
+  const debt = (schedule: Omit<PersonalDebt, 'id' | 'unit' | 'principal'>, paid: DebtPayment[] = []): PersonalDebtEntry => ({
     debt: { id: 'U', unit: 'USD', principal: 50_000, ...schedule },
-    payments: [],
+    payments: paid,
   });
-  it.each<[string, Omit<PersonalDebt, 'id' | 'unit' | 'principal'>, string]>([
-    ['open-ended', { open_ended: true }, 'vadesiz'],
-    ['with a next instalment', { open_ended: false, installment_amount: 10_000, count: 5, first_date: '2026-07-10', frequency: 'monthly' }, 'sonraki 10 Tem'],
-  ])('%s: the word after the amount in lower case, a month name keeping its capital', (_case, schedule, word) => {
-    const groups = overviewModel(activeOf(stateOf({ personal_debts: [debt(schedule)], fx_rates: [rate] }), ctx), ctx).groups;
-    expect(groups.find((group) => group.id === 'kisi')!.rows[0]!.sub).toMatch(new RegExp(` · ${word}$`));
+  const inFive = { open_ended: false, installment_amount: 10_000, count: 5, first_date: '2026-07-10', frequency: 'monthly' } as const;
+  const once = (first_date: string) => ({ open_ended: false, installment_amount: 50_000, count: 1, first_date });
+  it.each<[string, Omit<PersonalDebt, 'id' | 'unit' | 'principal'>, DebtPayment[], string]>([
+    ['open-ended', { open_ended: true }, [], '500 USD · vadesiz'],
+    ['with a next instalment', inFive, [], '500 USD · sonraki 10 Tem'],
+    ['with cents left', inFive, [{ paid_on: '2026-06-01', amount: 9_950 }], '400,50 USD · sonraki 10 Tem'],
+    ['of installments, all paid', inFive, [{ paid_on: '2026-06-01', amount: 50_000 }], '0 USD · taksitler bitti'],
+    ['of one date, paid over', once('2026-07-10'), [{ paid_on: '2026-06-01', amount: 60_050, item_number: 1 }], '0 USD · ödendi · 100,50 USD alacak'],
+    ['of one date, past it', once('2026-06-10'), [], '500 USD · vadesi geçti'],
+  ])('%s: the word after the amount in lower case, a month name keeping its capital', (_case, schedule, paid, sub) => {
+    const groups = overviewModel(activeOf(stateOf({ personal_debts: [debt(schedule, paid)], fx_rates: [rate] }), ctx), ctx).groups;
+    expect(groups.find((group) => group.id === 'kisi')!.rows[0]!.sub).toBe(sub);
+  });
+});
+
+describe('what people owe back', () => {
+  const overpaid = (id: string, unit: 'TRY' | 'EUR' | 'XAU_G', principal: number, paid: number): PersonalDebtEntry => ({
+    debt: { id, unit, principal, open_ended: true },
+    payments: [{ paid_on: '2026-06-01', amount: paid }],
+  });
+  it.each([
+    ['no debt paid over', [overpaid('A', 'EUR', 10_000, 10_000)], null],
+    ['debts of one unit, summed', [overpaid('A', 'EUR', 10_000, 15_050), overpaid('B', 'EUR', 100, 200)], '51,50 EUR'],
+    ['debts of several units, each in its own', [overpaid('A', 'TRY', 100_000, 150_000), overpaid('G', 'XAU_G', 1_000, 3_750)], '₺500 + 2,75 gr'],
+  ])('%s: named beside the whole debt, which they are not part of', (_, personal_debts, credits) => {
+    const model = overviewModel(activeOf(stateOf({ personal_debts }), ctx), ctx);
+    expect(model.credits).toBe(credits);
+    expect(model.total.total).toBe(0);
   });
 });
 

@@ -8,6 +8,7 @@ import {
   addDays,
   addMonths,
   addTally,
+  aggregateTotals,
   cardFiguresOf,
   cardInstallmentSpec,
   copyTally,
@@ -28,6 +29,7 @@ import {
   remainingInstallments,
   swapInTally,
   tallyOf,
+  toSafeNumber,
   totalsOfTally,
   turkishLower,
   type AppContext,
@@ -41,13 +43,13 @@ import {
   type Loan,
   type Money,
   type MonthPart,
-  type MonthTotals,
   type Obligation,
   type Occurrence,
   type OverdraftEntry,
   type OwnerLookup,
   type PaymentsFor,
   type PersonalDebtEntry,
+  type PersonalDebtView,
   type Portfolio,
   type PortfolioItem,
   type StatementGap,
@@ -55,6 +57,7 @@ import {
   type Tally,
   type Totals,
   type TotalsItem,
+  type Unit,
 } from '../engine';
 import { analysisModel, type Analysis } from './analysis';
 import { partPaidIn } from './day-rows';
@@ -69,10 +72,10 @@ import {
 import type { Label, Labels } from '../state/item-label';
 import { cardGradient } from '../state/label-gradients';
 import { ownerNameOf } from '../state/profiles';
-import { remainingTotal, remainingTotalsItems, variableStatus } from '../state/variable-amounts';
+import { remainingTotalsItems, variableStatus } from '../state/variable-amounts';
 import { selector } from './selector';
 import { costRankingOfPass } from './figures/cost-selectors';
-import { currentDebtOfPass, debtPartsOfItem } from './figures/debt-selectors';
+import { currentDebtOfPass, debtCreditsOfPass, debtPartsOfItem, type DebtCredit } from './figures/debt-selectors';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
 import { foldOver, itemSelector, perItemList, touchesEveryItem, type Touch } from './figures/per-item';
 import type { JoinedPieces } from './figures/joined-pieces';
@@ -82,7 +85,9 @@ import { monthTotalsOf, projectionOfPass } from './figures/month-selectors';
 import { linksOf, ownersOf } from './figures/portfolio-inputs';
 import { labelName } from './label-name';
 import { unarchivedPortfolio } from './shown-state-selectors';
-import { firstByRef, overdraftSummary, summaryOfItems, type SummaryOfItem } from './upcoming';
+import { firstByRef, overdraftSummary, overdueRowsOfCell, summaryOfItems, type SummaryOfItem } from './upcoming';
+import { earlierOverdueOfPass } from './older-overdue';
+import { rowsTotal, rowTotalsItem } from './row-groups';
 
 export interface CardRow {
   ref: string;
@@ -118,11 +123,19 @@ export interface CardRow {
 }
 
 export interface CardLimitSummary {
+  /** Every known limit of the main cards, those of cards whose debt is unknown included. */
   limit: string;
-  debt: string;
-  available: string;
-  used: number;
+  /**
+   * The debt, what is available and the used share of the cards whose debt
+   * is known; null (and `usedText` empty) when no card's debt is known:
+   * what is available is then not known either, whatever the limits.
+   */
+  debt: string | null;
+  available: string | null;
+  used: number | null;
   usedText: string;
+  /** Some cards' debt is known, some not: the figures above are of the known ones. */
+  partial: boolean;
   missingLimit: number;
   unknownDebt: number;
   over: string | null;
@@ -159,7 +172,11 @@ export interface OverviewModel {
    */
   cardsSummary: { total: string; count: number; unknown: number; unbilled: string | null } | null;
   total: Totals;
+  /** What people owe back of debts paid over ("100 EUR alacak" beside the total); no debt, in no total. */
+  credits: string | null;
+  /** What must still be paid this month at least, what earlier months left unpaid included (see `MonthMinimum`). */
   minimum: Totals;
+  minimumOverdue: Totals | null;
   cards: CardRow[];
   cardLimits: CardLimitSummary | null;
   groups: OverviewGroup[];
@@ -180,6 +197,24 @@ export function currentCardItem(
   period?: IsoMonth | null,
 ): CardPeriodItem | null {
   return currentItemOf(portfolioFigures(portfolio, context), entry, period);
+}
+
+/**
+ * The period a card is shown by while the statement of `awaited` is awaited:
+ * that one, unless its amount is unknown and its due date already past (a
+ * card added after its cut, a statement never entered): nothing of it can be
+ * late, and the card's next payment is the first one whose due date is ahead.
+ */
+export function awaitedCardPeriod(pass: PortfolioFigures, entry: CardEntry, awaited: IsoMonth): IsoMonth {
+  const figures = cardFiguresOf(pass, entry);
+  let period = awaited;
+  // Periods are a month apart: the second after a past due date is ahead of it.
+  for (let k = 0; k < 2; k++) {
+    const item = figures.periodItem(period);
+    if (item.amount !== null || item.due_date === null || item.due_date >= pass.context.today) break;
+    period = addMonths(period, 1);
+  }
+  return period;
 }
 
 function currentItemOf(pass: PortfolioFigures, entry: CardEntry, period?: IsoMonth | null): CardPeriodItem | null {
@@ -270,6 +305,11 @@ export function knownTotalText(totals: Totals): string {
   return `${known} · ${totals.unknown_count} tutar eksik`;
 }
 
+/** What earlier months left unpaid inside a month's least to pay: "₺830 (yaklaşık) gecikmiş dahil"; null for nothing. */
+export function overdueIncludedText(overdue: Totals | null): string | null {
+  return overdue === null ? null : `${knownTotalText(overdue)} gecikmiş dahil`;
+}
+
 function debtText(part: DebtPart | undefined): string {
   return part ? amountText(part.amount, part.status) : 'Tutar eksik';
 }
@@ -296,7 +336,7 @@ const cardRowOf = itemSelector<RowInputs<CardShown>, CardRow>('overview card row
     const figures = cardFiguresOf(pass, entry);
     const { card } = figures;
     const period = late ? parseItemRef(late.item_ref) : null;
-    const item = currentItemOf(pass, entry, period?.kind === 'card' ? period.period : (gap?.period ?? null));
+    const item = currentItemOf(pass, entry, period?.kind === 'card' ? period.period : gap ? awaitedCardPeriod(pass, entry, gap.period) : null);
     const supplementary = isSupplementaryCard(card);
     const debt = supplementary ? null : figures.debt();
     return {
@@ -345,12 +385,15 @@ const cardLimitSummaryOfPass = selector('card limit summary', {
     const summary = limitSummaryOfSums(mainCardLimitSums(mainCardUsages(pass)));
     if (summary.card_count === 0 && summary.missing_limit_count === 0 && summary.unknown_debt_count === 0) return null;
     const status = summary.status === 'EXACT' ? 'exact' : 'estimated';
+    const known = summary.card_count > 0;
+    const used = known && summary.used_bp !== null ? summary.used_bp : null;
     return {
-      limit: summaryAmountText(summary.total_limit, 'exact'),
-      debt: summaryAmountText(summary.total_debt, status),
-      available: summaryAmountText(summary.total_available, status),
-      used: summary.used_bp === null ? 0 : Math.min(1, summary.used_bp / 10000),
-      usedText: summary.used_bp === null ? '' : `%${Math.round(summary.used_bp / 100)} dolu`,
+      limit: summaryAmountText(summary.total_limit + summary.unknown_debt_limit, 'exact'),
+      debt: known ? summaryAmountText(summary.total_debt, status) : null,
+      available: known ? summaryAmountText(summary.total_available, status) : null,
+      used: used === null ? null : Math.min(1, used / 10000),
+      usedText: used === null ? '' : `%${Math.round(used / 100)} dolu`,
+      partial: known && summary.unknown_debt_count > 0,
       missingLimit: summary.missing_limit_count,
       unknownDebt: summary.unknown_debt_count,
       over: summary.total_over_limit > 0 ? summaryAmountText(summary.total_over_limit, status) : null,
@@ -422,11 +465,12 @@ type ObligationShown = readonly [
   debtPart: DebtPart | undefined,
   card: CardAccount | undefined,
   main: CardAccount | undefined,
+  overdue: string | undefined,
 ];
 
 const obligationRowOf = itemSelector<RowInputs<ObligationShown>, GroupRow>('overview obligation row', {
   extra: ({ shown }) => shown,
-  compute: (cell, pass, { f, shown: [label, late, debtPart] }) => {
+  compute: (cell, pass, { f, shown: [label, late, debtPart, , , overdue] }) => {
     const o = (cell.item as { entry: Obligation }).entry;
     const { labels, context, portfolio } = f;
     const onCard = isCardSourceIn(pass, o.source_id);
@@ -470,6 +514,8 @@ const obligationRowOf = itemSelector<RowInputs<ObligationShown>, GroupRow>('over
           icon: 'recurring',
           sub,
           amount: amountText(o.amount, variableStatus(labels, 'recurring', o.id, o.amount === null ? 'unknown' : 'exact')),
+          // The amount is one month's: what earlier months left unpaid is named apart.
+          ...(overdue ? { note: overdue } : {}),
         };
       }
     }
@@ -483,7 +529,18 @@ function obligationRow(f: Figures, cell: ItemCell, o: Obligation): GroupRow {
   // A plan charged to a card counts what the card has still to bill.
   const card = o.kind === 'installment' ? cardOf(portfolio, o.source_id) : undefined;
   const main = card ? mainCardOf(portfolio, card) : undefined;
-  return obligationRowOf(f.pass, cell, { f, shown: [f.labels.get(o.id), f.summary.overdue(o, o.id) !== undefined, debtPart, card, main] });
+  const overdue = o.kind === 'recurring' ? overdueText(f.labels, overdueRowsOfCell(f.pass, cell)) : undefined;
+  return obligationRowOf(f.pass, cell, { f, shown: [f.labels.get(o.id), f.summary.overdue(o, o.id) !== undefined, debtPart, card, main, overdue] });
+}
+
+/** What the overdue rows of a bill come to: "₺830 (yaklaşık) gecikmiş"; none without any. */
+function overdueText(labels: Labels, rows: readonly DueItem[]): string | undefined {
+  if (rows.length === 0) return undefined;
+  const totals = aggregateTotals(
+    rows.map((row) => ({ amount: row.amount, status: row.amount === null ? 'unknown' : variableStatus(labels, row.kind, row.ref, row.status) })),
+  );
+  if (totals.unknown_count === totals.item_count) return 'Gecikmiş, tutar eksik';
+  return `${amountText(totals.total, totals.estimated_part > 0 ? 'estimated' : 'exact')} gecikmiş`;
 }
 
 /**
@@ -507,23 +564,53 @@ const personalDebtRowOf = itemSelector<RowInputs<DebtShown>, GroupRow>('overview
     const entry = (cell.item as { entry: PersonalDebtEntry }).entry;
     const { debt } = entry;
     const view = personalDebtFiguresOf(pass, entry).view();
-    const [lead, date] = debt.open_ended ? ['Vadesiz', ''] : next ? ['Sonraki', ` ${shortDateText(next, f.context.today)}`] : ['Taksitler bitti', ''];
-    const word = lead + date;
+    const [lead, date] = next ? ['Sonraki', ` ${shortDateText(next, f.context.today)}`] : [debtStateWord(entry, view), ''];
+    // What was paid beyond the debt is owed back: the row says so, as the
+    // payment form promised.
+    const credit = view.overpaid_unit > 0 ? ` · ${creditText(view.overpaid_unit, debt.unit)} alacak` : '';
     const row = {
       ref: debt.id,
       name: labelName(f.labels, debt.id, debt.counterparty || debt.id),
       icon: 'personal_debt' as const,
       ...lateMark(late),
     };
-    if (debt.unit === 'TRY') return { ...row, sub: word, amount: amountText(view.try_value, view.status) };
+    if (debt.unit === 'TRY') return { ...row, sub: lead + date + credit, amount: amountText(view.try_value, view.status) };
     // Only the words go to lower case: a month name keeps its capital.
-    const sub = `${unitAmountText(view.remaining_unit, debt.unit)} · ${turkishLower(lead)}${date}`;
+    const sub = `${unitAmountText(view.remaining_unit, debt.unit)} · ${turkishLower(lead)}${date}${credit}`;
     const rate = fxRateText(f.portfolio, debt.unit, f.context.today);
     const note = rate === null ? {} : { note: rate + (view.stale ? ' · eski' : '') };
     if (view.try_value === null) return { ...row, sub, amount: 'Kur eksik', muted: true, ...note };
     return { ...row, sub, amount: `≈ ${amountText(view.try_value, view.status)}`, ...note };
   },
 });
+
+/**
+ * A debt with no payment ahead: open-ended, paid off ("Ödendi" for a debt of
+ * one payment, "Taksitler bitti" for one of installments), or owed past its
+ * last due date.
+ */
+function debtStateWord(entry: PersonalDebtEntry, view: PersonalDebtView): string {
+  const { debt } = entry;
+  if (debt.open_ended) return 'Vadesiz';
+  if (view.remaining_unit > 0) return 'Vadesi geçti';
+  return debt.count === 1 ? 'Ödendi' : 'Taksitler bitti';
+}
+
+/** An amount owed back, in the debt's unit: "₺500", "100 EUR". */
+export function creditText(amount: Money, unit: Unit): string {
+  return unit === 'TRY' ? amountText(amount, 'exact') : unitAmountText(amount, unit);
+}
+
+/**
+ * The credits summed per unit, in the order the units come: "100 EUR",
+ * "₺500 + 2,75 gr"; null for none. Units of different worth are not added.
+ */
+export function creditsText(credits: readonly DebtCredit[]): string | null {
+  const byUnit = new Map<Unit, bigint>();
+  for (const credit of credits) byUnit.set(credit.unit, (byUnit.get(credit.unit) ?? 0n) + BigInt(credit.amount));
+  if (byUnit.size === 0) return null;
+  return [...byUnit].map(([unit, amount]) => creditText(toSafeNumber(amount), unit)).join(' + ');
+}
 
 function personalDebtRow(f: Figures, cell: ItemCell, entry: PersonalDebtEntry): GroupRow {
   const { debt } = entry;
@@ -685,7 +772,7 @@ function minimumTally(labels: Labels, parts: readonly MonthPart[]): Tally | null
   }
 }
 
-const minimumFold = foldOver<Tally | null, Tally | null>('month minimum', {
+const minimumFold = foldOver<Tally | null, Tally | null>('month minimum tallies summed', {
   anew: ({ list }) => {
     const tally = emptyTally();
     for (const piece of list.joined) {
@@ -705,11 +792,31 @@ const minimumFold = foldOver<Tally | null, Tally | null>('month minimum', {
   },
 });
 
-function monthMinimum(f: Figures, thisMonth: MonthTotals): Totals {
-  const tally = minimumFold(minimumTallies(f.pass, f.labels, thisMonth.month));
-  // A part that cannot be counted: the totals of every part say which one.
-  return tally ? totalsOfTally(tally) : remainingTotal(f.labels, thisMonth.parts);
+/** What must still be paid this month at least. */
+export interface MonthMinimum {
+  /** This month's parts still to pay, and what earlier months left unpaid. */
+  total: Totals;
+  /**
+   * What of it earlier months left unpaid, named beside the total; null for
+   * nothing. A card's unpaid statement is not among it: its rest is carried
+   * into the card's later statements, which this month's parts hold.
+   */
+  overdue: Totals | null;
 }
+
+/** This month's least to pay of the pass's items, named by `labels`; never changed. */
+export const monthMinimumOfPass = selector('month minimum', {
+  inputs: (pass: PortfolioFigures, labels: Labels) => [pass, labels] as const,
+  compute: ([pass, labels]): MonthMinimum => {
+    const thisMonth = monthTotalsOf(pass, monthOf(pass.context.today));
+    const tally = minimumFold(minimumTallies(pass, labels, thisMonth.month));
+    // A part that cannot be counted: the tally of every part says which one.
+    const total = tally === null ? tallyOf(remainingTotalsItems(labels, thisMonth.parts)) : copyTally(tally);
+    const earlier = earlierOverdueOfPass(pass, labels);
+    addTally(total, tallyOf(earlier.map(rowTotalsItem)), 1);
+    return { total: totalsOfTally(total), overdue: earlier.length === 0 ? null : rowsTotal(earlier) };
+  },
+});
 
 // The overview's lists and totals of one list of pieces. The next state's
 // start from the last ones and swap the pieces of the items that changed,
@@ -883,7 +990,7 @@ function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewMod
   const { context } = pass;
   const f = figuresOf(pass, labels);
   const debt = currentDebtOfPass(pass);
-  const thisMonth = monthTotalsOf(pass, monthOf(context.today));
+  const minimum = monthMinimumOfPass(pass, labels);
   // The rows of the items whose figures and other inputs are those of the
   // last model are taken from it; only the others are asked again.
   const lists = overviewLists(overviewPieces(f));
@@ -912,7 +1019,9 @@ function buildOverviewModel(pass: PortfolioFigures, labels: Labels): OverviewMod
             unbilled: unbilled > 0 ? summaryAmountText(unbilled, 'exact') : null,
           },
     total: debt.total,
-    minimum: monthMinimum(f, thisMonth),
+    credits: creditsText(debtCreditsOfPass(pass)),
+    minimum: minimum.total,
+    minimumOverdue: minimum.overdue,
     cards,
     cardLimits: cardLimitSummaryOfPass(pass),
     groups,

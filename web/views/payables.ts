@@ -132,7 +132,7 @@ interface Span {
  * months through the last day, each installment or period once. Kept in the
  * item's cell while its label and profile are the same.
  */
-const scheduledOf = itemSelector<{ span: Span; extras: ItemExtras }, readonly PayableItem[]>('payable entries', {
+const scheduledOf = itemSelector<{ span: Span; extras: ItemExtras }, readonly PayableItem[]>('payable entries of an item', {
   key: ({ span }) => span.end,
   extra: ({ extras }) => [extras.label, extras.sahip, extras.owner],
   compute: (cell, pass, { span, extras: { sahip, owner } }) => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { callsDuring, finished, fromScratch, selector, selectorInSteps, type Steps } from './selector';
+import { callsDuring, everySelector, finished, fromScratch, selector, selectorInSteps, type Steps } from './selector';
 
 // A selector that counts how often it works its figure out.
 function counted<T>(compute: (inputs: readonly [object, string]) => T) {
@@ -76,14 +76,19 @@ describe('a selector', () => {
     expect(made()).toBe(1);
   });
 
-  it('reports every call made during some work, in the order they end', () => {
+  it('reports every call made during some work, in the order they end, with the selector that made it', () => {
     const inner = selector('inner', { inputs: (n: number) => [n] as const, compute: ([n]) => n * 2 });
-    const outer = selector('outer', { inputs: (n: number) => [inner(n)] as const, compute: ([twice]) => twice + 1 });
-    const calls = callsDuring(() => outer(4));
-    expect(calls.map((call) => [call.selector.selectorName, call.args, call.value])).toEqual([
-      ['inner', [4], 8],
-      ['outer', [4], 9],
+    const outer = selector('outer', { inputs: (n: number) => [inner(n)] as const, compute: ([twice]) => twice + inner(1) });
+    const calls = callsDuring(() => [outer(4), outer(4)]);
+    expect(calls.map((call) => [call.selector.selectorName, call.args, call.value, call.caller?.selectorName ?? null])).toEqual([
+      ['inner', [4], 8, 'outer'],
+      ['inner', [1], 2, 'outer'],
+      ['outer', [4], 10, null],
+      // Remembered: its inputs are asked again, its figure is not.
+      ['inner', [4], 8, 'outer'],
+      ['outer', [4], 10, null],
     ]);
+    expect(everySelector()).toEqual(expect.arrayContaining([inner, outer]));
   });
 });
 
@@ -112,5 +117,34 @@ describe('a selector worked out in steps', () => {
     expect(listed.steps(state).next()).toEqual({ done: true, value: [10, 20, 30] });
     expect(listed.whole(state)).toBe(listed.kept(state));
     expect(made).toBe(1);
+  });
+
+  it('reports the calls its steps make as its own, once its last step is done', () => {
+    const doubled = selector('doubled', { inputs: (n: number) => [n] as const, compute: ([n]) => n * 2 });
+    const summed = selectorInSteps('summed', {
+      inputs: (state: { items: readonly number[] }) => [state] as const,
+      compute: function* ([state]): Steps<number> {
+        let sum = 0;
+        for (const item of state.items) {
+          sum += doubled(item);
+          yield;
+        }
+        return sum;
+      },
+    });
+    const state = { items: [1, 2] };
+    const calls = callsDuring(() => {
+      const steps = summed.steps(state);
+      steps.next();
+      // Another selector asked between two steps is not the steps' own.
+      doubled(7);
+      finished(steps);
+    });
+    expect(calls.map((call) => [call.selector.selectorName, call.value, call.caller?.selectorName ?? null])).toEqual([
+      ['doubled', 2, 'summed'],
+      ['doubled', 14, null],
+      ['doubled', 4, 'summed'],
+      ['summed', 6, null],
+    ]);
   });
 });

@@ -118,28 +118,101 @@ export function memoryOf<M>(owner: object, make: () => M): M {
   return store.memoryOf(owner, make);
 }
 
-// ---- Calls seen, for the tests ----
+// ---- Calls seen, and every selector, for the tests ----
+
+/** A selector as the tests see it: what `callsDuring` reports and `everySelector` lists. */
+export interface Named {
+  readonly selectorName: string;
+}
 
 /** One call of a selector and what it gave. */
 export interface SelectorCall {
   selector: Selector<unknown[], unknown>;
   args: readonly unknown[];
   value: unknown;
+  /** The selector whose inputs or figure made the call; null for a call made by other code. */
+  caller: Selector<unknown[], unknown> | null;
 }
 
 let watching: SelectorCall[] | null = null;
+// The selector running while calls are watched.
+let running: Selector<unknown[], unknown> | null = null;
 
-/** `work()`, and every selector call made meanwhile, in order. */
+/** `work()`, and every selector call made meanwhile, in the order they end. */
 export function callsDuring(work: () => unknown): SelectorCall[] {
-  const outer = watching;
+  const [outer, outerRunning] = [watching, running];
   const calls: SelectorCall[] = [];
   watching = calls;
+  running = null;
   try {
     work();
   } finally {
     watching = outer;
+    running = outerRunning;
   }
   return calls;
+}
+
+/** Whether calls are watched: a selector reports its calls (`reported`) only then. */
+export function isWatched(): boolean {
+  return watching !== null;
+}
+
+/**
+ * `work(args)` run as a call of `selector`: reported to `callsDuring` when
+ * calls are watched, with the calls it makes as its own. Every kind of
+ * selector reports through here. A selector calls it only while calls are
+ * watched (`isWatched`), and hands it its own work rather than a new
+ * function: a call not watched then costs nothing more.
+ */
+export function reported<A extends readonly unknown[], T>(selector: object, args: A, work: (args: A) => T): T {
+  if (watching === null) return work(args);
+  const calls = watching;
+  const caller = running;
+  running = selector as Selector<unknown[], unknown>;
+  let value: T;
+  try {
+    value = work(args);
+  } finally {
+    running = caller;
+  }
+  calls.push({ selector: selector as Selector<unknown[], unknown>, args, value, caller });
+  return value;
+}
+
+/** `reported` for work done in steps: each step runs as a part of the call. */
+function* reportedSteps<T>(selector: object, args: readonly unknown[], work: Steps<T>): Steps<T> {
+  const calls = watching!;
+  const caller = running;
+  for (;;) {
+    running = selector as Selector<unknown[], unknown>;
+    let step: IteratorResult<void, T>;
+    try {
+      step = work.next();
+    } finally {
+      running = caller;
+    }
+    if (step.done) {
+      calls.push({ selector: selector as Selector<unknown[], unknown>, args, value: step.value, caller });
+      return step.value;
+    }
+    yield;
+  }
+}
+
+// Every selector made, in the order made: a selector registers itself where
+// it is defined, so the tests can tell which of them a run never reached.
+const registry: Named[] = [];
+
+/** Every selector made so far, in the order made. */
+export function everySelector(): readonly Named[] {
+  return registry;
+}
+
+/** `selector`, listed among every selector made. */
+export function registered<S extends Named>(selector: S): S {
+  registry.push(selector);
+  return selector;
 }
 
 // ---- Selectors ----
@@ -161,7 +234,7 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
     }
     return memoryHeld!;
   };
-  const run = (...args: A): T => {
+  const body = (args: A): T => {
     const memory = memoryNow();
     const inputs = spec.inputs(...args);
     const key = spec.key ? spec.key(inputs) : '';
@@ -171,7 +244,7 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
     const recent = memory.latest.get(key) ?? NO_RESULTS;
     if (held && sameInputs(held.inputs, inputs)) {
       if (inOrder && recent[0] !== held) used(memory, key, held, recent, keep);
-      return seen(run, args, held.value);
+      return held.value;
     }
     let match: Remembered<I, T> | undefined;
     for (const entry of recent) {
@@ -183,14 +256,15 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
     if (match) {
       if (isObject(first)) remember(memory, first, key, match);
       if (inOrder && recent[0] !== match) used(memory, key, match, recent, keep);
-      return seen(run, args, match.value);
+      return match.value;
     }
     const value = spec.compute(inputs, inOrder ? recent : NO_RESULTS);
     const entry: Remembered<I, T> = { inputs, value };
     if (isObject(first)) remember(memory, first, key, entry);
     used(memory, key, entry, recent, keep);
-    return seen(run, args, value);
+    return value;
   };
+  const run = (...args: A): T => (watching === null ? body(args) : reported(run, args, body));
   const held = (...args: A): T | undefined => {
     const memory = memoryNow();
     const inputs = spec.inputs(...args);
@@ -203,7 +277,7 @@ export function selector<A extends unknown[], I extends Inputs, T>(name: string,
   Object.defineProperty(run, 'selectorName', { value: name });
   Object.defineProperty(run, 'name', { value: name });
   Object.defineProperty(run, 'held', { value: held });
-  return run as Selector<A, T>;
+  return registered(run as Selector<A, T>);
 }
 
 // The result used last is the first of its key's latest ones: what the next
@@ -225,11 +299,6 @@ function remember<I extends Inputs, T>(memory: Memory<I, T>, first: object, key:
   const byKey = memory.byFirst.get(first);
   if (byKey) byKey.set(key, entry);
   else memory.byFirst.set(first, new Map([[key, entry]]));
-}
-
-function seen<T>(run: unknown, args: readonly unknown[], value: T): T {
-  if (watching) watching.push({ selector: run as Selector<unknown[], unknown>, args, value });
-  return value;
 }
 
 // ---- Figures worked out a piece at a time ----
@@ -272,19 +341,17 @@ export function selectorInSteps<A extends unknown[], I extends Inputs, T>(
     const entry = memory().get(first);
     return entry && sameInputs(entry.inputs, inputs) ? entry.value : undefined;
   };
-  const done = (args: A, value: T) => {
-    if (watching) watching.push({ selector: whole as unknown as Selector<unknown[], unknown>, args, value });
-    return value;
-  };
-  function* steps(...args: A): Steps<T> {
+  function* stepsOf(args: A): Steps<T> {
     const inputs = spec.inputs(...args);
     const kept = held(inputs);
-    if (kept !== undefined) return done(args, kept);
+    if (kept !== undefined) return kept;
     const value = yield* spec.compute(inputs);
     memory().set(inputs[0] as object, { inputs, value });
-    return done(args, value);
+    return value;
   }
-  const whole = (...args: A) => finished(steps(...args));
+  const steps = (...args: A): Steps<T> => (watching === null ? stepsOf(args) : reportedSteps(whole, args, stepsOf(args)));
+  const whole = (...args: A): T => finished(steps(...args));
   Object.defineProperty(whole, 'selectorName', { value: name });
+  registered(whole as unknown as Named);
   return { steps, whole, kept: (...args: A) => held(spec.inputs(...args)), selectorName: name };
 }

@@ -550,20 +550,30 @@ export function statementGapOf(portfolio: Portfolio, entry: CardEntry, app: AppC
 
 /** The item's first overdue row, as `overdue` holds it (cards are asked with `statementGapOf`); null for none. */
 export function overdueRowOf(portfolio: Portfolio, entry: object, app: AppContext): DueItem | null {
-  const { today } = app;
-  const months = summaryMonths(today);
   const pass = portfolioFigures(portfolio, app);
-  pass.cover(months.at(-1)!);
   const cell = pass.cellOf(entry);
   if (!cell) return null;
   let first: DueItem | null = null;
-  for (const month of [...(cell.item.kind === 'card' ? [] : olderMonthsOf(cell, months[0]!)), ...months]) {
-    for (const row of partsDueOf(pass, cell, month)) {
-      if (!isOverdue(row, today)) continue;
-      if (first === null || row.due_date < first.due_date || (row.due_date === first.due_date && compareText(row.item_ref, first.item_ref) < 0)) first = row;
-    }
+  for (const row of overdueRowsOfCell(pass, cell)) {
+    if (first === null || row.due_date < first.due_date || (row.due_date === first.due_date && compareText(row.item_ref, first.item_ref) < 0)) first = row;
   }
   return first;
+}
+
+/**
+ * The overdue rows of the item in the cell (those `overdue` holds of it, cards
+ * aside), month by month: worked out of the item's own figures alone, so that
+ * a figure made of them stays right for as long as the cell is the item's.
+ */
+export function overdueRowsOfCell(pass: PortfolioFigures, cell: ItemCell): DueItem[] {
+  const { today } = pass.context;
+  const months = summaryMonths(today);
+  pass.cover(months.at(-1)!);
+  const rows: DueItem[] = [];
+  for (const month of [...(cell.item.kind === 'card' ? [] : olderMonthsOf(cell, months[0]!)), ...months]) {
+    for (const row of partsDueOf(pass, cell, month)) if (isOverdue(row, today)) rows.push(row);
+  }
+  return rows;
 }
 
 export interface OverdraftSummary {

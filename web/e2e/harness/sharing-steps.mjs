@@ -3,7 +3,7 @@
 // mailed, turning sync on, and a second computer in a home of its own.
 
 import { rm } from 'node:fs/promises';
-import { check } from './checks.mjs';
+import { check, waitFor } from './checks.mjs';
 import { newHome, startHost } from './host.mjs';
 import { mailNames, waitForCode } from './mail-drop.mjs';
 
@@ -86,4 +86,14 @@ export async function joinWithRecoveryCode(page, backend, eposta, code) {
   await field.fill(code);
   await field.press('Enter');
   await heading(page, 'Eşitlemeyi ve paylaşımı aç').waitFor();
+}
+
+/** The sync state the computer's vault holds. */
+export const syncState = async (host) => (await host.records()).find((r) => r.entity === 'yerel' && r.id === 'esitleme.durum')?.data.v ?? null;
+
+/** "Şimdi eşitle" in the open sheet, and the end of a pass after it. */
+export async function passNow(page, host) {
+  const before = (await syncState(host))?.son_esitleme;
+  await sheetOf(page).getByRole('button', { name: 'Şimdi eşitle' }).click();
+  await waitFor(async () => (await syncState(host))?.son_esitleme !== before, 'a pass to end');
 }

@@ -59,7 +59,9 @@ const withKurus = new Intl.NumberFormat('tr-TR', { minimumFractionDigits: 2, max
 const lira = (kurus) => `₺${grouped.format(Math.round(kurus / 100))}`;
 /** ₺78.763,29 */
 const liraKurus = (kurus) => `₺${withKurus.format(kurus / 100)}`;
-const percentChange = (from, to) => `%${Math.round(Math.abs((to / from - 1) * 100))} ${to < from ? 'azaldı' : 'arttı'}`;
+/** "%20 azaldı" for a change that happened, "%20 azalacak" for one the plan foresees. */
+const percentChange = (from, to, ahead = false) =>
+  `%${Math.round(Math.abs((to / from - 1) * 100))} ${to < from ? (ahead ? 'azalacak' : 'azaldı') : ahead ? 'artacak' : 'arttı'}`;
 const share = (part) => `%${Math.round((part / TOTAL) * 100)}`;
 
 // ---- Reading the page ----
@@ -226,7 +228,7 @@ export default [
       const card = (title) => page.locator('.an-kart', { has: page.locator('.an-baslik', { hasText: title }) });
       await shows(
         card('Gidişat'),
-        [lira(TOTAL), `Son 3 ayda ${percentChange(THEN, TOTAL)} · planlı ödemelerle 6 ay sonra ${percentChange(TOTAL, AHEAD)}`],
+        [lira(TOTAL), `Son 3 ayda ${percentChange(THEN, TOTAL)} · planlı ödemelerle 6 ay sonra ${percentChange(TOTAL, AHEAD, true)}`],
         'trend',
       );
       await shows(card('Borç dağılımı'), ['Kişiye borç', share(PERSONAL), lira(PERSONAL), 'Krediler', share(LOAN_LEFT), lira(LOAN_LEFT)], 'distribution');

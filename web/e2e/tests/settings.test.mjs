@@ -1,11 +1,12 @@
 // The settings over the real vault: a backup into the Documents folder,
-// deleting all data, and a profile sent to the trash and brought back after
-// a reload.
+// deleting all data, a profile sent to the trash and brought back after a
+// reload, and the update row of a distribution package's build.
 
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { todayInIstanbul } from '../../state/today-in-istanbul.ts';
 import { check, pageDrawn, same, waitFor } from '../harness/checks.mjs';
+import { checkAccessibleAndLegible, chooseTheme, cutText, settled, sheetOverflow } from '../harness/layout-checks.mjs';
 
 async function openSettings(page) {
   await page.locator('.window').waitFor();
@@ -127,4 +128,30 @@ export default [
       same(await row(page, 'Firma').locator('small').textContent(), '1 kayıt', 'Firma’s records');
     },
   },
+  ...['Koyu', 'Açık'].map((theme) => ({
+    name: `a distribution package’s build at 1024×700, ${theme}: the update row says from the start that the package manager updates the program, and offers no check`,
+    store: 'vault',
+    async run({ page, host }) {
+      // The test host is a build that updates itself; the page hears what a packaged build answers.
+      await page.route(`${host.origin}/ipc`, (route) => {
+        if (route.request().postDataJSON()?.cmd !== 'plugin:app|bundle_type') return route.fallback();
+        return route.fulfill({ json: { ok: true, value: 'deb' } });
+      });
+      await page.setViewportSize({ width: 1024, height: 700 });
+      await page.locator('.window').waitFor();
+      await chooseTheme(page, theme);
+      await openSettings(page);
+      const updates = row(page, 'Güncellemeler');
+      await updates
+        .locator('small', { hasText: /^Sürüm [0-9.]+ · Bu kurulum sistemin paket yöneticisiyle yapıldı; güncellemeler de onunla gelir\.$/ })
+        .waitFor();
+      same(await updates.locator('button').count(), 0, 'buttons of the update row');
+      await updates.scrollIntoViewIfNeeded();
+      await settled(page);
+      const where = `the settings of a packaged build, ${theme}`;
+      const problems = [...(await sheetOverflow(page)), ...(await cutText(page, '.modal'))];
+      check(problems.length === 0, `${where}: ${problems.join('; ')}`);
+      await checkAccessibleAndLegible(page, where, '.modal');
+    },
+  })),
 ];

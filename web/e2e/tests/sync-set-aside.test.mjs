@@ -6,7 +6,7 @@
 // service does not keep stays on the first computer.
 
 import { same, waitFor } from '../harness/checks.mjs';
-import { joinWithRecoveryCode, newAccountSyncOn, openSharing, otherComputer, seeded, sheetOf } from '../harness/sharing-steps.mjs';
+import { joinWithRecoveryCode, newAccountSyncOn, openSharing, otherComputer, passNow, seeded, sheetOf, syncState } from '../harness/sharing-steps.mjs';
 import { signInByMailDrop } from '../phone-peer.mjs';
 
 const owner = 'ayse@example.com';
@@ -32,16 +32,6 @@ async function storedOdd(host, keys = oddKeys) {
 }
 
 const noticeText = (n) => `Okunamayan ${n} kayıt ayrı tutuldu. Bu kayıtlar silinmedi, kasada olduğu gibi duruyor ve yedeğe girer.`;
-
-/** The sync state the computer's vault holds. */
-const syncState = async (host) => (await host.records()).find((r) => r.entity === 'yerel' && r.id === 'esitleme.durum')?.data.v ?? null;
-
-/** "Şimdi eşitle", and the end of a pass after it. */
-async function passNow(page, host) {
-  const before = (await syncState(host))?.son_esitleme;
-  await sheetOf(page).getByRole('button', { name: 'Şimdi eşitle' }).click();
-  await waitFor(async () => (await syncState(host))?.son_esitleme !== before, 'a pass to end');
-}
 
 export default [
   {

@@ -130,6 +130,17 @@ describe('debtTrend', () => {
     ]);
   });
 
+  it('counts a cheque paid ahead as owed until the day it was paid, and at no point after', () => {
+    // September's cheque paid on 2 June, half of it on 10 April.
+    const ahead = (...paidOn: [string, number][]): Portfolio => ({
+      obligations: [portfolio.obligations![0]!],
+      payments: paidOn.map(([day, amount]) => paid({ kind: 'installment', obligation_id: 'C', number: 1 }, amount, day)),
+    });
+    const points = (p: Portfolio) => debtTrend(p, ctx).noktalar.map((point) => point.tutar);
+    expect(points(ahead(['2026-06-02', 250_000]))).toEqual([250_000, 250_000, 250_000, 250_000, 250_000, 0, 0, 0, 0, 0, 0, 0]);
+    expect(points(ahead(['2026-04-10', 125_000]))).toEqual([250_000, 250_000, 250_000, 125_000, 125_000, 125_000, 125_000, 125_000, 0, 0, 0, 0]);
+  });
+
   it('has no change to tell when the debt three months ago or today is zero', () => {
     // A card cut for the first time in May: nothing owed at the end of March.
     const late = debtTrend({ cards: [card('K', 5, { '2026-05-05': 300_000 })] }, ctx);
@@ -150,6 +161,14 @@ describe('changeText', () => {
   ])('%s → %s', (relative, text) => {
     expect(changeText(relative)).toBe(text);
   });
+
+  it.each([
+    [0, 'değişmeyecek'],
+    [-0.49, '%49 azalacak'],
+    [0.25, '%25 artacak'],
+  ])('a change the plan foresees, %s → %s', (relative, text) => {
+    expect(changeText(relative, 'ahead')).toBe(text);
+  });
 });
 
 describe('ownerLimitSummaries', () => {
@@ -165,6 +184,8 @@ describe('ownerLimitSummaries', () => {
       { ...card('E1', 5, {}, noLimit), owner_id: 'ev' },
       { ...card('E2', 5, {}, noLimit), owner_id: 'ev' },
       { ...card('I1', 5, { '2026-06-05': 4_500_000 }), owner_id: 'is' },
+      // A card whose debt is unknown: its limit is known, what it allows is not.
+      { ...card('I3', 5, {}, { limit: 8_000_000 }), owner_id: 'is' },
       // A supplementary card counts with its main card only.
       { ...card('I2', 5, {}, { parent_card_id: 'I1' }) },
     ],
@@ -172,16 +193,17 @@ describe('ownerLimitSummaries', () => {
 
   it('gives each visible profile with main cards its limits, in the profiles’ order', () => {
     expect(ownerLimitSummaries(activeOf(state, ctx), ctx)).toEqual([
-      { sahip: 'ev', ad: 'Ev', renk: '#19b5a8', kartSayisi: 2, used: null, available: '₺0', limit: '₺0', limitEksik: 2 },
+      { sahip: 'ev', ad: 'Ev', renk: '#19b5a8', kartSayisi: 2, used: null, available: null, limit: '₺0', limitEksik: 2, unknownDebt: 0 },
       {
         sahip: 'is',
         ad: 'İş',
         renk: '#8c97b0',
-        kartSayisi: 1,
+        kartSayisi: 2,
         used: 0.9,
         available: '₺5.000 (yaklaşık)',
-        limit: '₺50.000',
+        limit: '₺130.000',
         limitEksik: 0,
+        unknownDebt: 1,
       },
     ]);
   });
@@ -195,7 +217,13 @@ describe('ownerLimitSummaries', () => {
   });
 
   it('leaves out archived cards', () => {
-    const archived = { ...state, labels: new Map([['I1', { name: 'İş kartı', archived: true }]]) };
+    const archived = {
+      ...state,
+      labels: new Map([
+        ['I1', { name: 'İş kartı', archived: true }],
+        ['I3', { name: 'Yeni kart', archived: true }],
+      ]),
+    };
     expect(ownerLimitSummaries(activeOf(archived, ctx), ctx).map((owner) => owner.sahip)).toEqual(['ev']);
   });
 });

@@ -11,6 +11,7 @@ import {
   divRound,
   isCardSourceIn,
   isSupplementaryCard,
+  itemIdOf,
   limitSummaryOf,
   loanFiguresOf,
   monthOf,
@@ -18,13 +19,18 @@ import {
   obligationOccurrences,
   overdraftBalanceOn,
   parseIsoMonth,
+  parseItemRef,
   personalDebtFiguresOf,
+  reconcilePayments,
   toSafeNumber,
   type AppContext,
   type IsoDate,
   type IsoMonth,
+  type ItemRef,
   type Money,
+  type Payment,
   type Portfolio,
+  type PortfolioItem,
 } from '../../engine';
 import { summaryAmountText } from '../../text/display-texts';
 import { ownerIdOf, visibleOwners } from '../../state/profiles';
@@ -61,9 +67,12 @@ export interface OwnerLimitSummary {
   kartSayisi: number;
   /** Used share of the owner's limits, 0 to 1, or null when it cannot be told. */
   used: number | null;
-  available: string;
+  /** Null when no card of the profile has both a limit and a known debt. */
+  available: string | null;
   limit: string;
   limitEksik: number;
+  /** Cards of the profile whose debt is not known. */
+  unknownDebt: number;
 }
 
 export interface AnalysisScreenModel {
@@ -92,6 +101,19 @@ interface Due {
   amount: Money;
 }
 
+/** A scheduled payment of a plan, cheque, note or loan, with what was paid of it. */
+interface ScheduledDue extends Due {
+  target: string;
+  payments: readonly Payment[];
+}
+
+/** What of a scheduled payment was still owed at a date: its amount less what was paid of it by then. */
+function owedOn(due: ScheduledDue, date: IsoDate): Money {
+  if (due.payments.length === 0) return due.amount;
+  const paid = due.payments.filter((payment) => payment.paid_on <= date);
+  return reconcilePayments(paid, { target_id: due.target, due: due.amount }).remaining ?? due.amount;
+}
+
 /**
  * Everything the debt at any date is read from, gathered once: each item's
  * schedule is worked out here and not again for every date asked.
@@ -102,7 +124,7 @@ interface DebtSources {
   statements: { period_end: IsoDate; amount: Money }[][];
   overdrafts: Portfolio['overdrafts'] & {};
   /** Plan, cheque and note occurrences with a date and an amount, and the installments of loans whose principal is not known. */
-  dues: Due[];
+  dues: ScheduledDue[];
   /** Loans whose principal is known: owed is what is left of it, as on the other screens. */
   loans: LoanBalance[];
   personal: {
@@ -125,8 +147,12 @@ interface LoanBalance {
 function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
   const pass = portfolioFigures(portfolio, app);
   const { context } = pass;
-  const dues: Due[] = [];
+  const dues: ScheduledDue[] = [];
   const loans: LoanBalance[] = [];
+  const scheduled = (item: PortfolioItem, ref: ItemRef, date: IsoDate, amount: Money): ScheduledDue => {
+    const target = itemIdOf(ref);
+    return { date, amount, target, payments: pass.figuresOf(item).paymentsFor(target) };
+  };
   for (const loan of portfolio.loans ?? []) {
     const { state, paid_count } = loanFiguresOf(pass, loan).figures();
     const { rows, items } = state;
@@ -139,13 +165,15 @@ function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
       continue;
     }
     for (const item of items) {
-      if (item.amount !== null) dues.push({ date: item.due_date, amount: item.amount });
+      if (item.amount !== null) dues.push(scheduled({ kind: 'loan', entry: loan }, parseItemRef(item.id), item.due_date, item.amount));
     }
   }
   for (const obligation of portfolio.obligations ?? []) {
     if (obligation.kind === 'recurring' || isCardSourceIn(pass, obligation.source_id) || obligation.first_date == null) continue;
     for (const occurrence of obligationOccurrences(obligation, SCHEDULE_END, context, context.custom_holidays)) {
-      if (occurrence.due_date !== null && occurrence.amount !== null) dues.push({ date: occurrence.due_date, amount: occurrence.amount });
+      if (occurrence.due_date !== null && occurrence.amount !== null && occurrence.key !== null) {
+        dues.push(scheduled({ kind: 'obligation', entry: obligation }, occurrence.key, occurrence.due_date, occurrence.amount));
+      }
     }
   }
   return {
@@ -165,8 +193,8 @@ function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
       if (entry.debt.unit === 'TRY') perUnit = { times: 1n, over: 1n };
       else if (view.try_value !== null && remaining > 0) perUnit = { times: BigInt(view.try_value), over: BigInt(remaining) };
       const planned = view.items
-        .filter((item) => item.due_date > context.today && item.amount_unit > item.paid_unit)
-        .map((item) => ({ date: item.due_date, amount: item.amount_unit - item.paid_unit }));
+        .filter((item) => item.due_date > context.today && item.unpaid_unit > 0)
+        .map((item) => ({ date: item.due_date, amount: item.unpaid_unit }));
       return { remaining, payments: entry.payments.map((p) => ({ date: p.paid_on, amount: p.amount })), planned, perUnit };
     }),
   };
@@ -185,7 +213,8 @@ function debtOn(sources: DebtSources, date: IsoDate, currentCardDebt: Money): Mo
     sum += BigInt(currentCardDebt);
   }
   for (const entry of sources.overdrafts) sum += BigInt(overdraftBalanceOn(entry.account, past ? date : sources.today).amount);
-  for (const due of sources.dues) if (due.date > date) sum += BigInt(due.amount);
+  // A payment paid ahead is owed no more from the day it was paid.
+  for (const due of sources.dues) if (due.date > date) sum += BigInt(owedOn(due, date));
   for (const loan of sources.loans) {
     // Before today: the installments due by then. From today: those paid, then
     // those falling due ahead; an installment overdue today is still owed.
@@ -282,12 +311,22 @@ export function debtTrend(portfolio: Portfolio, app: AppContext): DebtTrend {
   };
 }
 
-/** "değişmedi", "%20 azaldı", "%25 arttı"; null for no change to tell. */
-export function changeText(relative: number | null): string | null {
+const CHANGE_WORDS = {
+  past: { none: 'değişmedi', fall: 'azaldı', rise: 'arttı' },
+  ahead: { none: 'değişmeyecek', fall: 'azalacak', rise: 'artacak' },
+} as const;
+
+/**
+ * "değişmedi", "%20 azaldı", "%25 arttı" for a change that happened; for one
+ * the plan foresees, "değişmeyecek", "%20 azalacak", "%25 artacak". Null for
+ * no change to tell.
+ */
+export function changeText(relative: number | null, when: keyof typeof CHANGE_WORDS = 'past'): string | null {
   if (relative === null) return null;
+  const words = CHANGE_WORDS[when];
   const percent = Math.round(Math.abs(relative * 100));
-  if (percent === 0) return 'değişmedi';
-  return relative < 0 ? `%${percent} azaldı` : `%${percent} arttı`;
+  if (percent === 0) return words.none;
+  return relative < 0 ? `%${percent} ${words.fall}` : `%${percent} ${words.rise}`;
 }
 
 // ---- The cards' fill per profile ----
@@ -310,9 +349,10 @@ export function ownerLimitSummaries(state: ActiveState, app: AppContext): OwnerL
         renk: owner.color || NO_OWNER_COLOR,
         kartSayisi: cards.length,
         used: summary.used_bp === null ? null : Math.min(1, summary.used_bp / 10000),
-        available: summaryAmountText(summary.total_available, summary.status === 'EXACT' ? 'exact' : 'estimated'),
-        limit: summaryAmountText(summary.total_limit, 'exact'),
+        available: summary.card_count === 0 ? null : summaryAmountText(summary.total_available, summary.status === 'EXACT' ? 'exact' : 'estimated'),
+        limit: summaryAmountText(summary.total_limit + summary.unknown_debt_limit, 'exact'),
         limitEksik: summary.missing_limit_count,
+        unknownDebt: summary.unknown_debt_count,
       },
     ];
   });

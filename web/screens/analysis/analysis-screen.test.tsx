@@ -43,8 +43,8 @@ function trend(amounts: number[]): DebtTrend {
 
 describe('the blocks', () => {
   it.each([
-    ['a steady debt', [9, 9, 100_000, 9, 9, 100_000, 9, 9, 9, 9, 9, 80_000], 'Son 3 ayda değişmedi · planlı ödemelerle 6 ay sonra %20 azaldı'],
-    ['no debt three months ago', [9, 9, 0, 9, 9, 100_000, 9, 9, 9, 9, 9, 125_000], 'planlı ödemelerle 6 ay sonra %25 arttı'],
+    ['a steady debt', [9, 9, 100_000, 9, 9, 100_000, 9, 9, 9, 9, 9, 80_000], 'Son 3 ayda değişmedi · planlı ödemelerle 6 ay sonra %20 azalacak'],
+    ['no debt three months ago', [9, 9, 0, 9, 9, 100_000, 9, 9, 9, 9, 9, 125_000], 'planlı ödemelerle 6 ay sonra %25 artacak'],
     ['no debt at all', Array(12).fill(0), null],
   ])('Gidişat with %s', (_, amounts, line) => {
     const root = draw(<TrendSection gidisat={trend(amounts)} />);
@@ -111,10 +111,20 @@ describe('the blocks', () => {
     const ac = vi.fn();
     const root = draw(
       <UsageSection
-        kartOzeti={{ limit: '₺50.000', debt: '₺41.000', available: '₺9.000 (yaklaşık)', used: 0.82, usedText: '', missingLimit: 2, unknownDebt: 0, over: null }}
+        kartOzeti={{
+          limit: '₺50.000',
+          debt: '₺41.000',
+          available: '₺9.000 (yaklaşık)',
+          used: 0.82,
+          usedText: '',
+          partial: false,
+          missingLimit: 2,
+          unknownDebt: 0,
+          over: null,
+        }}
         kartSahipleri={[
-          { sahip: 'ev', ad: 'Ev', renk: 'url(x)', kartSayisi: 2, used: null, available: '₺0', limit: '₺0', limitEksik: 2 },
-          { sahip: 'is', ad: 'İş', renk: '#4c7dff', kartSayisi: 1, used: 0.82, available: '₺9.000 (yaklaşık)', limit: '₺50.000', limitEksik: 0 },
+          { sahip: 'ev', ad: 'Ev', renk: 'url(x)', kartSayisi: 2, used: null, available: null, limit: '₺0', limitEksik: 2, unknownDebt: 0 },
+          { sahip: 'is', ad: 'İş', renk: '#4c7dff', kartSayisi: 1, used: 0.82, available: '₺9.000 (yaklaşık)', limit: '₺50.000', limitEksik: 0, unknownDebt: 0 },
         ]}
         kartlar={[row('k1', null), row('k2', 0.82, { label: { name: 'k2', bank: 'Benim Bankam' } })]}
         ac={ac}
@@ -125,7 +135,8 @@ describe('the blocks', () => {
     expect([text(home!, '.an-sahip-yuzde'), text(home!, '.an-eksik')]).toEqual(['—', '2 kartın limiti eksik']);
     expect(home!.querySelectorAll('circle[stroke-dasharray]')).toHaveLength(0);
     expect(home!.querySelector<HTMLElement>('.an-renk')!.style.backgroundColor).toBe('var(--ink-3)');
-    expect(text(home!, '.an-sahip-metin')).toBe('Ev2 kart · kullanılabilir ₺0' + '2 kartın limiti eksik');
+    // Nothing of the profile's limits is known: it says so instead of "kullanılabilir ₺0".
+    expect(text(home!, '.an-sahip-metin')).toBe('Ev2 kart' + '2 kartın limiti eksik');
     expect([text(work!, '.an-sahip-yuzde'), work!.querySelector('.an-eksik')]).toEqual(['%82', null]);
     expect(work!.querySelector('circle[stroke-dasharray]')!.getAttribute('stroke')).toBe('#F59E0B');
 
@@ -141,15 +152,16 @@ describe('the blocks', () => {
     expect(ac).toHaveBeenCalledWith('k1');
   });
 
-  it('Faturalar: a rising bill is marked and named, a bill without history says so', () => {
+  it('Faturalar: a rising bill is marked and named, a bill of fewer than three bills shows its last, one without history says so', () => {
     const root = draw(
       <BillsSection
         faturalar={{
           last12: 1_200_000,
           thisYear: 900_000,
           bills: [
-            { ref: 'su', name: 'Su', last12: 1_000_000, mean3: 60_000, increase: { rise: 1.62, mean: 40_000 } },
-            { ref: 'tel', name: 'Telefon', last12: 0, mean3: null, increase: null },
+            { ref: 'su', name: 'Su', last12: 1_000_000, mean3: 60_000, last: 105_000, increase: { rise: 1.62, mean: 40_000 } },
+            { ref: 'gaz', name: 'Doğalgaz', last12: 150_000, mean3: null, last: 90_000, increase: null },
+            { ref: 'tel', name: 'Telefon', last12: 0, mean3: null, last: null, increase: null },
           ],
           rising: [{ ref: 'su', name: 'Su', rise: 1.62 }],
         }}
@@ -158,8 +170,9 @@ describe('the blocks', () => {
     );
     expect([text(root, '.an-deger'), text(root, '.an-alt')]).toEqual(['₺12.000', 'Son 12 ayda · bu yıl ₺9.000']);
     expect(text(root, '.fg-uyari')).toBe('Su %162 arttı. Kaçak ya da sayaç hatası olabilir.');
-    const [water, phone] = [...root.querySelectorAll('.an-yatay')];
+    const [water, gas, phone] = [...root.querySelectorAll('.an-yatay')];
     expect([text(water!, 'em'), text(water!, 'small')]).toEqual(['artış', '3 ay ortalaması ₺600']);
+    expect(text(gas!, 'small')).toBe('Son ödeme ₺900');
     expect([phone!.querySelector('em'), text(phone!, 'small'), phone!.querySelector('.an-yatay-iz i')]).toEqual([null, 'geçmiş yok', null]);
   });
 });

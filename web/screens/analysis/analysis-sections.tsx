@@ -70,7 +70,7 @@ function SteppedRows<T>({ items, cls, row }: { items: readonly T[]; cls?: string
 export function TrendSection({ gidisat }: { gidisat: DebtTrend }) {
   const parts = [
     ['Son 3 ayda ', changeText(gidisat.son3)],
-    ['planlı ödemelerle 6 ay sonra ', changeText(gidisat.sonraki6)],
+    ['planlı ödemelerle 6 ay sonra ', changeText(gidisat.sonraki6, 'ahead')],
   ].filter((part): part is [string, string] => part[1] !== null);
   const now = gidisat.noktalar[TREND_CURRENT];
   return (
@@ -208,8 +208,9 @@ function OwnerUsage({ owner }: { owner: OwnerLimitSummary }) {
           <span class="an-renk" style={{ backgroundColor: profileColor(owner.renk) }} aria-hidden="true" />
           {owner.ad}
         </b>
-        <span>{`${owner.kartSayisi} kart · kullanılabilir ${unmarked(owner.available)}`}</span>
+        <span>{owner.available === null ? `${owner.kartSayisi} kart` : `${owner.kartSayisi} kart · kullanılabilir ${unmarked(owner.available)}`}</span>
         {owner.limitEksik > 0 && <span class="an-eksik">{`${owner.limitEksik} kartın limiti eksik`}</span>}
+        {owner.unknownDebt > 0 && <span class="an-eksik">{`${owner.unknownDebt} kartın borcu bilinmiyor`}</span>}
       </div>
     </div>
   );
@@ -236,6 +237,13 @@ function CardUsageRow({ row, ac }: { row: CardRow; ac: OpenItem }) {
   );
 }
 
+/** The share in use of the cards whose debt is known, and what they still allow; when none is known, that it is not. */
+function usageLine(summary: CardLimitSummary): string {
+  if (summary.available === null) return `${summary.unknownDebt} kartın borcu bilinmiyor; kullanılabilir limit bilinmiyor`;
+  const whose = summary.partial ? 'Borcu bilinen kartların dolu kısmı' : 'Toplam limitin dolu kısmı';
+  return `${whose} · kullanılabilir ${unmarked(summary.available)}`;
+}
+
 export function UsageSection({
   kartOzeti,
   kartSahipleri,
@@ -252,8 +260,8 @@ export function UsageSection({
       ton={TONES.doluluk}
       baslik="Kart doluluğu"
       liste
-      deger={kartOzeti ? `%${percent(kartOzeti.used)}` : undefined}
-      alt={kartOzeti ? `Toplam limitin dolu kısmı · kullanılabilir ${unmarked(kartOzeti.available)}` : undefined}
+      deger={kartOzeti?.used == null ? undefined : `%${percent(kartOzeti.used)}`}
+      alt={kartOzeti ? usageLine(kartOzeti) : undefined}
     >
       {kartSahipleri.length > 0 && (
         <div class="an-sahipler">
@@ -267,6 +275,12 @@ export function UsageSection({
       )}
     </AnalysisCard>
   );
+}
+
+/** A bill's mean of three once it has three bills; before that its last one. */
+function billLine(bill: BillsSummary['bills'][number]): string {
+  if (bill.mean3 !== null) return `3 ay ortalaması ${amountText(bill.mean3, 'exact')}`;
+  return bill.last === null ? 'geçmiş yok' : `Son ödeme ${amountText(bill.last, 'exact')}`;
 }
 
 export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: OpenItem }) {
@@ -293,7 +307,7 @@ export function BillsSection({ faturalar, ac }: { faturalar: BillsSummary; ac: O
             isaret={bill.increase ? 'artış' : undefined}
             deger={amountText(bill.last12, 'exact')}
             ton={TONES.faturalar}
-            alt={bill.mean3 === null ? 'geçmiş yok' : `3 ay ortalaması ${amountText(bill.mean3, 'exact')}`}
+            alt={billLine(bill)}
             oran={bill.last12 / largest}
             onClick={() => ac(bill.ref)}
           />

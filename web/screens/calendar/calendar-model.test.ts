@@ -38,7 +38,14 @@ describe('the chosen day and the agenda start', () => {
     ['another month: its first day with rows', monthWith('2026-12', ['2026-12-21', '2026-12-08']), '2026-12-08'],
     ['another month without rows: none', monthWith('2027-01', []), null],
   ])('by default, %s', (_, model, day) => {
-    expect(defaultSelectedDay(model, TODAY)).toBe(day);
+    expect(defaultSelectedDay(model, TODAY, false)).toBe(day);
+  });
+
+  it.each([
+    ["today's month, nothing today: today, so that the agenda opens with what is overdue", '2026-11', '2026-11-14'],
+    ['another month: its first day with rows', '2026-12', '2026-12-08'],
+  ])('with something overdue, %s', (_, month, day) => {
+    expect(defaultSelectedDay(monthWith(month, [`${month}-20`, `${month}-08`].filter((date) => date > TODAY)), TODAY, true)).toBe(day);
   });
 
   const gunler = ['2026-11-09', '2026-11-10'];

@@ -111,13 +111,14 @@ export function filteredUpcoming(list: UpcomingDays, filter: CalendarFilter): Up
 
 /**
  * The day chosen when the user has chosen none: in today's month today when
- * it has rows, else the next day with rows, else today; in another month its
+ * it has rows or anything is overdue (the agenda from today opens with what
+ * is overdue), else the next day with rows, else today; in another month its
  * first day with rows, or none.
  */
-export function defaultSelectedDay(model: CalendarMonth, today: IsoDate): IsoDate | null {
+export function defaultSelectedDay(model: CalendarMonth, today: IsoDate, overdue: boolean): IsoDate | null {
   const dates = [...model.days.keys()].sort();
   if (model.month !== monthOf(today)) return dates[0] ?? null;
-  if (model.days.has(today)) return today;
+  if (overdue || model.days.has(today)) return today;
   return dates.find((date) => date > today) ?? today;
 }
 

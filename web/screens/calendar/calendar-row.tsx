@@ -16,9 +16,19 @@ import { isReflected, rowLast4, type DayRow } from '../../views/day-rows';
 
 const PILL_TEXTS: Partial<Record<DayRow['status'], string>> = { overdue: 'gecikti', paid: 'ödendi' };
 
+// What makes an estimated amount certain depends on what it is an estimate
+// of: only a card has a statement to wait for.
+const ESTIMATE_TOOLTIPS: Readonly<Record<string, string>> = {
+  card: 'Uygulamanın tahmini; ekstre gelince kesinleşir',
+  overdraft: 'Uygulamanın tahmini; banka faizi tahsil edince kesinleşir',
+  loan: 'Uygulamanın tahmini; bankanın bildirdiği taksitle kesinleşir',
+  recurring: 'Son faturaların ortalaması; fatura gelince kesinleşir',
+  personal_debt: 'Bugünkü kurla TL karşılığı; ödeme gününün kuruyla değişir',
+};
+
 export function amountTooltip(row: DayRow): string | null {
   if (row.amount === null) return 'Bu ödemenin tutarını gir; şu an toplama dahil değil';
-  if (row.amountStatus === 'estimated') return 'Uygulamanın tahmini; ekstre gelince kesinleşir';
+  if (row.amountStatus === 'estimated') return ESTIMATE_TOOLTIPS[row.kind] ?? 'Uygulamanın tahmini';
   if (row.amountStatus === 'unverified') return 'Son bilinen tutar; yeni dönem girilmedi, tutar değişmiş olabilir';
   return null;
 }

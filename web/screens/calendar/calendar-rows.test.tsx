@@ -97,6 +97,17 @@ describe('CalendarRow', () => {
   });
 
   it.each([
+    ['card', 'Uygulamanın tahmini; ekstre gelince kesinleşir'],
+    ['recurring', 'Son faturaların ortalaması; fatura gelince kesinleşir'],
+    ['personal_debt', 'Bugünkü kurla TL karşılığı; ödeme gününün kuruyla değişir'],
+    ['overdraft', 'Uygulamanın tahmini; banka faizi tahsil edince kesinleşir'],
+    ['cheque', 'Uygulamanın tahmini'],
+  ])('says what makes an estimated %s amount certain', async (kind, tooltip) => {
+    const row = await drawRow(dayRow('a', { kind, amountStatus: 'estimated', status: 'estimated' }));
+    expect(row.querySelector('.tk-amt')!.getAttribute('title')).toBe(tooltip);
+  });
+
+  it.each([
     ['one visible profile (the other archived)', { ...twoOwners, owners: [twoOwners.owners![0]!, { ...twoOwners.owners![1]!, archived: true }] }, []],
     ['two visible profiles', twoOwners, ['İş']],
   ])('draws owner dots with %s', async (_, portfolio, titles) => {

@@ -58,6 +58,14 @@ describe('CalendarScreen on opening', () => {
     expect(agendaLine()).toBe('20 Kasım Cuma itibarıyla 15 gün · başka güne tıklayınca oradan başlar');
   });
 
+  it('starts the agenda today, with what is overdue, when today has no row', async () => {
+    // October's bill was not paid; nothing falls due today.
+    await open({ obligations: [obligation('R', { amount: 100_000, first_date: '2026-10-20' })] });
+    expect(chosen()).toEqual(['2026-11-14']);
+    expect(agendaLine()).toBe('14 Kasım Cumartesi itibarıyla 15 gün · başka güne tıklayınca oradan başlar');
+    expect(all('.tk-ajanda .tk-day.overdue .tk-row').map((row) => row.querySelector('.tk-pill')!.textContent)).toEqual(['gecikti']);
+  });
+
   it('chooses no day in a month without rows and starts the agenda on its 1st', async () => {
     await open({ obligations: [obligation('C', { kind: 'cheque', amount: 500_000, first_date: '2026-11-20', count: 1 })] });
     await button('Sonraki ay');

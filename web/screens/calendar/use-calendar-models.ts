@@ -6,7 +6,7 @@ import { useMemo } from 'preact/hooks';
 import type { AppContext, IsoDate, IsoMonth } from '../../engine';
 import type { ActiveState } from '../../state/shown-state';
 import { twoWeekDays } from '../../text/date-labels';
-import { agenda, upcomingDays } from '../../views/agenda';
+import { agenda, anythingOverdue, upcomingDays } from '../../views/agenda';
 import { calendarMonth } from '../../views/calendar';
 import type { CalendarFilter } from '../../views/row-groups';
 import { projectionOfPortfolio } from '../../views/figures/month-selectors';
@@ -70,7 +70,8 @@ export function useCalendarModels({ aktif, ctx, view, month, chosen, filter, two
     [aktif, ctx, inTwoWeeks, gunler, filter],
   );
 
-  const defaultDay = useMemo(() => defaultSelectedDay(monthModel, today), [monthModel, today]);
+  const overdue = useMemo(() => anythingOverdue(aktif, ctx), [aktif, ctx]);
+  const defaultDay = useMemo(() => defaultSelectedDay(monthModel, today, overdue), [monthModel, today, overdue]);
   const visible = useMemo(
     () => visibleChosenDay(view, chosen ?? defaultDay, month, gunler),
     [view, chosen, defaultDay, month, gunler],

@@ -145,6 +145,23 @@ describe('CardsScreen', () => {
     expect(screen.querySelectorAll('#hesaplayici')).toHaveLength(1);
   });
 
+  it.each([
+    ['one card whose debt is unknown', [card('U', 5, {}, { limit: 8_000_000 })], ['Kullanılabilir', 'Toplam limit', 'Kart borcu'], ['Bilinmiyor', '₺80.000', 'Bilinmiyor'], false],
+    [
+      'a card whose debt is known beside it',
+      [card('K', 5, { '2026-11-05': 1_000_000 }), card('U', 5, {}, { limit: 8_000_000 })],
+      ['Kullanılabilir · bilinen', 'Toplam limit', 'Kart borcu · bilinen'],
+      ['₺40.000', '₺130.000', '₺10.000'],
+      true,
+    ],
+  ])('with %s counts every limit and says what is not known', async (_, cards, titles, figures, ring) => {
+    const root = await mount(stateOf({ cards }));
+    expect(texts(root, '.kt-kul small, .kt-kutu small')).toEqual(titles);
+    expect(texts(root, '.kt-kul b, .kt-kutu b')).toEqual(figures);
+    expect(root.querySelector('.kt-hero .kt-halka') !== null).toBe(ring);
+    expect(root.querySelector('.kt-hero-not')!.textContent).toBe('1 kartın borcu bilinmiyor.');
+  });
+
   it('shows an empty portfolio with dashes, no ring, no note, the empty text and the due finder’s place', async () => {
     const root = await mount(stateOf({}));
     expect(root.querySelector('.kt-halka')).toBeNull();

@@ -42,24 +42,35 @@ export function summaryNote(summary: CardLimitSummary): string {
   return note.trimEnd();
 }
 
+/**
+ * A figure of the summary without its estimate mark: "—" without a summary,
+ * "Bilinmiyor" when no card's debt is known.
+ */
+function summaryFigure(summary: CardLimitSummary | null, text: string | null | undefined): string {
+  if (!summary) return '—';
+  return text == null ? 'Bilinmiyor' : withoutEstimateMarks(text);
+}
+
 function Summary({ summary }: { summary: CardLimitSummary | null }) {
   const note = summary ? summaryNote(summary) : '';
+  // Of some cards the debt is not known: what is shown is of the others.
+  const known = summary?.partial ? ' · bilinen' : '';
   return (
     <section class="duz-blok kt-hero" aria-label="Kart özeti">
-      {summary && <LimitRing used={summary.used} />}
+      {summary && summary.used !== null && <LimitRing used={summary.used} />}
       <div class="kt-kul">
-        <small>Kullanılabilir</small>
-        <b class="num">{summary ? withoutEstimateMarks(summary.available) : '—'}</b>
-        {summary?.available.includes('yaklaşık') && <em>yaklaşık</em>}
+        <small>{`Kullanılabilir${known}`}</small>
+        <b class="num">{summaryFigure(summary, summary?.available)}</b>
+        {summary?.available?.includes('yaklaşık') && <em>yaklaşık</em>}
       </div>
       <div class="kt-kutu">
         <div>
           <small>Toplam limit</small>
-          <b class="num">{summary ? withoutEstimateMarks(summary.limit) : '—'}</b>
+          <b class="num">{summaryFigure(summary, summary?.limit)}</b>
         </div>
         <div>
-          <small>Kart borcu</small>
-          <b class="num">{summary ? withoutEstimateMarks(summary.debt) : '—'}</b>
+          <small>{`Kart borcu${known}`}</small>
+          <b class="num">{summaryFigure(summary, summary?.debt)}</b>
         </div>
       </div>
       {note && <p class="kt-hero-not">{renderEstimated(note)}</p>}

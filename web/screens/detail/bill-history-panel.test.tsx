@@ -65,7 +65,8 @@ describe('bill history', () => {
     expect(summary).toEqual([
       ['Son ödeme (Eki)', '₺430'],
       ['3 ay ortalaması', '₺417'],
-      ['6 ay ortalaması', '₺417'],
+      // Three bills make no mean of six.
+      ['6 ay ortalaması', '—'],
       ['Bu yıl toplam', '₺1.250'],
     ]);
   });

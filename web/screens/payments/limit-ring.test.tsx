@@ -31,6 +31,22 @@ describe('LimitRing', () => {
     expect(ring.getAttribute('role')).toBe('img');
   });
 
+  it('gives each of two rings on one page its own colours', () => {
+    render(
+      <>
+        <LimitRing used={0.3} />
+        <LimitRing used={1.2} />
+      </>,
+      root,
+    );
+    const rings = [...root.querySelectorAll('.kt-halka')];
+    const ids = rings.map((ring) => ring.querySelector('linearGradient')!.id);
+    expect(new Set(ids).size).toBe(2);
+    // Each value circle is painted by its own ring's gradient.
+    rings.forEach((ring, k) => expect(ring.querySelector('.kt-halka-deger')!.getAttribute('stroke')).toBe(`url(#${ids[k]})`));
+    expect(root.querySelectorAll(`[id="${ids[1]}"] stop`)[0]!.getAttribute('stop-color')).toBe('#ff9a8a');
+  });
+
   it('draws a full circle for a share above 1 and almost nothing for 0', () => {
     const full = drawn(1.2);
     expect(full.arc).toBeCloseTo(full.gap);

@@ -2,6 +2,7 @@
 // at a full circle, but the figure in the middle is the real share, so a card
 // over its limit reads "%120" on a full red ring.
 
+import { useId } from 'preact/hooks';
 import './payments.css';
 
 export interface RingColors {
@@ -51,6 +52,9 @@ export function ringGeometry(used: number, size: number): RingGeometry {
 export function LimitRing({ used, boyut = 104 }: { used: number; boyut?: number }) {
   const g = ringGeometry(used, boyut);
   const centre = boyut / 2;
+  // Payments and Cards each draw a ring and both stay in the page: an id of
+  // its own keeps each ring on its own colours.
+  const gradientId = `kt-halka-renk-${useId()}`;
   return (
     <div
       class="kt-halka"
@@ -60,7 +64,7 @@ export function LimitRing({ used, boyut = 104 }: { used: number; boyut?: number 
     >
       <svg width={boyut} height={boyut} viewBox={`0 0 ${boyut} ${boyut}`} aria-hidden="true">
         <defs>
-          <linearGradient id="kt-halka-renk" x1="0" y1="0" x2="1" y2="1">
+          <linearGradient id={gradientId} x1="0" y1="0" x2="1" y2="1">
             <stop offset="0" stop-color={g.colors.from} />
             <stop offset="1" stop-color={g.colors.to} />
           </linearGradient>
@@ -72,7 +76,7 @@ export function LimitRing({ used, boyut = 104 }: { used: number; boyut?: number 
           cy={centre}
           r={g.radius}
           fill="none"
-          stroke="url(#kt-halka-renk)"
+          stroke={`url(#${gradientId})`}
           stroke-width={g.stroke}
           stroke-linecap="round"
           stroke-dasharray={`${g.arc} ${g.circumference}`}

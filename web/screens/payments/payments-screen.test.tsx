@@ -56,6 +56,16 @@ describe('PaymentsScreen', () => {
     expect(row('taksit').querySelector('.bc-row-amt')!.classList.contains('muted')).toBe(true);
   });
 
+  it('names beside "Bu ay en az" what earlier months left unpaid, and beside the whole debt what people owe back', async () => {
+    const cheque = obligation('C', { kind: 'cheque', amount: 50_000, first_date: '2026-10-20', count: 1 });
+    const euros = { debt: { id: 'E', unit: 'EUR' as const, principal: 10_000, open_ended: true }, payments: [{ paid_on: '2026-11-01', amount: 12_550 }] };
+    rendered = await renderWithState(<PaymentsScreen />, stateOf({ obligations: [cheque], personal_debts: [euros] }));
+    const { root } = rendered;
+    expect(text(root, '.kt-kutu div:first-child b')).toBe('₺500');
+    expect(text(root, '.kt-kutu div:first-child small:last-child')).toBe('₺500 gecikmiş dahil');
+    expect([...root.querySelectorAll('.od-toplam em')].map((e) => e.textContent)).toEqual(['25,50 EUR alacak, toplama dahil değil']);
+  });
+
   it('draws the hero without estimate marks and the card row beneath it', async () => {
     rendered = await renderWithState(<PaymentsScreen />, stateOf(portfolio, labels));
     const { root } = rendered;

@@ -7,7 +7,7 @@ import { formatMoney } from '../../engine';
 import { useAppNavigation, useAppState } from '../../state/app-context';
 import { amountText, summaryAmountText, totalText } from '../../text/display-texts';
 import { withoutEstimateMark } from '../../text/estimate-mark';
-import { overviewModel, type OverviewModel } from '../../views/overview';
+import { overdueIncludedText, overviewModel, type OverviewModel } from '../../views/overview';
 import { CardGrid } from './card-grid';
 import { LimitRing } from './limit-ring';
 import { PaymentGroups } from './payment-groups';
@@ -16,6 +16,7 @@ import './payments.css';
 function Hero({ m, onCards }: { m: OverviewModel; onCards(): void }) {
   const { total, minimum, cardLimits } = m;
   const minimumStatus = minimum.estimated_part !== 0 ? 'estimated' : 'exact';
+  const overdue = overdueIncludedText(m.minimumOverdue);
   return (
     <section class="duz-blok od-hero" aria-label="Ödeme özeti">
       <div class="od-toplam">
@@ -24,18 +25,20 @@ function Hero({ m, onCards }: { m: OverviewModel; onCards(): void }) {
           {withoutEstimateMark(total.empty ? amountText(0, 'exact') : totalText(total))}
         </b>
         {total.unknown_count > 0 && <em>{total.unknown_count} tutar eksik, toplama dahil değil</em>}
+        {m.credits && <em>{`${m.credits} alacak, toplama dahil değil`}</em>}
       </div>
       <div class="kt-kutu">
         <div>
           <small>Bu ay en az</small>
           <b class="num">{withoutEstimateMark(summaryAmountText(minimum.total, minimumStatus))}</b>
+          {overdue && <small>{withoutEstimateMark(overdue)}</small>}
         </div>
         <div>
-          <small>Kartta kullanılabilir</small>
-          <b class="num">{cardLimits ? withoutEstimateMark(cardLimits.available) : '—'}</b>
+          <small>{cardLimits?.partial ? 'Kartta kullanılabilir · bilinen' : 'Kartta kullanılabilir'}</small>
+          <b class="num">{!cardLimits ? '—' : cardLimits.available === null ? 'Bilinmiyor' : withoutEstimateMark(cardLimits.available)}</b>
         </div>
       </div>
-      {cardLimits && (
+      {cardLimits && cardLimits.used !== null && (
         <button type="button" class="od-halka" title="Kartlar" onClick={onCards}>
           <LimitRing used={cardLimits.used} boyut={92} />
           <span>kartlar</span>

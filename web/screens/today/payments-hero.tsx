@@ -87,9 +87,10 @@ export function PaymentsHero({ m }: { m: TodayModel }) {
   const [period, setPeriod] = useState<Period>('hafta');
   const summary = useMemo(() => periodSummary(aktif, ctx, period), [aktif, ctx, period]);
   const shown = PERIODS.find((p) => p.id === period)!;
-  const { total, count, groups } = summary;
+  const { total, count, groups, earlierOverdue } = summary;
   const lastWeekItem = m.view.week.items.at(-1);
   let alt = `${count} ödeme`;
+  if (earlierOverdue > 0) alt += ` · ${earlierOverdue} gecikmiş dahil`;
   if (period === 'hafta' && lastWeekItem) alt += ` · son gün ${shortDateText(lastWeekItem.due_date, ctx.today)}`;
   if (total.unknown_count > 0) alt += ` · ${total.unknown_count} tutar eksik`;
 

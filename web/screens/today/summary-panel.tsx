@@ -5,7 +5,7 @@ import type { Totals } from '../../engine';
 import { useAppState } from '../../state/app-context';
 import { summaryAmountText } from '../../text/display-texts';
 import { renderEstimated } from '../../ui/render-estimated';
-import { cardLimitSummary } from '../../views/overview';
+import { cardLimitSummary, overdueIncludedText } from '../../views/overview';
 import type { TodayModel } from './today-model';
 
 function totalsText(totals: Totals): string {
@@ -16,9 +16,11 @@ export function SummaryPanel({ m }: { m: TodayModel }) {
   const { aktif, ctx } = useAppState();
   const kartOzeti = cardLimitSummary(aktif, ctx);
   const { month_minimum: minimum, total_debt: debt } = m.view;
+  const overdue = overdueIncludedText(m.minimumOverdue);
+  const used = kartOzeti?.used ?? null;
   let meter = 'bc-meter';
-  if (kartOzeti && kartOzeti.used >= 1) meter += ' full';
-  else if (kartOzeti && kartOzeti.used >= 0.8) meter += ' high';
+  if (used !== null && used >= 1) meter += ' full';
+  else if (used !== null && used >= 0.8) meter += ' high';
   return (
     <article class="panel defter" aria-label="Özet">
       <dl>
@@ -30,6 +32,11 @@ export function SummaryPanel({ m }: { m: TodayModel }) {
               <small>{`${minimum.unknown_count} ödemenin tutarı eksik`}</small>
             </dd>
           )}
+          {overdue && (
+            <dd>
+              <small>{renderEstimated(overdue)}</small>
+            </dd>
+          )}
         </div>
         <div>
           <dt>{debt.status === 'INCOMPLETE' ? 'Bilinen toplam borç' : 'Toplam borç'}</dt>
@@ -39,20 +46,27 @@ export function SummaryPanel({ m }: { m: TodayModel }) {
               <small>{`${debt.unknown_count} tutar eksik`}</small>
             </dd>
           )}
+          {m.credits && (
+            <dd>
+              <small>{`${m.credits} alacak, toplama dahil değil`}</small>
+            </dd>
+          )}
         </div>
         <div class="av">
-          <dt>Kartlarda kullanılabilir</dt>
-          <dd class="num">{kartOzeti ? renderEstimated(kartOzeti.available) : '—'}</dd>
+          <dt>{kartOzeti?.partial ? 'Kartlarda kullanılabilir · bilinen' : 'Kartlarda kullanılabilir'}</dt>
+          <dd class="num">{!kartOzeti ? '—' : kartOzeti.available === null ? 'Bilinmiyor' : renderEstimated(kartOzeti.available)}</dd>
           <dd>
-            {kartOzeti ? (
+            {!kartOzeti ? (
+              <small>Kartlara limit ekle</small>
+            ) : used === null ? (
+              <small>{`${kartOzeti.unknownDebt} kartın borcu bilinmiyor`}</small>
+            ) : (
               <>
                 <span class={meter}>
-                  <i style={{ width: `${Math.max(2, kartOzeti.used * 100)}%` }} />
+                  <i style={{ width: `${Math.max(2, used * 100)}%` }} />
                 </span>
                 <small>{kartOzeti.usedText}</small>
               </>
-            ) : (
-              <small>Kartlara limit ekle</small>
             )}
           </dd>
         </div>

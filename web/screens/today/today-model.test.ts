@@ -36,9 +36,10 @@ describe('the Today model', () => {
     expect(chart.normalMonth).toBeNull();
   });
 
-  it('takes a waiting card from the period of its gap, not from its next due row', () => {
+  it('takes a waiting card from the period of its gap, or the next one when that was due before today', () => {
     // Cut on the 1st and due ten days later: the June statement was never
-    // entered, so the card waits for it; its July row falls due on 13 July.
+    // entered, so the card waits for it. Nothing of it can be late, and it
+    // was due on 11 June: the card's next payment is July's, on 13 July.
     // S paid its May statement and is cut next on the 20th.
     const portfolio: Portfolio = {
       cards: [card('W', 1), card('S', 20, { '2026-05-20': 300_000 })],
@@ -46,7 +47,7 @@ describe('the Today model', () => {
     };
     const m = todayModel(activeOf(stateOf(portfolio, { W: { name: 'Bekleyen' } }), ctx), ctx);
     const [waiting, steady] = m.cards;
-    expect(waiting).toMatchObject({ id: 'W', name: 'Bekleyen', waitingStatement: true, amount: null, due: '2026-06-11' });
+    expect(waiting).toMatchObject({ id: 'W', name: 'Bekleyen', waitingStatement: true, amount: null, due: '2026-07-13' });
     expect(m.waiting).toEqual([{ ref: 'W', name: 'Bekleyen' }]);
     // A card without a gap and without anything due this week: its next due
     // row, the June period cut on the 20th (the name falls back to the id).

@@ -23,15 +23,18 @@ import {
   type Money,
   type Portfolio,
   type StatementGap,
+  type Totals,
 } from '../../engine';
 import type { Labels } from '../../state/item-label';
-import { remainingTotal, variableStatus } from '../../state/variable-amounts';
+import { variableStatus } from '../../state/variable-amounts';
 import { keptByIdentity } from '../../storage/kept-by-identity';
 import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
 import { weekSummaryOfPass, type WeekSummary } from '../../views/upcoming';
 import { portfolioFigures } from '../../views/figures/portfolio-figures';
-import { monthTotalsOf, projectionOfPortfolio } from '../../views/figures/month-selectors';
+import { debtCreditsOfPass } from '../../views/figures/debt-selectors';
+import { awaitedCardPeriod, creditsText, monthMinimumOfPass } from '../../views/overview';
+import { projectionOfPortfolio } from '../../views/figures/month-selectors';
 import { labelName } from '../../views/label-name';
 import { selector } from '../../views/selector';
 import { cardGradient } from '../../state/label-gradients';
@@ -72,6 +75,10 @@ export interface TodayModel {
   days: IsoDate[];
   waiting: { ref: string; name: string }[];
   cards: TodayCard[];
+  /** What people owe back of debts paid over, named beside the whole debt. */
+  credits: string | null;
+  /** What earlier months left unpaid, inside `view.month_minimum` and named beside it; null for nothing. */
+  minimumOverdue: Totals | null;
 }
 
 /** The least to pay in each of the coming twelve months, heavy months marked, and the median month. */
@@ -133,7 +140,6 @@ function todayView(state: ActiveState, ctx: AppContext): WeekSummary {
     return status === item.status ? item : { ...item, status };
   };
   const items = held.week.items.map(changed);
-  const thisMonth = monthTotalsOf(pass, monthOf(ctx.today));
   return {
     ...held,
     week: {
@@ -143,7 +149,7 @@ function todayView(state: ActiveState, ctx: AppContext): WeekSummary {
     },
     overdue_cards: held.overdue_cards.map(changed),
     statement_gaps: [...held.statement_gaps],
-    month_minimum: remainingTotal(labels, thisMonth.parts),
+    month_minimum: monthMinimumOfPass(pass, labels).total,
   };
 }
 
@@ -190,8 +196,9 @@ function cardEntry(state: ActiveState, ctx: AppContext, entry: CardEntry, due: C
     if (item) return { amount: item.amount, status: item.status, due: item.due_date };
     const row = gap ? undefined : nextDueRow(state, ctx, entry);
     if (row) return { amount: row.amount, status: row.amountStatus, due: row.date };
-    const figures = cardFiguresOf(portfolioFigures(state.portfolio, ctx), entry);
-    const period = gap ? gap.period : nextStatementPeriod(figures.card, ctx.today);
+    const pass = portfolioFigures(state.portfolio, ctx);
+    const figures = cardFiguresOf(pass, entry);
+    const period = gap ? awaitedCardPeriod(pass, entry, gap.period) : nextStatementPeriod(figures.card, ctx.today);
     if (period !== null) {
       const periodItem = figures.periodItem(period);
       return { amount: periodItem.amount, status: periodItem.status, due: periodItem.due_date };
@@ -231,6 +238,8 @@ function buildTodayModel(state: ActiveState, ctx: AppContext): TodayModel {
     days: Array.from({ length: 7 }, (_, k) => addDays(ctx.today, k)),
     waiting: view.statement_gaps.map((gap) => ({ ref: gap.ref, name: labelName(labels, gap.ref) })),
     cards,
+    credits: creditsText(debtCreditsOfPass(portfolioFigures(portfolio, ctx))),
+    minimumOverdue: monthMinimumOfPass(portfolioFigures(portfolio, ctx), labels).overdue,
   };
 }
 

@@ -123,6 +123,15 @@ describe('Today', () => {
     expect(root.querySelector('.bg-donem [aria-pressed="true"]')!.textContent).toBe('Bu ay');
   });
 
+  it('counts in "Bu ay" and "Bu ay en az" what earlier months left unpaid, and says so', async () => {
+    // A cheque of October never paid, and this month's bill.
+    const cheque = obligation('cek', { kind: 'cheque', amount: 50_000, first_date: '2026-10-20', count: 1 });
+    const root = await showToday({ obligations: [cheque, bill('hafta', 200, '2026-11-17')] });
+    await click([...root.querySelectorAll('.bg-donem button')].find((b) => b.textContent === 'Bu ay')!);
+    expect([root.querySelector('.bg-deger b')!.textContent, root.querySelector('.bg-alt')!.textContent]).toEqual(['₺700', '2 ödeme · 1 gecikmiş dahil']);
+    expect(texts(root, '.defter dl > div:first-child dd')).toEqual(['₺700', '₺500 gecikmiş dahil']);
+  });
+
   it('opens a deck card by Enter or Space only while the card itself has the focus', async () => {
     const root = await showToday({ cards: [card('A', 5), card('B', 9)] }, { A: { name: 'Ana' } });
     const [first, second] = [...root.querySelectorAll<HTMLElement>('.deck-card')];

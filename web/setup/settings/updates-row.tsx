@@ -1,9 +1,17 @@
 // The update state of the program, as a settings row with the one action it
-// allows at the moment: check, or install the update found.
+// allows at the moment: check, or install the update found. A distribution
+// package's build is updated by the system's package manager: the row says
+// so from the start and offers nothing.
 
-import { useEffect, useState } from 'preact/hooks';
 import { inShell } from '../../storage/platform';
-import { appVersion, checkForUpdate, installUpdate, useUpdater, type UpdaterState } from '../../storage/updater';
+import {
+  checkForUpdate,
+  installUpdate,
+  useAppVersion,
+  useUpdater,
+  useUpdatesFromPackageManager,
+  type UpdaterState,
+} from '../../storage/updater';
 import { RowText, SettingsIcon } from './settings-frame';
 
 interface RowState {
@@ -11,6 +19,9 @@ interface RowState {
   dugme: 'Denetle' | 'Güncelle';
   kapali: boolean;
 }
+
+const OUTSIDE_THE_PROGRAM = 'Masaüstü uygulamasında kendiliğinden güncellenir';
+const FROM_PACKAGE_MANAGER = 'Bu kurulum sistemin paket yöneticisiyle yapıldı; güncellemeler de onunla gelir.';
 
 export function updateRowState(state: UpdaterState): RowState {
   const check = (metin: string, kapali = false): RowState => ({ metin, dugme: 'Denetle', kapali });
@@ -37,25 +48,17 @@ export function updateRowState(state: UpdaterState): RowState {
 
 export function UpdatesRow() {
   const updater = useUpdater();
-  const [version, setVersion] = useState<string | null>(null);
+  const version = useAppVersion();
+  const packaged = useUpdatesFromPackageManager();
   const shell = inShell();
 
-  useEffect(() => {
-    let live = true;
-    void appVersion().then((text) => {
-      if (live) setVersion(text);
-    });
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  const row = shell ? updateRowState(updater) : null;
+  const row = shell && !packaged ? updateRowState(updater) : null;
   const prefix = version !== null ? `Sürüm ${version} · ` : '';
+  const text = row ? row.metin : packaged ? FROM_PACKAGE_MANAGER : OUTSIDE_THE_PROGRAM;
   return (
     <div class="ayr-satir">
       <SettingsIcon ad="sync" renk="#0EA5E9" />
-      <RowText baslik="Güncellemeler" alt={prefix + (row ? row.metin : 'Masaüstü uygulamasında kendiliğinden güncellenir')} />
+      <RowText baslik="Güncellemeler" alt={prefix + text} />
       {row && (
         <button
           type="button"

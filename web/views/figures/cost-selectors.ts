@@ -16,7 +16,7 @@ import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';
 import { foldOver, itemSelector, perItemList } from './per-item';
 
 /** The item's cost entries: main cards, overdrafts, loans and personal debts with an interest rate have one. */
-export const costEntriesOfItem = itemSelector<undefined, readonly CostEntry[]>('cost entries', {
+export const costEntriesOfItem = itemSelector<undefined, readonly CostEntry[]>('cost entries of an item', {
   compute: (cell) => Object.freeze(itemCostEntries(cell.figures)),
 });
 

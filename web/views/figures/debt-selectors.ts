@@ -10,14 +10,17 @@ import {
   debtPiecesOf,
   emptyTally,
   itemDebtParts,
+  personalDebtFiguresOf,
   swapInTally,
   type AppContext,
   type CurrentDebt,
   type DebtPart,
   type DebtPiece,
+  type Money,
   type Portfolio,
   type Tally,
   type TotalsPart,
+  type Unit,
 } from '../../engine';
 import { selector } from '../selector';
 import { JoinedPieces } from './joined-pieces';
@@ -25,7 +28,7 @@ import { foldOver, itemSelector, perItemList } from './per-item';
 import { portfolioFigures, type PortfolioFigures } from './portfolio-figures';
 
 /** The item's debt parts; none for recurring bills and plans charged to a card. */
-export const debtPartsOfItem = itemSelector<undefined, readonly DebtPart[]>('debt parts', {
+export const debtPartsOfItem = itemSelector<undefined, readonly DebtPart[]>('debt parts of an item', {
   compute: (cell) => Object.freeze(itemDebtParts(cell.figures)),
 });
 
@@ -95,3 +98,25 @@ export function currentDebtOfPass(pass: PortfolioFigures): CurrentDebt {
 export function currentDebtOfPortfolio(portfolio: Portfolio, app: AppContext): CurrentDebt {
   return currentDebtOfPass(portfolioFigures(portfolio, app));
 }
+
+/** What a person owes back of a debt paid beyond what was left, in the debt's unit. */
+export interface DebtCredit {
+  ref: string;
+  unit: Unit;
+  amount: Money;
+}
+
+/**
+ * The credits of the pass's personal debts, in item order. They are no debt
+ * and count in no total of it: the screens that make the totals name them.
+ */
+export const debtCreditsOfPass = selector('debt credits', {
+  inputs: (pass: PortfolioFigures) => [pass] as const,
+  compute: ([pass]): readonly DebtCredit[] =>
+    Object.freeze(
+      (pass.portfolio.personal_debts ?? []).flatMap((entry) => {
+        const { overpaid_unit } = personalDebtFiguresOf(pass, entry).view();
+        return overpaid_unit > 0 ? [{ ref: entry.debt.id, unit: entry.debt.unit, amount: overpaid_unit }] : [];
+      }),
+    ),
+});

@@ -16,7 +16,7 @@
 // swapped pieces and putting in the new ones.
 
 import { sameInputs } from '../../engine';
-import { selector, type Inputs, type Selector } from '../selector';
+import { isWatched, registered, reported, selector, type Inputs, type Selector } from '../selector';
 import type { ItemCell, PortfolioFigures } from './portfolio-figures';
 import { changedPositions, JoinedPieces } from './joined-pieces';
 
@@ -37,7 +37,7 @@ export type ItemSelector<P, T> = ((pass: PortfolioFigures, cell: ItemCell, ...pa
 };
 
 export function itemSelector<P = undefined, T = unknown>(name: string, spec: ItemSelectorSpec<P, T>): ItemSelector<P, T> {
-  const run = (pass: PortfolioFigures, cell: ItemCell, params?: P): T => {
+  const body = (pass: PortfolioFigures, cell: ItemCell, params?: P): T => {
     const key = spec.key ? spec.key(params as P) : '';
     const extra = spec.extra ? spec.extra(params as P, pass, cell) : null;
     const held = cell.keptValue(run, key, extra);
@@ -46,8 +46,11 @@ export function itemSelector<P = undefined, T = unknown>(name: string, spec: Ite
     cell.keep(run, key, extra, value);
     return value;
   };
+  const watched = (args: readonly [PortfolioFigures, ItemCell, P?]) => body(args[0], args[1], args[2]);
+  const run = (pass: PortfolioFigures, cell: ItemCell, params?: P): T =>
+    isWatched() ? reported(run, params === undefined ? ([pass, cell] as const) : ([pass, cell, params] as const), watched) : body(pass, cell, params);
   Object.defineProperty(run, 'selectorName', { value: name });
-  return run as unknown as ItemSelector<P, T>;
+  return registered(run as unknown as ItemSelector<P, T>);
 }
 
 // ---- Which items a change touches ----
