@@ -17,7 +17,7 @@ const AssetTable& empty_page_assets();
 }
 
 int main(int argc, char** argv) {
-  const pelko::host::PaintPath paint = pelko::host::prepare_paint_path();
+  const pelko::host::PaintPath paint = pelko::host::prepare_paint_path().path;
   gtk_init(&argc, &argv);
   pelko::host::PageChannel channel{pelko::host::FrameworkCommands(pelko::host::FrameworkServices{})};
   const auto folders = pelko::host::webview_folders(std::filesystem::path(g_get_user_data_dir()) / "pelko-window-floor");

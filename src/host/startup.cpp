@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/asset_table.h"
+#include "base/log.h"
 #include "commands/app_commands.h"
 #include "host/command_line.h"
 #include "host/desktop_paths.h"
@@ -124,10 +125,10 @@ void answer_own_options(int argc, char** argv) {
 
 void run(int argc, char** argv) {
   answer_own_options(argc, argv);
-  const PaintPath paint = prepare_paint_path();
+  const PaintDecision paint = prepare_paint_path();
   static App app;
   g_app = &app;
-  app.paint = paint;
+  app.paint = paint.path;
   app.executable = own_executable();
   app.args.assign(argv, argv + argc);
 
@@ -142,6 +143,7 @@ void run(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv))
     fail_start("pelko: pencere açılamadı: ekrana bağlanılamadı (masaüstü oturumunda DISPLAY ya da WAYLAND_DISPLAY "
                "tanımlı olmalı).");
+  log_info("window", paint.reason);
 
   g_idle_add(&on_ready, nullptr);
   gtk_main();

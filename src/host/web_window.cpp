@@ -7,7 +7,6 @@
 
 #include "assets/resolve_asset.h"
 #include "assets/security_policy.h"
-#include "base/log.h"
 #include "base/secret.h"
 #include "host/app_config.h"
 #include "host/main_thread.h"
@@ -54,11 +53,10 @@ static void skip_gl_probes() {
   g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", FALSE);
 }
 
-PaintPath prepare_paint_path() {
-  const PaintDecision decision = choose_paint_path(read_machine_facts({.forced = g_getenv("PELKO_PAINT")}));
-  log_info("window", decision.reason);
+PaintDecision prepare_paint_path() {
+  PaintDecision decision = choose_paint_path(read_machine_facts({.forced = g_getenv("PELKO_PAINT")}));
   if (decision.path == PaintPath::Cpu) skip_gl_probes();
-  return decision.path;
+  return decision;
 }
 
 WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& assets, PageChannel& channel,

@@ -15,12 +15,13 @@
 
 namespace pelko::host {
 
-// Decides how the window paints on this machine (paint_path.h) and logs it.
-// On the CPU path nothing in the window's process needs OpenGL: GTK and
+// Decides how the window paints on this machine (paint_path.h); the caller
+// logs the decision's reason once a window can open (a start without a
+// display says only that). On the CPU path nothing in the window's process needs OpenGL: GTK and
 // WebKit are kept from starting it there (web_window.cpp says what each
 // setting saves; a value the user set stays). On the GPU path WebKit keeps
 // its defaults. Call before any thread runs and before GTK is initialised.
-PaintPath prepare_paint_path();
+PaintDecision prepare_paint_path();
 
 class WebWindow {
  public:

@@ -88,7 +88,7 @@ TEST_P(WebWindowOnEachPath, CarriesCommandsAndEventsUnderThePolicy) {
     ::unsetenv(set_by_the_path);
   }
   ::setenv("PELKO_PAINT", cpu ? "cpu" : "gpu", 1);
-  ASSERT_EQ(prepare_paint_path(), GetParam());
+  ASSERT_EQ(prepare_paint_path().path, GetParam());
   EXPECT_EQ(g_getenv("GDK_GL") != nullptr, cpu) << "GTK is kept off OpenGL on the CPU path only";
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
   TempDir tmp("pelko-window");
