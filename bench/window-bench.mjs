@@ -35,7 +35,9 @@
 // the build), and Today's tab after it: timed from the click until the main
 // area first changes on the screen, the new screen as first drawn (a build
 // that draws a tab's screen only once it is clicked may show its loading
-// state first). What WebKit paints meanwhile, until the screen is still, is
+// state first). The screen may come in more than one frame (the window
+// drawn in parts, a part of it laid out later): "its last change" is when
+// the main area last changed before the screen was still. What WebKit paints meanwhile, until the screen is still, is
 // logged from inside the program (window-paints, a library of the build
 // loaded into it): how many frames, how many of them the whole window, how
 // many pixels, and how many of those in the sidebar and in the top bar,
@@ -69,8 +71,9 @@ register('./ts-hooks.mjs', import.meta.url);
 
 const RUNS = Number(process.env.RUNS ?? 5);
 const QUIET_MS = Number(process.env.QUIET_MS ?? 3_000);
-// TRACE=<folder>: each start prints every change of the screen (when, where,
-// how many pixels) and keeps each changed frame there as a PNG.
+// TRACE=<folder>: each start and each tab switch prints every change of the
+// screen (when, where, how many pixels) and keeps each changed frame there as
+// a PNG.
 const TRACE = process.env.TRACE ?? null;
 const LIMIT_MS = 120_000;
 // Targets at 1× and 20×, and at 100× (the page's own memory: all processes'
@@ -372,13 +375,22 @@ async function switchTabs(display, screen, root, before, after, meter) {
       pointer.stdin.write(`click ${tabAt(label).join(' ')}\n`);
       await clicked();
       let changed = null;
+      let mainStill = null;
       let last = start;
       for (;;) {
         await new Promise((resolve) => setImmediate(resolve));
         const now = performance.now();
         readScreen(screen, after);
         if (!after.equals(before)) {
-          if (changed === null && mainAreaChanged(before, after)) changed = now - start;
+          if (TRACE) {
+            const n = traceCount++;
+            console.error(`  trace ${n}: ${label} ${Math.round(now - start)} ms ${changedArea(before, after, xwdLayout(after))}`);
+            await writeFile(path.join(TRACE, `frame-${String(n).padStart(4, '0')}.png`), screenPng(after));
+          }
+          if (mainAreaChanged(before, after)) {
+            if (changed === null) changed = now - start;
+            mainStill = now - start;
+          }
           last = now;
           [before, after] = [after, before];
         } else if (changed !== null && now - last > STILL_MS) break;
@@ -387,6 +399,7 @@ async function switchTabs(display, screen, root, before, after, meter) {
       }
       if (changed === null) console.error(`  a click on ${label} changed nothing in the main area within ${CLICK_LIMIT_MS} ms`);
       (times[label === 'Bugün' ? 'back' : label] ??= []).push(changed);
+      (times[`still:${label === 'Bugün' ? 'back' : label}`] ??= []).push(mainStill);
       if (meter) (painted[label === 'Bugün' ? 'back' : label] ??= []).push(paintFigures(await meter.since(clickedAt)));
       await idle(root);
     }
@@ -569,6 +582,9 @@ function printTable(variants, rows, floor) {
     const name = label === 'back' ? '  and back to Bugün' : `click → tab ${label}, ms`;
     scales.forEach((scale, n) =>
       line(n === 0 ? name : '', scale, (r) => r.tabs[label]?.median, TAB_TARGET[scale >= 100 ? 1 : 0], (r) => cell(r?.tabs[label])),
+    );
+    scales.forEach((scale, n) =>
+      line(n === 0 ? '    its last change' : '', scale, (r) => r.tabs[`still:${label}`]?.median, null, (r) => cell(r?.tabs[`still:${label}`])),
     );
   }
   if (rows.some((r) => Object.keys(r.painted).length > 0)) {
