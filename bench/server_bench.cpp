@@ -5,9 +5,22 @@
 // 500-row page and the database's plan for it, 8 writers on 8 units and on
 // one unit, an error report, the clean-up of 100,000 expired rows, and a
 // load run of 50, 100 and 200 clients, each its own account with its own
-// unit, writing, reading pages and running sync-like passes.
-// Usage: server-bench [--load-only]   (needs PostgreSQL's server programs; run as root or as a normal user)
+// unit, writing, reading pages and running sync-like passes; the load run
+// of 200 clients again through nginx with the shipped site, beside the
+// direct one; and what one account reading large pages from 40 addresses
+// does to everyone else's calls.
+// Usage: server-bench [--load-only | --attack-only] [--site <nginx site>]
+//   --load-only    the load runs and the attack alone
+//   --attack-only  the attack alone
+//   --site         run through this nginx site instead of the shipped one (to compare two)
+// Needs PostgreSQL's server programs, and nginx for the run through it; run
+// as root or as a normal user.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +30,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <latch>
+#include <map>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <tuple>
 #include <regex>
 #include <string>
 #include <thread>
@@ -38,6 +56,13 @@
 #include "rest/sql.h"
 #include "rest/table_schema.h"
 #include "util/crypto.h"
+#ifdef PELKO_BENCH_THROUGH_NGINX
+#include "nginx_front.h"
+#else
+namespace pelko::server::testing {
+class NginxFront {};
+}  // namespace pelko::server::testing
+#endif
 
 namespace {
 
@@ -108,10 +133,15 @@ struct Bench {
   std::thread serving;
   std::filesystem::path mail;
 
-  httplib::Client client() {
-    httplib::Client c("127.0.0.1", server->port());
+  // nginx's address when the run goes through it ("https://127.0.0.1:<port>").
+  std::string front;
+
+  // To the backend itself, or through nginx.
+  httplib::Client client(bool through_front = false) {
+    httplib::Client c(through_front ? front : "http://127.0.0.1:" + std::to_string(server->port()));
     c.set_keep_alive(true);
     c.set_tcp_nodelay(true);  // else each POST body waits for the delayed ACK of its head
+    c.enable_server_certificate_verification(false);  // the front's test certificate
     return c;
   }
   static httplib::Headers headers(const std::string& bearer, const std::string& prefer = "") {
@@ -146,13 +176,16 @@ struct Bench {
   }
 };
 
-std::string sealed_record() { return "v1." + base64url(random_bytes(12)) + "." + base64url(random_bytes(280)); }
+// A record as the program seals it: ~400 characters, or `bytes` of content.
+std::string sealed_record(std::size_t bytes = 280) {
+  return "v1." + base64url(random_bytes(12)) + "." + base64url(random_bytes(bytes));
+}
 
-json record_rows(const std::string& unit, const std::string& prefix, int count) {
+json record_rows(const std::string& unit, const std::string& prefix, int count, std::size_t bytes = 280) {
   json rows = json::array();
   for (int i = 0; i < count; ++i) {
     rows.push_back({{"birim", unit}, {"varlik", "statements"}, {"id", prefix + std::to_string(i)},
-                    {"sifreli", sealed_record()}, {"anahtar_surumu", 1}, {"silindi", false}});
+                    {"sifreli", sealed_record(bytes)}, {"anahtar_surumu", 1}, {"silindi", false}});
   }
   return rows;
 }
@@ -204,11 +237,11 @@ struct LoadClient {
 };
 
 // Signs in `count` accounts, each with a unit of its own holding 600 rows.
-std::vector<LoadClient> load_clients(Bench& b, int count) {
+std::vector<LoadClient> load_clients(Bench& b, int count, const std::string& prefix = "yuk") {
   auto client = b.client();
   std::vector<LoadClient> out;
   for (int i = 0; i < count; ++i) {
-    const std::string email = "yuk" + std::to_string(i) + "@example.test";
+    const std::string email = prefix + std::to_string(i) + "@example.test";
     client.Post("/auth/v1/otp", {{"apikey", kKey}}, json{{"email", email}}.dump(), "application/json");
     const auto r = client.Post("/auth/v1/verify", {{"apikey", kKey}},
                                json{{"type", "email"}, {"email", email}, {"token", b.code_for(email)}}.dump(),
@@ -239,16 +272,37 @@ struct Phase {
   std::function<bool(httplib::Client&, LoadClient&)> run;
 };
 
-// Every client runs `rounds` of the phase at once; prints calls/s and the latency percentiles.
-void load_phase(Bench& b, std::vector<LoadClient>& clients, const Phase& phase, int rounds, bool& within) {
+struct Figures {
+  double calls_per_second = 0;
+  double p50 = 0;
+  double p95 = 0;
+  double p99 = 0;
+  int failures = 0;
+  // Of the call that opened each client's connection, before the timed ones.
+  double opening_p50 = 0;
+  double opening_p99 = 0;
+};
+
+// Every client runs `rounds` of the phase at once, straight at the backend
+// or through nginx. Each first opens its connection with a call that needs
+// no worker (through nginx: the TLS handshake), timed on its own: the
+// program keeps its connection alive, so a handshake is paid once per
+// connection, not on one call in every `rounds`.
+Figures load_phase(Bench& b, std::vector<LoadClient>& clients, const Phase& phase, int rounds, bool through_front) {
   std::vector<std::vector<double>> latencies(clients.size());
+  std::vector<double> openings(clients.size());
   std::atomic<int> failures{0};
-  const auto start = Steady::now();
+  std::latch opened(static_cast<std::ptrdiff_t>(clients.size()) + 1);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < clients.size(); ++i) {
     threads.emplace_back([&, i] {
-      auto c = b.client();
+      auto c = b.client(through_front);
       c.set_read_timeout(60, 0);
+      const auto opening = Steady::now();
+      const auto r = c.Get("/giris");
+      if (!r || r->status != 200) ++failures;
+      openings[i] = ms_since(opening);
+      opened.arrive_and_wait();
       for (int k = 0; k < rounds; ++k) {
         const auto t = Steady::now();
         if (!phase.run(c, clients[i])) ++failures;
@@ -256,24 +310,31 @@ void load_phase(Bench& b, std::vector<LoadClient>& clients, const Phase& phase, 
       }
     });
   }
+  opened.arrive_and_wait();
+  const auto start = Steady::now();
   for (auto& t : threads) t.join();
   const double seconds = ms_since(start) / 1000;
   std::vector<double> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  const double p99 = percentile(all, 0.99);
-  const bool targeted = std::string(phase.name) != "sync-like pass";
-  if (targeted && clients.size() == 200) within = within && p99 <= 500;
-  std::printf("  %3zu clients  %-15s %8.0f calls/s  p50 %7.1f  p95 %7.1f  p99 %7.1f ms%s%s\n", clients.size(), phase.name,
-              static_cast<double>(all.size()) / seconds, percentile(all, 0.5), percentile(all, 0.95), p99,
-              failures > 0 ? "  FAILURES: " : "", failures > 0 ? std::to_string(failures.load()).c_str() : "");
-  if (targeted && clients.size() == 200) std::printf("%*s%s p99 <= 500 ms\n", 68, "", verdict(p99 <= 500));
+  return {static_cast<double>(all.size()) / seconds, percentile(all, 0.5), percentile(all, 0.95), percentile(all, 0.99),
+          failures.load(), percentile(openings, 0.5), percentile(openings, 0.99)};
 }
 
-void load_run(Bench& b) {
+void print_figures(std::size_t clients, const char* phase, const Figures& f) {
+  std::printf("  %3zu clients  %-15s %8.0f calls/s  p50 %7.1f  p95 %7.1f  p99 %7.1f ms%s%s\n", clients, phase,
+              f.calls_per_second, f.p50, f.p95, f.p99, f.failures > 0 ? "  FAILURES: " : "",
+              f.failures > 0 ? std::to_string(f.failures).c_str() : "");
+}
+
+void print_load_average(const char* when) {
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
-  std::printf("load run (each client its own account and unit; load average before: %.2f %.2f %.2f)\n", load[0], load[1],
-              load[2]);
+  std::printf("  load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
+void load_run(Bench& b, bool through_front) {
+  std::printf("load run (each client its own account and unit)\n");
+  print_load_average("before");
   const std::string upsert = "/rest/v1/kayitlar?on_conflict=birim,varlik,id";
   const std::string merge = "resolution=merge-duplicates,return=minimal";
   const Phase write{"write 20 rows", [&](httplib::Client& c, LoadClient& me) {
@@ -300,13 +361,257 @@ void load_run(Bench& b) {
                      return w && w->status == 201;
                    }};
   std::vector<LoadClient> clients = load_clients(b, 200);
-  bool within = true;
   for (const int count : {50, 100, 200}) {
     std::vector<LoadClient> some(clients.begin(), clients.begin() + count);
-    for (const Phase* phase : {&write, &read, &pass}) load_phase(b, some, *phase, 10, within);
+    for (const Phase* phase : {&write, &read, &pass}) {
+      const auto f = load_phase(b, some, *phase, 10, false);
+      print_figures(some.size(), phase->name, f);
+      if (count == 200 && phase != &pass) {
+        std::printf("%*s%s p99 <= 500 ms\n", 68, "", verdict(f.p99 <= 500));
+      }
+    }
   }
-  getloadavg(load, 3);
-  std::printf("  load average after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  print_load_average("after");
+  if (!through_front) return;
+  // The same 200 clients through nginx, each with its own TLS connection
+  // kept alive as the program keeps its own, each phase right after the
+  // same phase run directly, so that both meet the same load of the machine.
+  std::printf("200 clients through nginx (the shipped site; nginx.conf as Debian ships it; the site's per-address\n"
+              "limits lifted, as every client here comes from 127.0.0.1), beside a direct run just before\n");
+  print_load_average("before");
+  for (const Phase* phase : {&write, &read}) {
+    const auto direct = load_phase(b, clients, *phase, 10, false);
+    const auto f = load_phase(b, clients, *phase, 10, true);
+    std::printf("  %-15s direct p50 %7.1f p99 %7.1f ms   through nginx p50 %7.1f p99 %7.1f ms%s%s  %s p99 <= 500 ms\n",
+                phase->name, direct.p50, direct.p99, f.p50, f.p99, f.failures > 0 ? "  FAILURES: " : "",
+                f.failures > 0 ? std::to_string(f.failures).c_str() : "", verdict(f.p99 <= 500));
+    std::printf("  %-15s opening each connection: direct p50 %7.1f p99 %7.1f ms   through nginx (TLS) p50 %7.1f p99 %7.1f ms\n",
+                "", direct.opening_p50, direct.opening_p99, f.opening_p50, f.opening_p99);
+  }
+  print_load_average("after");
+}
+
+// The attacker: `connections` HTTP/1.1 connections, each from one of
+// `addresses` addresses of 127.0.0.0/8 in turn, each asking for `request`
+// again as soon as it has read the last answer whole. One thread drives
+// them all, so that reading costs the machine what the bytes cost and the
+// attacker's threads do not crowd the server's out of the processors.
+class Attacker {
+ public:
+  Attacker(int port, int addresses, int connections, std::string request)
+      : port_(port), request_(std::move(request)), epoll_(epoll_create1(EPOLL_CLOEXEC)) {
+    for (int i = 0; i < connections; ++i) conns_.push_back({-1, "127.0.20." + std::to_string(1 + i % addresses), {}, 0, 0});
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Attacker() {
+    stop_ = true;
+    thread_.join();
+    for (auto& c : conns_) {
+      if (c.fd >= 0) ::close(c.fd);
+    }
+    ::close(epoll_);
+  }
+  long pages() const { return pages_; }
+  long refused() const { return refused_; }
+
+ private:
+  struct Conn {
+    int fd;
+    std::string from;
+    std::string head;
+    std::size_t body_left;
+    int status;
+  };
+  void start(std::size_t i) {
+    Conn& c = conns_[i];
+    if (c.fd < 0) {
+      c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      inet_pton(AF_INET, c.from.c_str(), &addr.sin_addr);
+      ::bind(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+      addr.sin_port = htons(static_cast<uint16_t>(port_));
+      inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+      if (::connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return drop(i);
+      fcntl(c.fd, F_SETFL, O_NONBLOCK);
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = i;
+      epoll_ctl(epoll_, EPOLL_CTL_ADD, c.fd, &ev);
+    }
+    c.head.clear();
+    c.body_left = 0;
+    c.status = 0;
+    if (::send(c.fd, request_.data(), request_.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request_.size())) drop(i);
+  }
+  void drop(std::size_t i) {
+    if (conns_[i].fd >= 0) ::close(conns_[i].fd);
+    conns_[i].fd = -1;
+  }
+  // Reads what came; starts the next request once an answer is whole.
+  void readable(std::size_t i) {
+    Conn& c = conns_[i];
+    char chunk[256 * 1024];
+    for (;;) {
+      const auto n = ::recv(c.fd, chunk, sizeof chunk, 0);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return drop(i);
+      if (n < 0) return;
+      std::size_t used = 0;
+      if (c.status == 0) {
+        c.head.append(chunk, static_cast<std::size_t>(n));
+        const auto end = c.head.find("\r\n\r\n");
+        if (end == std::string::npos) continue;
+        c.status = std::stoi(c.head.substr(9, 3));
+        const auto at = c.head.find("Content-Length: ");
+        c.body_left = at < end ? std::stoul(c.head.substr(at + 16)) : 0;
+        const std::size_t got = c.head.size() - end - 4;
+        c.body_left -= std::min(c.body_left, got);
+        used = static_cast<std::size_t>(n);
+      } else {
+        used = std::min(c.body_left, static_cast<std::size_t>(n));
+        c.body_left -= used;
+      }
+      if (c.body_left == 0) {
+        ++(c.status == 200 ? pages_ : refused_);
+        if (c.head.find("Connection: close") != std::string::npos) drop(i);
+        return start(i);
+      }
+    }
+  }
+  void run() {
+    for (std::size_t i = 0; i < conns_.size(); ++i) start(i);
+    std::vector<epoll_event> events(256);
+    while (!stop_) {
+      const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 100);
+      for (int k = 0; k < n; ++k) readable(static_cast<std::size_t>(events[static_cast<std::size_t>(k)].data.u64));
+      for (std::size_t i = 0; i < conns_.size(); ++i) {
+        if (conns_[i].fd < 0) start(i);  // a connection the server closed comes back
+      }
+    }
+  }
+  int port_;
+  std::string request_;
+  int epoll_;
+  std::vector<Conn> conns_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> pages_{0}, refused_{0};
+  std::thread thread_;
+};
+
+// The latencies of what everyone else does, for a while.
+struct OthersFigures {
+  std::vector<double> writes, sign_ins, visits;
+  std::map<int, int> failed;  // by status (0: no answer)
+};
+
+// Ten accounts write 20 rows and read a page as new visitors (each a new
+// connection), and a newcomer signs in after another, for `how_long`.
+OthersFigures others_meanwhile(Bench& b, std::vector<LoadClient>& others, std::chrono::seconds how_long, int& signed_in) {
+  OthersFigures f;
+  std::mutex mutex;
+  const auto until = Steady::now() + how_long;
+  std::vector<std::thread> threads;
+  for (auto& me : others) {
+    threads.emplace_back([&] {
+      auto c = b.client();
+      c.set_read_timeout(60, 0);
+      std::vector<double> writes, visits;
+      std::map<int, int> failed;
+      while (Steady::now() < until) {
+        auto t = Steady::now();
+        const auto w = c.Post("/rest/v1/kayitlar?on_conflict=birim,varlik,id",
+                              Bench::headers(me.access, "resolution=merge-duplicates,return=minimal"),
+                              record_rows(me.unit, "d" + std::to_string(me.written++) + "-", 20).dump(), "application/json");
+        if (w && w->status == 201) {
+          writes.push_back(ms_since(t));
+        } else {
+          ++failed[w ? w->status : 0];
+        }
+        t = Steady::now();
+        auto visitor = b.client();
+        visitor.set_read_timeout(60, 0);
+        const auto r = visitor.Get("/rest/v1/kayitlar?" + page_query(me.unit, 0), Bench::headers(me.access));
+        if (r && r->status == 200) {
+          visits.push_back(ms_since(t));
+        } else {
+          ++failed[r ? r->status : 0];
+        }
+      }
+      std::lock_guard lock(mutex);
+      f.writes.insert(f.writes.end(), writes.begin(), writes.end());
+      f.visits.insert(f.visits.end(), visits.begin(), visits.end());
+      for (const auto& [status, n] : failed) f.failed[status] += n;
+    });
+  }
+  threads.emplace_back([&] {
+    auto c = b.client();
+    c.set_read_timeout(60, 0);
+    while (Steady::now() < until) {
+      const std::string email = "gelen" + std::to_string(signed_in++) + "@example.test";
+      const auto t = Steady::now();
+      auto r = c.Post("/auth/v1/otp", {{"apikey", kKey}}, json{{"email", email}}.dump(), "application/json");
+      if (r && r->status == 200) {
+        r = c.Post("/auth/v1/verify", {{"apikey", kKey}},
+                   json{{"type", "email"}, {"email", email}, {"token", b.code_for(email)}}.dump(), "application/json");
+      }
+      std::lock_guard lock(mutex);
+      if (r && r->status == 200) {
+        f.sign_ins.push_back(ms_since(t));
+      } else {
+        ++f.failed[r ? r->status : 0];
+      }
+    }
+  });
+  for (auto& t : threads) t.join();
+  return f;
+}
+
+// One signed-in account reads pages of 3.9 MB from 40 addresses on 320
+// connections: what everyone else's calls take without it and meanwhile.
+void attack_run(Bench& b) {
+  std::printf("one account reading 3.9 MB pages from 40 addresses on 320 connections; everyone else meanwhile\n");
+  print_load_average("before");
+  auto attacker = load_clients(b, 1, "saldiran").front();
+  auto writer = b.client();
+  for (int batch = 0; batch < 5; ++batch) {
+    const auto w = writer.Post("/rest/v1/kayitlar?on_conflict=birim,varlik,id",
+                               Bench::headers(attacker.access, "resolution=merge-duplicates,return=minimal"),
+                               record_rows(attacker.unit, "b" + std::to_string(batch) + "-", 200, 2900).dump(), "application/json");
+    if (!w || w->status != 201) fail("the attacker's rows could not be written");
+  }
+  auto others = load_clients(b, 10, "diger");
+  int signed_in = 0;
+  const auto without = others_meanwhile(b, others, std::chrono::seconds(8), signed_in);
+
+  const std::string page = "GET /rest/v1/kayitlar?select=id,sifreli&birim=eq." + attacker.unit +
+                           "&limit=1000 HTTP/1.1\r\nHost: x\r\napikey: " + kKey + "\r\nAuthorization: Bearer " +
+                           attacker.access + "\r\n\r\n";
+  std::optional<Attacker> attacker_connections;
+  attacker_connections.emplace(b.server->port(), 40, 320, page);
+  // Under way before everyone else is measured.
+  while (attacker_connections->pages() < 40) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto attack_started = Steady::now();
+  const long pages_before = attacker_connections->pages();
+  const auto during = others_meanwhile(b, others, std::chrono::seconds(8), signed_in);
+  const double attack_seconds = ms_since(attack_started) / 1000;
+  const auto pages_during = static_cast<double>(attacker_connections->pages() - pages_before);
+  const long refused = attacker_connections->refused();
+  attacker_connections.reset();
+  std::printf("  %-22s %26s   %26s   p99 ratio\n", "everyone else's", "without the attack", "during it");
+  for (auto [name, before, meanwhile] : {std::tuple{"write 20 rows", without.writes, during.writes},
+                                         std::tuple{"sign-in (ask + verify)", without.sign_ins, during.sign_ins},
+                                         std::tuple{"new visitor's page", without.visits, during.visits}}) {
+    const double p99_before = percentile(before, 0.99), p99_during = percentile(meanwhile, 0.99);
+    const double ratio = p99_before > 0 ? p99_during / p99_before : 0;
+    std::printf("  %-22s p50 %7.1f p99 %7.1f ms   p50 %7.1f p99 %7.1f ms   %5.2f  %s <= 2x\n", name,
+                percentile(before, 0.5), p99_before, percentile(meanwhile, 0.5), p99_during, ratio, verdict(ratio <= 2));
+  }
+  for (const auto& [what, figures] : {std::pair{"without the attack", &without}, std::pair{"during it", &during}}) {
+    for (const auto& [status, n] : figures->failed) std::printf("  everyone else's calls failed %s: %d with %d\n", what, n, status);
+  }
+  std::printf("  the attacker meanwhile: %.0f pages/s (%.0f MB/s), %ld refused (429/503)\n", pages_during / attack_seconds,
+              pages_during * 3.9 / attack_seconds, refused);
+  print_load_average("after");
 }
 
 // One client at a time: sign-in, tokens, a page and its plan, writers, reports, clean-up.
@@ -473,8 +778,35 @@ void single_client_figures(Bench& b) {
 
 }  // namespace
 
+constexpr const char* kUsage = "usage: server-bench [--load-only | --attack-only] [--site <nginx site>]\n";
+
 int main(int argc, char** argv) {
-  const bool load_only = argc > 1 && std::string(argv[1]) == "--load-only";
+  bool load_only = false;
+  bool attack_only = false;
+  std::string site;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      std::fputs("\nTimes the hosted backend against a PostgreSQL cluster of its own (see the top of\n"
+                 "bench/server_bench.cpp for what it runs).\n"
+                 "  --load-only    the load runs and the attack alone\n"
+                 "  --attack-only  the attack alone\n"
+                 "  --site         the nginx site to run through, instead of packaging/server/nginx/pelko-server.conf\n",
+                 stdout);
+      return 0;
+    }
+    if (a == "--load-only") {
+      load_only = true;
+    } else if (a == "--attack-only") {
+      load_only = attack_only = true;
+    } else if (a == "--site" && i + 1 < argc) {
+      site = argv[++i];
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
   Cluster cluster;
   {
     pqxx::connection admin(cluster.conninfo());
@@ -497,12 +829,37 @@ int main(int argc, char** argv) {
   }
   // The load run's clients all come from 127.0.0.1, where real ones would each come from an address of their own.
   b.settings.http.max_connections_per_address = 1024;
+  b.settings.trusted_proxies = {"127.0.0.1"};  // nginx, when the run goes through it
   b.server = std::make_unique<BackendServer>(b.settings, b.clock, false);
   b.serving = std::thread([&] { b.server->serve(); });
   if (!load_only) single_client_figures(b);
 
-  load_run(b);
+  const auto nginx_folder = std::filesystem::temp_directory_path() / ("pelko-bench-nginx-" + hex(random_bytes(4)));
+  std::unique_ptr<pelko::server::testing::NginxFront> nginx;
+#ifdef PELKO_BENCH_THROUGH_NGINX
+  if (access(pelko::server::testing::kNginx, X_OK) == 0) {
+    std::filesystem::create_directories(nginx_folder);
+    pelko::server::testing::NginxOptions front;
+    front.backend_ports = {b.server->port()};
+    front.as_debian_ships = true;
+    front.site_file = site;
+    // Every client of the run comes from 127.0.0.1: its per-address limits would hold them all as one.
+    front.site_changes = {{"limit_conn pelko_conn 64;", "limit_conn pelko_conn 60000;"}, {"rate=20r/s;", "rate=1000000r/s;"}};
+    nginx = std::make_unique<pelko::server::testing::NginxFront>(nginx_folder, front);
+    if (!nginx->running()) fail("nginx did not start with the site: " + nginx->log());
+    b.front = "https://127.0.0.1:" + std::to_string(nginx->port());
+  } else {
+    std::printf("(nginx is not installed: no run through it)\n");
+  }
+#else
+  std::printf("(built without the tests' nginx front: no run through nginx)\n");
+#endif
 
+  if (!attack_only) load_run(b, nginx != nullptr);
+  attack_run(b);
+
+  nginx.reset();
+  std::filesystem::remove_all(nginx_folder);
   b.server->stop();
   b.serving.join();
   b.server.reset();

@@ -159,7 +159,7 @@ std::pair<Figure, Figure> first_listing_with_and_without_the_days_backup(const s
     const auto start = Clock::now();
     if (!call(*c, "records_list").ok) fail("start listing", VaultError::db);
     (due ? figures.first : figures.second).add(ms_since(start));
-    c->vault().daily_backup.wait_until_idle();
+    c->vault().background_backup.wait_until_idle();
     c->shutdown();
     if (!std::filesystem::exists(data / "yedekler")) fail("the day's backup", VaultError::io);
   }
@@ -201,12 +201,12 @@ std::pair<ListingFigures, ListingFigures> listings_with_and_without_an_unreadabl
       ListingFigures uncounted;
       if (run < 0) figure = &uncounted;
       auto c = commands::AppCommands::create(*data, 2);
-      c->vault().daily_backup.wait_until_idle();
+      c->vault().background_backup.wait_until_idle();
       const auto start = Clock::now();
       if (!call(*c, "records_open").ok) fail("records_open", VaultError::db);
       if (!call(*c, "records_list").ok) fail("start listing", VaultError::db);
       figure->start.add(ms_since(start));
-      c->vault().daily_backup.wait_until_idle();
+      c->vault().background_backup.wait_until_idle();
       for (int again = 0; again < 5; ++again) {
         const auto later = Clock::now();
         if (!call(*c, "records_list").ok) fail("later listing", VaultError::db);

@@ -66,6 +66,7 @@ import { register } from 'node:module';
 import { deflateSync } from 'node:zlib';
 import { buildDir, newHome, startHost, stopHosts, stopProcess } from '../web/e2e/harness/host.mjs';
 import { seedVault } from '../web/e2e/harness/seed.mjs';
+import { programEnv, startXvfb } from './program-display.mjs';
 
 register('./ts-hooks.mjs', import.meta.url);
 
@@ -104,20 +105,6 @@ const extraEnvs = options('--env');
 const SCALES = args.length > 0 ? args.map(Number) : [1, 20, 100];
 
 // ---- The display ----
-
-// Without -noreset the server starts over each time its last client leaves,
-// that is after every start, and rewrites the frame buffer file meanwhile:
-// a read of it then finds a header that is no header.
-async function startXvfb(fbdir) {
-  const child = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1400x900x24', '-nolisten', 'tcp', '-noreset', '-fbdir', fbdir], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const display = await new Promise((resolve, reject) => {
-    child.stdout.once('data', (chunk) => resolve(`:${String(chunk).trim()}`));
-    child.once('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
-  });
-  return { child, display, screen: path.join(fbdir, 'Xvfb_screen0') };
-}
 
 // The frame buffer file is an XWD image: a header, a colour map, the pixels.
 function readScreen(file, into) {
@@ -419,16 +406,6 @@ function screenLayout(screen) {
   const size = readScreen(screen, Buffer.alloc(100)).readUInt32BE(0);
   return xwdLayout(readScreen(screen, Buffer.alloc(size + 4096)));
 }
-
-const programEnv = (home, display, env) => ({
-  PATH: process.env.PATH ?? '/usr/bin:/bin',
-  HOME: path.join(home, 'home'),
-  XDG_DATA_HOME: path.join(home, 'data'),
-  XDG_CONFIG_HOME: path.join(home, 'config'),
-  DISPLAY: display,
-  NO_AT_BRIDGE: '1',
-  ...env,
-});
 
 // How a start paints, from its log line ("INFO window: paints on the CPU:
 // no render node"): a function that gives the path ("GPU" or "CPU") and its

@@ -27,6 +27,7 @@ void AppCommands::dispatch(const Caller& caller, std::string name, nlohmann::jso
 
 void AppCommands::shutdown() {
   router_.shutdown();
+  vault_->background_backup.close();
   close_vault(*vault_);
 }
 

@@ -28,9 +28,11 @@ class AppCommands final : public CommandDispatcher {
 
   void dispatch(const Caller& caller, std::string name, nlohmann::json args, ReplyFn reply) override;
 
-  // Refuses new calls, waits for the running and queued ones to reply, then
-  // locks the vault (the master key is zeroed) and releases the instance lock
-  // file. Idempotent; called before the process ends.
+  // Refuses new calls, waits for the running and queued ones to reply,
+  // finishes a backup that runs and takes the backup at close when writes
+  // are in no backup yet, then locks the vault (the master key is zeroed)
+  // and releases the instance lock file. Idempotent; called before the
+  // process ends.
   void shutdown();
 
   // The shared state, for tests that need to hold the vault mutex.

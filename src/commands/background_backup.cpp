@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "vault/store/vault_backups.h"
-
 namespace pelko::commands {
 
 BackgroundBackup::BackgroundBackup(std::mutex& vault_mutex, vault::VaultStore& store, std::atomic<int>& waiting)
@@ -15,7 +13,7 @@ BackgroundBackup::~BackgroundBackup() {
     stopping_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void BackgroundBackup::request() {
@@ -28,7 +26,21 @@ void BackgroundBackup::request() {
 
 void BackgroundBackup::wait_until_idle() {
   std::unique_lock hold(mutex_);
-  changed_.wait(hold, [this] { return (!due_ && !busy_) || stopping_; });
+  changed_.wait(hold, [this] { return (!due_ && !busy_) || stopping_ || closing_; });
+}
+
+void BackgroundBackup::wait_until_writes_backed_up() {
+  std::unique_lock hold(mutex_);
+  changed_.wait(hold, [this] { return (!due_ && !busy_ && !wake_at_) || stopping_ || closing_; });
+}
+
+void BackgroundBackup::close() {
+  {
+    std::lock_guard hold(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
 }
 
 bool BackgroundBackup::stopping() {
@@ -40,13 +52,13 @@ void BackgroundBackup::let_commands_go_first() {
   for (int waiting = waiting_.load(); waiting != 0; waiting = waiting_.load()) waiting_.wait(waiting);
 }
 
-void BackgroundBackup::take_backup() {
-  std::optional<vault::DailyBackup> backup;
+void BackgroundBackup::take_backup(vault::BackupKind kind) {
+  std::optional<vault::SteppedBackup> backup;
   {
     let_commands_go_first();
     std::lock_guard vault(vault_mutex_);
     // The vault may have been locked meanwhile; the next unlock asks again.
-    backup = vault::DailyBackup::begin(store_);
+    backup = vault::SteppedBackup::begin(store_, kind);
   }
   if (!backup) return;
   for (bool whole = false; !whole;) {
@@ -54,7 +66,7 @@ void BackgroundBackup::take_backup() {
     if (stopping()) return;
     let_commands_go_first();
     std::lock_guard vault(vault_mutex_);
-    whole = backup->copy(store_, vault::DailyBackup::kPagesPerStep);
+    whole = backup->copy(store_, vault::SteppedBackup::kPagesPerStep);
   }
   backup->seal();
   let_commands_go_first();
@@ -62,20 +74,45 @@ void BackgroundBackup::take_backup() {
   backup->finish(store_);
 }
 
+std::optional<std::chrono::steady_clock::time_point> BackgroundBackup::interim_wake_time() {
+  let_commands_go_first();
+  std::lock_guard vault(vault_mutex_);
+  const auto wait = vault::interim_backup_wait(store_);
+  if (!wait) return std::nullopt;
+  return std::chrono::steady_clock::now() + *wait;
+}
+
 void BackgroundBackup::run() {
   std::unique_lock hold(mutex_);
   for (;;) {
-    changed_.wait(hold, [this] { return due_ || stopping_; });
+    const auto asked = [this] { return due_ || closing_ || stopping_; };
+    if (wake_at_) {
+      // Writes wait in no backup: the backup after a stretch of writing is
+      // taken when it falls due, even if no further write comes to ask.
+      if (!changed_.wait_until(hold, *wake_at_, asked)) due_ = true;
+    } else {
+      changed_.wait(hold, asked);
+    }
     if (stopping_) return;
+    const bool closing = closing_;
     due_ = false;
     busy_ = true;
     // Never holds its own mutex while waiting for the vault's: request() is
     // called with the vault mutex held.
     hold.unlock();
-    take_backup();
+    std::optional<std::chrono::steady_clock::time_point> wake_at;
+    if (closing) {
+      take_backup(vault::BackupKind::close);
+    } else {
+      take_backup(vault::BackupKind::daily);
+      take_backup(vault::BackupKind::interim);
+      if (!stopping()) wake_at = interim_wake_time();
+    }
     hold.lock();
+    wake_at_ = wake_at;
     busy_ = false;
     changed_.notify_all();
+    if (closing) return;
   }
 }
 

@@ -62,4 +62,11 @@ bool CommandArgs::boolean(std::string_view key) {
   });
 }
 
+bool CommandArgs::optional_boolean(std::string_view key) {
+  if (!ok()) return false;
+  const nlohmann::json* value = find(key);
+  if (value == nullptr || value->is_null()) return false;
+  return boolean(key);
+}
+
 }  // namespace pelko::commands

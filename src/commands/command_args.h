@@ -35,6 +35,8 @@ class CommandArgs {
   std::optional<std::string> optional_text(std::string_view key);
   // true or false. Missing or any other type is refused.
   bool boolean(std::string_view key);
+  // true or false, or false when the key is missing or null.
+  bool optional_boolean(std::string_view key);
 
   bool ok() const { return !refusal_; }
   // The error text of the first refused argument; only when !ok().

@@ -12,11 +12,14 @@
 #include "commands/vault_replies.h"
 #include "vault/backup/backup_export.h"
 #include "vault/db/open_db.h"
+#include "vault/db/record_tally.h"
 #include "vault/db/records.h"
+#include "vault/store/backup_listing.h"
 #include "vault/store/recovery_ops.h"
 #include "vault/store/vault_create.h"
 #include "vault/store/vault_open.h"
 #include "vault/store/vault_restore.h"
+#include "vault/store/vault_salvage.h"
 #include "vault/store/vault_wipe.h"
 
 namespace pelko::commands {
@@ -65,19 +68,78 @@ Reply export_backup_command(SharedVault& vault, CommandArgs& args) {
   });
 }
 
+// backup_restore {path, recoveryKey?, salvage?}: with `salvage` true, what
+// the vault's damaged file still holds is taken into the backup's records,
+// the newer of each (vault::restore_backup).
 Reply restore_backup_command(SharedVault& vault, CommandArgs& args) {
   std::string path = args.text("path");
   std::optional<std::string> recovery_key = args.optional_text("recoveryKey");
+  const bool salvage = args.optional_boolean("salvage");
   if (!args.ok()) return argument_refusal(args);
   Reply reply = under_mutex(vault, [&](vault::VaultStore& store) {
     auto source = check_user_path(path, vault.data_dir, PathMode::reading, "tmb");
     if (!source) return error_reply(source.error());
     std::optional<std::string_view> key;
     if (recovery_key) key = *recovery_key;
-    return status_reply(vault::restore_backup(store, *source, key));
+    const Status restored = vault::restore_backup(store, *source, key, salvage);
+    // The records now stand as no backup holds them yet.
+    if (restored.ok()) vault::note_write(store);
+    return status_reply(restored);
   });
   if (recovery_key) secure_zero(*recovery_key);
   return reply;
+}
+
+// {"records": <count>, "newest": <the latest time one was written, or null>}
+// of a salvage or a backup (vault::RecordTally), after `head` members.
+std::string tally_json(const vault::RecordTally& tally, std::string head = "{") {
+  head.append(R"("records":)").append(std::to_string(tally.records)).append(R"(,"newest":)");
+  head.append(tally.newest.empty() ? "null" : json_text(tally.newest)).push_back('}');
+  return head;
+}
+
+// vault_salvage {recoveryKey?}: what the vault's database file still holds
+// (vault::salvage_vault), counted as the restore screen shows it. Nothing is
+// changed; the rows themselves are read again by the restore that takes them.
+Reply salvage_command(SharedVault& vault, CommandArgs& args) {
+  std::optional<std::string> recovery_key = args.optional_text("recoveryKey");
+  if (!args.ok()) return argument_refusal(args);
+  Reply reply = under_mutex(vault, [&](vault::VaultStore& store) {
+    std::optional<std::string_view> key;
+    if (recovery_key) key = *recovery_key;
+    const auto rows = vault::salvage_vault(store, key);
+    if (!rows) return error_reply(rows.error());
+    return Reply::value(tally_json(vault::tally_rows(*rows)));
+  });
+  if (recovery_key) secure_zero(*recovery_key);
+  return reply;
+}
+
+// backup_list: [{"path","name","created_at"}] of the backup folder, newest
+// first (vault::list_backup_files).
+Reply list_backups_command(vault::VaultStore& store) {
+  const auto listed = vault::list_backup_files(store);
+  if (!listed) return error_reply(listed.error());
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const auto& backup : *listed) {
+    out.push_back({{"path", backup.path.string()}, {"name", backup.name}, {"created_at", backup.created_at}});
+  }
+  return Reply::value(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// backup_summary {path}: {"created_at","records","newest"} of one backup,
+// checked as a restore checks it (vault::summarize_backup); the path as
+// backup_restore takes it.
+Reply backup_summary_command(SharedVault& vault, CommandArgs& args) {
+  std::string path = args.text("path");
+  if (!args.ok()) return argument_refusal(args);
+  return under_mutex(vault, [&](vault::VaultStore& store) {
+    auto source = check_user_path(path, vault.data_dir, PathMode::reading, "tmb");
+    if (!source) return error_reply(source.error());
+    const auto summary = vault::summarize_backup(store, *source);
+    if (!summary) return error_reply(summary.error());
+    return Reply::value(tally_json(summary->tally, R"({"created_at":)" + json_text(summary->created_at) + ","));
+  });
 }
 
 Reply vault_status(vault::VaultStore& store) {
@@ -144,6 +206,7 @@ Reply write_records_command(SharedVault& vault, CommandArgs& args) {
     if (!store.unlocked) return error_reply(VaultError::locked);
     const Status written = vault::write_records(store.unlocked->conn, upserts, deletes);
     if (!written) return error_reply(vault::explain_failure(store.unlocked->conn, written.error()));
+    if (!upserts.empty() || !deletes.empty()) vault::note_write(store);
     // The backup reports nothing: the write already succeeded.
     vault::run_auto_backup(store);
     return null_reply();
@@ -209,6 +272,9 @@ std::vector<CommandEntry> vault_commands(SharedVault& vault) {
   table.push_back(store_command(vault, "recovery_renew", renew_recovery_command));
   table.push_back({"backup_export", with(export_backup_command)});
   table.push_back({"backup_restore", with(restore_backup_command)});
+  table.push_back(store_command(vault, "backup_list", list_backups_command));
+  table.push_back({"backup_summary", with(backup_summary_command)});
+  table.push_back({"vault_salvage", with(salvage_command)});
   table.push_back(store_command(vault, "backup_auto_status", auto_backup_status));
   table.push_back({"sablon_kaydet", with(save_template)});
   return table;

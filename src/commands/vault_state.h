@@ -17,17 +17,17 @@ namespace pelko::commands {
 struct SharedVault {
   explicit SharedVault(std::filesystem::path dir) : data_dir(std::move(dir)), store(data_dir) {
     vault::connect_backups(store);
-    // The day's automatic backup waits until the command that made it due
+    // The backups an unlock or a write makes due wait until that command
     // has answered.
-    store.backups.auto_backup = [this](vault::VaultStore&) { daily_backup.request(); };
+    store.backups.auto_backup = [this](vault::VaultStore&) { background_backup.request(); };
   }
 
   // Held by every command for its whole run (VaultLock), so vault
   // operations never overlap. A command that fails abnormally releases it
   // through its scoped guard; the state is then taken as it was left.
   std::mutex mutex;
-  // The commands waiting for `mutex`: the day's backup, which takes it a
-  // step at a time, lets them go first.
+  // The commands waiting for `mutex`: a backup, which takes it a step at a
+  // time, lets them go first.
   std::atomic<int> waiting{0};
 
   // The data folder, fixed at start-up.
@@ -37,12 +37,13 @@ struct SharedVault {
   // opens it; it takes its own backups. Used only while `mutex` is held.
   vault::VaultStore store;
 
-  // Takes the automatic backups after the commands that make them due.
-  BackgroundBackup daily_backup{mutex, store, waiting};
+  // Takes the automatic backups after the commands that make them due, and
+  // the backup at close.
+  BackgroundBackup background_backup{mutex, store, waiting};
 };
 
-// The vault mutex, held by a command: counted while it waits, so the day's
-// backup between its steps lets the command go first.
+// The vault mutex, held by a command: counted while it waits, so a backup
+// between its steps lets the command go first.
 class VaultLock {
  public:
   explicit VaultLock(SharedVault& vault) : vault_(vault) {

@@ -148,7 +148,11 @@ void run(int argc, char** argv) {
   g_idle_add(&on_ready, nullptr);
   gtk_main();
 
-  // The window is gone. Let commands in flight finish and release the vault.
+  // The window is destroyed; what it asked of the display is sent now, so it
+  // leaves the screen at once, not when the process ends after the work below.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+  // Let commands in flight finish, take the backup at close (when writes are
+  // in none yet) and release the vault.
   app.window.reset();
   if (app.commands) app.commands->shutdown();
   if (app.restart_requested && !app.executable.empty()) restart(app);

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <tuple>
 #include <thread>
@@ -28,6 +27,7 @@
 #endif
 
 #include "http/client_address.h"
+#include "http/fair_queue.h"
 #include "http/request_head.h"
 
 namespace pelko::http {
@@ -36,6 +36,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReadChunk = 16 * 1024;
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+// How long a connection closed with bytes still coming reads and drops them
+// after its answer, so that the client reads the answer before any reset.
+constexpr auto kLingerTime = std::chrono::seconds(5);
+// The loop's own time is shared among clients too: in one round of the loop
+// (one wait for events), the connections of one client move at most this
+// many bytes of answers and bodies, written in pieces of `kWriteChunk`; the
+// rest waits for the next round. A client reading large pages on many
+// connections would otherwise keep the loop copying its bytes for seconds
+// while everyone else's requests and answers wait.
+constexpr std::size_t kRoundShare = 256 * 1024;
+constexpr std::size_t kWriteChunk = 64 * 1024;
 
 std::string address_text(const sockaddr_storage& addr) {
   char text[INET6_ADDRSTRLEN] = {};
@@ -55,8 +66,10 @@ std::string address_text(const sockaddr_storage& addr) {
 }
 
 // `authorizing` and `working` wait for a worker and have no deadline of their
-// own; `discarding` reads and drops the body of a request already answered.
-enum class Phase { handshake, head, authorizing, body, working, writing, discarding };
+// own; `discarding` reads and drops the body of a request already answered;
+// `lingering` reads and drops what still comes after a last answer, with the
+// write side closed, until the client closes.
+enum class Phase { handshake, head, authorizing, body, working, writing, discarding, lingering };
 
 // Memory is given back to the system, when the server is quiet, once this much
 // was freed since the last time.
@@ -71,6 +84,8 @@ struct Connection {
   std::string client;
   // The client network of its latest request, whose share its answer takes.
   std::string network;
+  // Whom its latest request waits for a worker under: an account or a network.
+  std::string queue_client;
   std::unique_ptr<Transport> io;
   Phase phase = Phase::head;
   Clock::time_point phase_started;  // when the current phase (or the wait for a request) began
@@ -89,14 +104,18 @@ struct Connection {
   std::size_t out_sent = 0;  // of the two together
   std::size_t answer_reserved = 0;
   std::string answer_client;
+  std::string answer_account;
+  // The account its latest request is counted under (empty: none known).
+  std::string account;
   bool close_after_write = false;
+  bool linger = false;  // after that last answer, read and drop what still comes
   bool interim = false;  // `out` holds "100 Continue"; the body follows
   std::size_t discard = 0;  // body bytes to drop once `out` is written
   std::size_t served = 0;
   Clock::time_point deadline;
   std::uint32_t events = 0;
 
-  bool idle() const { return phase == Phase::head && !head_started && in.empty(); }
+  bool idle() const { return (phase == Phase::head && !head_started && in.empty()) || phase == Phase::lingering; }
   std::size_t out_size() const { return out.size() + out_body.size(); }
   // Bytes moved in the current phase.
   std::size_t progress() const {
@@ -186,10 +205,13 @@ struct HttpServer::Impl {
   bool accepting_paused = false;
 
   std::unordered_map<int, std::unique_ptr<Connection>> connections;
+  // Bytes each client's connections moved in this round of the loop.
+  std::unordered_map<std::string, std::size_t> round_bytes;
   Shares per_address;         // open connections per client network
   Shares body_per_client;     // body bytes reserved
   Shares body_per_account;
   Shares answer_per_client;   // answer bytes not yet taken
+  Shares answer_per_account;
   std::size_t freed_since_trim = 0;
   std::uint64_t next_id = 1;
 
@@ -201,13 +223,13 @@ struct HttpServer::Impl {
 
   std::mutex mutex;
   std::condition_variable work_ready;
-  std::deque<Job> jobs;
+  FairQueue<Job> waiting;
   std::vector<Done> done;
   bool workers_stop = false;
   std::vector<std::thread> workers;
 
   Impl(Application& a, ServerLimits l, std::shared_ptr<const TlsContext> t, std::set<std::string> u)
-      : app(a), limits(l), tls(std::move(t)), trusted_proxies(std::move(u)) {
+      : app(a), limits(l), tls(std::move(t)), trusted_proxies(std::move(u)), waiting(l.workers_per_client) {
     epoll_fd = epoll_create1(EPOLL_CLOEXEC);
     wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   }
@@ -288,6 +310,7 @@ struct HttpServer::Impl {
   void release_answer(Connection& c) {
     if (c.answer_reserved == 0) return;
     answer_per_client.remove(c.answer_client, c.answer_reserved);
+    if (!c.answer_account.empty()) answer_per_account.remove(c.answer_account, c.answer_reserved);
     freed_since_trim += c.answer_reserved;
     c.answer_reserved = 0;
   }
@@ -420,6 +443,12 @@ struct HttpServer::Impl {
     }
   }
 
+  // Whether the connection's client has moved its share of this round.
+  bool round_spent(const Connection& c) const {
+    const auto it = round_bytes.find(c.queue_client);
+    return it != round_bytes.end() && it->second >= kRoundShare;
+  }
+
   // Reads at most `room` more bytes into `c.in`. False when the connection
   // now waits for the socket or was closed.
   bool read_more(Connection& c, std::size_t room) {
@@ -427,6 +456,9 @@ struct HttpServer::Impl {
     const auto r = c.io->read(buffer, std::min(room, sizeof buffer));
     if (r.status == IoStatus::ok) {
       c.in.append(buffer, r.bytes);
+      if (c.phase == Phase::body || c.phase == Phase::discarding || c.phase == Phase::lingering) {
+        round_bytes[c.queue_client] += r.bytes;
+      }
       return true;
     }
     if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) {
@@ -446,6 +478,8 @@ struct HttpServer::Impl {
     c.answer_reserved = c.out_size();
     c.answer_client = c.network;
     answer_per_client.add(c.answer_client, c.answer_reserved);
+    c.answer_account = c.account;
+    if (!c.answer_account.empty()) answer_per_account.add(c.answer_account, c.answer_reserved);
     c.close_after_write = close;
     c.interim = false;
     const auto now = Clock::now();
@@ -453,13 +487,37 @@ struct HttpServer::Impl {
     c.deadline = now + limits.write_timeout;
   }
 
-  // A refusal read before the body: the body is never read, so the
-  // connection cannot carry another request.
+  // A refusal before the head could be read whole, or of a head whose body
+  // cannot be told apart from what follows it: the connection ends after it,
+  // gently, as more of the request may still be on its way.
   // A head that cannot be read still names its method first: a HEAD's
   // refusal goes without a body there too.
   void refuse(Connection& c, int status, const Request* head) {
     if (head == nullptr) c.head_request = c.in.starts_with("HEAD ");
     respond(c, own_refusal(status, head), true);
+    c.linger = true;
+  }
+
+  // An answer given before the body was read. A body no larger than any
+  // route takes is then read and dropped, holding none of the body budget,
+  // so that the client (or a proxy still sending it) reads the answer rather
+  // than a reset, and the connection serves the next request. A larger body
+  // is not waited for, nor is the body of a client waiting for
+  // "100 Continue", which sends none: the connection ends after the answer.
+  void answer_before_body(Connection& c, Response&& response) {
+    ++c.served;
+    const bool droppable = c.body_length <= limits.max_body_bytes && !c.expect_continue;
+    const bool close = !droppable || !c.keep_alive || response.close;
+    respond(c, std::move(response), close);
+    if (close) {
+      c.linger = c.body_length > 0 && !c.expect_continue;
+    } else {
+      c.discard = c.body_length;
+    }
+  }
+
+  void refuse_before_body(Connection& c, int status, const Request& head) {
+    answer_before_body(c, own_refusal(status, &head));
   }
 
   void on_head(Connection& c, Request&& req) {
@@ -468,54 +526,71 @@ struct HttpServer::Impl {
     c.head_request = req.method == "HEAD";
     const auto framing = body_framing(req);
     if (framing.status != 0) return refuse(c, framing.status, &req);
+    c.body_length = framing.length;
+    const auto expect = expects_continue(req);
+    c.expect_continue = expect.has_value();
+    c.keep_alive = wants_keep_alive(req) && c.served + 1 < limits.max_requests_per_connection;
     req.peer_address = c.peer;
     req.client_address = client_address(req, trusted_proxies);
     c.network = client_network(req.client_address);
-    if (!count_under(c, c.network)) return refuse(c, 429, &req);
-    c.keep_alive = wants_keep_alive(req) && c.served + 1 < limits.max_requests_per_connection;
+    if (!count_under(c, c.network)) {
+      // Not counted under its client, the connection cannot stay.
+      auto refusal = own_refusal(429, &req);
+      refusal.close = true;
+      return answer_before_body(c, std::move(refusal));
+    }
     // HEAD is GET whose answer leaves its body out: the application sees a GET.
     if (c.head_request) req.method = "GET";
-    const auto expect = expects_continue(req);
     if (expect && !*expect) return refuse(c, 417, &req);
     // Answers its clients have not taken: a network that holds its share
     // waits; with the whole budget held, the slowest takers make room.
-    if (answer_per_client.of(c.network) >= limits.answer_budget_per_client_bytes) return refuse(c, 429, &req);
-    if (!make_room(Short::answers, answer_per_client, 1, limits.answer_budget_bytes)) return refuse(c, 503, &req);
+    if (answer_per_client.of(c.network) >= limits.answer_budget_per_client_bytes) return refuse_before_body(c, 429, req);
+    if (!make_room(Short::answers, answer_per_client, 1, limits.answer_budget_bytes)) {
+      return refuse_before_body(c, 503, req);
+    }
     auto verdict = app.check_head(req);
     // A route that answers from the head alone (a preflight, say) still does
     // not take a body larger than any route accepts; a refusal stands as it is.
     if (verdict.refusal && verdict.refusal->status < 400 && framing.length > limits.max_body_bytes) {
-      return refuse(c, 413, &req);
+      return refuse_before_body(c, 413, req);
     }
-    if (verdict.refusal) {
-      // With no body to skip, the connection can carry the next request.
-      ++c.served;
-      const bool close = framing.length > 0 || !c.keep_alive || verdict.refusal->close;
-      return respond(c, std::move(*verdict.refusal), close);
+    if (verdict.refusal) return answer_before_body(c, std::move(*verdict.refusal));
+    if (framing.length > std::min(verdict.body_limit, limits.max_body_bytes)) return refuse_before_body(c, 413, req);
+    c.account = verdict.account;
+    c.queue_client = verdict.account.empty() ? "network " + c.network : "account " + verdict.account;
+    // An account that has not taken the answers it holds waits, from
+    // whichever network it asks.
+    if (!c.account.empty() && answer_per_account.of(c.account) >= limits.answer_budget_per_account_bytes) {
+      return refuse_before_body(c, 429, req);
     }
-    if (framing.length > std::min(verdict.body_limit, limits.max_body_bytes)) return refuse(c, 413, &req);
-    c.body_length = framing.length;
-    c.expect_continue = expect.has_value();
     if (verdict.authorize_before_body && framing.length > 0) {
       enter(c, Phase::authorizing, Clock::now());
       set_events(c, 0);
       Job job{c.fd, c.id, std::move(req), true, Clock::now()};
-      if (!queue(std::move(job))) refuse(c, 503, &job.request);
+      queue(c, std::move(job));
       return;
     }
-    start_body(c, std::move(req), {});
+    start_body(c, std::move(req), std::move(verdict.account));
   }
 
   // Takes the body's shares of the budget and reads it.
   void start_body(Connection& c, Request&& req, std::string account) {
     const std::size_t length = c.body_length;
+    if (!account.empty()) {
+      c.account = account;
+      c.queue_client = "account " + account;
+    }
     if (length > 0) {
       const std::string network = client_network(req.client_address);
-      if (body_per_client.of(network) + length > limits.body_budget_per_client_bytes) return refuse(c, 429, &req);
-      if (!account.empty() && body_per_account.of(account) + length > limits.body_budget_per_account_bytes) {
-        return refuse(c, 429, &req);
+      if (body_per_client.of(network) + length > limits.body_budget_per_client_bytes) {
+        return refuse_before_body(c, 429, req);
       }
-      if (!make_room(Short::bodies, body_per_client, length, limits.body_budget_bytes)) return refuse(c, 503, &req);
+      if (!account.empty() && body_per_account.of(account) + length > limits.body_budget_per_account_bytes) {
+        return refuse_before_body(c, 429, req);
+      }
+      if (!make_room(Short::bodies, body_per_client, length, limits.body_budget_bytes)) {
+        return refuse_before_body(c, 503, req);
+      }
       body_per_client.add(network, length);
       if (!account.empty()) body_per_account.add(account, length);
       c.body_reserved = length;
@@ -537,26 +612,41 @@ struct HttpServer::Impl {
     enter(c, Phase::body, now);
   }
 
-  // An answer before a body that is then read and dropped, holding none of
-  // the body budget, so that the client reads the answer rather than a
-  // reset; the connection then serves the next request. A client waiting
-  // for "100 Continue" sends no body: its connection is closed instead.
-  void refuse_unread_body(Connection& c, Response&& response) {
-    ++c.served;
-    const bool close = c.expect_continue || !c.keep_alive || response.close;
-    respond(c, std::move(response), close);
-    if (!close) c.discard = c.body_length;
+  // Puts the job in its client's line for a worker. With the waiting line
+  // full, the client that holds most of it gives up its newest request, or,
+  // when that is this client, this request is refused.
+  void queue(Connection& c, Job&& job) {
+    std::optional<Job> displaced;
+    bool refused = false;
+    {
+      std::lock_guard lock(mutex);
+      if (waiting.size() >= limits.max_waiting_requests) {
+        displaced = waiting.make_room_for(c.queue_client);
+        refused = !displaced;
+      }
+      if (!refused) {
+        waiting.push(c.queue_client, std::move(job));
+        work_ready.notify_one();
+      }
+      usage_waiting.store(waiting.size(), std::memory_order_relaxed);
+    }
+    if (refused) return unrun(c, job);
+    if (displaced) unrun(*displaced);
   }
 
-  // False when too many requests already wait for a worker; the job's
-  // request is then left in place.
-  bool queue(Job&& job) {
-    std::lock_guard lock(mutex);
-    if (jobs.size() >= limits.max_waiting_requests) return false;
-    jobs.push_back(std::move(job));
-    usage_waiting.store(jobs.size(), std::memory_order_relaxed);
-    work_ready.notify_one();
-    return true;
+  // A job answered 503 without being run (too many waiting, or waited too long).
+  void unrun(Job& job) {
+    auto it = connections.find(job.fd);
+    if (it == connections.end() || it->second->id != job.id) return;
+    unrun(*it->second, job);
+    advance(*it->second);
+  }
+  void unrun(Connection& c, Job& job) {
+    if (job.head_only) {
+      refuse_before_body(c, 503, job.request);
+    } else {
+      finish(c, own_refusal(503, &c.request));
+    }
   }
 
   void dispatch(Connection& c) {
@@ -571,8 +661,7 @@ struct HttpServer::Impl {
     }
     enter(c, Phase::working, Clock::now());
     set_events(c, 0);
-    if (queue(std::move(job))) return;
-    finish(c, own_refusal(503, &c.request));
+    queue(c, std::move(job));
   }
 
   void finish(Connection& c, Response&& response) {
@@ -583,7 +672,9 @@ struct HttpServer::Impl {
     // client is told to come back.
     const std::size_t size = c.head_request ? 0 : response.body.size();
     const std::size_t held = answer_per_client.of(c.network);
-    if (held > 0 && held + size > limits.answer_budget_per_client_bytes) {
+    const std::size_t held_by_account = c.account.empty() ? 0 : answer_per_account.of(c.account);
+    if ((held > 0 && held + size > limits.answer_budget_per_client_bytes) ||
+        (held_by_account > 0 && held_by_account + size > limits.answer_budget_per_account_bytes)) {
       response = own_refusal(429, &c.request);
     } else if (!make_room(Short::answers, answer_per_client, size, limits.answer_budget_bytes) &&
                answer_per_client.total() > 0) {
@@ -591,6 +682,20 @@ struct HttpServer::Impl {
     }
     const bool close = !c.keep_alive || response.close;
     respond(c, std::move(response), close);
+  }
+
+  // The last answer is out but more of the request may still come: the
+  // write side is closed, so the client sees the answer end, and what it
+  // still sends is read and dropped, up to a limit, until it closes or
+  // `kLingerTime` has passed. Closed at once, the system would answer those
+  // bytes with a reset, which can reach the client before it read the answer.
+  void linger(Connection& c) {
+    ::shutdown(c.fd, SHUT_WR);
+    c.linger = false;
+    c.discard = limits.max_head_bytes + limits.max_body_bytes;
+    const auto now = Clock::now();
+    enter(c, Phase::lingering, now);
+    c.deadline = now + kLingerTime;
   }
 
   // Waits for the next request on a kept-alive connection.
@@ -636,7 +741,8 @@ struct HttpServer::Impl {
               continue;
             }
             if (c.in.size() > limits.max_head_bytes) {
-              refuse(c, 431, nullptr);
+              // A request line that alone overruns the cap is a target too long.
+              refuse(c, c.in.find("\r\n") == std::string::npos ? 414 : 431, nullptr);
               continue;
             }
           }
@@ -644,13 +750,25 @@ struct HttpServer::Impl {
           continue;
         }
         case Phase::body: {
-          if (c.in.size() >= c.body_length) return dispatch(c);
+          if (c.in.size() >= c.body_length) {
+            dispatch(c);
+            continue;  // waits for a worker, or was answered at once
+          }
+          if (round_spent(c)) return set_events(c, EPOLLIN);  // the next round
           if (!read_more(c, c.body_length - c.in.size())) return;
           continue;
         }
         case Phase::authorizing:
         case Phase::working:
           return set_events(c, 0);
+        case Phase::lingering: {
+          c.discard -= std::min(c.discard, c.in.size());
+          c.in.clear();
+          if (c.discard == 0) return close_connection(c);
+          if (round_spent(c)) return set_events(c, EPOLLIN);
+          if (!read_more(c, std::min(c.discard, kReadChunk))) return;
+          continue;
+        }
         case Phase::discarding: {
           const std::size_t dropped = std::min(c.discard, c.in.size());
           c.in.erase(0, dropped);
@@ -659,17 +777,23 @@ struct HttpServer::Impl {
             await_request(c);
             continue;
           }
+          if (round_spent(c)) return set_events(c, EPOLLIN);
           if (!read_more(c, c.discard)) return;
           continue;
         }
         case Phase::writing: {
           while (c.out_sent < c.out_size()) {
+            if (round_spent(c)) return set_events(c, EPOLLOUT);  // still writable: the next round goes on
             const bool in_head = c.out_sent < c.out.size();
             const char* from = in_head ? c.out.data() + c.out_sent : c.out_body.data() + (c.out_sent - c.out.size());
-            const std::size_t size = in_head ? c.out.size() - c.out_sent : c.out_size() - c.out_sent;
+            // A piece of the same size as before when a write is tried again
+            // (TLS asks for that).
+            const std::size_t size =
+                std::min(kWriteChunk, in_head ? c.out.size() - c.out_sent : c.out_size() - c.out_sent);
             const auto r = c.io->write(from, size);
             if (r.status == IoStatus::ok) {
               c.out_sent += r.bytes;
+              round_bytes[c.queue_client] += r.bytes;
               continue;
             }
             if (r.status == IoStatus::want_read || r.status == IoStatus::want_write) return wait_for(c, r.status);
@@ -682,7 +806,11 @@ struct HttpServer::Impl {
             enter(c, Phase::body, c.phase_started);
             continue;
           }
-          if (c.close_after_write) return close_connection(c);
+          if (c.close_after_write) {
+            if (!c.linger) return close_connection(c);
+            linger(c);
+            continue;
+          }
           c.out.clear();
           std::string().swap(c.out_body);
           if (c.discard > 0) {
@@ -713,7 +841,7 @@ struct HttpServer::Impl {
       if (!d.head_only) {
         finish(c, std::move(d.response));
       } else if (d.refused) {
-        refuse_unread_body(c, std::move(d.response));
+        answer_before_body(c, std::move(d.response));
       } else {
         start_body(c, std::move(d.head), std::move(d.account));
       }
@@ -741,11 +869,21 @@ struct HttpServer::Impl {
       const bool waits_for_worker = c->phase == Phase::working || c->phase == Phase::authorizing;
       if ((!waits_for_worker && c->deadline <= now) || body_too_slow(*c, now)) {
         late.push_back(fd);
-      } else if (c->phase != Phase::handshake && c->phase != Phase::head) {
+      } else if (c->phase != Phase::handshake && c->phase != Phase::head && c->phase != Phase::lingering) {
         quiet = false;
       }
     }
     for (int fd : late) close_connection(*connections.at(fd));
+    // Requests that have waited for a worker as long as they may are told to
+    // come back now, not when a worker is free to say so (with every worker
+    // held by a stalled database, that could be much later).
+    std::vector<Job> expired;
+    {
+      std::lock_guard lock(mutex);
+      expired = waiting.take_expired([&](const Job& job) { return now - job.queued > limits.max_queue_wait; });
+      usage_waiting.store(waiting.size(), std::memory_order_relaxed);
+    }
+    for (auto& job : expired) unrun(job);
     pause_accepting(false);
 #ifdef __GLIBC__
     if (freed_since_trim >= kTrimAfterBytes && quiet) {
@@ -765,15 +903,18 @@ struct HttpServer::Impl {
 
   void work() {
     for (;;) {
+      std::string client;
       Job job;
       {
         std::unique_lock lock(mutex);
-        work_ready.wait(lock, [&] { return workers_stop || !jobs.empty(); });
+        work_ready.wait(lock, [&] { return workers_stop || waiting.runnable(); });
         if (workers_stop) return;
-        job = std::move(jobs.front());
-        jobs.pop_front();
-        usage_waiting.store(jobs.size(), std::memory_order_relaxed);
+        auto next = waiting.pop();
+        client = std::move(next->first);
+        job = std::move(next->second);
+        usage_waiting.store(waiting.size(), std::memory_order_relaxed);
       }
+      const auto started = Clock::now();
       Done d{job.fd, job.id, {}, job.head_only, false, {}, {}};
       try {
         if (Clock::now() - job.queued > limits.max_queue_wait) {
@@ -798,8 +939,11 @@ struct HttpServer::Impl {
       if (job.head_only) d.head = std::move(job.request);
       {
         std::lock_guard lock(mutex);
+        waiting.done(client, std::chrono::duration<double>(Clock::now() - started).count());
         done.push_back(std::move(d));
       }
+      // The client may take a worker again: one of those that wait may go on.
+      work_ready.notify_one();
       wake();
     }
   }
@@ -865,6 +1009,7 @@ void HttpServer::serve() {
   while (!s.stopping) {
     const int n = epoll_wait(s.epoll_fd, events.data(), static_cast<int>(events.size()),
                              static_cast<int>(kSweepEvery.count()));
+    s.round_bytes.clear();
     for (int i = 0; i < n && !s.stopping; ++i) {
       const int fd = events[static_cast<std::size_t>(i)].data.fd;
       if (fd == s.listen_fd) {

@@ -18,12 +18,28 @@
 // slower than a floor rate, or too slowly to be whole by its deadline, is
 // cut off, and when the budget is spent the slowest bodies go first. Answers
 // not yet taken by their clients share a budget of their own in the same
-// way. Near the connection cap, idle connections are closed first, then the
+// way. The loop's own time is shared too: in one round of it, one client's
+// connections move only so many bytes, so that a client with many large
+// answers on their way does not hold everyone else's back. Near the connection cap, idle connections are closed first, then the
 // slowest, so that a place stays free for a new one; when the process runs
-// out of descriptors, accepting pauses instead of spinning. A request that
-// waits too long for a worker is answered 503. Requests sent back to back on
-// one connection (pipelined) are answered one after another in the order
-// they came; HEAD is answered as GET without the body.
+// out of descriptors, accepting pauses instead of spinning.
+//
+// Workers are shared the same way (fair_queue.h): each client (a signed-in
+// account, else a client network) waits in a line of its own, holds at most
+// a few workers at once, and the client that has used the least worker time
+// goes first; when the waiting line is full, the client holding most of it
+// gives way. A request that has waited too long for a worker is answered 503
+// by the loop's own timer, whether or not a worker frees up.
+//
+// A request refused before its body was read has its body read and dropped
+// (up to the largest body a route takes) so that the connection goes on and
+// a proxy that is still sending the body reads the refusal instead of a
+// reset; a connection closed with bytes still coming (a head too large, a
+// body too large to drop) is closed gently: the answer, then the write side,
+// then what the client still sends is read and dropped for a short while.
+// Requests sent back to back on one connection (pipelined) are answered one
+// after another in the order they came; HEAD is answered as GET without the
+// body.
 #pragma once
 
 #include <chrono>
@@ -61,6 +77,8 @@ struct ServerLimits {
   // 503.
   std::size_t answer_budget_bytes = 256 * 1024 * 1024;
   std::size_t answer_budget_per_client_bytes = 32 * 1024 * 1024;
+  // The part one account may hold, from every network together.
+  std::size_t answer_budget_per_account_bytes = 32 * 1024 * 1024;
   std::chrono::milliseconds head_timeout{10'000};
   std::chrono::milliseconds body_timeout{60'000};
   std::chrono::milliseconds idle_timeout{15'000};
@@ -76,20 +94,27 @@ struct ServerLimits {
   std::size_t max_requests_per_connection = 1000;
   std::size_t max_waiting_requests = 1024;
   // A request that waited this long for a worker is answered 503 unrun.
-  std::chrono::milliseconds max_queue_wait{5'000};
+  std::chrono::milliseconds max_queue_wait{3'000};
+  // The workers one client (an account, else a client network) may hold at
+  // once, whatever the number of its connections and addresses.
+  std::size_t workers_per_client = 2;
   // The Retry-After of the server's own 503 and 429 answers.
   int retry_after_seconds = 2;
   std::size_t workers = 16;
 };
 
 struct HeadVerdict {
-  // When set, this answer is sent at once and the body is not read (the
-  // connection is closed after it when the head announced a body).
+  // When set, this answer is sent at once, without a worker, and the body is
+  // not handed to the application (a refusal, or an answer that needs
+  // nothing but the head).
   std::optional<Response> refusal;
   std::size_t body_limit = 0;
   // Run Application::authorize on a worker before the body is read (only
   // for a request that has a body).
   bool authorize_before_body = false;
+  // The account the request waits for a worker under, when the head alone
+  // tells it (a sign-in seen before); empty: its client network.
+  std::string account;
 };
 
 struct Authorization {
@@ -116,7 +141,7 @@ class Application {
   virtual HeadVerdict check_head(const Request& head) = 0;
   // On a worker thread, with the head only, when the head's verdict asked
   // for it: a refusal to send without reading the body, or the account the
-  // body is counted under.
+  // body is counted under (and the request then waits for a worker under).
   virtual Authorization authorize(const Request&) { return {}; }
   // On a worker thread, with the whole request.
   virtual Response handle(Request& request) = 0;

@@ -2,8 +2,11 @@
 
 #include <malloc.h>
 
+#include <cctype>
+
 #include "api/backend_app.h"
 #include "db/migrations.h"
+#include "db/process_registry.h"
 #include "mail/mailer.h"
 #include "maintenance/cleanup.h"
 
@@ -35,8 +38,19 @@ void migrate_database(const Settings& settings) {
   try {
     pqxx::connection first(connection_string(settings));
     migrate(first);
-  } catch (const pqxx::broken_connection&) {
-    throw std::runtime_error("the database cannot be reached");
+  } catch (const pqxx::broken_connection& e) {
+    // libpq's own words say why: no such socket, refused, a password refused…
+    // It may take more than one line: one line here.
+    std::string reason;
+    for (const char c : std::string(e.what())) {
+      if (c == '\n' || c == '\t') {
+        if (!reason.empty() && reason.back() != ' ') reason += ' ';
+      } else {
+        reason += c;
+      }
+    }
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    throw std::runtime_error("the database cannot be reached: " + reason);
   } catch (const pqxx::sql_error& e) {
     throw std::runtime_error("the database could not be migrated (" + e.sqlstate() + ")");
   }
@@ -46,9 +60,16 @@ BackendServer::BackendServer(const Settings& settings, const Clock& clock, bool 
     : settings_(settings) {
   tune_allocator();
   migrate_database(settings);
+  try {
+    registration_ = std::make_unique<ProcessRegistration>(settings);
+  } catch (const pqxx::failure& e) {
+    throw std::runtime_error(std::string("the server could not register with the database: ") + e.what());
+  }
   db_ = std::make_unique<DbPool>(
-      settings.database, settings.database_password, static_cast<std::size_t>(settings.database_connections),
-      [&settings](pqxx::connection& c) { BackendApp::prepare_connection(c, settings); }, settings.database_wait);
+      settings.database, settings.database_password,
+      DbPoolLimits{static_cast<std::size_t>(settings.database_connections), settings.database_wait,
+                   settings.database_deadline},
+      [&settings](pqxx::connection_base& c) { BackendApp::prepare_connection(c, settings); });
   mailer_ = make_mailer(settings.mail, clock);
   app_ = std::make_unique<BackendApp>(settings, *db_, clock, *mailer_);
 
@@ -75,6 +96,9 @@ BackendServer::BackendServer(const Settings& settings, const Clock& clock, bool 
 BackendServer::~BackendServer() {
   cleanup_.reset();
   http_.reset();
+  app_.reset();
+  db_.reset();
+  registration_.reset();
 }
 
 void BackendServer::serve() { http_->serve(); }

@@ -16,11 +16,14 @@ namespace pelko::server {
 class BackendApp;
 class Mailer;
 class CleanupTask;
+class ProcessRegistration;
 
 class BackendServer {
  public:
   // Throws std::runtime_error with a message for the operator when the
-  // database, the TLS files or the address cannot be used.
+  // database, the TLS files or the address cannot be used, or when the
+  // processes already serving the database have other keys or leave it too
+  // few connections for this one's pool (db/process_registry.h).
   BackendServer(const Settings& settings, const Clock& clock, bool run_cleanup = true);
   ~BackendServer();
 
@@ -32,6 +35,7 @@ class BackendServer {
 
  private:
   const Settings& settings_;
+  std::unique_ptr<ProcessRegistration> registration_;
   std::unique_ptr<DbPool> db_;
   std::unique_ptr<Mailer> mailer_;
   std::unique_ptr<BackendApp> app_;

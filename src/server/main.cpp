@@ -13,10 +13,42 @@
 #include "backend_server.h"
 #include "settings.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: pelko-server [--migrate] <settings.json>\n       pelko-server --help | --version\n";
+
+void print_help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "\n"
+      "The hosted backend of Pelko: sign-in by e-mail code, sync, sharing, device\n"
+      "pairing and error reports, on PostgreSQL.\n"
+      "\n"
+      "  <settings.json>  serve with these settings until SIGTERM or SIGINT\n"
+      "  --migrate        bring the database's schema up to date, then end\n"
+      "  --help           print this help, then end\n"
+      "  --version        print the version, then end\n"
+      "\n"
+      "The settings are one JSON file; the secrets (code key, database and SMTP\n"
+      "passwords) are in the files it names. See man pelko-server.\n",
+      stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const bool migrate_only = argc == 3 && std::string_view(argv[1]) == "--migrate";
-  if (argc != 2 && !migrate_only) {
-    std::fprintf(stderr, "usage: %s [--migrate] <settings.json>\n", argv[0]);
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    print_help();
+    return 0;
+  }
+  if (argc == 2 && first == "--version") {
+    std::printf("pelko-server %s\n", PELKO_SERVER_VERSION);
+    return 0;
+  }
+  const bool migrate_only = argc == 3 && first == "--migrate";
+  if ((argc != 2 && !migrate_only) || (!migrate_only && first.starts_with("-"))) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string error;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,7 @@ void take_http(const nlohmann::json& h, http::ServerLimits& l) {
   take(h, "max_requests_per_connection", l.max_requests_per_connection);
   take(h, "max_waiting_requests", l.max_waiting_requests);
   take_seconds(h, "max_queue_wait_seconds", l.max_queue_wait);
+  take(h, "workers_per_client", l.workers_per_client);
   take(h, "body_budget_bytes", l.body_budget_bytes);
   take(h, "body_budget_per_address_bytes", l.body_budget_per_client_bytes);
   take(h, "body_budget_per_account_bytes", l.body_budget_per_account_bytes);
@@ -52,6 +54,7 @@ void take_http(const nlohmann::json& h, http::ServerLimits& l) {
   take_seconds(h, "body_rate_grace_seconds", l.body_rate_grace);
   take(h, "answer_budget_bytes", l.answer_budget_bytes);
   take(h, "answer_budget_per_address_bytes", l.answer_budget_per_client_bytes);
+  take(h, "answer_budget_per_account_bytes", l.answer_budget_per_account_bytes);
   take_seconds(h, "head_timeout_seconds", l.head_timeout);
   take_seconds(h, "body_timeout_seconds", l.body_timeout);
   take_seconds(h, "idle_timeout_seconds", l.idle_timeout);
@@ -73,6 +76,24 @@ bool take_secret(const nlohmann::json& j, const char* key, bool required, std::s
   return true;
 }
 
+// What the example settings say in place of real values: a server started
+// with one would never let the application in, or never mail a code.
+std::optional<std::string> example_placeholder(const Settings& s) {
+  for (const auto& k : s.publishable_keys) {
+    if (k.find_first_of("<> ") != std::string::npos) {
+      return "publishable_keys holds the example's placeholder: put the application's publishable key there";
+    }
+  }
+  // example.com is reserved for examples: no mail goes through or to it.
+  for (const auto& [name, value] : {std::pair{"mail.smtp_url", &s.mail.smtp_url}, std::pair{"mail.smtp_user", &s.mail.smtp_user},
+                                    std::pair{"mail.from_address", &s.mail.from_address}}) {
+    if (value->find("example.com") != std::string::npos) {
+      return std::string(name) + " holds the example's placeholder (example.com): put the mail server's there";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> settings_problem(const Settings& s) {
@@ -82,17 +103,19 @@ std::optional<std::string> settings_problem(const Settings& s) {
   }
   if (s.database.empty()) return "database (a connection string) is missing";
   if (s.database_connections < 1 || s.workers < 1) return "database_connections and workers must be at least 1";
-  if (s.statement_timeout.count() < 1 || s.lock_timeout.count() < 1 || s.database_wait.count() < 1) {
-    return "statement_timeout_seconds, lock_timeout_seconds and database_wait_seconds must be above zero";
+  if (s.statement_timeout.count() < 1 || s.lock_timeout.count() < 1 || s.database_wait.count() < 1 ||
+      s.database_deadline.count() < 1) {
+    return "statement_timeout_seconds, lock_timeout_seconds, database_wait_seconds and database_deadline_seconds must be "
+           "above zero";
   }
   if (s.max_rows_per_read < 1) return "max_rows_per_read must be at least 1";
   const auto& h = s.http;
   if (h.max_connections < 1 || h.max_connections_per_address < 1 || h.max_waiting_requests < 1 ||
-      h.max_requests_per_connection < 1) {
-    return "http: the connection and waiting caps must be at least 1";
+      h.max_requests_per_connection < 1 || h.workers_per_client < 1) {
+    return "http: the connection, waiting and worker caps must be at least 1";
   }
   if (h.body_budget_per_client_bytes > h.body_budget_bytes || h.body_budget_per_account_bytes > h.body_budget_bytes ||
-      h.answer_budget_per_client_bytes > h.answer_budget_bytes) {
+      h.answer_budget_per_client_bytes > h.answer_budget_bytes || h.answer_budget_per_account_bytes > h.answer_budget_bytes) {
     return "http: a share of a budget is larger than the budget";
   }
   if (h.head_timeout.count() < 1 || h.body_timeout.count() < 1 || h.idle_timeout.count() < 1 ||
@@ -100,6 +123,7 @@ std::optional<std::string> settings_problem(const Settings& s) {
     return "http: every time must be above zero";
   }
   if (s.publishable_keys.empty()) return "publishable_keys is empty";
+  if (auto placeholder = example_placeholder(s)) return placeholder;
   for (const auto& k : s.publishable_keys) {
     if (k.size() < 16) return "a publishable key is shorter than 16 characters";
   }
@@ -136,6 +160,7 @@ std::optional<Settings> load_settings(const std::string& path, std::string& erro
     take_seconds(j, "statement_timeout_seconds", s.statement_timeout);
     take_seconds(j, "lock_timeout_seconds", s.lock_timeout);
     take_seconds(j, "database_wait_seconds", s.database_wait);
+    take_seconds(j, "database_deadline_seconds", s.database_deadline);
     take(j, "max_rows_per_read", s.max_rows_per_read);
     if (j.contains("http")) take_http(j.at("http"), s.http);
     take(j, "publishable_keys", s.publishable_keys);
@@ -162,6 +187,7 @@ std::optional<Settings> load_settings(const std::string& path, std::string& erro
       take(l, "codes_per_client_per_hour", s.limits.codes_per_client_per_hour);
       take(l, "verifies_per_client_per_hour", s.limits.verifies_per_client_per_hour);
       take(l, "reports_per_client_per_hour", s.limits.reports_per_client_per_hour);
+      take(l, "failed_code_guesses_per_address_per_day", s.limits.failed_code_guesses_per_address_per_day);
     }
     if (!take_secret(j, "database_password_file", false, s.database_password, error) ||
         !take_secret(j, "code_key_file", true, s.code_key, error)) {

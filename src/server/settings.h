@@ -27,6 +27,9 @@ struct MailSettings {
 // so that codes asked for someone else's address from elsewhere never stop
 // its owner asking for one; per address from all clients at a higher
 // limit, against mail floods; and per client for every address it asks for.
+// Wrong codes tried for one address are counted a day (one for each live
+// code a try was checked against): past the cap its codes are gone and new
+// ones wait for the day's end (UTC).
 struct RateLimits {
   int codes_per_address_per_minute = 1;
   int codes_per_address_per_hour = 5;
@@ -34,6 +37,7 @@ struct RateLimits {
   int codes_per_client_per_hour = 30;
   int verifies_per_client_per_hour = 60;
   int reports_per_client_per_hour = 30;
+  int failed_code_guesses_per_address_per_day = 30;
 };
 
 struct Settings {
@@ -48,13 +52,17 @@ struct Settings {
   std::string database_password;  // from `database_password_file`, may be empty
   int database_connections = 16;
   int workers = 16;
-  // A statement that runs longer, or waits longer for a lock, is cancelled,
-  // and a request that waits longer for a database connection is not run:
-  // each is answered 503 with Retry-After, so that a stalled database fails
-  // fast instead of holding every worker.
-  std::chrono::milliseconds statement_timeout{10'000};
+  // A statement that runs longer, or waits longer for a lock, is cancelled
+  // by the database, and a request that waits longer for a database
+  // connection is not run: each is answered 503 with Retry-After, so that a
+  // stalled database fails fast instead of holding every worker.
+  std::chrono::milliseconds statement_timeout{3'000};
   std::chrono::milliseconds lock_timeout{2'000};
   std::chrono::milliseconds database_wait{2'000};
+  // The longest one request's use of the database may take, waiting for a
+  // connection included, timed by the server itself: it holds when the
+  // database cannot run its own time limits (db_pool.h).
+  std::chrono::milliseconds database_deadline{3'000};
   // The most rows one read may ask for (its `limit`), or return without one.
   int max_rows_per_read = 1000;
 

@@ -57,6 +57,8 @@ http::ServerLimits loopback_limits() {
   limits.max_connections = 512;
   limits.max_connections_per_address = 512;
   limits.workers = 8;
+  // Its one browser and driver come from one address: theirs are all the workers.
+  limits.workers_per_client = limits.workers;
   return limits;
 }
 

@@ -56,7 +56,7 @@ class HostileInput : public ::testing::Test {
     ASSERT_EQ(call(*commands_, "vault_open").json, "null");
     // The day's backup that follows the open works on files of its own: a
     // file fault armed by a test must meet the command under test, not it.
-    commands_->vault().daily_backup.wait_until_idle();
+    commands_->vault().background_backup.wait_until_idle();
   }
 
   // The vault still lists its records, locks and opens again.
@@ -164,7 +164,7 @@ TEST_F(HostileInput, RestoreRefusesWhatIsNoRegularFileWithoutWaiting) {
       {"a file that becomes a FIFO after the check", swapped, true, "path_not_allowed"},
   };
   for (const auto& c : cases) {
-    commands_->vault().daily_backup.wait_until_idle();
+    commands_->vault().background_backup.wait_until_idle();
     std::optional<ScopedFsFault> race;
     if (c.swap) race.emplace(1, FsStep::open, swap_to_fifo, FaultEffect::proceed);
     EXPECT_EQ(error_code(call(*commands_, "backup_restore", {{"path", c.path.string()}})), c.code) << c.name;

@@ -193,7 +193,7 @@ TEST_F(StoredRows, EveryBackupCarriesEveryRowByteForByte) {
   fs::remove_all(dir_.path() / "data" / "yedekler");
   ASSERT_EQ(call(*commands_, "vault_lock").json, "null");
   ASSERT_EQ(call(*commands_, "vault_open").json, "null");
-  commands_->vault().daily_backup.wait_until_idle();
+  commands_->vault().background_backup.wait_until_idle();
   ASSERT_EQ(call(*commands_, "backup_auto_status").json, "null");
   const fs::path daily = only(dir_.path() / "data" / "yedekler", "otomatik-");
 
@@ -218,7 +218,7 @@ TEST_F(StoredRows, RecoveryKeyRenewalKeepsEveryRowAsStored) {
   for (const auto& row : odd_rows()) insert(row);
   for (const auto& row : more_rows_for_backups()) insert(row);
   const auto before = stored_rows();
-  commands_->vault().daily_backup.wait_until_idle();
+  commands_->vault().background_backup.wait_until_idle();
 
   const auto renewed = call(*commands_, "recovery_renew");
   ASSERT_TRUE(renewed.ok) << renewed.json;

@@ -88,7 +88,7 @@ TEST_F(VaultLifecycleCommands, RecoveryKeyCommands) {
   ASSERT_EQ(call(c, "records_write", {{"upserts", json::array({json(kOwner)})}, {"deletes", json::array()}}).json, "null");
   // The day's backup is taken before the renewal: a renewal drops one still
   // copying under the old key, and only the next write asks for it again.
-  c.vault().daily_backup.wait_until_idle();
+  c.vault().background_backup.wait_until_idle();
 
   const Reply shown = call(c, "recovery_reveal");
   ASSERT_TRUE(shown.ok);
@@ -103,7 +103,7 @@ TEST_F(VaultLifecycleCommands, RecoveryKeyCommands) {
   const json result = json::parse(renewed.json);
   const std::string new_key = result["recoveryKey"];
   EXPECT_EQ(renewed.json, R"({"recoveryKey":")" + new_key + R"(","backupSaved":true})");
-  c.vault().daily_backup.wait_until_idle();
+  c.vault().background_backup.wait_until_idle();
   std::vector<std::string> backups;
   for (const auto& e : fs::directory_iterator(data() / "yedekler")) backups.push_back(e.path().filename());
   std::sort(backups.begin(), backups.end());

@@ -105,6 +105,10 @@ class Fuzzer {
         {"recovery_open", R"({"recoveryKey":"ABCD-EFGH-JKMN-PQRS-TVWX-YZ23-4567-89AB"})"},
         {"backup_export", json{{"path", (root_ / "out" / "yedek.tmb").string()}}.dump()},
         {"backup_restore", json{{"path", (root_ / "in" / "bozuk.tmb").string()}}.dump()},
+        {"backup_restore", json{{"path", (root_ / "in" / "bozuk.tmb").string()}, {"salvage", true}}.dump()},
+        {"backup_summary", json{{"path", (root_ / "in" / "bozuk.tmb").string()}}.dump()},
+        {"backup_list", "{}"},
+        {"vault_salvage", "{}"},
         {"sablon_kaydet", json{{"path", (root_ / "out" / "sablon.csv").string()}, {"metin", "Tür;Ad\r\n"}}.dump()},
     };
     auto content = vault_content();

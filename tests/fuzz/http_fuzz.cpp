@@ -136,7 +136,7 @@ class StubApp : public http::Application {
  public:
   http::HeadVerdict check_head(const http::Request& head) override {
     note(handed_problem(head), head);
-    return {std::nullopt, kStubBodyLimit};
+    return {std::nullopt, kStubBodyLimit, false, {}};
   }
   http::Response handle(http::Request& request) override {
     note(request_problem(request), request);
@@ -181,9 +181,8 @@ struct Backend {
     settings.mail.drop_folder = mail_folder.string();
     settings.mail.from_address = "giris@example.test";
     settings.database = "host=/nonexistent/pelko-http-fuzz dbname=none connect_timeout=1";
-    db = std::make_unique<server::DbPool>(settings.database, "", 2, [this](pqxx::connection& c) {
-      server::BackendApp::prepare_connection(c, settings);
-    });
+    db = std::make_unique<server::DbPool>(settings.database, "", server::DbPoolLimits{2},
+                                          [this](pqxx::connection_base& c) { server::BackendApp::prepare_connection(c, settings); });
     mailer = server::make_mailer(settings.mail, clock);
     app = std::make_unique<server::BackendApp>(settings, *db, clock, *mailer);
   }

@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 // Answers "<method> <path> <body length> <client address>"; "/locked" is
 // refused before its body and "/early" answered from its head alone;
 // "/signed" has its head authorized on a worker, which lets only
-// "X-Token: good" through, counting its body under one account; "/big"
+// "X-Token: good" through, counting its body under one account; a head with
+// "X-Account" names the account it waits for a worker under; "/big"
 // answers `kBigAnswer` bytes; "/hold" keeps its worker until `release()`.
 class EchoApp : public http::Application {
  public:
@@ -32,6 +33,7 @@ class EchoApp : public http::Application {
     if (head.path == "/locked") v.refusal = answer(401, "locked");
     if (head.path == "/early") v.refusal = answer(204, "");
     v.authorize_before_body = head.path == "/signed";
+    if (const auto* account = head.headers.find("x-account")) v.account = *account;
     return v;
   }
   http::Authorization authorize(const http::Request& head) override {
@@ -70,10 +72,10 @@ class EchoApp : public http::Application {
     r.body = "refused";
     return r;
   }
-  // True once a worker is held in "/hold", false when `wait` passed first.
-  bool holding_within(std::chrono::milliseconds wait) {
+  // True once `count` workers are held in "/hold", false when `wait` passed first.
+  bool holding_within(std::chrono::milliseconds wait, int count = 1) {
     std::unique_lock lock(hold_mutex_);
-    return held_.wait_for(lock, wait, [this] { return holding_ > 0; });
+    return held_.wait_for(lock, wait, [this, count] { return holding_ >= count; });
   }
   void release() {
     std::lock_guard lock(hold_mutex_);

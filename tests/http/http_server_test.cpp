@@ -54,15 +54,52 @@ TEST_F(HttpServerTest, AnOversizedBodyIsRefusedFromItsHeadAlone) {
   EXPECT_EQ(app_.handled, 0);
 }
 
-TEST_F(HttpServerTest, ARefusedHeadWithABodyClosesWithoutReadingIt) {
+TEST_F(HttpServerTest, ARefusedHeadHasItsBodyDroppedAndTheConnectionGoesOn) {
   start({});
   RawSocket client(port_);
-  ASSERT_TRUE(client.send("POST /locked HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n"));
+  ASSERT_TRUE(client.send("POST /locked HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n" + std::string(100, 'b') +
+                          get("/after")));
   const auto answer = client.read_response(10s);
   ASSERT_TRUE(answer);
   EXPECT_EQ(status_of(*answer), 401);
-  EXPECT_TRUE(client.closed_by_server(10s));
-  EXPECT_EQ(app_.handled, 0);
+  const auto next = client.read_response(10s);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(body_of(*next), "GET /after 0 127.0.0.1");
+  EXPECT_EQ(app_.handled, 1);
+}
+
+TEST_F(HttpServerTest, RequestsTooLargeSentWholeAtOnceAreAnsweredNotReset) {
+  start({});
+  std::string many_fields;
+  for (int i = 0; i < 2000; ++i) many_fields += "X-F" + std::to_string(i) + ": " + std::string(20, 'v') + "\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+    bool goes_on;  // the connection serves a request after it
+  };
+  const Case cases[] = {
+      {"64 KB of header fields", "GET / HTTP/1.1\r\nHost: x\r\n" + many_fields + "\r\n", 431, false},
+      {"a 64 KB target", "GET /" + std::string(64 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414, false},
+      {"a 100 KB body where 1 KB is taken",
+       "POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: 102400\r\n\r\n" + std::string(100 * 1024, 'b'), 413, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawSocket client(port_);
+    // Sent whole before anything is read, as a proxy or a plain client does.
+    ASSERT_TRUE(client.send(c.request + get("/after")));
+    const auto answer = client.read_response(10s);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(status_of(*answer), c.status);
+    if (c.goes_on) {
+      const auto next = client.read_response(10s);
+      ASSERT_TRUE(next);
+      EXPECT_EQ(body_of(*next), "GET /after 0 127.0.0.1");
+    } else {
+      EXPECT_TRUE(client.closed_by_server(10s));
+    }
+  }
 }
 
 TEST_F(HttpServerTest, ARefusedHeadWithoutABodyKeepsTheConnection) {

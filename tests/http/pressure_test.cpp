@@ -1,5 +1,6 @@
 // The HTTP layer under attack, with small limits: one account or network
-// cannot take more than its share of bodies, answers or connections, a new
+// cannot take more than its share of bodies, answers, connections or
+// workers, a request that waits too long is told so at once, a new
 // visitor still gets in near the connection cap, and running out of
 // descriptors neither spins nor locks everyone out.
 #include <signal.h>
@@ -9,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,6 +75,33 @@ TEST_F(HttpServerTest, OneAccountHoldsOnlyItsShareOfTheBodyBudgetFromEveryNetwor
   RawSocket again(port_, "127.0.0.4");
   ASSERT_TRUE(again.send(announce("/signed", 1000, signed_in)));
   EXPECT_EQ(status_from(again), 100);
+}
+
+TEST_F(HttpServerTest, OneAccountHoldsOnlyItsShareOfAnswersNotTakenFromEveryNetwork) {
+  http::ServerLimits limits;
+  limits.answer_budget_per_account_bytes = EchoApp::kBigAnswer;
+  start(limits);
+  // The account's first large answer, never read, holds its share…
+  RawSocket never_reads(port_, "127.0.0.2", 4096);
+  ASSERT_TRUE(never_reads.send("GET /big HTTP/1.1\r\nHost: x\r\nX-Account: a\r\n\r\n"));
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (server_->usage().answer_bytes < EchoApp::kBigAnswer / 2 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::yield();
+  }
+  // …so that it waits from another network too, and others do not.
+  struct Case {
+    const char* from;
+    const char* account;
+    int status;
+  };
+  const Case cases[] = {{"127.0.0.3", "a", 429}, {"127.0.0.3", "b", 200}, {"127.0.0.4", "", 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.account);
+    RawSocket client(port_, c.from);
+    ASSERT_TRUE(client.send(std::string("GET /small HTTP/1.1\r\nHost: x\r\n") +
+                            (*c.account ? std::string("X-Account: ") + c.account + "\r\n" : "") + "\r\n"));
+    EXPECT_EQ(status_from(client), c.status);
+  }
 }
 
 TEST_F(HttpServerTest, ABodyThatCannotArriveBeforeItsDeadlineIsCutAboveTheFloorRate) {
@@ -187,6 +217,79 @@ TEST_F(HttpServerTest, AnswersNotTakenHoldOnlyTheirBudgetAndTheSlowestMakeRoom) 
   EXPECT_EQ(server_->usage().answer_bytes, 0u);
 }
 
+TEST(WorkerShareTest, OneClientHoldsOnlyItsShareOfTheWorkersFromEveryConnectionAndNetwork) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> holders;  // address, extra header
+    std::pair<const char*, std::string> other;
+  };
+  const Case cases[] = {
+      {"a client network", {{"127.0.2.1", ""}, {"127.0.2.1", ""}, {"127.0.2.1", ""}}, {"127.0.2.2", ""}},
+      {"an account on three networks",
+       {{"127.0.2.3", "X-Account: a\r\n"}, {"127.0.2.4", "X-Account: a\r\n"}, {"127.0.2.5", "X-Account: a\r\n"}},
+       {"127.0.2.3", "X-Account: b\r\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EchoApp app;
+    http::ServerLimits limits;
+    limits.workers = 3;
+    limits.workers_per_client = 2;
+    http::HttpServer server(app, limits);
+    std::string error;
+    const auto port = server.bind("127.0.0.1", 0, error);
+    ASSERT_TRUE(port) << error;
+    std::thread serving([&] { server.serve(); });
+    std::vector<std::unique_ptr<RawSocket>> holders;
+    for (const auto& [from, extra] : c.holders) {
+      holders.push_back(std::make_unique<RawSocket>(*port, from));
+      EXPECT_TRUE(holders.back()->send("GET /hold HTTP/1.1\r\nHost: x\r\n" + extra + "\r\n"));
+    }
+    // Two of its three run; the third waits although a worker is free…
+    EXPECT_TRUE(app.holding_within(30s, 2));
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (server.usage().waiting_requests != 1 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    EXPECT_EQ(server.usage().waiting_requests, 1u);
+    // …for another client, who gets it.
+    RawSocket other(*port, c.other.first);
+    ASSERT_TRUE(other.send("GET /other HTTP/1.1\r\nHost: x\r\n" + c.other.second + "\r\n"));
+    const auto answer = other.read_response(30s);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(status_of(*answer), 200);
+    app.release();
+    for (auto& h : holders) EXPECT_EQ(status_from(*h), 200);
+    server.stop();
+    serving.join();
+  }
+}
+
+TEST_F(HttpServerTest, WithTheWaitingLineFullTheClientHoldingMostOfItGivesWay) {
+  http::ServerLimits limits;
+  limits.workers = 1;
+  limits.max_waiting_requests = 2;
+  start(limits);
+  RawSocket holder(port_, "127.0.2.6");
+  ASSERT_TRUE(holder.send(get("/hold")));
+  ASSERT_TRUE(app_.holding_within(30s));
+  std::vector<std::unique_ptr<RawSocket>> flood;
+  for (int i = 0; i < 2; ++i) {
+    flood.push_back(std::make_unique<RawSocket>(port_, "127.0.2.6"));
+    ASSERT_TRUE(flood.back()->send(get("/flood" + std::to_string(i))));
+  }
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (server_->usage().waiting_requests < 2 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  ASSERT_EQ(server_->usage().waiting_requests, 2u);
+  // A newcomer takes the place of the flood's newest, which is told to come back.
+  RawSocket newcomer(port_, "127.0.2.7");
+  ASSERT_TRUE(newcomer.send(get("/new")));
+  const auto displaced = flood[1]->read_response(30s);
+  ASSERT_TRUE(displaced);
+  EXPECT_EQ(status_of(*displaced), 503);
+  EXPECT_NE(displaced->find("\r\nRetry-After: "), std::string::npos);
+  app_.release();
+  for (RawSocket* served : {&holder, flood[0].get(), &newcomer}) EXPECT_EQ(status_from(*served), 200);
+}
+
 TEST_F(HttpServerTest, ARequestThatWaitedTooLongForAWorkerIsAnswered503Unrun) {
   http::ServerLimits limits;
   limits.workers = 1;
@@ -213,15 +316,14 @@ TEST_F(HttpServerTest, ARequestThatWaitedTooLongForAWorkerIsAnswered503Unrun) {
   ASSERT_TRUE(waiting.send(get("/queued")));
   while (server_->usage().waiting_requests == 0 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
   ASSERT_EQ(server_->usage().waiting_requests, 1u);
-  // It has waited at least as long as it may once this much time has passed.
-  const auto waited_enough = std::chrono::steady_clock::now() + limits.max_queue_wait;
-  while (std::chrono::steady_clock::now() <= waited_enough) std::this_thread::yield();
-  app_.release();
-  EXPECT_EQ(status_from(*busy), 200);
+  // Told to come back while the worker is still held: no worker has to
+  // free up to say so.
   const auto refused = waiting.read_response();
   ASSERT_TRUE(refused);
   EXPECT_EQ(status_of(*refused), 503);
   EXPECT_NE(refused->find("\r\nRetry-After: "), std::string::npos);
+  app_.release();
+  EXPECT_EQ(status_from(*busy), 200);
   EXPECT_EQ(app_.handled, 1);
 }
 

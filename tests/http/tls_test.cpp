@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 class PathApp : public http::Application {
  public:
-  http::HeadVerdict check_head(const http::Request&) override { return {std::nullopt, 1024}; }
+  http::HeadVerdict check_head(const http::Request&) override { return {std::nullopt, 1024, false, {}}; }
   http::Response handle(http::Request& request) override {
     http::Response r;
     r.content_type = "text/plain";

@@ -8,7 +8,9 @@
 //   least) and then given up on within StartLimitIntervalSec, so that a
 //   broken one ends as failed;
 // - its memory holds twice the example settings' body and answer budgets,
-//   its task limit twice the workers and a few more threads;
+//   its task limit twice the workers, one thread per database connection
+//   (a stopped database's connections are each cancelled from a thread of
+//   their own) and a few more;
 // - it reaches this machine's addresses only;
 // - every secret file the example settings name under the service's
 //   credential folder is a credential the unit loads;
@@ -61,7 +63,8 @@ check(untilGivenUp <= seconds(one('StartLimitIntervalSec')),
 const http = settings.http;
 const budgets = http.body_budget_bytes + http.answer_budget_bytes;
 check(bytes(one('MemoryMax')) >= 2 * budgets, `MemoryMax=${one('MemoryMax')} is less than twice the settings' body and answer budgets (${budgets} bytes)`);
-check(Number(one('TasksMax')) >= 2 * settings.workers + 8, `TasksMax=${one('TasksMax')} leaves too few threads for ${settings.workers} workers`);
+check(Number(one('TasksMax')) >= 2 * settings.workers + settings.database_connections + 8,
+  `TasksMax=${one('TasksMax')} leaves too few threads for ${settings.workers} workers and ${settings.database_connections} database connections`);
 
 check(words('IPAddressDeny').join(' ') === 'any' && words('IPAddressAllow').join(' ') === 'localhost',
   `the unit reaches ${words('IPAddressAllow').join(' ') || 'everything'} (IPAddressDeny=${words('IPAddressDeny').join(' ')}), not this machine only`);

@@ -1,6 +1,7 @@
 #include "attacks.h"
 
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,37 @@ std::vector<std::unique_ptr<RawSocket>> trickle(Target target, const std::vector
     if (!answered[i]) waiting.push_back(std::move(held[i]));
   }
   return waiting;
+}
+
+std::vector<std::unique_ptr<RawSocket>> reads_from(Target target, const std::vector<std::string>& from, int count,
+                                                   const std::string& bearer) {
+  const std::string read = "GET /rest/v1/kayitlar?select=id&limit=500 HTTP/1.1\r\nHost: x\r\napikey: " +
+                           std::string(kPublishableKey) + "\r\nAuthorization: Bearer " + bearer + "\r\n\r\n";
+  std::vector<std::unique_ptr<RawSocket>> readers;
+  for (int i = 0; i < count; ++i) {
+    readers.push_back(std::make_unique<RawSocket>(target.port, from[static_cast<std::size_t>(i) % from.size()].c_str(), 0,
+                                                  target.tls));
+    EXPECT_TRUE(readers.back()->send(read));
+  }
+  return readers;
+}
+
+std::size_t waiting_for_workers(const BackendServer& server, std::size_t count) {
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (server.usage().waiting_requests != count && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  return server.usage().waiting_requests;
+}
+
+void expect_pages(std::vector<std::unique_ptr<RawSocket>>& readers) {
+  for (auto& r : readers) {
+    const auto answer = r->read_response(60s);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(status_of(*answer), 200);
+  }
+}
+
+HeldLock::HeldLock(const BackendFixture& f) : connection_(f.database()), tx_(*connection_) {
+  tx_.exec("LOCK TABLE kayitlar IN ACCESS EXCLUSIVE MODE");
 }
 
 void others_go_on(SharedUnitFixture& f, const std::string& round) {

@@ -151,6 +151,12 @@ void BackendFixture::SetUp() {
   // mails written to a folder, pools that share the cluster with other
   // tests, and many sign-ins from one client address.
   mail_dir_.emplace("pelko-mail");
+  // Rate limits count in windows of whole minutes and hours of the clock:
+  // a test starts at the beginning of an hour, so that the calls it expects
+  // to count together fall in one window however slowly it runs.
+  const auto into_hour = clock_.now().time_since_epoch() % std::chrono::hours(1);
+  clock_.advance(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::hours(1) - into_hour));
+
   settings_.listen_address = "127.0.0.1";
   settings_.listen_port = 0;
   settings_.database_connections = 8;

@@ -3,32 +3,20 @@
 // loopback, with the site this project ships (packaging/server/nginx) and a
 // test certificate. Sign-in, a sync pass, and the attacks of trickled bodies
 // and of idle and slow connections go through it.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <gtest/gtest.h>
 
 #include "attacks.h"
+#include "nginx_front.h"
 #include "operator_setup.h"
 #include "support/temp_dir.h"
-#include "support/test_certificate.h"
-
-extern char** environ;
 
 namespace pelko::server::testing {
 namespace {
@@ -36,112 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 using ::pelko::testing::RawSocket;
 using ::pelko::testing::status_of;
-using ::pelko::testing::write_test_certificate;
-
-constexpr const char* kNginx = "/usr/sbin/nginx";
-
-int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-// True when something listens on 127.0.0.1:`port`. A probe of a port
-// nothing listens on yet can connect to itself (the system may hand it that
-// very port as its own), which would pass for a listener: such a connection
-// does not count.
-bool accepts_connections(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool listening = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  sockaddr_in own{};
-  socklen_t len = sizeof own;
-  if (listening && ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &len) == 0) listening = own.sin_port != addr.sin_port;
-  ::close(fd);
-  return listening;
-}
-
-// `text` with `from` replaced by `to`; a failure when the shipped site no
-// longer holds `from`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << "the shipped site no longer says: " << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-// nginx with the shipped site: TLS on a free loopback port in place of 443,
-// the redirect on another in place of 80, the backend at `backend_port` in
-// place of 8080. Everything it writes stays in `folder`.
-class Nginx {
- public:
-  Nginx(const std::filesystem::path& folder, int backend_port) : port_(free_port()) {
-    write_test_certificate(folder / "cert.pem", folder / "key.pem");
-    std::ifstream shipped(std::string(PELKO_SOURCE_DIR) + "/packaging/server/nginx/pelko-server.conf");
-    std::string site((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
-    site = replaced(site, "server 127.0.0.1:8080;", "server 127.0.0.1:" + std::to_string(backend_port) + ";");
-    site = replaced(site, "    listen 80;\n    listen [::]:80;\n", "    listen 127.0.0.1:" + std::to_string(free_port()) + ";\n");
-    site = replaced(site, "    listen 443 ssl http2;\n    listen [::]:443 ssl http2;\n",
-                    "    listen 127.0.0.1:" + std::to_string(port_) + " ssl http2;\n");
-    site = replaced(site, "/etc/pelko/tls/fullchain.pem", (folder / "cert.pem").string());
-    site = replaced(site, "/etc/pelko/tls/privkey.pem", (folder / "key.pem").string());
-    std::ofstream(folder / "site.conf") << site;
-    const std::string dir = folder.string();
-    std::ostringstream main;
-    // As root nginx would hand its workers to a user that cannot write here.
-    if (geteuid() == 0) main << "user root;\n";
-    main << "daemon off;\nworker_processes 1;\npid " << dir << "/nginx.pid;\nerror_log " << dir << "/error.log warn;\n"
-         << "events { worker_connections 4096; }\nhttp {\n  access_log off;\n";
-    for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
-      main << "  " << temp << "_temp_path " << dir << "/" << temp << ";\n";
-    }
-    main << "  include " << dir << "/site.conf;\n}\n";
-    std::ofstream(folder / "nginx.conf") << main.str();
-
-    const std::string prefix = dir + "/", conf = dir + "/nginx.conf", log = dir + "/error.log";
-    // What nginx prints before its error log is open (a site it refuses) goes here.
-    const std::string said = dir + "/output.log";
-    const char* argv[] = {kNginx, "-p", prefix.c_str(), "-c", conf.c_str(), "-e", log.c_str(), nullptr};
-    posix_spawn_file_actions_t output;
-    posix_spawn_file_actions_init(&output);
-    posix_spawn_file_actions_addopen(&output, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&output, 1, 2);
-    if (posix_spawn(&pid_, kNginx, &output, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&output);
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (pid_ > 0 && !accepts_connections(port_) && std::chrono::steady_clock::now() < give_up) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // it ended: the site is wrong
-      std::this_thread::sleep_for(10ms);
-    }
-    for (const auto& file : {log, said}) {
-      std::ifstream text(file);
-      log_.append(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>());
-    }
-  }
-  ~Nginx() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool running() const { return pid_ > 0 && accepts_connections(port_); }
-  int port() const { return port_; }
-  const std::string& log() const { return log_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_;
-  std::string log_;
-};
 
 class BehindNginxTest : public SharedUnitFixture {
  protected:
@@ -154,7 +36,9 @@ class BehindNginxTest : public SharedUnitFixture {
     if (access(kNginx, X_OK) != 0) GTEST_SKIP() << "nginx is not installed (apt-get install nginx)";
     SharedUnitFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    nginx_.emplace(folder_.path(), port_);
+    NginxOptions front;
+    front.backend_ports = {port_};
+    nginx_.emplace(folder_.path(), front);
     ASSERT_TRUE(nginx_->running()) << nginx_->log();
     front_ = "https://127.0.0.1:" + std::to_string(nginx_->port());
   }
@@ -166,7 +50,7 @@ class BehindNginxTest : public SharedUnitFixture {
 
   ::pelko::testing::TempDir folder_{"pelko-nginx"};
   std::optional<OperatorSetup> operator_setup_;
-  std::optional<Nginx> nginx_;
+  std::optional<NginxFront> nginx_;
 };
 
 TEST_F(BehindNginxTest, SignInAndASyncPassGoThroughIt) {

@@ -1,9 +1,14 @@
 // One client trickling bodies cannot make other users' writes and sign-ins
 // fail: a call that needs a sign-in is refused before its body without one,
 // the bodies one address or one account may hold are a small share of the
-// budget, and a body that cannot arrive in time loses its place.
+// budget, and a body that cannot arrive in time loses its place. Nor can
+// one account reading from many addresses take the workers: it holds only
+// its share of them.
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,6 +63,32 @@ TEST_F(AccountShareTest, OneAccountOnManyAddressesHoldsOnlyItsShareAndSlowSender
   others_go_on(*this, "hesap");
   // Neither body can come in time at the rate it comes: both are cut off.
   for (const auto& s : held) EXPECT_TRUE(s->closed_by_server(60s));
+}
+
+class AccountWorkerShareTest : public SharedUnitFixture {
+ protected:
+  void configure(Settings& s) override {
+    s.workers = 4;
+    s.http.workers_per_client = 2;
+    // The attacker's reads wait for a lock the test holds, for as long as it does.
+    s.lock_timeout = s.statement_timeout = 60s;
+    s.database_deadline = 120s;
+  }
+};
+
+TEST_F(AccountWorkerShareTest, OneAccountReadingFromManyAddressesHoldsOnlyItsShareOfTheWorkers) {
+  HeldLock lock(*this);
+  std::vector<std::string> addresses;
+  for (int i = 1; i <= 16; ++i) addresses.push_back("127.0.11." + std::to_string(i));
+  auto readers = reads_from({port_}, addresses, 32, stranger.access_token);
+  // Two of its reads hold workers (waiting for the lock), the other thirty
+  // wait for the account's turn, from whichever address they came…
+  EXPECT_EQ(waiting_for_workers(*server_, 30), 30u);
+  // …and everyone else is served by the workers left.
+  EXPECT_EQ(rest("GET", "profiller?select=kullanici&kullanici=eq." + owner.user_id, owner).status, 200);
+  EXPECT_EQ(sign_in("okuyan@example.test").access_token.size(), 43u);
+  lock.release();
+  expect_pages(readers);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // stalls, with small limits: reads are held to a number of rows, answers
 // nobody takes hold only their budget, a stalled database answers 503 with
 // Retry-After at once instead of holding every caller, and the answers say
-// what HTTP asks of them (HEAD, Allow, Date).
+// what HTTP asks of them (HEAD, Allow, Date; 413, 414, 431 rather than a
+// reset).
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -12,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared_unit_fixture.h"
+#include "attacks.h"
 #include "support/raw_socket.h"
 
 namespace pelko::server::testing {
@@ -72,6 +73,9 @@ class UnreadAnswersTest : public SharedUnitFixture {
     s.workers = 4;
     s.http.answer_budget_bytes = 3 * kPageBytes;
     s.http.answer_budget_per_client_bytes = kPageBytes;
+    // One account asks from every network: only the whole budget holds it back here.
+    s.http.answer_budget_per_account_bytes = s.http.answer_budget_bytes;
+    s.http.workers_per_client = s.workers;
   }
 };
 
@@ -118,24 +122,12 @@ TEST_F(UnreadAnswersTest, ClientsThatNeverReadTheirPagesHoldOnlyTheBudget) {
   EXPECT_EQ(server_->usage().answer_bytes, 0u);
 }
 
-// A lock on `kayitlar` held by a transaction of the test's own.
-class HeldLock {
- public:
-  explicit HeldLock(const BackendFixture& f) : connection_(f.database()), tx_(*connection_) {
-    tx_.exec("LOCK TABLE kayitlar IN ACCESS EXCLUSIVE MODE");
-  }
-  void release() { tx_.abort(); }
-
- private:
-  std::unique_ptr<pqxx::connection> connection_;
-  pqxx::work tx_;
-};
-
 class StalledDatabaseTest : public SharedUnitFixture {
  protected:
   void configure(Settings& s) override {
     s.database_connections = 2;
     s.workers = 4;
+    s.http.workers_per_client = 4;  // one account's calls, each taking a worker
     s.lock_timeout = lock_timeout;
     s.statement_timeout = statement_timeout;
     s.database_wait = 200ms;
@@ -242,6 +234,36 @@ TEST_F(HttpAnswersTest, HeadIsServedLikeGetAndA405NamesWhatIsAllowed) {
     const auto refused = send(call);
     EXPECT_EQ(refused.status, 405);
     EXPECT_EQ(refused.header("Allow"), c.allow);
+  }
+}
+
+TEST_F(HttpAnswersTest, TooLargeRequestsSentWholeAreAnsweredInJsonNotReset) {
+  const std::string key = std::string("apikey: ") + kPublishableKey + "\r\n";
+  const std::string sign_in_body = "{\"email\":\"" + std::string(100 * 1024, 'a') + "@example.test\"}";
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"header fields of 64 KB", "GET /giris HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(64 * 1024, 'b') + "\r\n\r\n", 431,
+       "baslik_buyuk"},
+      {"a target of 64 KB", "GET /rest/v1/kayitlar?" + std::string(64 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414,
+       "adres_uzun"},
+      {"a sign-in body of 100 KB",
+       "POST /auth/v1/otp HTTP/1.1\r\nHost: x\r\n" + key + "Content-Type: application/json\r\nContent-Length: " +
+           std::to_string(sign_in_body.size()) + "\r\n\r\n" + sign_in_body,
+       413, "govde_buyuk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawSocket client(port_);
+    ASSERT_TRUE(client.send(c.request));
+    const auto answer = client.read_response();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(::pelko::testing::status_of(*answer), c.status);
+    EXPECT_EQ(nlohmann::json::parse(::pelko::testing::body_of(*answer)).value("code", ""), c.code);
   }
 }
 

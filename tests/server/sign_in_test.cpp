@@ -1,4 +1,6 @@
 // Sign-in by e-mail code, token refresh and sign-out over real HTTP calls.
+#include <regex>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -79,7 +81,7 @@ TEST_F(SignInTest, CodesAreSingleUseShortLivedAndBurntAfterFiveWrongTries) {
       EXPECT_EQ(j["access_token"].get<std::string>().size(), 43u);
       EXPECT_EQ(authorised_status(j["access_token"]), 200);
     } else {
-      EXPECT_EQ(client_text(last.status, last.body), kWrongCodeText);
+      EXPECT_EQ(client_text(last), kWrongCodeText);
     }
   }
 }
@@ -179,7 +181,7 @@ TEST_F(SignInTest, RefreshRotatesAndAReplacedTokenIsGraceOnlyForALostAnswer) {
       EXPECT_EQ(refresh(second.refresh_token).status, 400);
       EXPECT_EQ(authorised_status(session_from(fourth).access_token), 401);
     } else {
-      EXPECT_EQ(client_text(reused.status, reused.body), "Oturum geçersiz ya da süresi dolmuş; yeniden giriş yap.");
+      EXPECT_EQ(client_text(reused), "Oturum geçersiz ya da süresi dolmuş; yeniden giriş yap.");
       EXPECT_EQ(refresh(second.refresh_token).status, 400);
     }
   }
@@ -234,7 +236,7 @@ TEST_F(SignInTest, AnInvalidAccessTokenIsNotShownAsAWrongCode) {
     c.bearer = token;
     const auto r = send(c);
     EXPECT_EQ(r.status, 401);
-    EXPECT_EQ(client_text(r.status, r.body), "Bu işlem için yetkin yok.");
+    EXPECT_EQ(client_text(r), "Bu işlem için yetkin yok.");
   }
 }
 
@@ -297,7 +299,13 @@ TEST_F(SignInLimitTest, CodesAreLimitedPerAddressAndPerClient) {
   EXPECT_EQ(ask_code("sinir@example.test").status, 200);
   const auto again = ask_code("sinir@example.test");
   EXPECT_EQ(again.status, 429);
-  EXPECT_EQ(client_text(again.status, again.body), "Çok sık denendi; biraz bekleyip yeniden dene.");
+  // Told how long: until the minute the first code was asked in is over.
+  const auto wait = again.header("Retry-After");
+  ASSERT_TRUE(wait);
+  EXPECT_GE(std::stoi(*wait), 1);
+  EXPECT_LE(std::stoi(*wait), 60);
+  EXPECT_TRUE(std::regex_match(client_text(again), std::regex("Çok sık denendi; ([1-9][0-9]? saniye|1 dakika) sonra yeniden dene.")))
+      << client_text(again);
   EXPECT_EQ(mails_to("sinir@example.test").size(), 1u);
   // X-Forwarded-For from a peer that is no configured proxy changes nothing.
   Call forwarded;
@@ -356,6 +364,58 @@ TEST_F(ProxiedLimitTest, CodesAskedFromElsewhereLeaveTheOwnerAskingAndSigningIn)
   EXPECT_EQ(ask_from("198.51.100.22"), 200);
   EXPECT_EQ(ask_from("198.51.100.23"), 429);
   EXPECT_EQ(mails_to(owner).size(), 4u);
+}
+
+class WrongCodeCapTest : public SignInTest {
+ protected:
+  void configure(Settings& s) override {
+    s.trusted_proxies = {"127.0.0.1"};
+    s.limits.failed_code_guesses_per_address_per_day = 12;
+  }
+  Reply ask_from(const std::string& client, const std::string& email) {
+    Call c;
+    c.method = "POST";
+    c.path = "/auth/v1/otp";
+    c.body = nlohmann::json{{"email", email}};
+    c.headers = {{"X-Forwarded-For", client}};
+    return send(c);
+  }
+  static void expect_locked(const Reply& r) {
+    EXPECT_EQ(r.status, 429) << r.body;
+    const auto wait = r.header("Retry-After");
+    ASSERT_TRUE(wait);
+    EXPECT_GT(std::stoi(*wait), 0);
+    EXPECT_LE(std::stoi(*wait), 24 * 3600);
+    EXPECT_NE(r.json()["message"].get<std::string>().find(" sonra isteyebilirsin."), std::string::npos) << r.body;
+  }
+};
+
+TEST_F(WrongCodeCapTest, WrongCodesForOneAddressAreCappedADayAndTheOwnerIsToldTheWait) {
+  const std::string target = "hedef@example.test";
+  // Its owner mistypes three times, then signs in as usual.
+  ASSERT_EQ(ask_from("198.51.100.1", target).status, 200);
+  const auto owners = last_mail_to(target).code;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(verify_code(target, wrong_of(owners)).status, 400);
+  EXPECT_EQ(verify_code(target, owners).status, 200);
+  // A guesser asks codes from four clients: each wrong try is a guess at
+  // every live code, and counts four times (3 + 4 + 4, then over 12).
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(ask_from("203.0.113." + std::to_string(1 + i), target).status, 200);
+  std::set<std::string> mailed;
+  for (const auto& mail : mails_to(target)) mailed.insert(mail.code);
+  std::string guess;  // a code none of the mails holds
+  for (int n = 0; guess.empty() || mailed.contains(guess); ++n) guess = std::string(6 - std::to_string(n).size(), '0') + std::to_string(n);
+  EXPECT_EQ(verify_code(target, guess).status, 400);
+  EXPECT_EQ(verify_code(target, guess).status, 400);
+  expect_locked(verify_code(target, guess));
+  // Its codes are gone and none can be tried, nor new ones asked, until the
+  // day is over; whoever asks is told how long.
+  EXPECT_EQ(verify_code(target, last_mail_to(target).code).status, 429);
+  expect_locked(ask_from("198.51.100.1", target));
+  // Other addresses are not held back.
+  EXPECT_EQ(sign_in("baska@example.test").access_token.size(), 43u);
+  clock_.advance(24h);
+  ASSERT_EQ(ask_from("198.51.100.1", target).status, 200);
+  EXPECT_EQ(verify_code(target, last_mail_to(target).code).status, 200);
 }
 
 }  // namespace

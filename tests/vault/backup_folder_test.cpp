@@ -6,6 +6,7 @@
 #include "base/fs_faults.h"
 #include "base/log.h"
 #include "vault/backup/backup_file.h"
+#include "vault/backup/backup_open.h"
 #include "vault/store/backup_rotation.h"
 
 namespace pelko::vault {
@@ -83,6 +84,49 @@ TEST_F(BackupStoreTest, AFailedAutomaticBackupIsOnlyAWarning) {
   EXPECT_EQ(records[0].message, "otomatik yedek alinamadi: io");
 }
 
+// Writes that no backup holds: one at close, and one once they have waited
+// a long stretch while the program runs; none while every write is held.
+TEST_F(BackupStoreTest, CloseAndIntervalBackupsFollowWritesNoBackupHolds) {
+  const sys_days day{year{2024} / 3 / 1};
+  clock_.set(utc(day, hours{9}));
+  open_sample_vault();  // the day's automatic backup
+  const std::vector<std::string> daily = backup_names();
+  ASSERT_EQ(daily.size(), 1u);
+  close_backup(store_);
+  EXPECT_EQ(backup_names(), daily) << "nothing was written";
+
+  auto write = [&](const std::string& id) {
+    ASSERT_TRUE(write_records(store_.unlocked->conn, {rec("owners", id, {{"ad", id}})}, {}).ok());
+    note_write(store_);
+    auto_backup(store_);
+  };
+  write("o2");
+  clock_.set(utc(day, hours{9} + minutes{29}));
+  auto_backup(store_);
+  EXPECT_EQ(backup_names(), daily) << "no stretch yet";
+  clock_.set(utc(day, hours{9} + minutes{30}));
+  write("o3");
+  const std::vector<std::string> interim = {"ara-20240301-093000.tmb", daily[0]};
+  EXPECT_EQ(backup_names(), interim);
+  // Held by that backup: no more at close or later.
+  clock_.set(utc(day, hours{11}));
+  auto_backup(store_);
+  close_backup(store_);
+  EXPECT_EQ(backup_names(), interim);
+
+  write("o4");
+  close_backup(store_);
+  const auto names = backup_names();
+  EXPECT_EQ(names, (std::vector<std::string>{interim[0], "kapanis-20240301-110000.tmb", daily[0]}));
+  const auto file = read_backup_file(backups() / "kapanis-20240301-110000.tmb");
+  ASSERT_TRUE(file.ok());
+  const auto copy = verify_backup_payload(*file, store_.unlocked->amk, data() / "tmp", VaultError::backup_corrupt);
+  ASSERT_TRUE(copy.ok());
+  EXPECT_EQ(record_lines(copy->connection()), records());
+  close_backup(store_);
+  EXPECT_EQ(backup_names(), names);
+}
+
 TEST_F(BackupStoreTest, ARotationThatCannotListStillLeavesTheNewBackup) {
   open_sample_vault();
   ScopedFsFault fault(1, FsStep::list);
@@ -108,19 +152,25 @@ class Rotation : public ::testing::Test {
 
 TEST_F(Rotation, KeepsTheNewestOfEachKind) {
   for (int i = 0; i < 15; ++i) add("otomatik-" + std::to_string(100 + i) + ".tmb", 100 - i);  // newest name, oldest time
-  for (int i = 0; i < 4; ++i) add("rk-yenileme-sonrasi-" + std::to_string(i) + ".tmb", i);
+  for (const std::string prefix : {"rk-yenileme-sonrasi-", "kapanis-", "ara-"}) {
+    for (int i = 0; i < 4; ++i) add(prefix + std::to_string(i) + ".tmb", i);
+  }
   add("geri-yukleme-oncesi-1.tmb", 0);
   add("otomatik-upper.TMB", 0);
   add("otomatik-note.txt", 0);
 
-  ASSERT_TRUE(prune_backups(dir.path(), "otomatik-", backups_to_keep("otomatik-")).ok());
-  ASSERT_TRUE(prune_backups(dir.path(), "rk-yenileme-sonrasi-", backups_to_keep("rk-yenileme-sonrasi-")).ok());
+  for (const char* prefix : {"otomatik-", "rk-yenileme-sonrasi-", "kapanis-", "ara-"}) {
+    ASSERT_TRUE(prune_backups(dir.path(), prefix, backups_to_keep(prefix)).ok());
+  }
   const auto names = dir.entries();
   // The oldest automatic one is the one with the highest number.
   EXPECT_EQ(std::count_if(names.begin(), names.end(), [](auto& n) { return n.ends_with(".tmb") && n.starts_with("otomatik-"); }), 14);
   EXPECT_EQ(std::count(names.begin(), names.end(), "otomatik-114.tmb"), 0);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "rk-yenileme-sonrasi-0.tmb"), 0);
-  for (const char* kept : {"rk-yenileme-sonrasi-1.tmb", "geri-yukleme-oncesi-1.tmb", "otomatik-upper.TMB", "otomatik-note.txt"}) {
+  for (const char* gone : {"rk-yenileme-sonrasi-0.tmb", "kapanis-0.tmb", "ara-0.tmb"}) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << gone;
+  }
+  for (const char* kept : {"rk-yenileme-sonrasi-1.tmb", "kapanis-1.tmb", "ara-1.tmb", "geri-yukleme-oncesi-1.tmb",
+                           "otomatik-upper.TMB", "otomatik-note.txt"}) {
     EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept;
   }
 }

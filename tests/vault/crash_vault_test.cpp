@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 
 #include "backup_store_support.h"
 #include "backup_test_support.h"
+#include "base/clock.h"
 #include "crash_harness.h"
 #include "store_test_support.h"
 #include "vault/backup/backup_export.h"
@@ -183,6 +185,80 @@ TEST_F(CrashWithBackups, AnInterruptedExportLeavesOnlyWholeBackups) {
         EXPECT_TRUE(verify_backup_payload(*file, store.unlocked->amk, data() / "tmp", VaultError::backup_corrupt).ok());
       }
     });
+  }
+}
+
+// The backup at close, after writes no backup holds, with earlier backups of
+// every kind in the folder and one close backup short of rotating. Cut at
+// any point, each backup left is whole and holds what it held, the vault
+// opens with every write, and the close backup is either not there or holds
+// them all; only its own kind's oldest may go, and only after it is in place.
+TEST_F(CrashWithBackups, AnInterruptedCloseBackupLeavesEveryEarlierBackupWhole) {
+  std::vector<StoredRecord> written;
+  for (int i = 0; i < 60; ++i) {
+    written.push_back({"obligations", "b" + std::to_string(i), {{"n", std::string(200, 'x')}}});
+  }
+  // One UTC day throughout: the child's open finds the day's backup made.
+  ScopedFixedClock clock(std::chrono::sys_days{std::chrono::year{2024} / 5 / 22} + std::chrono::hours{12});
+  std::vector<std::string> after;
+  std::map<std::string, std::vector<std::string>> earlier;  // name: the records it holds
+  const auto folder = data() / "yedekler";
+  const auto prepare = [&] {
+    fresh_sample_vault();
+    VaultStore store(data());
+    connect_backups(store);
+    ASSERT_TRUE(open_with_device_key(store).ok());  // the day's backup
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(make_backup(store, kCloseBackupPrefix).ok());
+    ASSERT_TRUE(make_backup(store, kInterimBackupPrefix).ok());
+    ASSERT_TRUE(write_records(store.unlocked->conn, written, {}).ok());
+    after = record_lines(store.unlocked->conn);
+    earlier.clear();
+    for (const auto& e : std::filesystem::directory_iterator(folder)) earlier[e.path().filename()] = sample_vault().records;
+  };
+  auto close = [&] {
+    VaultStore store(data());
+    connect_backups(store);
+    if (!open_with_device_key(store).ok()) return false;
+    note_write(store);
+    close_backup(store);
+    return true;
+  };
+  for (CrashPoints points : {kEveryFsStep, kEveryDbWrite}) {
+    std::size_t cut_before = 0;
+    std::size_t cut_after = 0;
+    at_every_crash_point(points, prepare, close, [&](std::size_t n) {
+      VaultStore store(data());
+      ASSERT_TRUE(open_with_device_key(store).ok()) << "point " << n;
+      EXPECT_EQ(record_lines(store.unlocked->conn), after) << "point " << n;
+      std::size_t close_backups = 0;
+      bool new_one = false;
+      for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename();
+        if (e.path().extension() != ".tmb") continue;
+        const auto file = read_backup_file(e.path());
+        ASSERT_TRUE(file.ok()) << name << " at point " << n;
+        const auto copy = verify_backup_payload(*file, store.unlocked->amk, data() / "tmp", VaultError::backup_corrupt);
+        ASSERT_TRUE(copy.ok()) << name << " at point " << n;
+        const auto held = earlier.find(name);
+        if (held == earlier.end()) {
+          new_one = true;
+          EXPECT_EQ(record_lines(copy->connection()), after) << name << " at point " << n;
+        } else {
+          EXPECT_EQ(record_lines(copy->connection()), held->second) << name << " at point " << n;
+        }
+        if (name.starts_with(kCloseBackupPrefix)) ++close_backups;
+      }
+      ++(new_one ? cut_after : cut_before);
+      // The oldest close backup goes only once the new one is in place.
+      EXPECT_TRUE(close_backups == 3 || (new_one && close_backups == 4)) << close_backups << " at point " << n;
+      for (const auto& [name, records] : earlier) {
+        if (!name.starts_with(kCloseBackupPrefix) || !new_one) {
+          EXPECT_TRUE(std::filesystem::exists(folder / name)) << name << " at point " << n;
+        }
+      }
+    });
+    EXPECT_GT(cut_before, 1u);
+    EXPECT_GT(cut_after, 0u);
   }
 }
 

@@ -114,7 +114,7 @@ export function AppProvider({ store, children }: { store: Store; children?: Comp
       changes.current += 1;
       adopt(next);
       try {
-        await store.save(next, options.setAside, options.asStored);
+        await store.save(next, options.setAside, options.asStored, options.yerel);
         if (options.setAside) noteMoreSetAside();
         return true;
       } catch (failure) {

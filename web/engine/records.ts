@@ -94,6 +94,34 @@ export function keyedWithSuffix<T>(list: readonly T[], keyOf: (item: T) => strin
   });
 }
 
+/** A row of a dated series, as `datedRowOf` reads it. */
+export interface DatedRow {
+  /** The series: the entity and the item (and, for rates, the kind) its rows belong to. */
+  series: string;
+  /** The day the row holds from; null: from the start. */
+  from: string | null;
+}
+
+/**
+ * The series of a record this program writes for a dated row: a card's or
+ * an overdraft account's terms, or one item's rates of one kind. Each row of
+ * a series is the same terms or rate, as in force from its own day until the
+ * next row's; its id holds that day, so a change from another day is a row
+ * under a new id. Null for a record of any other entity.
+ */
+export function datedRowOf(entity: string, data: RecordData): DatedRow | null {
+  const from = typeof data.valid_from === 'string' ? data.valid_from : null;
+  switch (entity) {
+    case 'card_terms':
+    case 'overdraft_terms':
+      return { series: JSON.stringify([entity, data.source_id]), from };
+    case 'rates':
+      return { series: JSON.stringify([entity, data.target_type, data.target_id, data.kind]), from };
+    default:
+      return null;
+  }
+}
+
 function nonEmpty(text: string | null | undefined): text is string {
   return typeof text === 'string' && text !== '';
 }

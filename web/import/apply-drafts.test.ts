@@ -1,10 +1,16 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { trRules } from '../engine';
-import { GRADIENT_CSS_LIST } from '../state/item-builders';
-import { paidInstallmentCount } from '../state/paid-installments';
+import { checkLoan, type LoanValues } from '../forms/items/loan-model';
+import { pastScheduleOf } from '../forms/items/paid-installments-field';
+import { addLoan, GRADIENT_CSS_LIST } from '../state/item-builders';
+import { settlePaidInstallments } from '../state/paid-installments';
+import { visibleState } from '../state/visible-state';
+import { detailModel } from '../views/detail';
 import { ownerIdOf } from '../state/profiles';
 import type { AppState } from '../state/store';
 import { applyImportDrafts } from './apply-drafts';
+import { decodeImportFile } from './decode-file';
 import { draftFromRow } from './drafts';
 import { findHeaderRow, headerTexts } from './header-row';
 import { matchColumns } from './match-columns';
@@ -12,6 +18,7 @@ import { parseCsv } from './parse-csv';
 import { emptyRowValues } from './row-values';
 import { importResultText } from './result-texts';
 import { sortImportRows } from './sort-rows';
+import type { PaidReading } from './paid-at-import';
 import type { ImportDraft } from './types';
 import { bankGradient } from '../state/label-gradients';
 
@@ -113,29 +120,80 @@ describe('applyImportDrafts', () => {
     expect([...state.labels.keys()]).toEqual(['a', 'b', 'c', 'id-1', 'id-2', 'id-3']);
   });
 
-  it('starts a loan and a debt already under way with the installments they paid, as the forms store them', () => {
-    // The first loan says what is left (12 installments of ₺7.200), the second
-    // does not: its installments due before today (January to October) count.
-    const drafts = readyDrafts(
-      'Kredi;Akbank;Konut;;;86.400;;;;120.000;7.200;24;15.01.2026;;;',
-      'Kredi;Akbank;Taşıt;;;;;;;;2.000;12;15.01.2026;;;',
-      'Kişiye borç;;;;;;;;;9.000;3.000;3;01.09.2026;;Mehmet;',
-    );
-    const context = { today: TODAY, rules: trRules };
-    const { state } = applyImportDrafts(withProfiles, drafts, 'kisisel', counter(), context);
-    const [konut, tasit] = state.portfolio.loans!;
-    expect([paidInstallmentCount(state, konut!.id, context), paidInstallmentCount(state, tasit!.id, context)]).toEqual([12, 10]);
-    // Paid on their due dates (15 July, a holiday, on the 16th); the two not due yet, today.
-    const konutPaid = state.portfolio.payments!.filter((p) => p.kind === 'full' && p.amount === 720_000);
-    expect(konutPaid.map((p) => p.paid_on)).toEqual([
-      '2026-01-15', '2026-02-16', '2026-03-16', '2026-04-15', '2026-05-15', '2026-06-15',
-      '2026-07-16', '2026-08-17', '2026-09-15', '2026-10-15', '2026-11-16', '2026-12-15',
-    ].map((date) => (date < TODAY ? date : TODAY)));
-    expect(state.portfolio.personal_debts![0]!.payments.map((p) => [p.item_number, p.amount, p.paid_on])).toEqual([
-      [1, 300_000, '2026-09-01'],
-      [2, 300_000, '2026-10-01'],
-      [3, 300_000, '2026-11-01'],
-    ]);
+  describe('an item already under way', () => {
+    // The loan of a bank's file, typed into the loan form on the same day.
+    const DAY = '2026-12-17';
+    const context = { today: DAY, rules: trRules };
+    const typed: LoanValues = {
+      bank: 'akbank',
+      name: 'İhtiyaç Kredisi',
+      amount: '8.095,27',
+      first: '2025-12-20',
+      count: '36',
+      rate: '3,19',
+      principal: '150.000,00',
+      drawn: '',
+    };
+
+    function typedLoan(): AppState {
+      const checked = checkLoan(typed);
+      if (!checked.ok) throw new Error('the typed loan is refused');
+      const added = addLoan(withProfiles, { ...checked.draft, id: 'elle' });
+      // What the form's "Ödenmiş taksit" starts at, and saves when left alone.
+      const paid = pastScheduleOf({ first: typed.first, count: typed.count }, DAY)!.dueBefore;
+      return settlePaidInstallments(added, 'elle', paid, context, counter());
+    }
+
+    /** What the drawer says of a loan: installments paid, principal left, the next payment. */
+    function loanFigures(state: AppState, id: string) {
+      const m = detailModel(visibleState(state), id, context)!;
+      const fact = (label: string) => m.info.find((row) => row.label === label)?.value;
+      return { taksitler: fact('Taksitler'), kalan: fact('Kalan borç'), next: m.next && { due: m.next.due, overdue: m.next.overdue } };
+    }
+
+    function bankFile(choice: PaidReading | null) {
+      const sheet = parseCsv(decodeImportFile(new Uint8Array(readFileSync(new URL('./fixtures/bank-loans.csv', import.meta.url)))));
+      const header_row = findHeaderRow(sheet) ?? 0;
+      const mapping = matchColumns(headerTexts(sheet, header_row), sheet, header_row);
+      const sorted = sortImportRows(sheet, mapping, { header_row, kind: 'loan', unit_id: 'kisisel', today: DAY });
+      expect(sorted.incomplete).toEqual([]);
+      const drafts = sorted.ready.map((r) => r.draft);
+      const choices = new Map(choice === null ? [] : [[drafts[1]!, choice] as const]);
+      return applyImportDrafts(withProfiles, drafts, 'kisisel', counter(), context, choices).state;
+    }
+
+    it("reads the remaining debt of a bank's file as the principal left, as the loan form and the drawer do", () => {
+      const state = bankFile(null);
+      const [agreeing] = state.portfolio.loans!;
+      expect(loanFigures(state, agreeing!.id)).toEqual(loanFigures(typedLoan(), 'elle'));
+      expect(loanFigures(state, agreeing!.id)).toEqual({
+        taksitler: '12 / 36 ödendi',
+        kalan: '₺121.591,37 (yaklaşık)',
+        next: { due: '2026-12-21', overdue: false },
+      });
+    });
+
+    it.each<[string, PaidReading | null, ReturnType<typeof loanFigures>]>([
+      ['the dates chosen: as typed', 'tarih', { taksitler: '12 / 36 ödendi', kalan: '₺121.591,37 (yaklaşık)', next: { due: '2026-12-21', overdue: false } }],
+      ['nothing chosen: the dates', null, { taksitler: '12 / 36 ödendi', kalan: '₺121.591,37 (yaklaşık)', next: { due: '2026-12-21', overdue: false } }],
+      ["the remaining debt chosen: two installments late, the bank's figure", 'kalan', { taksitler: '10 / 36 ödendi', kalan: '₺127.337,27', next: { due: '2026-10-20', overdue: true } }],
+    ])('a row whose dates and remaining debt disagree, %s', (_, choice, figures) => {
+      const state = bankFile(choice);
+      expect(loanFigures(state, state.portfolio.loans![1]!.id)).toEqual(figures);
+    });
+
+    it('pays only what fell due, on its due date, never on the day of the import', () => {
+      for (const choice of ['tarih', 'kalan'] as const) {
+        expect(bankFile(choice).portfolio.payments!.filter((p) => p.paid_on >= DAY)).toEqual([]);
+      }
+      const debt = readyDrafts('Kişiye borç;;;;;;;;;9.000;3.000;3;01.09.2026;;Mehmet;');
+      const { state } = applyImportDrafts(withProfiles, debt, 'kisisel', counter(), { today: TODAY, rules: trRules });
+      expect(state.portfolio.personal_debts![0]!.payments.map((p) => [p.item_number, p.amount, p.paid_on])).toEqual([
+        [1, 300_000, '2026-09-01'],
+        [2, 300_000, '2026-10-01'],
+        [3, 300_000, '2026-11-01'],
+      ]);
+    });
   });
 
   it('adds nothing and keeps the state for no drafts', () => {

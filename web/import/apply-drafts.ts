@@ -5,7 +5,8 @@
 // builder needs; a draft not added is counted as skipped. A loan or a debt
 // in installments that was under way starts with the installments it had
 // paid (paid-at-import.ts), stored as the form stores them: as payments on
-// their due dates.
+// their due dates; a loan's remaining debt the user took over the dates is
+// kept as the bank's figure.
 //
 // A builder copies the lists and the labels it appends to, and giving an item
 // its profile walks every item: done on the whole portfolio a thousand times,
@@ -27,11 +28,12 @@ import {
   type DebtTerm,
 } from '../state/item-builders';
 import { ITEM_LISTS, type ItemListName } from '../state/item-lists';
-import { recordStatement } from '../state/mutations';
+import { recordStatement, setLoanBalance } from '../state/mutations';
 import { settlePaidInstallments } from '../state/paid-installments';
 import { setItemOwner, withDefaultOwner } from '../state/profiles';
 import type { AppState } from '../state/store';
-import { paidAtImport } from './paid-at-import';
+import { importedLoanDraft, nonBlank } from './loan-draft';
+import { settledAtImport, underWayAtImport, type PaidReading } from './paid-at-import';
 import { resolveBank } from './resolve-bank';
 import type { ImportDraft, ImportObligation } from './types';
 import { bankGradient } from '../state/label-gradients';
@@ -43,8 +45,6 @@ export interface AppliedImport {
   /** Drafts not added. */
   atlanan: number;
 }
-
-const nonBlank = (text: string | null | undefined): string | null => (text && text.trim() !== '' ? text : null);
 
 function debtTerm(o: ImportObligation): DebtTerm {
   if (o.open_ended || o.first_date === null) return { kind: 'open' };
@@ -94,20 +94,8 @@ function addDraft(state: AppState, draft: ImportDraft, id: string, newId: () => 
     case 'installment':
       return null;
     case 'loan': {
-      const o = draft.obligation;
-      if (o.installment_amount === null || o.first_date === null || o.count === null) return null;
-      const banka = resolveBank(o.bank_name);
-      return addLoan(state, {
-        id,
-        banka,
-        name: nonBlank(o.name) ?? banka.name,
-        installment_amount: o.installment_amount,
-        first_date: o.first_date,
-        count: o.count,
-        rate_bp: o.rate_monthly_bp,
-        principal: o.principal,
-        drawn_on: null,
-      });
+      const loan = importedLoanDraft(draft.obligation, id);
+      return loan && addLoan(state, loan);
     }
     case 'cheque':
     case 'note': {
@@ -157,13 +145,18 @@ function addDraft(state: AppState, draft: ImportDraft, id: string, newId: () => 
   }
 }
 
-/** Adds the drafts in order, each under a fresh id, with the owner `ownerId`, dated on the context's day. */
+/**
+ * Adds the drafts in order, each under a fresh id, with the owner `ownerId`,
+ * dated on the context's day. `choices` holds the reading the user chose for
+ * a loan whose dates and remaining debt disagree; without one, the dates.
+ */
 export function applyImportDrafts(
   state: AppState,
   drafts: readonly ImportDraft[],
   ownerId: string,
   newId: () => string,
   context: AppContext,
+  choices: ReadonlyMap<ImportDraft, PaidReading> = new Map(),
 ): AppliedImport {
   const day = context.today;
   const profilesOnly: AppState = { portfolio: { owners: state.portfolio.owners }, labels: new Map() };
@@ -184,8 +177,10 @@ export function applyImportDrafts(
       atlanan += 1;
       continue;
     }
-    const paid = paidAtImport(draft, day);
-    if (paid !== null && paid.paid > 0) built = settlePaidInstallments(built, id, paid.paid, context, newId);
+    const underWay = underWayAtImport(draft, context, state.portfolio);
+    const settled = underWay && settledAtImport(underWay, choices.get(draft) ?? 'tarih');
+    if (settled && settled.paid > 0) built = settlePaidInstallments(built, id, settled.paid, context, newId);
+    if (settled?.bankRemaining != null) built = setLoanBalance(built, id, day, settled.bankRemaining, day);
     payments.push(...(built.portfolio.payments ?? []));
     const owned = setItemOwner(datedAsAdded(built, id, day), id, ownerId);
     for (const list of ITEM_LISTS) {

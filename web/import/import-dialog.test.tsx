@@ -91,8 +91,11 @@ describe('ImportDialog', () => {
       'Satır 2 Axess hazır',
       'Satır 8 Kira, Moda\nDaire 3 hazır',
       'Satır 9 Ayşe hazır',
-      // A loan under way: the installments its remaining debt leaves out are paid.
-      'Satır 10 İhtiyaç kredisi hazır · 10 taksit ödenmiş sayılır (kalan borca göre)',
+      // A loan under way whose remaining debt is not the principal its dates leave: both readings, one to choose.
+      'Satır 10 İhtiyaç kredisi hazır · kalan borç tarihlerle uyuşmuyor; birini seç' +
+        'Satır 10: hangisi doğru?' +
+        'Tarihlere göre: 9 / 24 taksit ödenmiş, kalan borç ₺83.379,31 (yaklaşık)' +
+        'Kalan borca göre: 9 / 24 taksit ödenmiş, kalan borç ₺94.974,32',
       'Satır 4 Maaş hesabı elle eklenmeli: KMH',
       'Satır 5 Telefon elle eklenmeli: karta bağlı olmayan taksit',
       'Satır 6 World eksi tutar: Tutar / dönem borcu',
@@ -103,6 +106,14 @@ describe('ImportDialog', () => {
     );
     expect(root.textContent).not.toMatch(/4111\D?1111\D?1111/);
     expect(addButton(root)!.textContent).toBe('4 kaydı ekle');
+    // Nothing is added before the loan's reading is chosen.
+    expect(addButton(root)!.disabled).toBe(true);
+    expect(text(root, '.ak-esle > [role=status]')).toBe(
+      'Kalan borcu tarihleriyle uyuşmayan kredide hangisinin doğru olduğunu seç; seçmeden eklenmez.',
+    );
+    await act(() => root.querySelector<HTMLInputElement>('input[name="ak-okuma-10"][value="kalan"]')!.click());
+    expect(addButton(root)!.disabled).toBe(false);
+    expect(root.querySelector('.ak-esle > [role=status]')).toBeNull();
 
     const before = state().ham.portfolio;
     await act(async () => addButton(root)!.click());
@@ -117,7 +128,9 @@ describe('ImportDialog', () => {
       added(after.overdrafts, before.overdrafts),
       added(after.loans, before.loans),
       added(after.payments, before.payments),
-    ]).toEqual([1, 1, 1, 0, 1, 10]);
+    ]).toEqual([1, 1, 1, 0, 1, 9]);
+    // The installments due before today are paid; what is left is the bank's figure.
+    expect(after.loans!.at(-1)!.balance_snapshots).toEqual([{ as_of: '2026-11-14', amount: 9_497_432, entered_by: 'bank' }]);
   });
 
   it('sorts again when a column is taken off a field, and disables adding without ready rows', async () => {

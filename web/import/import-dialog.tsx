@@ -14,9 +14,11 @@ import { downloadText } from './download-text';
 import { findHeaderRow, headerTexts } from './header-row';
 import { LegacyView } from './import-legacy-view';
 import { MappingView, type Sorting } from './import-mapping-view';
+import { rowsToChoose } from './import-preview';
 import { StartView } from './import-start-view';
 import { importLegacyJson, type LegacyExport } from './legacy-export';
 import { matchColumns } from './match-columns';
+import { underWayAtImport, type PaidReading } from './paid-at-import';
 import { readImportFile } from './read-import-file';
 import { importResultText, legacyResultText } from './result-texts';
 import { saveTemplate } from './save-template';
@@ -39,6 +41,8 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
   const [result, setResult] = useState<string | null>(null);
   const [legacy, setLegacy] = useState<LegacyExport | null>(null);
   const [templateMessage, setTemplateMessage] = useState<string | null>(null);
+  // The reading chosen for a loan row whose dates and remaining debt disagree, by row number.
+  const [choices, setChoices] = useState<ReadonlyMap<number, PaidReading>>(new Map());
   const [savingTemplate, setSavingTemplate] = useState(false);
   // Set before the first await, so a second press in the same moment finds it.
   const busyRef = useRef(false);
@@ -58,6 +62,11 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
   }, [sheet, lines, mapping, headerRow, kind, owner, today]);
   const sorted = sorting && 'sorted' in sorting ? sorting.sorted : null;
   const ready = sorted?.ready ?? null;
+  const underWay = useMemo(
+    () => new Map((ready ?? []).map((r) => [r.draft, underWayAtImport(r.draft, ctx, data.portfolio)] as const)),
+    [ready, ctx, data.portfolio],
+  );
+  const unchosen = sorted !== null && rowsToChoose(sorted, underWay).some((r) => !choices.has(r.row));
 
   async function whileBusy(run: () => Promise<void>): Promise<void> {
     if (busyRef.current) return;
@@ -86,6 +95,7 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
     } else {
       const row = findHeaderRow(chosen.sheet) ?? 0;
       setMapping(matchColumns(headerTexts(chosen.sheet, row), chosen.sheet, row));
+      setChoices(new Map());
       setLines(chosen.lines);
       setSheet(chosen.sheet);
     }
@@ -109,11 +119,12 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
     whileBusy(async () => {
       if (!sorted) return;
       const drafts = sorted.ready.map((r) => r.draft);
+      const chosen = new Map(sorted.ready.flatMap((r) => (choices.has(r.row) ? [[r.draft, choices.get(r.row)!] as const] : [])));
       // The rows the preview named as added by hand, and any draft that
       // could not be added after all, are told apart from those added.
       let counts = { eklenen: 0, atlanan: 0 };
       const saved = await update((state) => {
-        const applied = applyImportDrafts(state, drafts, owner, newItemId, ctx);
+        const applied = applyImportDrafts(state, drafts, owner, newItemId, ctx, chosen);
         counts = { eklenen: applied.eklenen, atlanan: applied.atlanan + sorted.manual.length };
         return applied.state;
       });
@@ -150,7 +161,7 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
         Kapat
       </button>
       {sheet && !legacy && (
-        <button type="button" class="btn-primary" disabled={busy || !ready || ready.length === 0} onClick={() => void onAdd()}>
+        <button type="button" class="btn-primary" disabled={busy || !ready || ready.length === 0 || unchosen} onClick={() => void onAdd()}>
           {ready?.length ?? 0} kaydı ekle
         </button>
       )}
@@ -180,7 +191,9 @@ export function ImportDialog({ onClose }: { onClose: () => void }) {
           mapping={mapping}
           onColumn={onColumn}
           sorting={sorting}
-          today={today}
+          underWay={underWay}
+          choices={choices}
+          onChoice={(row, reading) => setChoices((current) => new Map(current).set(row, reading))}
         />
       ) : (
         <StartView

@@ -9,7 +9,7 @@ import { createContext } from 'preact';
 import { useProvided } from './provided-context';
 import type { AppContext } from '../engine';
 import type { ActiveState, VisibleState } from './shown-state';
-import type { AppState, HeldRecord, RecordsAsStored, Store } from './store';
+import type { AppState, HeldRecord, LocalValuesWritten, RecordsAsStored, Store } from './store';
 import type { Layer } from './layer';
 
 /** Given the current and the proposed raw state: a refusal text, or null to allow. */
@@ -25,8 +25,18 @@ export interface UpdateOptions {
    * pass's); only when the change makes a new state.
    */
   setAside?: readonly HeldRecord[];
-  /** How the state's records are stored from then on (a sync pass's); only when the change makes a new state. */
+  /**
+   * How the state's records are stored from then on (a sync pass's, or the
+   * store's own with profiles moved to new ids); only when the change makes
+   * a new state.
+   */
   asStored?: RecordsAsStored;
+  /**
+   * Local values saved with the state in one write (a sync pass's sync
+   * state, which describes that state): a stop between two writes would
+   * keep the one without the other. Only when the change makes a new state.
+   */
+  yerel?: LocalValuesWritten;
 }
 
 /** The application state in its three readings, and what derives from them. */

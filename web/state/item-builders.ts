@@ -214,8 +214,9 @@ export function addOverdraft(state: AppState, d: OverdraftDraft): AppState {
   return appendItems(state, d.id, label, { overdrafts: [entry] });
 }
 
-export function addLoan(state: AppState, d: LoanDraft): AppState {
-  const loan: Loan = {
+/** The loan a draft describes, as `addLoan` appends it. */
+export function loanFromDraft(d: LoanDraft): Loan {
+  return {
     id: d.id,
     principal: d.principal,
     installment_amount: d.installment_amount,
@@ -228,7 +229,10 @@ export function addLoan(state: AppState, d: LoanDraft): AppState {
     balance_snapshots: [],
     early_close_fee_bp: null,
   };
-  return appendItems(state, d.id, { name: d.name, ...bankLabelFields(d.banka) }, { loans: [loan] });
+}
+
+export function addLoan(state: AppState, d: LoanDraft): AppState {
+  return appendItems(state, d.id, { name: d.name, ...bankLabelFields(d.banka) }, { loans: [loanFromDraft(d)] });
 }
 
 export function addChequeOrNote(state: AppState, d: ChequeOrNoteDraft): AppState {

@@ -10,6 +10,7 @@ import {
   setCardBalance,
   setCardLimit,
   setGradient,
+  setLoanBalance,
 } from './mutations';
 import type { AppState } from './store';
 import { testCard as card } from '../test-support/test-fixtures';
@@ -68,6 +69,7 @@ describe('mutations that find nothing to change yield the same state', () => {
     ['a balance on a supplementary card', setCardBalance(s, 'ek', T, 100, T)],
     ['a balance on an unknown card', setCardBalance(s, 'yok', T, 100, T)],
     ['a limit on an unknown card', setCardLimit(s, 'yok', 1, T)],
+    ['a balance on an unknown loan', setLoanBalance(s, 'yok', T, 100, T)],
     ['a gradient on an item without a label', setGradient(s, 'o', 'x', T)],
     ['a statement on an unknown card', recordStatement(s, 'yok', statement('s', T, 1))],
   ])('%s', (_, next) => expect(next).toBe(s));
@@ -131,14 +133,18 @@ describe('item mutations', () => {
     expect(s.labels.get('o')).toEqual({ name: 'o', updated_at: T });
   });
 
-  it('one balance snapshot a day, appended at the end', () => {
+  it("one balance snapshot a day, appended at the end: a card's as the user enters it, a loan's as its bank reports it", () => {
     let s = setCardBalance(state(), 'k', '2026-11-10', 100, T);
     s = setCardBalance(s, 'k', '2026-11-01', 50, T);
     s = setCardBalance(s, 'k', '2026-11-10', 120, T);
+    s = setLoanBalance(s, 'l', '2026-11-10', 200, T);
+    s = setLoanBalance(s, 'l', '2026-11-10', 190, T);
     expect(s.portfolio.cards![0]!.account.balance_snapshots).toEqual([
       { as_of: '2026-11-01', amount: 50, entered_by: 'user' },
       { as_of: '2026-11-10', amount: 120, entered_by: 'user' },
     ]);
+    expect(s.portfolio.loans![0]!.balance_snapshots).toEqual([{ as_of: '2026-11-10', amount: 190, entered_by: 'bank' }]);
+    expect(s.labels.get('l')).toEqual({ name: 'l', updated_at: T });
   });
 
   it('limits, archive marks and gradients', () => {

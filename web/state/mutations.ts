@@ -138,6 +138,20 @@ export function setCardBalance(state: AppState, cardId: string, asOf: IsoDate, a
   };
 }
 
+/** The remaining principal of a loan as its bank reports it on a day; another report of that day takes its place. */
+export function setLoanBalance(state: AppState, loanId: string, asOf: IsoDate, amount: number, changed: IsoDate): AppState {
+  const loans = state.portfolio.loans ?? [];
+  const index = loans.findIndex((l) => l.id === loanId);
+  if (index < 0) return state;
+  const loan = loans[index]!;
+  const snapshot: BalanceSnapshot = { as_of: asOf, amount, entered_by: 'bank' };
+  const updated = { ...loan, balance_snapshots: [...loan.balance_snapshots.filter((s) => s.as_of !== asOf), snapshot] };
+  return {
+    portfolio: { ...state.portfolio, loans: replaceAt(loans, index, updated) },
+    labels: touchLabel(state.labels, loanId, changed),
+  };
+}
+
 export function setCardLimit(state: AppState, cardId: string, limit: number | null, changed: IsoDate): AppState {
   const found = findCard(state.portfolio, cardId);
   if (!found) return state;

@@ -1,7 +1,8 @@
 // Installments the user paid before the item was entered. A loan, a plan paid
 // from the bank or a debt to a person in installments may have started months
 // ago: the installments already paid are stored as ordinary payments dated on
-// their due dates, so every figure that reads payments follows.
+// their due dates, so every figure that reads payments follows. A plan moved
+// onto a card gives those payments up: the card bills its installments.
 
 import {
   calcContext,
@@ -150,6 +151,35 @@ function unpay(state: AppState, id: string, kind: Plan['kind'], step: PlanStep, 
   }
   const standing = activePayments(paymentsOf(state.portfolio), step.target_id!);
   return standing.reduce((s, payment) => addReversal(s, makeReversal(payment, { id: newId(), paid_on: today })), state);
+}
+
+// The installments of a plan, each with the payments that still stand
+// against it; null for any other item.
+function planPayments(state: AppState, id: string): Payment[][] | null {
+  const plan = (state.portfolio.obligations ?? []).find((o) => o.id === id);
+  if (!plan || plan.kind !== 'installment') return null;
+  const payments = paymentsOf(state.portfolio);
+  return Array.from({ length: plan.count ?? 0 }, (_, k) =>
+    activePayments(payments, itemIdOf({ kind: 'installment', obligation_id: id, number: k + 1 })),
+  );
+}
+
+/** How many installments of a plan carry payments of their own. */
+export function paidPlanInstallments(state: AppState, id: string): number {
+  return (planPayments(state, id) ?? []).filter((standing) => standing.length > 0).length;
+}
+
+/**
+ * A plan charged to a card is paid with the card's statements, which bill
+ * its installments: payments still standing against the installments
+ * themselves (made while it was paid from elsewhere) would count them twice,
+ * so they are reversed, dated today. Any other item is left as it is.
+ */
+export function releaseCardPlanPayments(state: AppState, id: string, ctx: AppContext, newId: () => string): AppState {
+  const plan = (state.portfolio.obligations ?? []).find((o) => o.id === id);
+  if (!plan || !isCardSource(state.portfolio, plan.source_id)) return state;
+  const standing = (planPayments(state, id) ?? []).flat();
+  return standing.reduce((s, payment) => addReversal(s, makeReversal(payment, { id: newId(), paid_on: ctx.today })), state);
 }
 
 /** The payments of a target that no reversal cancels. */

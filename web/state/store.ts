@@ -33,7 +33,16 @@ export interface HeldRecord extends SetAsideRecord {
 export interface RecordsAsStored {
   /** The records `recordsFromState` wrote for a state, as they are to be stored. */
   over(records: readonly StoredRecord[]): StoredRecord[];
+  /**
+   * The same, with the records of `entity` named in `renamed` (old id → new
+   * id) moved to their new ids: each is stored as the record under its old
+   * id, with this version's changes.
+   */
+  moved(entity: string, renamed: ReadonlyMap<string, string>): RecordsAsStored;
 }
+
+/** Local values by key, to be written. */
+export type LocalValuesWritten = Readonly<Record<string, unknown>>;
 
 export interface Store {
   /** "memory" for the demo store; the vault store has a kind word of its own. */
@@ -45,9 +54,11 @@ export interface Store {
    * and those it no longer holds are deleted unless the state holds them.
    * Without it, the records set aside stay as they are. `asStored`, when
    * given (a sync pass's, for the records it read the state from), is how
-   * the state's records are stored from then on.
+   * the state's records are stored from then on. `local`: local values
+   * written in the same write as the state, so that one is never kept
+   * without the other.
    */
-  save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored): Promise<void>;
+  save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored, local?: LocalValuesWritten): Promise<void>;
   readonly yerel: LocalValues;
   /**
    * The stored records the store holds but the state leaves out: kept as

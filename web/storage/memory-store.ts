@@ -17,9 +17,10 @@ export function createMemoryStore(): Store {
   return {
     kind: 'memory',
     load: async () => state,
-    save: async (next, setAside) => {
+    save: async (next, setAside, _asStored, values = {}) => {
       state = next;
       if (setAside) held = setAside;
+      for (const [key, value] of Object.entries(values)) local.set(key, structuredClone(value));
     },
     setAside: () => held,
     yerel: {

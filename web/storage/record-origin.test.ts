@@ -47,3 +47,46 @@ describe('RecordOrigin.over', () => {
     expect(origin.over([added, statement])).toEqual([added, statement]);
   });
 });
+
+describe('RecordOrigin.over: a record under a new id', () => {
+  const record = (entity: string, id: string, data: RecordData): StoredRecord => ({ entity, id, data });
+  const terms = (source: string, from: string | null, day: number): RecordData => ({ source_id: source, statement_day: day, valid_from: from });
+  const rate = (kind: string, from: string | null, bp: number): RecordData => ({ target_type: 'source', target_id: 'k', kind, rate_monthly_bp: bp, valid_from: from });
+  // Each stored with a member this version does not read, and written without it.
+  const written = [
+    record('card_terms', 'k|terms|start', terms('k', null, 5)),
+    record('card_terms', 'k|terms|2026-02-01', terms('k', '2026-02-01', 6)),
+    record('overdraft_terms', 'o|terms|2026-02-01', { source_id: 'o', charge_day: 1, valid_from: '2026-02-01' }),
+    record('owners', 'kisisel', { name: 'Ev' }),
+    record('rates', 'k|rate|contract|start', rate('contract', null, 400)),
+  ];
+  const origin = RecordOrigin.read(
+    written.map((r, k) => ({ ...r, data: { ...r.data, yeni: k } })),
+    () => written,
+  );
+
+  // What moved, the record given → what it takes of the stored records' members.
+  it.each<[string, RecordOrigin, StoredRecord, RecordData]>([
+    ['terms from a day between two rows: those of the row in force that day', origin, record('card_terms', 'k|terms|2026-01-15', terms('k', '2026-01-15', 7)), { yeni: 0 }],
+    ['terms from a day after every row: those of the last', origin, record('card_terms', 'k|terms|2026-03-01', terms('k', '2026-03-01', 7)), { yeni: 1 }],
+    [
+      'terms from a day before every row: those of the first',
+      origin,
+      record('overdraft_terms', 'o|terms|2026-01-01', { source_id: 'o', charge_day: 2, valid_from: '2026-01-01' }),
+      { yeni: 2 },
+    ],
+    ['terms of another card: none', origin, record('card_terms', 'x|terms|2026-03-01', terms('x', '2026-03-01', 7)), {}],
+    ['a rate from another day: that of the rate before it', origin, record('rates', 'k|rate|contract|2026-03-01', rate('contract', '2026-03-01', 450)), { yeni: 4 }],
+    ['a rate of another kind: none', origin, record('rates', 'k|rate|overdraft|2026-03-01', rate('overdraft', '2026-03-01', 450)), {}],
+    ['a profile moved to a new id', origin.moved('owners', new Map([['kisisel', 'u1']])), record('owners', 'u1', { name: 'Ev' }), { yeni: 3 }],
+    [
+      'a profile moved twice, and renamed',
+      origin.moved('owners', new Map([['kisisel', 'u1']])).moved('owners', new Map([['u1', 'u2']])),
+      record('owners', 'u2', { name: 'İş' }),
+      { yeni: 3 },
+    ],
+    ['a record of another entity under the moved id: none', origin.moved('owners', new Map([['kisisel', 'u1']])), record('labels', 'u1', { name: 'Ev' }), {}],
+  ])('%s', (_name, from, given, kept) => {
+    expect(from.over([given])).toEqual([{ ...given, data: { ...given.data, ...kept } }]);
+  });
+});

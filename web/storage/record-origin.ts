@@ -13,7 +13,7 @@
 // record is written as it is; changed, and the stored record takes just the
 // members this version changed, at every depth where both are objects.
 
-import type { RecordData } from '../engine';
+import { datedRowOf, type DatedRow, type RecordData } from '../engine';
 import { recordsFromState, type StoredRead, type StoredRecord } from '../state/state-records';
 import type { RecordsAsStored } from '../state/store';
 import { canonicalText, sameCanonical } from './canonical-json';
@@ -64,49 +64,134 @@ export function withChanges(stored: RecordData, before: RecordData, after: Recor
   ]) as RecordData;
 }
 
-/**
- * The records a state was read from (`stored`), and what this version
- * writes for that state (`written`, worked out at first use).
- */
-export class RecordOrigin implements RecordsAsStored {
-  private index: { stored: RecordIndex; written: RecordIndex } | null = null;
+// A stored record and what this version wrote for it from the state read.
+interface Origin {
+  held: RecordData;
+  written: RecordData;
+}
 
-  private constructor(
-    private readonly stored: readonly StoredRecord[],
+/** The stored records, indexed at first use. */
+class StoredIndex {
+  private built: { stored: RecordIndex; written: RecordIndex } | null = null;
+  // The dated rows this version wrote that are stored, by series, in the
+  // order written; worked out only when a new dated row comes.
+  private series: Map<string, { id: string; from: string | null }[]> | null = null;
+
+  constructor(
+    readonly stored: readonly StoredRecord[],
     private readonly written: () => readonly StoredRecord[],
   ) {}
 
+  private get index() {
+    return (this.built ??= { stored: indexOf(this.stored), written: indexOf(this.written()) });
+  }
+
+  /** Whether a record is stored under the key. */
+  holds(entity: string, id: string): boolean {
+    return this.index.stored.get(entity)?.has(id) === true;
+  }
+
+  /** The record stored under the key, when this version wrote it from the state read. */
+  at(entity: string, id: string): Origin | undefined {
+    const held = this.index.stored.get(entity)?.get(id);
+    const written = held === undefined ? undefined : this.index.written.get(entity)?.get(id);
+    return held === undefined || written === undefined ? undefined : { held, written };
+  }
+
+  /**
+   * The stored row a new dated row continues: the row of its series in
+   * force on its day (the latest day not after it, the first of equal days),
+   * or, when it starts before them all, the first of them.
+   */
+  continued(entity: string, row: DatedRow): Origin | undefined {
+    const rows = this.datedRows().get(row.series);
+    if (rows === undefined) return undefined;
+    const before = (a: string | null, b: string | null) => a !== b && (a === null || (b !== null && a < b));
+    let inForce: (typeof rows)[number] | undefined;
+    let first = rows[0]!;
+    for (const candidate of rows) {
+      if (!before(row.from, candidate.from) && (inForce === undefined || before(inForce.from, candidate.from))) inForce = candidate;
+      if (before(candidate.from, first.from)) first = candidate;
+    }
+    return this.at(entity, (inForce ?? first).id);
+  }
+
+  private datedRows() {
+    if (this.series !== null) return this.series;
+    this.series = new Map();
+    for (const [entity, ids] of this.index.written) {
+      for (const [id, data] of ids) {
+        const row = datedRowOf(entity, data);
+        if (row === null || !this.holds(entity, id)) continue;
+        let rows = this.series.get(row.series);
+        if (rows === undefined) this.series.set(row.series, (rows = []));
+        rows.push({ id, from: row.from });
+      }
+    }
+    return this.series;
+  }
+}
+
+/**
+ * The records a state was read from, what this version writes for that
+ * state, and the records moved to new ids since.
+ */
+export class RecordOrigin implements RecordsAsStored {
+  private constructor(
+    private readonly index: StoredIndex,
+    // Entity → new id → the id the record is stored under.
+    private readonly moves: ReadonlyMap<string, ReadonlyMap<string, string>>,
+  ) {}
+
   /** Nothing stored: every record is written as the state gives it. */
-  static readonly none = new RecordOrigin([], () => []);
+  static readonly none = new RecordOrigin(new StoredIndex([], () => []), new Map());
 
   /** The records as read, and the writing of the state read from them. */
   static read(stored: readonly StoredRecord[], written: () => readonly StoredRecord[]): RecordOrigin {
-    return new RecordOrigin(stored, written);
+    return new RecordOrigin(new StoredIndex(stored, written), new Map());
   }
 
   /** The records as `over` gave them for a state whose own records are `written`. */
   static saved(stored: readonly StoredRecord[], written: readonly StoredRecord[]): RecordOrigin {
-    return new RecordOrigin(stored, () => written);
+    return RecordOrigin.read(stored, () => written);
+  }
+
+  moved(entity: string, renamed: ReadonlyMap<string, string>): RecordOrigin {
+    if (renamed.size === 0) return this;
+    const earlier = this.moves.get(entity);
+    const ids = new Map(earlier);
+    for (const [from, to] of renamed) ids.set(to, earlier?.get(from) ?? from);
+    return new RecordOrigin(this.index, new Map([...this.moves, [entity, ids]]));
   }
 
   /**
    * The records of a later state (as `recordsFromState` writes them), each
    * as it is to be stored: the stored record where this version wrote the
    * same for it, the stored record with this version's changes where it
-   * wrote otherwise, and the record as given where nothing of it is stored or
-   * this version did not write it from the state read.
+   * wrote otherwise. A record moved to a new id is taken so from the record
+   * under its old id, and a new dated row from the row it continues, for it
+   * is the same terms or rate from another day: what this version does not
+   * read of them holds on. Any other record is written as given where
+   * nothing of it is stored or this version did not write it from the state
+   * read.
    */
   over(records: readonly StoredRecord[]): StoredRecord[] {
-    if (this.stored.length === 0) return [...records];
-    this.index ??= { stored: indexOf(this.stored), written: indexOf(this.written()) };
-    const { stored, written } = this.index;
+    if (this.index.stored.length === 0) return [...records];
     return records.map((record) => {
-      const held = stored.get(record.entity)?.get(record.id);
-      const before = held === undefined ? undefined : written.get(record.entity)?.get(record.id);
-      if (held === undefined || before === undefined) return record;
-      const data = record.data === before || sameData(record.data, before) ? held : withChanges(held, before, record.data);
+      const origin = this.originOf(record);
+      if (origin === undefined) return record;
+      const { held, written } = origin;
+      const data = record.data === written || sameData(record.data, written) ? held : withChanges(held, written, record.data);
       return data === record.data ? record : { entity: record.entity, id: record.id, data };
     });
+  }
+
+  private originOf({ entity, id, data }: StoredRecord): Origin | undefined {
+    const movedFrom = this.moves.get(entity)?.get(id);
+    if (movedFrom !== undefined) return this.index.at(entity, movedFrom);
+    if (this.index.holds(entity, id)) return this.index.at(entity, id);
+    const row = datedRowOf(entity, data);
+    return row === null ? undefined : this.index.continued(entity, row);
   }
 }
 

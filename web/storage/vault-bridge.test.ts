@@ -462,17 +462,53 @@ describe('vault bridge: a local value kept for the records', () => {
 });
 
 describe('vault bridge: one-shot calls', () => {
-  it('restores with the given key or null and reloads in the same job', async () => {
+  it('restores with the given key or null, with the salvage when asked, and reloads in the same job', async () => {
     const host = fakeHost(storedState(state));
     const vault = createVault(host.call);
     await vault.restoreBackup('/ev/yedek.tmb');
     await vault.restoreBackup('/ev/yedek.tmb', 'ABCD');
+    await vault.restoreBackup('/ev/yedek.tmb', 'ABCD', true);
     const sent = host.calls.filter((c) => c.cmd !== 'records_list');
     expect(sent).toEqual([
       { cmd: 'backup_restore', args: { path: '/ev/yedek.tmb', recoveryKey: null } },
       { cmd: 'backup_restore', args: { path: '/ev/yedek.tmb', recoveryKey: 'ABCD' } },
+      { cmd: 'backup_restore', args: { path: '/ev/yedek.tmb', recoveryKey: 'ABCD', salvage: true } },
     ]);
-    expect(host.calls.map((c) => c.cmd)).toEqual(['backup_restore', 'records_list', 'backup_restore', 'records_list']);
+    expect(host.calls.map((c) => c.cmd)).toEqual([
+      'backup_restore',
+      'records_list',
+      'backup_restore',
+      'records_list',
+      'backup_restore',
+      'records_list',
+    ]);
+  });
+
+  it('reads the backups, their summaries and the salvage into its own names', async () => {
+    const answers: Record<string, unknown> = {
+      backup_list: [{ path: '/v/yedekler/kapanis-1.tmb', name: 'kapanis-1.tmb', created_at: '2026-03-14T15:40:00.000Z' }],
+      backup_summary: { created_at: '2026-03-14T15:40:00.000Z', records: 301, newest: '2026-03-14T15:39:00.000Z' },
+      vault_salvage: { records: 12, newest: null },
+    };
+    const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+    const vault = createVault(async (cmd, args = {}) => {
+      calls.push({ cmd, args });
+      return answers[cmd];
+    });
+    expect(await vault.listBackups()).toEqual([
+      { path: '/v/yedekler/kapanis-1.tmb', name: 'kapanis-1.tmb', createdAt: '2026-03-14T15:40:00.000Z' },
+    ]);
+    expect(await vault.backupSummary('/v/yedekler/kapanis-1.tmb')).toEqual({
+      createdAt: '2026-03-14T15:40:00.000Z',
+      records: 301,
+      newest: '2026-03-14T15:39:00.000Z',
+    });
+    expect(await vault.salvageVault()).toEqual({ records: 12, newest: null });
+    expect(calls).toEqual([
+      { cmd: 'backup_list', args: {} },
+      { cmd: 'backup_summary', args: { path: '/v/yedekler/kapanis-1.tmb' } },
+      { cmd: 'vault_salvage', args: {} },
+    ]);
   });
 
   it('empties the cache after a wipe, so a later save sends every record again', async () => {

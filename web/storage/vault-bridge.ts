@@ -8,7 +8,7 @@ import { canonicalJson } from './canonical-json';
 import { invoke } from './host-invoke';
 import { createSerialQueue } from './serial-queue';
 import { localEntity, readStoredRecords, recordsFromState, type StoredRecord } from '../state/state-records';
-import type { AppState, HeldRecord, RecordsAsStored, Store } from '../state/store';
+import type { AppState, HeldRecord, LocalValuesWritten, RecordsAsStored, Store } from '../state/store';
 import { diffRecords, listedRecord, recordKey, sameData } from './record-diff';
 import { originOfRead, RecordOrigin } from './record-origin';
 import { toVaultError, type VaultError } from './vault-error';
@@ -23,6 +23,32 @@ export interface VaultBridge extends Store {
   readonly kind: typeof vaultKind;
 }
 
+/** A backup of the vault's backup folder, as backup_list names it. */
+export interface ListedBackup {
+  path: string;
+  name: string;
+  /** When it was written: a UTC time stamp. */
+  createdAt: string;
+}
+
+/** What a salvage or a backup holds: its records (local values left out) and when one was last written. */
+export interface RecordTally {
+  records: number;
+  /** A UTC time stamp, or null when it holds no record. */
+  newest: string | null;
+}
+
+/** One backup as the restore screen names it. */
+export interface BackupSummary extends RecordTally {
+  createdAt: string;
+}
+
+interface ListedBackupRow {
+  path: string;
+  name: string;
+  created_at: string;
+}
+
 /** The vault store together with the one-shot vault calls that share its cache and queue. */
 export interface Vault {
   store: VaultBridge;
@@ -33,7 +59,17 @@ export interface Vault {
   exportBackup(path: string): Promise<void>;
   /** Why the last automatic backup failed, or null while they are written. */
   autoBackupFailure(): Promise<VaultError | null>;
-  restoreBackup(path: string, key?: string | null): Promise<AppState>;
+  /** The backups of the vault's own backup folder, newest first. */
+  listBackups(): Promise<ListedBackup[]>;
+  /** The time and the records of one backup, checked as a restore checks it. */
+  backupSummary(path: string): Promise<BackupSummary>;
+  /** What the vault's database file still holds when it does not open; nothing changes. */
+  salvageVault(): Promise<RecordTally>;
+  /**
+   * Restores a backup; with `salvage`, what the vault's damaged file still
+   * holds is taken into the backup's records, the newer of each.
+   */
+  restoreBackup(path: string, key?: string | null, salvage?: boolean): Promise<AppState>;
   wipeVault(backups: boolean): Promise<void>;
   pickBackupFile(): Promise<string | null>;
   /**
@@ -57,6 +93,18 @@ const unreadableRow = (row: ListedRow): HeldRecord => ({
   id: row.id,
   reason: hostReasons[row.unreadable ?? ''] ?? 'okunamayan kayıt',
 });
+
+// The record a local value is stored as.
+function localRecord(key: string, value: unknown): StoredRecord {
+  return { entity: localEntity, id: key, data: canonicalJson({ v: value === undefined ? null : value }) as RecordData };
+}
+
+// `records` with the local values of `written` in place of those they replace.
+function withLocal(records: readonly StoredRecord[], written: readonly StoredRecord[]): StoredRecord[] {
+  if (written.length === 0) return [...records];
+  const keys = new Set(written.map((r) => r.id));
+  return [...records.filter((r) => !(r.entity === localEntity && keys.has(r.id))), ...written];
+}
 
 /**
  * `drawn` resolves once the page has drawn the state it was just given: a
@@ -110,7 +158,7 @@ export function createVault(
     return read.state;
   }
 
-  async function save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored): Promise<void> {
+  async function save(state: AppState, setAside?: readonly HeldRecord[], asStored?: RecordsAsStored, values: LocalValuesWritten = {}): Promise<void> {
     await drawn();
     const keep = setAside === undefined ? held : setAside.filter((r) => r.data !== undefined);
     const keptKeys = new Set(keep.map(recordKey));
@@ -124,12 +172,13 @@ export function createVault(
       ...keep.map(({ entity, id, data }) => ({ entity, id, data: data! })),
     ];
     const { upserts, deletes } = diffRecords(cache, next, untouched);
-    if (upserts.length > 0 || deletes.length > 0) {
+    const local = Object.entries(values).map(([key, value]) => localRecord(key, value));
+    if (upserts.length > 0 || deletes.length > 0 || local.length > 0) {
       shown = null;
-      await callVault('records_write', { upserts, deletes });
+      await callVault('records_write', { upserts: [...upserts, ...local], deletes });
       version = null;
       const written = untouched.size === 0 ? next : next.filter((r) => !untouched.has(recordKey(r)));
-      cache = [...written, ...cache.filter((r) => r.entity === localEntity)];
+      cache = [...written, ...withLocal(cache.filter((r) => r.entity === localEntity), local)];
     }
     held = [...keep];
     unreadable = unreadable.filter((r) => untouched.has(recordKey(r)));
@@ -144,13 +193,9 @@ export function createVault(
   }
 
   async function writeLocal(key: string, value: unknown): Promise<void> {
-    const record: StoredRecord = {
-      entity: localEntity,
-      id: key,
-      data: canonicalJson({ v: value === undefined ? null : value }) as RecordData,
-    };
+    const record = localRecord(key, value);
     await callVault('records_write', { upserts: [record], deletes: [] });
-    cache = [...cache.filter((r) => !(r.entity === localEntity && r.id === key)), record];
+    cache = withLocal(cache, [record]);
   }
 
   const store: VaultBridge = {
@@ -160,7 +205,7 @@ export function createVault(
         const opened = await (openedAhead() ?? openVault(call));
         return readListing(opened.rows, opened.version);
       }),
-    save: (state, setAside, asStored) => enqueue(() => save(state, setAside, asStored)),
+    save: (state, setAside, asStored, values) => enqueue(() => save(state, setAside, asStored, values)),
     setAside: () => [...unreadable, ...held],
     asStored: () => origin,
     yerel: {
@@ -184,9 +229,16 @@ export function createVault(
       const failure = await callVault<unknown>('backup_auto_status');
       return failure === null ? null : toVaultError(failure);
     },
-    restoreBackup: (path, key) =>
+    listBackups: async () =>
+      (await callVault<ListedBackupRow[]>('backup_list')).map((b) => ({ path: b.path, name: b.name, createdAt: b.created_at })),
+    backupSummary: async (path) => {
+      const summary = await callVault<RecordTally & { created_at: string }>('backup_summary', { path });
+      return { createdAt: summary.created_at, records: summary.records, newest: summary.newest };
+    },
+    salvageVault: () => callVault<RecordTally>('vault_salvage'),
+    restoreBackup: (path, key, salvage) =>
       enqueue(async () => {
-        await callVault('backup_restore', { path, recoveryKey: key ?? null });
+        await callVault('backup_restore', { path, recoveryKey: key ?? null, ...(salvage === true ? { salvage } : {}) });
         return reloadRecords();
       }),
     wipeVault: (backups) =>
@@ -248,7 +300,11 @@ export const openWithRecoveryKey = (key: string): Promise<AppState> => page().op
 export const saveTemplateFile = (path: string, text: string): Promise<void> => page().saveTemplateFile(path, text);
 export const exportBackup = (path: string): Promise<void> => page().exportBackup(path);
 export const autoBackupFailure = (): Promise<VaultError | null> => page().autoBackupFailure();
-export const restoreBackup = (path: string, key?: string | null): Promise<AppState> => page().restoreBackup(path, key);
+export const listBackups = (): Promise<ListedBackup[]> => page().listBackups();
+export const backupSummary = (path: string): Promise<BackupSummary> => page().backupSummary(path);
+export const salvageVault = (): Promise<RecordTally> => page().salvageVault();
+export const restoreBackup = (path: string, key?: string | null, salvage?: boolean): Promise<AppState> =>
+  page().restoreBackup(path, key, salvage);
 export const wipeVault = (backups: boolean): Promise<void> => page().wipeVault(backups);
 export const pickBackupFile = (): Promise<string | null> => page().pickBackupFile();
 export const keepForRecords = (key: string, state: AppState, value: (version: string) => unknown): Promise<boolean> =>

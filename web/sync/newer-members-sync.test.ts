@@ -7,10 +7,12 @@
 import { describe, expect, it } from 'vitest';
 import { makeReversal, type Payment, type RecordData } from '../engine';
 import { addReversal } from '../state/mutations';
+import { recordsFromState } from '../state/state-records';
 import type { AppState } from '../state/store';
 import { canonicalText } from '../storage/canonical-json';
 import { computersOfEachTest, sendStraight } from '../test-support/sync-computer';
 import { P, ownersPortfolio, withPortfolio } from '../test-support/sync-world';
+import { isUuid } from './sync-state';
 
 const start = (): AppState => {
   const portfolio = ownersPortfolio();
@@ -46,6 +48,8 @@ interface Edit {
   edited: unknown;
   /** The members the edit gives the record; none where the app adds a record instead. */
   members: RecordData;
+  /** Where the edit is a record of its own under a new id, beside the one sent: that id. */
+  writes?: string;
 }
 
 const edits: Edit[] = [
@@ -72,6 +76,17 @@ const edits: Edit[] = [
     shown: (s) => card(s).account.terms[0]!.statement_day,
     edited: 7,
     members: { statement_day: 7 },
+  },
+  {
+    // Terms changed from another day are a row of their own from that day:
+    // the same terms, changed, the row before them left as it was.
+    entity: 'card_terms',
+    id: 'kart|terms|start',
+    writes: 'kart|terms|2026-03-15',
+    change: (s) => withCard(s, { terms: [...card(s).account.terms, { ...card(s).account.terms[0]!, statement_day: 7, valid_from: '2026-03-15' }] }),
+    shown: (s) => Object.fromEntries(card(s).account.terms.map((row) => [row.valid_from ?? 'start', row.statement_day])),
+    edited: { start: 5, '2026-03-15': 7 },
+    members: { statement_day: 7, valid_from: '2026-03-15' },
   },
   {
     entity: 'statements',
@@ -131,7 +146,7 @@ const cases = edits.flatMap((edit) =>
   extras.flatMap(([where, extra]) =>
     (['the computer that received it first', 'the other computer'] as Who[]).flatMap((who) =>
       (['the editing computer passes first', 'the other computer passes first'] as Order[]).map(
-        (order) => [`${edit.entity}, a member ${where}: ${who} edits, ${order}`, edit, extra, who, order] as const,
+        (order) => [`${edit.entity}${edit.writes ? ' under a new id' : ''}, a member ${where}: ${who} edits, ${order}`, edit, extra, who, order] as const,
       ),
     ),
   ),
@@ -159,10 +174,46 @@ describe('a member a newer version added to a record this version reads, on two 
     const stored = canonicalText({ ...sent, ...edit.members });
     for (const computer of [one, two]) {
       expect(edit.shown(computer.state)).toEqual(edit.edited);
-      expect(computer.text(edit.entity, edit.id)).toBe(stored);
+      expect(computer.text(edit.entity, edit.writes ?? edit.id)).toBe(stored);
+      if (edit.writes) expect(computer.text(edit.entity, edit.id)).toBe(canonicalText(sent));
       expect(computer.controller.getState().overwritten).toBe(0);
       expect(computer.setAside()).toEqual([]);
     }
     expect(backend.tables.kayitlar!.filter((row) => row.silindi).map((row) => `${row.varlik}|${row.id}`)).toEqual([]);
+  });
+});
+
+// A profile whose id is no UUID (older data, the first profile) moves to a
+// new id when it becomes a unit: when sync is turned on, or, made since, by
+// the next pass. It is the same profile, and the same record under its new id.
+describe('a profile given a new id, with a member a newer version added to it', () => {
+  const profile = { id: 'kisisel', name: 'Dükkân', color: null };
+  const withProfile = (state: AppState): AppState => withPortfolio(state, { owners: [...(state.portfolio.owners ?? []), profile] });
+  const profileData = (state: AppState) => recordsFromState(withProfile(state)).find((r) => r.entity === 'owners' && r.id === profile.id)!.data;
+
+  const ways = ['sync is turned on', 'a pass after it'] as const;
+  const movingCases = ways.flatMap((way) => extras.map(([where, extra]) => [`${way}, a member ${where}`, way, extra] as const));
+
+  it.each(movingCases)('%s: kept byte for byte under the new id on both computers', async (_name, way, extra) => {
+    const made = { ...profileData(start()), ...extra };
+    const { one, two } =
+      way === 'sync is turned on'
+        ? await twoComputers(withProfile(start()), [{ entity: 'owners', id: profile.id, data: made }])
+        : await twoComputers(start());
+    if (way === 'a pass after it') {
+      // Written on this computer by a newer version, run in between.
+      one.write([{ entity: 'owners', id: profile.id, data: made }]);
+      await one.open();
+    }
+    for (let round = 0; round < 2; round++) for (const computer of [one, two]) await computer.pass();
+
+    const moved = one.state.portfolio.owners!.find((o) => o.name === profile.name)?.id;
+    expect(isUuid(moved)).toBe(true);
+    for (const computer of [one, two]) {
+      expect(computer.state.portfolio.owners!.map((o) => o.id)).toEqual([P, moved]);
+      expect(computer.text('owners', moved!)).toBe(canonicalText(made));
+      expect(computer.text('owners', profile.id)).toBeUndefined();
+      expect(computer.setAside()).toEqual([]);
+    }
   });
 });

@@ -120,8 +120,9 @@ describe('uuidOwners', () => {
         ['k2', { name: 'Diğer' }],
       ]),
     };
-    const after = uuidOwners(before, newIds(), 'Kişisel', false);
+    const { data: after, renamed } = uuidOwners(before, newIds(), 'Kişisel', false);
     const fresh = uuid(0xf01);
+    expect(renamed).toEqual(new Map([['kisisel', fresh]]));
     expect(after.portfolio.owners?.map((o) => o.id)).toEqual([fresh, P.toUpperCase()]);
     expect(after.portfolio.cards?.map((c) => c.owner_id)).toEqual([fresh, P.toUpperCase()]);
     expect(after.portfolio.personal_debts?.[0]?.owner_id).toBe(fresh);
@@ -134,11 +135,11 @@ describe('uuidOwners', () => {
     ['no profile, none to be added', {}, false],
   ])('%s: the state itself', (_, given: Portfolio, add) => {
     const before: AppState = { portfolio: given, labels: new Map() };
-    expect(uuidOwners(before, newIds(), 'Kişisel', add)).toBe(before);
+    expect(uuidOwners(before, newIds(), 'Kişisel', add).data).toBe(before);
   });
 
   it('no profile: a first one when asked', () => {
-    const after = uuidOwners({ portfolio: {}, labels: new Map() }, newIds(), 'Kişisel', true);
+    const { data: after } = uuidOwners({ portfolio: {}, labels: new Map() }, newIds(), 'Kişisel', true);
     expect(after.portfolio.owners).toEqual([{ id: uuid(0xf01), name: 'Kişisel', color: null }]);
   });
 });

@@ -3,12 +3,13 @@ import type { Label } from '../state/item-label';
 import type { AppState } from '../state/store';
 import type { WriteCheck } from '../state/app-context';
 import { VaultError } from '../storage/vault-error';
-import { FakeBackend, type FakeUser } from '../test-support/fake-backend';
+import { FakeBackend, type FakeUser, type Row } from '../test-support/fake-backend';
 import { deletionFailedText, fakeSession, tokensFor, type FakeSession } from '../test-support/fake-session';
 import { deferred } from '../test-support/test-deferred';
 import { testCard } from '../test-support/test-fixtures';
 import {
   P,
+  Q,
   app as ctx,
   cardLimit,
   device,
@@ -22,6 +23,7 @@ import {
   uuid,
   withCardLimit,
   withLabel,
+  withPortfolio,
   type Device,
 } from '../test-support/sync-world';
 import { realTurn } from '../test-support/real-turn';
@@ -53,6 +55,10 @@ function fakeApp(initial: AppState, local: Record<string, unknown> = {}) {
     check: null as WriteCheck | null,
   };
   const hooks = { onState: (_ham: AppState) => {} };
+  const writeLocal = (key: string, value: unknown) => {
+    values.set(key, structuredClone(value));
+    if (key === syncStateKey) seen.syncStates += 1;
+  };
   const app: SyncApp = {
     ctx,
     store: {
@@ -60,8 +66,7 @@ function fakeApp(initial: AppState, local: Record<string, unknown> = {}) {
         oku: async (key) => (values.has(key) ? structuredClone(values.get(key)) : null),
         yaz: async (key, value) => {
           if (control.failLocal) throw new VaultError('io');
-          values.set(key, structuredClone(value));
-          if (key === syncStateKey) seen.syncStates += 1;
+          writeLocal(key, value);
         },
       },
     },
@@ -77,6 +82,7 @@ function fakeApp(initial: AppState, local: Record<string, unknown> = {}) {
       }
       seen.ham = next;
       seen.saves += 1;
+      for (const [key, value] of Object.entries(options.yerel ?? {})) writeLocal(key, value);
       hooks.onState(next);
       return true;
     },
@@ -239,17 +245,32 @@ describe('SyncController: passes', () => {
   it.each([
     ['a change of the user’s during the pass drops its result', 'kept'],
     ['the vault does not take its state', 'refused'],
+    ['the pass fails after the backend took the card’s row', 'broken'],
   ])('%s: what it sent is noted, and a later edit made on top of it on another computer stays', async (_name, how) => {
-    const w = await sharedWorld();
+    // A second profile of the owner's, a unit of its own, for the send that breaks off.
+    const work = { id: Q, name: 'İş', color: null };
+    const w = await sharedWorld(how === 'broken' ? ownersPortfolio({ owners: [...ownersPortfolio().owners!, work] }) : undefined);
     const other = device(w.backend, w.owner.person);
     await pass(other);
     const started = await startDevice(w.backend, w.owner);
-    const { fake, controller } = started;
+    const { fake, session, controller } = started;
     await fake.app.update((s) => withCardLimit(s, 6_000_000));
+    // The other change the pass carries, as each computer shows it.
+    const second = how === 'broken' ? (s: AppState) => s.portfolio.owners!.find((o) => o.id === Q)?.name === 'Dükkân' : (s: AppState) => s.labels.has('yeni');
     if (how === 'kept') {
       const held = passHeldAtPull(started);
       await fake.app.update(withLabel('yeni'));
       await held.finish();
+    } else if (how === 'broken') {
+      // The card's unit is sent first and taken; the call with the other
+      // profile's unit fails.
+      await fake.app.update((s) => withPortfolio(s, { owners: s.portfolio.owners!.map((o) => (o.id === Q ? { ...o, name: 'Dükkân' } : o)) }));
+      session.fault = (call) => {
+        if (call.method === 'POST' && call.table === 'kayitlar' && (call.body as Row[]).some((row) => row.birim === Q)) throw new Error('bağlantı koptu');
+      };
+      await controller.actions.simdiEsitle();
+      session.fault = null;
+      expect(controller.getState().hal).toBe('hata');
     } else {
       // The pass brings the label, whose save the vault refuses.
       other.state = withLabel('yeni')(other.state);
@@ -268,7 +289,7 @@ describe('SyncController: passes', () => {
     await controller.actions.simdiEsitle();
     await until(() => controller.getState().hal === 'hazir');
     expect((await pass(other)).overwritten).toBe(0);
-    expect([cardLimit(fake.seen.ham), cardLimit(other.state), fake.seen.ham.labels.has('yeni')]).toEqual([8_000_000, 8_000_000, true]);
+    expect([cardLimit(fake.seen.ham), cardLimit(other.state), second(fake.seen.ham), second(other.state)]).toEqual([8_000_000, 8_000_000, true, true]);
   });
 
   it.each([

@@ -207,7 +207,9 @@ export class SyncController {
       const added = Object.fromEntries(Object.entries(shared.durum.birimler).filter(([unitId]) => !Object.hasOwn(before.birimler, unitId)));
       await this.writeSyncState({ ...held, acik: true, birimler: { ...held.birimler, ...added } });
       if (shared.data !== start) {
-        await this.app().update((now) => (now === start ? shared.data : now), { denetimsiz: true });
+        // The profiles' records move to their new ids as they are stored.
+        const asStored = this.app().store.asStored?.().moved('owners', shared.renamed);
+        await this.app().update((now) => (now === start ? shared.data : now), { denetimsiz: true, asStored });
       }
       await this.scheduler.run();
     },
@@ -300,6 +302,8 @@ export class SyncController {
     const before = this.durum;
     if (!current) return;
     this.set({ hal: 'esitleniyor' });
+    // Heard when the pass fails after the backend took part of what it sent.
+    let brokenOff: SyncState | null = null;
     try {
       const start = await newestState(this.app());
       if (!start) return;
@@ -307,9 +311,15 @@ export class SyncController {
       // records: the pass keeps both.
       const { store } = this.app();
       const setAside = store.setAside?.() ?? [];
-      const result = await runSyncPass(current, start, before, this.app().ctx, this.newId, { setAside, asStored: store.asStored?.() });
+      const result = await runSyncPass(current, start, before, this.app().ctx, this.newId, {
+        setAside,
+        asStored: store.asStored?.(),
+        onBrokenOff: (sentOnly) => (brokenOff = sentOnly),
+      });
       if (!still()) return;
       let kept = false;
+      // The pass's state saved, and with it the sync state that describes it.
+      let savedWith = false;
       let refusal: string | null = null;
       const saved = await this.app().update(
         (now) => {
@@ -321,9 +331,13 @@ export class SyncController {
             return now;
           }
           this.passApplied = result.data;
+          savedWith = result.data !== now;
           return result.data;
         },
-        { denetimsiz: true, onFailure: (text) => (refusal = text), setAside: result.setAside, asStored: result.asStored },
+        // In one write: records pulled and stored without the sync state that
+        // says so would be taken for changes of this computer's after a stop
+        // between the two, and sent back over what others wrote since.
+        { denetimsiz: true, onFailure: (text) => (refusal = text), setAside: result.setAside, asStored: result.asStored, yerel: { [syncStateKey]: result.durum } },
       );
       if (!still()) return;
       // Dropped, or not taken by the vault: the sync state that describes the
@@ -337,7 +351,8 @@ export class SyncController {
         this.fail(refusal ?? 'bilinmeyen hata');
         return;
       } else {
-        await this.writeSyncState(result.durum);
+        if (savedWith) this.set({ durum: result.durum });
+        else await this.writeSyncState(result.durum);
         if (!still()) return;
         if (result.overwritten > 0) this.set({ overwritten: this.snapshot.overwritten + result.overwritten });
         // What other devices restored meanwhile is here now: the trash of
@@ -346,6 +361,17 @@ export class SyncController {
       }
       this.set({ hata: null, hal: 'hazir' });
     } catch (failure) {
+      if (!still()) return;
+      // What the backend took is noted as sent, or the next pass would send
+      // it again over what other devices wrote on top of it meanwhile.
+      if (brokenOff !== null && this.durum === before) {
+        try {
+          await this.writeSyncState(brokenOff);
+        } catch {
+          // Held for this session's passes all the same; the pass's own
+          // failure is the one to tell.
+        }
+      }
       if (still()) this.fail(failure);
     }
   }

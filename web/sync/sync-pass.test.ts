@@ -355,11 +355,13 @@ describe('turning sync on and creating units', () => {
     const other = await person(w.backend, 'baska');
     const switched = device(w.backend, other, w.owner.state);
     switched.durum = { ...switched.durum, acik: false };
-    await share(switched);
+    const renamed = await share(switched);
     const [unit] = Object.keys(switched.durum.birimler);
     expect(unit).toBeDefined();
     expect(unit).not.toBe(P);
     expect(switched.state.portfolio.owners?.map((o) => o.id)).toEqual([unit]);
+    // Told, so that the profile's record moves to its new id as it is stored.
+    expect(renamed).toEqual(new Map([[P, unit]]));
     expect((await pass(switched)).sent).toBeGreaterThan(0);
 
     const second = device(w.backend, other);

@@ -3,9 +3,10 @@
 // state and sync state come out.
 //
 // The pass works on copies and raises on any failure, so that nothing of a
-// broken pass reaches the state or the stored sync state; the next pass starts
-// from the old ones. Rows already sent stay sent: sending them again replaces
-// them with the same content.
+// broken pass reaches the state; the next pass starts from the old one. Only
+// what the backend took before the failure is told (`onBrokenOff`): sent
+// again by the next pass, it would replace what other devices wrote on top
+// of it meanwhile.
 
 import { recordEntities, type AppContext, type RecordData } from '../engine';
 import { readStoredRecords } from '../state/state-records';
@@ -68,6 +69,13 @@ export interface PassOptions {
    * version's, a value in another form) is none.
    */
   asStored?: RecordsAsStored;
+  /**
+   * Told, when the pass fails after the backend took some of what it sent,
+   * the sync state before the pass with what the backend took noted as sent
+   * (as in `sentOnly`): for the caller to store, so that the next pass does
+   * not send it again over what other devices write on top of it meanwhile.
+   */
+  onBrokenOff?: (sentOnly: SyncState) => void;
   /** The clock of `son_esitleme`. */
   now?: () => Date;
 }
@@ -125,6 +133,17 @@ async function readMemberships(
 interface Changes {
   sent: Map<string, SentChange>;
   replaced: Set<string>;
+}
+
+/**
+ * Notes in `changes` what the version `after` (null: a deletion) changed of
+ * the version last sent or received, `before` (its text), once the backend
+ * took it.
+ */
+function noteSent(changes: Map<string, SentChange>, key: string, before: string | undefined, after: RecordData | null): void {
+  const change = sentChange(before === undefined ? undefined : (JSON.parse(before) as RecordData), after, changes.get(key));
+  if (change) changes.set(key, change);
+  else changes.delete(key);
 }
 
 /**
@@ -213,7 +232,8 @@ async function push(
   sent: ReadonlyMap<string, string>,
   changed: ReadonlySet<string>,
   changes: Map<string, SentChange>,
-): Promise<Map<string, string | null>> {
+  pushed: Map<string, string | null>,
+): Promise<void> {
   // Every deletion sent is of a record that left `local`, which holds every
   // record the device keeps, those set aside included: only a deletion made
   // here, or one of a unit lost, is ever sent.
@@ -237,7 +257,6 @@ async function push(
     if (!parts || !entry || parts.entity === 'payments' || !roleMayWrite(entry.rol, parts.entity) || !syncedEntities.has(parts.entity)) continue;
     forUnit(parts.unit).tombstones.push(parts);
   }
-  const pushed = new Map<string, string | null>();
   for (const [unitId, { records, tombstones }] of byUnit) {
     const entry = units.get(unitId)!;
     const cipher = await unitCipher(entry.anahtar);
@@ -253,19 +272,18 @@ async function push(
     records.forEach((r, k) =>
       rows.push({ birim: unitId, varlik: r.entity, id: r.id, sifreli: texts[k]!, anahtar_surumu: entry.anahtar_surumu, silindi: false }),
     );
-    await sendRows(client, rows);
-    const note = (entity: string, id: string, after: RecordData | null) => {
-      const key = syncKey(unitId, entity, id);
-      pushed.set(key, after === null ? null : recordText({ entity, id, data: after }));
-      const before = sent.get(key);
-      const change = sentChange(before === undefined ? undefined : (JSON.parse(before) as RecordData), after, changes.get(key));
-      if (change) changes.set(key, change);
-      else changes.delete(key);
-    };
-    for (const { entity, id } of tombstones) note(entity, id, null);
-    for (const { entity, id, data } of records) note(entity, id, data);
+    // What each row sends, in the rows' order; noted once the backend took it.
+    const sending = [...tombstones.map(({ entity, id }) => ({ entity, id, data: null })), ...records];
+    let noted = 0;
+    await sendRows(client, rows, (taken) => {
+      for (; noted < taken; noted++) {
+        const { entity, id, data } = sending[noted]!;
+        const key = syncKey(unitId, entity, id);
+        pushed.set(key, data === null ? null : recordText({ entity, id, data }));
+        noteSent(changes, key, sent.get(key), data);
+      }
+    });
   }
-  return pushed;
 }
 
 function sentOnly(durum: SyncState, pushed: ReadonlyMap<string, string | null>, changes: ReadonlyMap<string, SentChange>): SyncState {
@@ -292,7 +310,7 @@ export async function runSyncPass(
   durum: SyncState,
   app: AppContext,
   newId: NewId,
-  { setAside = [], asStored = RecordOrigin.none, now = () => new Date() }: PassOptions = {},
+  { setAside = [], asStored = RecordOrigin.none, onBrokenOff, now = () => new Date() }: PassOptions = {},
 ): Promise<PassResult> {
   const kimlik = durum.kimlik;
   if (!kimlik) throw new Error(identityNeededText);
@@ -312,9 +330,12 @@ export async function runSyncPass(
     if (entry.rol === 'sahip') await handOutKey(client, unitId, entry);
   }
 
-  // Give every profile a UUID, the id its unit takes.
+  // Give every profile a UUID, the id its unit takes; its record moves to
+  // the new id as it is stored.
   const owners = state.portfolio.owners ?? [];
-  const next = uuidOwners(state, newId, defaultProfileName, owners.length === 0 && hasRecordsBesidesOwners(state));
+  const uuids = uuidOwners(state, newId, defaultProfileName, owners.length === 0 && hasRecordsBesidesOwners(state));
+  const next = uuids.data;
+  const storedAs = asStored.moved('owners', uuids.renamed);
 
   // Make a unit for every profile that has none.
   const unclaimed = (next.portfolio.owners ?? []).map((owner) => owner.id).filter((id) => !units.has(id) && !lost.has(id));
@@ -338,7 +359,7 @@ export async function runSyncPass(
   const unread = new Set(setAside.filter((record) => record.data === undefined).map((record) => `${record.entity}|${record.id}`));
   const local = new Map<string, Local>();
   const placedRecords = placeRecords(next, app, defaultUnit);
-  const stored = asStored.over(placedRecords.map((placed) => placed.record));
+  const stored = storedAs.over(placedRecords.map((placed) => placed.record));
   placedRecords.forEach(({ record: { entity, id }, unit, guessed }, k) => {
     if (heldKeys.has(`${entity}|${id}`)) return;
     const placed = (guessed && sentUnit.get(`${entity}|${id}`)) || unit;
@@ -372,8 +393,15 @@ export async function runSyncPass(
   }
   for (const key of sent.keys()) if (lost.has(splitSyncKey(key)?.unit ?? '')) sent.delete(key);
 
-  // Push the local changes, sealed with each unit's key.
-  const pushed = await push(client, units, local, sent, changed, changes.sent);
+  // Push the local changes, sealed with each unit's key. What the backend
+  // took is on it, whatever fails after.
+  const pushed = new Map<string, string | null>();
+  try {
+    await push(client, units, local, sent, changed, changes.sent, pushed);
+  } catch (failure) {
+    if (pushed.size > 0) onBrokenOff?.(sentOnly(durum, pushed, changes.sent));
+    throw failure;
+  }
 
   // What was last sent or received is now what the device holds; of a row
   // the host could not read, what was last sent or received of it.

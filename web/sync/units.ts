@@ -76,10 +76,14 @@ export async function readRecordPages(
   }
 }
 
-/** Upserts on (unit, entity, id), at most 200 rows a call. */
-export async function sendRows(client: BackendClient, rows: readonly RecordRow[]): Promise<void> {
+/**
+ * Upserts on (unit, entity, id), at most 200 rows a call; `taken` hears,
+ * after each call the backend answered, how many of the rows it has taken.
+ */
+export async function sendRows(client: BackendClient, rows: readonly RecordRow[], taken?: (count: number) => void): Promise<void> {
   for (let i = 0; i < rows.length; i += BATCH_ROWS) {
     await client.upsert('kayitlar', rows.slice(i, i + BATCH_ROWS), 'birim,varlik,id');
+    taken?.(Math.min(i + BATCH_ROWS, rows.length));
   }
 }
 

@@ -39,22 +39,28 @@ function renamedLabels(labels: Labels, renamed: ReadonlyMap<string, string>): La
   return changed ? out : labels;
 }
 
+/** A state whose profiles were given new ids, and those ids: old id → new id. */
+export interface RenamedOwners {
+  data: AppState;
+  renamed: ReadonlyMap<string, string>;
+}
+
 /**
  * `name` names the profile added when there is none and `addWhenNone` is set.
  * Yields the state itself when nothing needed a new id.
  */
-export function uuidOwners(state: AppState, newId: NewId, name: string, addWhenNone: boolean): AppState {
+export function uuidOwners(state: AppState, newId: NewId, name: string, addWhenNone: boolean): RenamedOwners {
   const owners = state.portfolio.owners ?? [];
-  if (owners.length === 0) {
-    if (!addWhenNone) return state;
-    const owner: Owner = { id: newId(), name, color: null };
-    return { ...state, portfolio: { ...state.portfolio, owners: [owner] } };
-  }
   const renamed = new Map<string, string>();
+  if (owners.length === 0) {
+    if (!addWhenNone) return { data: state, renamed };
+    const owner: Owner = { id: newId(), name, color: null };
+    return { data: { ...state, portfolio: { ...state.portfolio, owners: [owner] } }, renamed };
+  }
   for (const owner of owners) {
     if (!isUuid(owner.id) && !renamed.has(owner.id)) renamed.set(owner.id, newId());
   }
-  return withOwnerIds(state, renamed);
+  return { data: withOwnerIds(state, renamed), renamed };
 }
 
 /**

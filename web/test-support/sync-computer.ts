@@ -45,8 +45,10 @@ const badKey = (text: string) =>
 const badData = (data: unknown) => typeof data !== 'object' || data === null || Array.isArray(data) || loneHalf.test(JSON.stringify(data));
 
 /** A vault in memory: open at once, its records listed in key order. */
-export function memoryVault(): { call: HostCall; records: Map<string, StoredText> } {
+export function memoryVault(): { call: HostCall; records: Map<string, StoredText>; control: { writesLeft: number | null } } {
   const records = new Map<string, StoredText>();
+  // The writes it still takes, as a program stopped after them would have; null: no end.
+  const control = { writesLeft: null as number | null };
   const call: HostCall = async (cmd, args = {}) => {
     switch (cmd) {
       case 'vault_open':
@@ -58,6 +60,7 @@ export function memoryVault(): { call: HostCall; records: Map<string, StoredText
       case 'records_version':
         return version();
       case 'records_write': {
+        if (control.writesLeft !== null && control.writesLeft-- <= 0) throw { code: 'io', message: 'stopped' };
         const { upserts, deletes } = args as { upserts: { entity: string; id: string; data: RecordData }[]; deletes: { entity: string; id: string }[] };
         if (upserts.some((r) => badKey(r.entity) || badKey(r.id) || badData(r.data))) throw { code: 'invalid_input', message: 'refused' };
         for (const key of deletes) records.delete(recordKey(key));
@@ -75,7 +78,7 @@ export function memoryVault(): { call: HostCall; records: Map<string, StoredText
   // The records' version: their text, local values left out, as the host's digest leaves them out.
   const version = () =>
     JSON.stringify([...records.values()].filter((r) => r.entity !== localEntity).map((r) => [r.entity, r.id, r.text]));
-  return { call, records };
+  return { call, records, control };
 }
 
 export class Computer {
@@ -135,7 +138,7 @@ export class Computer {
         }
         this.ham = next;
         try {
-          await store.save(next, options.setAside, options.asStored);
+          await store.save(next, options.setAside, options.asStored, options.yerel);
           return true;
         } catch (failure) {
           options.onFailure?.(String(failure));
@@ -219,9 +222,10 @@ export interface TwoComputers {
  * For a test file: passes run only when a test asks (timers are faked), and
  * the computers a test starts with the function given back are ended after
  * it. That function starts two computers of one person on one backend, the
- * first with `start` in its vault, both with sync turned on and passed.
+ * first with `start` in its vault and then `made` over it (as another version
+ * writes them), both with sync turned on and passed.
  */
-export function computersOfEachTest(): (start: AppState) => Promise<TwoComputers> {
+export function computersOfEachTest(): (start: AppState, made?: readonly Written[]) => Promise<TwoComputers> {
   let computers: Computer[] = [];
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
@@ -231,13 +235,14 @@ export function computersOfEachTest(): (start: AppState) => Promise<TwoComputers
     computers = [];
     vi.useRealTimers();
   });
-  return async (start) => {
+  return async (start, made = []) => {
     const backend = new FakeBackend();
     const ayse = await person(backend, 'ayse');
     const one = new Computer(backend, [ayse]);
     const two = new Computer(backend, [ayse]);
     computers = [one, two];
     one.write(recordsFromState(start));
+    one.write(made);
     await one.open(ayse);
     await one.turnOn();
     await two.open(ayse);

@@ -70,11 +70,13 @@ export async function pass(d: Device): Promise<PassResult> {
   return result;
 }
 
-export async function share(d: Device): Promise<void> {
+/** Sharing turned on for the device; yields the profiles given new ids (old id → new id). */
+export async function share(d: Device): Promise<ReadonlyMap<string, string>> {
   const result = await enableSharing(d.client, d.state, d.durum, newId, d.formerIds);
   d.state = result.data;
   d.durum = result.durum;
   d.formerIds = result.formerIds;
+  return result.renamed;
 }
 
 /** The invited address signs in: the backend fills in the user on its invitations. */

@@ -5,7 +5,9 @@
 // the keyboard stays inside the modal; when the last one closes the
 // focus goes back to where it was before the first one opened. Modals that
 // replace one another in one update (one layer opening the next) count as
-// one unbroken stretch: the page is never un-inerted in between.
+// one unbroken stretch: the page is never un-inerted in between. A modal
+// that holds typed input not yet saved asks before any way out of it throws
+// that input away (`modal-guard.ts`).
 //
 // The page parts turn inert in the task after the modal's first frame, and
 // leave it in the task after the first frame without one: either change
@@ -17,8 +19,9 @@
 // `releaseSoon`): nothing the user does reaches a page still inert.
 
 import { createContext, type ComponentChildren } from 'preact';
-import { useContext, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useAppNavigation } from '../state/app-context';
+import { ModalGuard, useLeave, useUnsavedInput, type LeaveGuard } from './modal-guard';
 import { runAfterNextFrame } from './next-frame';
 
 export const FOCUSABLE_SELECTOR =
@@ -123,21 +126,61 @@ export interface ModalProps {
   onClose: () => void;
   footer?: ComponentChildren;
   children?: ComponentChildren;
-  /** The modal holds typed input not yet saved: a press on the backdrop asks before closing. */
+  /**
+   * The modal holds typed input not yet saved: every way of closing it asks
+   * first. A form inside it may say so itself (`useUnsavedInput`).
+   */
   dirty?: boolean;
 }
 
 export function Modal({ variant = 'dialog', title, onClose, footer, children, dirty = false }: ModalProps) {
   const section = useRef<HTMLElement>(null);
-  const [asking, setAsking] = useState(false);
+  // The way out waiting for the user's answer, while asked.
+  const [asking, setAsking] = useState<(() => void) | null>(null);
+  const askingRef = useRef(asking);
+  askingRef.current = asking;
   const keepEditing = useRef<HTMLButtonElement>(null);
+  // Where the focus was when the question came: "Düzenlemeye dön" takes it back there.
+  const focusBeforeAsking = useRef<HTMLElement | null>(null);
   useEffect(() => {
     if (asking) keepEditing.current?.focus();
   }, [asking]);
   // Escape must reach the close action of the latest render.
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  const dirtyRef = useRef(dirty);
+  dirtyRef.current = dirty;
   const unseen = useContext(DrawnUnseen);
+  const unsavedHolders = useRef(new Set<object>());
+  const guard = useMemo<LeaveGuard>(
+    () => ({
+      mark(holder, unsaved) {
+        if (unsaved) unsavedHolders.current.add(holder);
+        else unsavedHolders.current.delete(holder);
+      },
+      leave(leave) {
+        if (!dirtyRef.current && unsavedHolders.current.size === 0) {
+          leave();
+          return;
+        }
+        const active = document.activeElement;
+        focusBeforeAsking.current = active instanceof HTMLElement && section.current?.contains(active) ? active : null;
+        setAsking(() => leave);
+      },
+    }),
+    [],
+  );
+  const requestClose = () => guard.leave(() => closeRef.current());
+  const keepOn = () => {
+    setAsking(null);
+    const back = focusBeforeAsking.current;
+    focusBeforeAsking.current = null;
+    if (back?.isConnected) back.focus();
+  };
+  const keepOnRef = useRef(keepOn);
+  keepOnRef.current = keepOn;
+  const requestCloseRef = useRef(requestClose);
+  requestCloseRef.current = requestClose;
 
   useLayoutEffect(() => {
     if (unseen) return;
@@ -170,7 +213,8 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
     });
 
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') closeRef.current();
+      // Escape answers an open question as "Düzenlemeye dön": it never throws input away.
+      if (e.key === 'Escape') (askingRef.current ? keepOnRef.current : requestCloseRef.current)();
       else if (e.key === 'Tab' && mounted[mounted.length - 1] === own) keepTabInside(own, e);
     };
     window.addEventListener('keydown', onKey);
@@ -190,9 +234,13 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
 
   // A stray click beside a half-filled form must not throw the input away.
   const onBackdropPress = (e: PointerEvent) => {
-    if (e.target !== e.currentTarget) return;
-    if (dirty) setAsking(true);
-    else closeRef.current();
+    if (e.target === e.currentTarget) requestClose();
+  };
+
+  const leaveAnyway = () => {
+    const leave = asking;
+    setAsking(null);
+    leave?.();
   };
 
   return (
@@ -200,28 +248,30 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
       <section ref={section} class={`modal ${variant}`} role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}>
         <header class="modal-head">
           <h2>{title}</h2>
-          <button type="button" class="modal-x" aria-label="Kapat" onClick={() => closeRef.current()}>
+          <button type="button" class="modal-x" aria-label="Kapat" onClick={requestClose}>
             ×
           </button>
         </header>
-        {asking && dirty && (
+        {asking && (
           <div class="modal-confirm" role="alertdialog" aria-label="Kapatma onayı">
             <span>Girdiklerin kaydedilmedi. Kapatırsan kaybolur.</span>
             <span class="modal-confirm-actions">
-              <button type="button" class="btn-plain" onClick={() => setAsking(false)} ref={keepEditing}>
+              <button type="button" class="btn-plain" onClick={keepOn} ref={keepEditing}>
                 Düzenlemeye dön
               </button>
-              <button type="button" class="btn-primary" onClick={() => closeRef.current()}>
+              <button type="button" class="btn-primary" onClick={leaveAnyway}>
                 Kapat
               </button>
             </span>
           </div>
         )}
-        {/* A tab stop of its own, so that a body without controls still scrolls by keyboard. */}
-        <div class="modal-body" tabIndex={0}>
-          {children}
-        </div>
-        {footer !== undefined && <footer class="modal-foot">{footer}</footer>}
+        <ModalGuard.Provider value={guard}>
+          {/* A tab stop of its own, so that a body without controls still scrolls by keyboard. */}
+          <div class="modal-body" tabIndex={0}>
+            {children}
+          </div>
+          {footer !== undefined && <footer class="modal-foot">{footer}</footer>}
+        </ModalGuard.Provider>
       </section>
     </div>
   );
@@ -233,15 +283,20 @@ export interface QuickFormFrameProps {
   gomulu?: { onGeri: () => void };
   footer?: ComponentChildren;
   children?: ComponentChildren;
+  /** The form holds typed input not yet saved: leaving it asks first. */
+  dirty?: boolean;
 }
 
 /** A pay form's frame: its own dialog, or a page of the quick sheet with a way back to the list. */
-export function QuickFormFrame({ title, gomulu, footer, children }: QuickFormFrameProps) {
+export function QuickFormFrame({ title, gomulu, footer, children, dirty = false }: QuickFormFrameProps) {
   const { close } = useAppNavigation();
+  // Inside the quick sheet, the sheet's modal is the one to ask.
+  useUnsavedInput(gomulu !== undefined && dirty);
+  const leave = useLeave();
   if (gomulu) {
     return (
       <div class="hz-form">
-        <button type="button" class="hz-geri" onClick={gomulu.onGeri}>
+        <button type="button" class="hz-geri" onClick={() => leave(gomulu.onGeri)}>
           ← Listeye dön
         </button>
         {children}
@@ -250,7 +305,7 @@ export function QuickFormFrame({ title, gomulu, footer, children }: QuickFormFra
     );
   }
   return (
-    <Modal title={title} onClose={close} footer={footer}>
+    <Modal title={title} onClose={close} footer={footer} dirty={dirty}>
       {children}
     </Modal>
   );

@@ -181,11 +181,6 @@ export function monthRowLists(state: ActiveState, context: AppContext, month: Is
   return { reflected: reflectedRowLists(pass, state.labels, month), own: ownRowLists(pass, state.labels, month) };
 }
 
-/** Every item's own rows of the month (none reflected on a card), in item order; callers never change them. */
-export function ownRowsOfPass(pass: PortfolioFigures, labels: Labels, month: IsoMonth): readonly DayRow[] {
-  return ownRowLists(pass, labels, month).list.joined;
-}
-
 /** The rows of a month: those reflected on a card, then each item's own. Callers never change them. */
 const monthRowsOfLists = selector('rows of a month', {
   inputs: (lists: MonthRowLists) => [lists.reflected.list, lists.own.list] as const,

@@ -9,7 +9,7 @@
 import { addMonths, monthOf, portfolioItemId, type AppContext, type IsoMonth, type ObligationFigures } from '../engine';
 import type { Labels } from '../state/item-label';
 import type { ActiveState } from '../state/shown-state';
-import { monthsBetween, ownRowsOfPass, ownRowsWithStatus, type DayRow } from './day-rows';
+import { monthsBetween, ownRowsWithStatus, type DayRow } from './day-rows';
 import { foldOver, itemSelector, perItemList, touchesEveryItem } from './figures/per-item';
 import { touchesRelabeled } from './figures/label-changes';
 import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figures/portfolio-figures';
@@ -38,34 +38,50 @@ export function olderMonthsOf(cell: ItemCell, before: IsoMonth): IsoMonth[] {
 
 const NONE: readonly DayRow[] = Object.freeze([]);
 
-interface OlderOf {
+interface RowsAt {
   labels: Labels;
-  before: IsoMonth;
+  month: IsoMonth;
 }
 
-/** The item's overdue rows of the months before `before`, oldest first; kept in its cell. */
-const olderOverdueOf = itemSelector<OlderOf, readonly DayRow[]>('older overdue rows of an item', {
-  key: ({ before }) => before,
-  extra: ({ labels }, _pass, cell) => labels.get(portfolioItemId(cell.item)),
-  compute: (cell, pass, { labels, before }) => {
-    const months = olderMonthsOf(cell, before);
-    if (months.length === 0) return NONE;
-    return Object.freeze(months.flatMap((month) => ownRowsWithStatus(pass, cell, labels, month, 'overdue')));
-  },
-});
+/**
+ * An item's overdue rows of the months `monthsOf` gives for a month, oldest
+ * first and kept in its cell, and the list of every item's in item order.
+ */
+function overdueRowsOfMonths(itemName: string, listName: string, monthsOf: (cell: ItemCell, month: IsoMonth) => readonly IsoMonth[]) {
+  const ofItem = itemSelector<RowsAt, readonly DayRow[]>(itemName, {
+    key: ({ month }) => month,
+    extra: ({ labels }, _pass, cell) => labels.get(portfolioItemId(cell.item)),
+    compute: (cell, pass, { labels, month }) => {
+      const rows = monthsOf(cell, month).flatMap((one) => ownRowsWithStatus(pass, cell, labels, one, 'overdue'));
+      return rows.length === 0 ? NONE : Object.freeze(rows);
+    },
+  });
+  const lists = perItemList(listName, {
+    inputs: (pass: PortfolioFigures, labels: Labels, month: IsoMonth) => [pass, labels, month] as const,
+    touches: [touchesRelabeled, touchesEveryItem],
+    key: ([, , month]) => month,
+    piece: ([pass, labels, month], cell) => ofItem(pass, cell, { labels, month }),
+  });
+  return { ofItem, lists };
+}
 
-/** `olderOverdueOf` of the item in the cell. */
+/** The item's overdue rows of the months before the one given. */
+const older = overdueRowsOfMonths('older overdue rows of an item', 'older overdue rows', olderMonthsOf);
+
+/** The item's overdue rows of `before`'s months, oldest first; kept in its cell. */
 export function olderOverdueRows(pass: PortfolioFigures, cell: ItemCell, labels: Labels, before: IsoMonth): readonly DayRow[] {
-  return olderOverdueOf(pass, cell, { labels, before });
+  return older.ofItem(pass, cell, { labels, month: before });
 }
 
-/** Each item's overdue rows of the months before `before`, in item order. */
-const olderOverdueLists = perItemList('older overdue rows', {
-  inputs: (pass: PortfolioFigures, labels: Labels, before: IsoMonth) => [pass, labels, before] as const,
-  touches: [touchesRelabeled, touchesEveryItem],
-  key: ([, , before]) => before,
-  piece: ([pass, labels, before], cell) => olderOverdueOf(pass, cell, { labels, before }),
-});
+/**
+ * The item's overdue rows of one of the last two months, none of a card (its
+ * unpaid statement is carried into its later ones) or an overdraft (its
+ * interest is never late): those items' parts of the month are not made for
+ * it.
+ */
+const recent = overdueRowsOfMonths('overdue rows of an item in a recent month', 'overdue rows of a recent month', (cell, month) =>
+  cell.item.kind === 'card' || cell.item.kind === 'overdraft' ? [] : [month],
+);
 
 /** Rows by date, each with the position of the item it is of: equal dates in item order. */
 interface ByDate {
@@ -144,20 +160,19 @@ export function olderOverdue(state: ActiveState, context: AppContext, before: Is
 
 /** `olderOverdue` of the pass's items, named by `labels`. */
 export function olderOverdueOfPass(pass: PortfolioFigures, labels: Labels, before: IsoMonth): readonly DayRow[] {
-  return olderOverdueByDate(olderOverdueLists(pass, labels, before)).rows;
+  return olderOverdueByDate(older.lists(pass, labels, before)).rows;
 }
 
 /**
  * What the months before this one left unpaid, cards aside: the overdue rows
- * the lists show of them (`overdueRows` and last month's), made of the same
- * kept rows. A card's unpaid statement is carried into its later ones.
+ * the lists show of them (`overdueRows` and last month's), item by item as
+ * the lists have them. A card's unpaid statement is carried into its later
+ * ones.
  */
 export function earlierOverdueOfPass(pass: PortfolioFigures, labels: Labels): readonly DayRow[] {
   const month = monthOf(pass.context.today);
   const back = addMonths(month, -2);
   const rows = [...olderOverdueOfPass(pass, labels, back)];
-  for (const recent of [back, addMonths(month, -1)]) {
-    for (const row of ownRowsOfPass(pass, labels, recent)) if (row.status === 'overdue' && row.kind !== 'card') rows.push(row);
-  }
+  for (const one of [back, addMonths(month, -1)]) rows.push(...recent.lists(pass, labels, one).list.joined);
   return rows;
 }

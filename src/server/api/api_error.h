@@ -3,6 +3,7 @@
 // transaction rolls the transaction back.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ struct ApiError : std::exception {
   int status;
   std::string code;
   std::string message;
+  std::chrono::seconds retry_after{0};  // sent as Retry-After when above zero
 };
 
 namespace texts {
@@ -36,6 +38,12 @@ http::Response error_response(const ApiError& error);
 // The answer for a status the server gives on its own (a malformed request,
 // too large, too busy, an internal failure).
 http::Response status_response(int status);
+
+// How long to wait, in words: "45 saniye", "3 dakika", "5 saat 34 dakika".
+std::string wait_text(std::chrono::seconds wait);
+
+// 429: tried too often; the message and Retry-After say how long to wait.
+ApiError too_often(std::chrono::seconds wait);
 
 [[noreturn]] void throw_bad_request(std::string message = texts::kBadRequest);
 [[noreturn]] void throw_forbidden(std::string message = texts::kForbidden);

@@ -1,5 +1,6 @@
 #include "api/backend_app.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "account/account_deletion.h"
@@ -43,6 +44,13 @@ void log_internal(const http::Request& request, const char* what) {
                request.path.c_str());
 }
 
+http::Response link_page() {
+  http::Response page;
+  page.content_type = "text/plain; charset=utf-8";
+  page.body = sign_in_link_page();
+  return page;
+}
+
 }  // namespace
 
 BackendApp::BackendApp(const Settings& settings, DbPool& db, const Clock& clock, Mailer& mailer)
@@ -51,10 +59,10 @@ BackendApp::BackendApp(const Settings& settings, DbPool& db, const Clock& clock,
       clock_(clock),
       cors_(settings.app_origins),
       limiter_(settings.code_key),
-      sign_in_(settings, db, clock, mailer, limiter_),
-      rest_(settings, db, clock, limiter_) {}
+      sign_in_(settings, db, clock, mailer, limiter_, accounts_),
+      rest_(settings, db, clock, limiter_, accounts_) {}
 
-void BackendApp::prepare_connection(pqxx::connection& c, const Settings& settings) {
+void BackendApp::prepare_connection(pqxx::connection_base& c, const Settings& settings) {
   {
     pqxx::nontransaction session(c);
     session.exec("SET TIME ZONE 'UTC'");
@@ -86,7 +94,13 @@ http::Response BackendApp::decorated(const http::Request* request, http::Respons
   if (request != nullptr) cors_.decorate(*request, response);
   response.set_header("Cache-Control", "no-store");
   response.set_header("X-Content-Type-Options", "nosniff");
-  if (response.status == 503) response.set_header("Retry-After", std::to_string(settings_.http.retry_after_seconds));
+  // Every 503 and 429 says when to come back; a limit that knows its own
+  // wait (a sign-in limit's window) has said it already.
+  const bool says_when = std::any_of(response.headers.begin(), response.headers.end(),
+                                     [](const auto& h) { return h.first == "Retry-After"; });
+  if ((response.status == 503 || response.status == 429) && !says_when) {
+    response.set_header("Retry-After", std::to_string(settings_.http.retry_after_seconds));
+  }
   return response;
 }
 
@@ -97,7 +111,11 @@ http::HeadVerdict BackendApp::check_head(const http::Request& head) {
     return verdict;
   }
   const auto routed = route_of(head);
-  if (routed.route == Route::none) {
+  if (routed.route == Route::link_page && routed.method_allowed) {
+    // Needs nothing but the head: answered at once, never waiting for a
+    // worker that may be waiting for the database.
+    verdict.refusal = decorated(&head, link_page());
+  } else if (routed.route == Route::none) {
     verdict.refusal = refusal(404, &head);
   } else if (!routed.method_allowed) {
     verdict.refusal = refusal(405, &head);
@@ -121,6 +139,8 @@ http::HeadVerdict BackendApp::check_head(const http::Request& head) {
       verdict.refusal = decorated(&head, error_response(401, "oturum_gerekli", texts::kSignInNeeded));
     }
     verdict.authorize_before_body = routed.route != Route::logout;
+    // Its request waits for a worker in its account's line, wherever it comes from.
+    if (token) verdict.account = accounts_.account_of(*token, clock_.now());
   }
   return verdict;
 }
@@ -130,6 +150,7 @@ http::Authorization BackendApp::authorize(const http::Request& head) {
     const auto now = clock_.now();
     const Caller caller =
         db_.autocommit([&](pqxx::nontransaction& tx) { return resolve_caller(tx, head, settings_, now); });
+    if (caller.signed_in()) accounts_.remember(*bearer_token(head), caller.user_id, now);
     // The body is counted under its account, from whichever address it comes.
     return {std::nullopt, caller.user_id};
   } catch (const ApiError& e) {
@@ -154,12 +175,8 @@ http::Response BackendApp::dispatch(const Routed& routed, http::Request& request
   // Rate limits count a client by its network, as the HTTP layer does.
   const std::string client = http::client_network(request.client_address);
   switch (routed.route) {
-    case Route::link_page: {
-      http::Response page;
-      page.content_type = "text/plain; charset=utf-8";
-      page.body = sign_in_link_page();
-      return page;
-    }
+    case Route::link_page:
+      return link_page();
     case Route::otp:
       return sign_in_.send_code(json_body_or_400(request), client);
     case Route::verify:

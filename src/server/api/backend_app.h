@@ -11,6 +11,7 @@
 
 #include "api/cors.h"
 #include "auth/rate_limiter.h"
+#include "auth/sign_in_accounts.h"
 #include "auth/sign_in_service.h"
 #include "db/db_pool.h"
 #include "http/http_server.h"
@@ -35,7 +36,7 @@ class BackendApp : public http::Application {
 
   // Session settings (time zone, time limits) and prepared statements of
   // every new database connection.
-  static void prepare_connection(pqxx::connection& c, const Settings& settings);
+  static void prepare_connection(pqxx::connection_base& c, const Settings& settings);
 
  private:
   enum class Route { none, link_page, otp, verify, token, logout, table, delete_account };
@@ -54,6 +55,7 @@ class BackendApp : public http::Application {
   const Clock& clock_;
   Cors cors_;
   RateLimiter limiter_;
+  SignInAccounts accounts_;
   SignInService sign_in_;
   RestApi rest_;
 };

@@ -13,7 +13,11 @@ bool Cors::allowed(const std::string* origin) const {
 void Cors::decorate(const http::Request& request, http::Response& response) const {
   response.set_header("Vary", "Origin");
   const std::string* origin = request.headers.find("origin");
-  if (allowed(origin)) response.set_header("Access-Control-Allow-Origin", *origin);
+  if (allowed(origin)) {
+    response.set_header("Access-Control-Allow-Origin", *origin);
+    // The page reads how long to wait after a 429 or 503.
+    response.set_header("Access-Control-Expose-Headers", "Retry-After");
+  }
 }
 
 http::Response Cors::preflight(const http::Request& request) const {

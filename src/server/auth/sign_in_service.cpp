@@ -1,6 +1,9 @@
 #include "auth/sign_in_service.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 
 #include "api/api_error.h"
 #include "auth/caller.h"
@@ -57,13 +60,34 @@ nlohmann::json token_answer(const Pair& p, const std::string& user_id, const std
           {"user", {{"id", user_id}, {"email", email}}}};
 }
 
+// Past the day's cap of wrong codes tried for one address, its codes are
+// gone and new ones wait for the day's end: a patient guesser gets no more
+// than the cap a day, whoever asks the codes, and the owner is told the wait.
+ApiError codes_locked(std::chrono::seconds wait) {
+  ApiError e(429, "cok_sik",
+             "Bu adres için çok fazla yanlış kod denendi; yeni kodu " + wait_text(wait) + " sonra isteyebilirsin.");
+  e.retry_after = wait;
+  return e;
+}
+
+// Allowed when every rule allows; else the longest wait of those that refuse.
+RateVerdict together(std::initializer_list<RateVerdict> verdicts) {
+  RateVerdict out;
+  for (const auto& v : verdicts) {
+    if (v.allowed) continue;
+    out.allowed = false;
+    out.wait = std::max(out.wait, v.wait);
+  }
+  return out;
+}
+
 bool is_six_digits(const std::string& s) {
   return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
 
-void SignInService::prepare_statements(pqxx::connection& c) {
+void SignInService::prepare_statements(pqxx::connection_base& c) {
   c.prepare("user_by_email", "SELECT id FROM auth.users WHERE email = $1");
   c.prepare("user_insert",
             "INSERT INTO auth.users (id, email, created_at) VALUES ($1, $2, $3) ON CONFLICT (email) DO NOTHING");
@@ -112,6 +136,7 @@ void SignInService::prepare_statements(pqxx::connection& c) {
             "SELECT s.user_id, u.email, s.id FROM auth.token_pairs p JOIN auth.sign_ins s ON s.id = p.sign_in "
             "JOIN auth.users u ON u.id = s.user_id "
             "WHERE p.access_hash = $1 AND NOT p.revoked AND p.access_expires > $2::timestamptz AND s.revoked_at IS NULL");
+  c.prepare("rate_read", "SELECT hits FROM auth.rate_counters WHERE bucket = $1 AND window_start = $2::timestamptz");
   c.prepare("rate_hit",
             "INSERT INTO auth.rate_counters AS r (bucket, window_start, window_end, hits) VALUES ($1, $2, $3, $4) "
             "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = r.hits + EXCLUDED.hits RETURNING hits");
@@ -140,18 +165,25 @@ http::Response SignInService::send_code(const nlohmann::json& body, const std::s
   // The address's own limits count what this client asked for it, so that
   // asking from elsewhere cannot use up its owner's.
   const std::string address_from_client = email + '\n' + client;
-  const bool allowed = db_.autocommit([&](pqxx::nontransaction& t) {
-    const bool per_minute =
-        limiter_.allow(t, {"kod-adres-dakika", minutes(1), limits.codes_per_address_per_minute}, address_from_client, now);
-    const bool per_hour =
-        limiter_.allow(t, {"kod-adres-saat", hours(1), limits.codes_per_address_per_hour}, address_from_client, now);
-    const bool per_client = limiter_.allow(t, {"kod-istemci", hours(1), limits.codes_per_client_per_hour}, client, now);
+  std::optional<ApiError> refused;
+  db_.autocommit([&](pqxx::nontransaction& t) {
+    if (const auto locked = limiter_.reached(t, wrong_codes_rule(), email, now); !locked.allowed) {
+      refused = codes_locked(locked.wait);
+      return;
+    }
+    const auto own = together({
+        limiter_.allow(t, {"kod-adres-dakika", minutes(1), limits.codes_per_address_per_minute}, address_from_client, now),
+        limiter_.allow(t, {"kod-adres-saat", hours(1), limits.codes_per_address_per_hour}, address_from_client, now),
+        limiter_.allow(t, {"kod-istemci", hours(1), limits.codes_per_client_per_hour}, client, now),
+    });
     // Only a call its client may make counts for the address as a whole:
     // one client's refused calls must not use up what others may ask.
-    return per_minute && per_hour && per_client &&
-           limiter_.allow(t, {"kod-adres-toplam", hours(1), limits.codes_per_address_per_hour_all_clients}, email, now);
+    const auto all = own.allowed ? limiter_.allow(t, {"kod-adres-toplam", hours(1), limits.codes_per_address_per_hour_all_clients},
+                                                  email, now)
+                                 : own;
+    if (!all.allowed) refused = too_often(all.wait);
   });
-  if (!allowed) throw ApiError(429, "cok_sik", texts::kTooOften);
+  if (refused) throw *refused;
 
   const std::string code = six_digits();
   const std::string link_token = new_token();
@@ -177,16 +209,17 @@ nlohmann::json SignInService::start_sign_in(pqxx::work& tx, const std::string& e
   tx.exec_prepared0("sign_in_insert", sign_in, user_id, iso_utc(now));
   const Pair pair = issue_pair(tx, sign_in, 1, std::nullopt, now);
   claim_invitations(tx, user_id, email);
+  accounts_.remember(pair.access, user_id, now);
   return token_answer(pair, user_id, email);
 }
 
 http::Response SignInService::verify(const nlohmann::json& body, const std::string& client) {
   if (!body.is_object()) throw_bad_request();
   const auto now = clock_.now();
-  const bool allowed = db_.autocommit([&](pqxx::nontransaction& t) {
+  const auto allowed = db_.autocommit([&](pqxx::nontransaction& t) {
     return limiter_.allow(t, {"giris-istemci", hours(1), settings_.limits.verifies_per_client_per_hour}, client, now);
   });
-  if (!allowed) throw ApiError(429, "cok_sik", texts::kTooOften);
+  if (!allowed.allowed) throw too_often(allowed.wait);
 
   const std::string type = body.contains("type") && body["type"].is_string() ? body["type"].get<std::string>() : "";
   if (type != "email" && type != "signup") throw_bad_request();
@@ -208,6 +241,9 @@ http::Response SignInService::verify(const nlohmann::json& body, const std::stri
   if (!valid_email(email)) throw ApiError(400, "eposta_gecersiz", texts::kInvalidEmail);
   const std::string typed = body.contains("token") && body["token"].is_string() ? body["token"].get<std::string>() : "";
   return db_.transact([&](pqxx::work& tx) {
+    if (const auto locked = limiter_.reached(tx, wrong_codes_rule(), email, now); !locked.allowed) {
+      throw codes_locked(locked.wait);
+    }
     tx.exec_prepared0("codes_expired_delete", email, iso_utc(now));
     const auto live = tx.exec_prepared("codes_live_for_email", email, iso_utc(now));
     if (live.empty()) throw wrong_code();
@@ -217,7 +253,13 @@ http::Response SignInService::verify(const nlohmann::json& body, const std::stri
     bool matched = false;
     for (const auto& row : live) matched = same_secret(typed_mac, row[1].c_str()) || matched;
     if (!matched) {
-      // The try counts even though the answer is a refusal: commit it.
+      // The try counts even though the answer is a refusal: commit it. It is
+      // one guess at each live code, and counts as many against the day's cap.
+      const auto counted = limiter_.allow(tx, wrong_codes_rule(), email, now, static_cast<int>(live.size()));
+      if (!counted.allowed) {
+        tx.exec_prepared0("codes_delete_for_email", email);
+        return error_response(codes_locked(counted.wait));
+      }
       tx.exec_prepared0("codes_failed", email);
       tx.exec_prepared0("codes_burnt_delete", email, kCodeTries);
       return error_response(wrong_code());
@@ -269,6 +311,7 @@ http::Response SignInService::refresh(const nlohmann::json& body) {
     const Pair pair = issue_pair(tx, sign_in, next, generation, now);
     tx.exec_prepared0("sign_in_touch", sign_in, iso_utc(now));
     claim_invitations(tx, user_id, email);
+    accounts_.remember(pair.access, user_id, now);
     return json_response(200, token_answer(pair, user_id, email));
   });
 }

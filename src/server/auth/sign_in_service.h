@@ -23,6 +23,7 @@
 #include <pqxx/pqxx>
 
 #include "auth/rate_limiter.h"
+#include "auth/sign_in_accounts.h"
 #include "db/db_pool.h"
 #include "http/http_message.h"
 #include "mail/mailer.h"
@@ -38,18 +39,22 @@ inline constexpr auto kRefreshGrace = std::chrono::seconds(30);
 
 class SignInService {
  public:
-  SignInService(const Settings& settings, DbPool& db, const Clock& clock, Mailer& mailer, const RateLimiter& limiter)
-      : settings_(settings), db_(db), clock_(clock), mailer_(mailer), limiter_(limiter) {}
+  SignInService(const Settings& settings, DbPool& db, const Clock& clock, Mailer& mailer, const RateLimiter& limiter,
+                SignInAccounts& accounts)
+      : settings_(settings), db_(db), clock_(clock), mailer_(mailer), limiter_(limiter), accounts_(accounts) {}
 
   http::Response send_code(const nlohmann::json& body, const std::string& client);
   http::Response verify(const nlohmann::json& body, const std::string& client);
   http::Response refresh(const nlohmann::json& body);
   http::Response logout(const std::string& access_token);
 
-  static void prepare_statements(pqxx::connection& c);
+  static void prepare_statements(pqxx::connection_base& c);
 
  private:
   std::string mac(std::string_view purpose, std::string_view value) const;
+  RateRule wrong_codes_rule() const {
+    return {"kod-yanlis-gun", std::chrono::hours(24), settings_.limits.failed_code_guesses_per_address_per_day};
+  }
   nlohmann::json start_sign_in(pqxx::work& tx, const std::string& email, TimePoint now) const;
 
   const Settings& settings_;
@@ -57,6 +62,7 @@ class SignInService {
   const Clock& clock_;
   Mailer& mailer_;
   const RateLimiter& limiter_;
+  SignInAccounts& accounts_;
 };
 
 // Gives open invitations to this address the user's id: run at every verify

@@ -150,12 +150,26 @@ ALTER TABLE auth.codes ADD COLUMN requester text NOT NULL DEFAULT '';
 CREATE INDEX codes_email_requester ON auth.codes (email, requester);
 )sql";
 
+// The server processes running on this database, each known by the backend
+// process of a connection it keeps open while it runs: what they must agree
+// on (a digest of their keys keyed by the code key, never a key) and how many
+// database connections each may open.
+constexpr const char* kServerProcesses = R"sql(
+CREATE TABLE auth.server_processes (
+  backend_pid int PRIMARY KEY,
+  keys_digest text NOT NULL,
+  connections int NOT NULL,
+  started_at timestamptz NOT NULL
+);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
   static const std::vector<Migration> all = {
       {1, kInitial},
       {2, kCodeRequester},
+      {3, kServerProcesses},
   };
   return all;
 }

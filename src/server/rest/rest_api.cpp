@@ -44,6 +44,7 @@ http::Response RestApi::handle(const http::Request& request, const rest::TableSc
   auto run = [&](pqxx::transaction_base& tx) {
     const Caller caller = resolve_caller(tx, request, settings_, now);
     if (!caller.signed_in() && !open_to_application) throw ApiError(401, "oturum_gerekli", texts::kSignInNeeded);
+    if (caller.signed_in()) accounts_.remember(*bearer_token(request), caller.user_id, now);
     rest::RestCall call{tx, caller, now, table, query, prefer, body, client, settings_, limiter_};
     return operation(call);
   };

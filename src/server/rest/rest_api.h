@@ -6,6 +6,7 @@
 
 #include "auth/caller.h"
 #include "auth/rate_limiter.h"
+#include "auth/sign_in_accounts.h"
 #include "db/db_pool.h"
 #include "http/http_message.h"
 #include "rest/table_schema.h"
@@ -21,8 +22,8 @@ Caller resolve_caller(pqxx::transaction_base& tx, const http::Request& request, 
 
 class RestApi {
  public:
-  RestApi(const Settings& settings, DbPool& db, const Clock& clock, const RateLimiter& limiter)
-      : settings_(settings), db_(db), clock_(clock), limiter_(limiter) {}
+  RestApi(const Settings& settings, DbPool& db, const Clock& clock, const RateLimiter& limiter, SignInAccounts& accounts)
+      : settings_(settings), db_(db), clock_(clock), limiter_(limiter), accounts_(accounts) {}
 
   http::Response handle(const http::Request& request, const rest::TableSchema& table, const std::string& client);
 
@@ -31,6 +32,7 @@ class RestApi {
   DbPool& db_;
   const Clock& clock_;
   const RateLimiter& limiter_;
+  SignInAccounts& accounts_;
 };
 
 }  // namespace pelko::server

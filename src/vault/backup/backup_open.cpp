@@ -47,6 +47,12 @@ Status write_staging_file(const std::filesystem::path& path, std::span<const std
 }  // namespace
 
 Result<SecretKey> open_amk_with_recovery_key(const BackupHeader& header, std::string_view typed_recovery_key) {
+  auto opening = open_recovery_wrap(header, typed_recovery_key);
+  if (!opening) return opening.error();
+  return std::move(opening->amk);
+}
+
+Result<RecoveryOpening> open_recovery_wrap(const BackupHeader& header, std::string_view typed_recovery_key) {
   const auto canonical = parse_recovery_key(typed_recovery_key);
   if (!canonical) return VaultError::recovery_key_invalid;
   const auto salt = hex_decode(header.rk_salt);
@@ -54,9 +60,11 @@ Result<SecretKey> open_amk_with_recovery_key(const BackupHeader& header, std::st
   const auto wrapped = hex_decode(header.amk_wrapped);
   if (!wrapped) return VaultError::backup_corrupt;
   // Whatever makes the derivation fail came from the file, not from the user.
-  const auto kek = derive_kek(canonical->span(), *salt, header.kdf);
+  auto kek = derive_kek(canonical->span(), *salt, header.kdf);
   if (!kek) return VaultError::backup_corrupt;
-  return aead_open_key(*kek, as_bytes(kLabelAmkRecovery), *wrapped, VaultError::recovery_key_wrong);
+  auto amk = aead_open_key(*kek, as_bytes(kLabelAmkRecovery), *wrapped, VaultError::recovery_key_wrong);
+  if (!amk) return amk.error();
+  return RecoveryOpening{std::move(*kek), std::move(*amk)};
 }
 
 Result<SecretBytes> decrypt_backup_payload(const BackupFile& file, const SecretKey& amk, VaultError failure) {

@@ -26,6 +26,14 @@ inline constexpr std::string_view kRestoreStagingName = "restore.db";
 // `recovery_key_wrong` (the key does not open the wrap).
 Result<SecretKey> open_amk_with_recovery_key(const BackupHeader& header, std::string_view typed_recovery_key);
 
+// The same opening, keeping the key-encryption key it derived, for a caller
+// that builds a wrap under the same salt and parameters with it.
+struct RecoveryOpening {
+  SecretKey kek;
+  SecretKey amk;
+};
+Result<RecoveryOpening> open_recovery_wrap(const BackupHeader& header, std::string_view typed_recovery_key);
+
 // The payload's plaintext: the export key (32 bytes) followed by the database
 // copy. A payload that does not open under `amk` is `failure` (the caller's
 // word for it: `backup_corrupt` when the key came from the recovery key,

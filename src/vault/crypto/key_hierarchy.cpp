@@ -31,9 +31,14 @@ Result<RecoveryWrap> build_recovery_wrap(const SecretKey& amk, std::string_view 
                                          std::span<const std::uint8_t> salt, const KdfParams& params) {
   auto kek = derive_kek(as_bytes(recovery_key), salt, params);
   if (!kek.ok()) return kek.error();
+  return seal_recovery_wrap(amk, *kek, recovery_key, salt, params);
+}
+
+Result<RecoveryWrap> seal_recovery_wrap(const SecretKey& amk, const SecretKey& kek, std::string_view recovery_key,
+                                        std::span<const std::uint8_t> salt, const KdfParams& params) {
   RecoveryWrap wrap;
   wrap.salt = hex_encode(salt);
-  auto amk_wrapped = seal_hex(*kek, kLabelAmkRecovery, amk.span());
+  auto amk_wrapped = seal_hex(kek, kLabelAmkRecovery, amk.span());
   if (!amk_wrapped.ok()) return amk_wrapped.error();
   wrap.amk_wrapped = std::move(*amk_wrapped);
   auto text_wrapped = seal_hex(amk, kLabelRecoveryText, as_bytes(recovery_key));

@@ -39,6 +39,13 @@ Result<NewRecovery> new_key_material(const SecretKey& amk);
 Result<RecoveryWrap> build_recovery_wrap(const SecretKey& amk, std::string_view recovery_key,
                                          std::span<const std::uint8_t> salt, const KdfParams& params);
 
+// The same wrap from the key-encryption key that derive_kek gave for that
+// recovery key, salt and parameters, for a caller that already holds it (a
+// rebuild, which opened the backup with it): the derivation is the costly
+// step, seconds on a busy machine. `crypto` from sealing.
+Result<RecoveryWrap> seal_recovery_wrap(const SecretKey& amk, const SecretKey& kek, std::string_view recovery_key,
+                                        std::span<const std::uint8_t> salt, const KdfParams& params);
+
 // A complete new key set: `dbk` sealed under `amk`, the given recovery wrap,
 // a new device wrap, no previous DBK; `crypto`, `device_key_failed`.
 Result<KeysFile> wrap_dbk(const SecretKey& amk, const SecretKey& dbk, RecoveryWrap recovery);

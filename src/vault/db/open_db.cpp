@@ -45,6 +45,14 @@ bool path_exists(const std::filesystem::path& path) {
   return !ec;  // any failure to get the metadata counts as absent
 }
 
+// Whether the engine's rollback journal lies beside the database at `path`
+// with anything in it.
+bool has_rollback_journal(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path.string() + "-journal", ec);
+  return !ec && size > 0;
+}
+
 // The engine must name its cipher; an engine built without one would write
 // the records in the clear.
 bool reports_cipher_version(sqlite3* db) {
@@ -185,6 +193,9 @@ Result<bool> is_plaintext_sqlite(const std::filesystem::path& path) {
 }
 
 Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey key, bool create) {
+  // A rollback journal beside the file is a write that never ended: the
+  // engine rolls it back at the open, and only the part of it that is whole.
+  const bool write_interrupted = !create && has_rollback_journal(path);
   if (path_exists(path)) {
     auto plaintext = is_plaintext_sqlite(path);
     if (!plaintext.ok()) return plaintext.error();
@@ -209,6 +220,7 @@ Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey 
   if (rc != SQLITE_OK) return map_sqlite_error(rc);
 
   PELKO_TRY(prepare_connection(conn, key, create));
+  if (write_interrupted) PELKO_TRY(check_whole(conn));
   return conn;
 }
 
@@ -265,8 +277,11 @@ Status check_whole(const DbConnection& conn) {
   const auto failures = cipher_check(db);
   if (!failures) return failures.error();
   if (!failures->empty()) return VaultError::db_damaged;
+  // The full check costs no more than the quick one on this schema (one
+  // table, no other index) and also finds rows out of key order, as a
+  // rollback journal cut short leaves them.
   Statement stmt;
-  int rc = stmt.prepare(db, "PRAGMA quick_check");
+  int rc = stmt.prepare(db, "PRAGMA integrity_check(1)");
   if (rc != SQLITE_OK) return map_sqlite_error(rc);
   rc = sqlite3_step(stmt.get());
   if (rc != SQLITE_ROW) {

@@ -27,7 +27,10 @@ Result<bool> is_plaintext_sqlite(const std::filesystem::path& path);
 // under the key, and when it holds no schema (emptied); it is `db_read_only`
 // when the engine may only read it. A key that does not open the file is
 // `db_key_wrong`; an engine without a cipher is `no_sqlcipher`; a schema
-// newer than this build is `db_too_new` (the file is left as it is).
+// newer than this build is `db_too_new` (the file is left as it is). A
+// rollback journal beside an existing file (a write that never ended, which
+// the engine rolls back as far as the journal is whole) has the file checked
+// whole (check_whole) before it is used: `db_damaged` when it does not hold.
 Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey key, bool create);
 
 // Reads the schema list, which needs the right key; the count itself is of
@@ -44,8 +47,8 @@ Status check_schema(const DbConnection& conn);
 
 // Reads the whole database: its schema (check_schema), every page's
 // authentication under the key (the engine's cipher check: a page cut
-// short, overwritten or zeroed fails it), and its structure (the engine's
-// quick check). `db_damaged` when any of them fails; other failures of the
+// short, overwritten or zeroed fails it), and its structure and order (the
+// engine's integrity check). `db_damaged` when any of them fails; other failures of the
 // engine are mapped as usual. Costs a pass over the whole file.
 Status check_whole(const DbConnection& conn);
 

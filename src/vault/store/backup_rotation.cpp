@@ -11,11 +11,15 @@
 #include "vault/backup/backup_header.h"
 #include "vault/store/recovery_ops.h"
 #include "vault/store/store_warnings.h"
+#include "vault/store/vault_backups.h"
 
 namespace pelko::vault {
 namespace {
 
 constexpr std::size_t kRenewalBackupsKept = 3;
+// The backups at close and after a stretch of writing: the newest state
+// matters, and a day's backup keeps each earlier day.
+constexpr std::size_t kSessionBackupsKept = 3;
 constexpr std::size_t kBackupsKept = 14;
 constexpr auto kFutureSlack = std::chrono::minutes{10};
 
@@ -28,7 +32,9 @@ bool is_backup_of_kind(const std::string& name, std::string_view prefix) {
 }  // namespace
 
 std::size_t backups_to_keep(std::string_view prefix) {
-  return prefix == kRenewalBackupPrefix ? kRenewalBackupsKept : kBackupsKept;
+  if (prefix == kRenewalBackupPrefix) return kRenewalBackupsKept;
+  if (prefix == kCloseBackupPrefix || prefix == kInterimBackupPrefix) return kSessionBackupsKept;
+  return kBackupsKept;
 }
 
 Result<std::vector<BackupEntry>> list_backups(const std::filesystem::path& folder, std::string_view prefix) {

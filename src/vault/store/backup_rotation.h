@@ -19,7 +19,8 @@ struct BackupEntry {
 };
 
 // How many backups of the kind named by `prefix` are kept: 3 after renewals
-// of the recovery key, 14 of every other kind.
+// of the recovery key, 3 at close and 3 after a stretch of writing, 14 of
+// every other kind.
 std::size_t backups_to_keep(std::string_view prefix);
 
 // The files in `folder` whose name begins with `prefix` and whose extension

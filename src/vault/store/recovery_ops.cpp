@@ -106,7 +106,7 @@ Result<RenewResult> renew_recovery(VaultStore& store) {
     return written.error();
   }
   // A day's backup still copying would be sealed under the old master key.
-  open.daily_copy.reset();
+  open.backup_copy.reset();
   ++store.generation;
 
   if (const Status rekeyed = rekey_database(open.conn, renewed->dbk.span()); !rekeyed.ok()) {

@@ -1,9 +1,11 @@
 #include "vault/store/vault_backups.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/clock.h"
 #include "base/file_io.h"
 #include "base/fs_faults.h"
 #include "base/log.h"
@@ -48,7 +50,56 @@ bool has_entry_starting_with(const std::filesystem::path& folder, const std::str
   return false;
 }
 
+std::string_view prefix_of(BackupKind kind) {
+  switch (kind) {
+    case BackupKind::daily:
+      return kAutoBackupPrefix;
+    case BackupKind::interim:
+      return kInterimBackupPrefix;
+    case BackupKind::close:
+      break;
+  }
+  return kCloseBackupPrefix;
+}
+
+bool has_unbacked_writes(const VaultStore& store) { return store.writes != store.writes_backed_up; }
+
+// Whether a backup of `kind` is due on the open vault, on the UTC date `day`.
+bool is_due(const VaultStore& store, BackupKind kind, const std::string& day) {
+  switch (kind) {
+    case BackupKind::daily:
+      return store.auto_backup_failed_day != day &&
+             !has_entry_starting_with(store.paths().backups(), std::string(kAutoBackupPrefix) + day);
+    case BackupKind::interim: {
+      const auto wait = interim_backup_wait(store);
+      return wait && wait->count() == 0;
+    }
+    case BackupKind::close:
+      break;
+  }
+  return has_unbacked_writes(store);
+}
+
+// A backup that holds the first `writes` writes, copied at `copied_at`.
+void note_backed_up(VaultStore& store, std::uint64_t writes, UtcTime copied_at) {
+  store.writes_backed_up = std::max(store.writes_backed_up, writes);
+  if (!has_unbacked_writes(store)) {
+    store.unbacked_since.reset();
+  } else {
+    // The writes made since came after the copy.
+    store.unbacked_since = std::max(store.unbacked_since.value_or(copied_at), copied_at);
+  }
+}
+
 }  // namespace
+
+std::optional<std::chrono::milliseconds> interim_backup_wait(const VaultStore& store) {
+  if (!store.unlocked || !has_unbacked_writes(store) || !store.unbacked_since) return std::nullopt;
+  // A failing one is tried again only after as long a stretch.
+  const UtcTime since = std::max(*store.unbacked_since, store.interim_begun_at.value_or(UtcTime{}));
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(since + store.interim_backup_after - utc_now());
+  return std::max(left, std::chrono::milliseconds{0});
+}
 
 Status make_backup(VaultStore& store, std::string_view prefix) {
   const VaultPaths paths = store.paths();
@@ -60,14 +111,14 @@ Status make_backup(VaultStore& store, std::string_view prefix) {
   return prune_backups(paths.backups(), prefix, backups_to_keep(prefix), target);
 }
 
-std::optional<DailyBackup> DailyBackup::begin(VaultStore& store) {
+std::optional<SteppedBackup> SteppedBackup::begin(VaultStore& store, BackupKind kind) {
   if (!store.unlocked) return std::nullopt;
   // The day is the UTC date: the first eight characters of the stamp.
   std::string day = utc_timestamp_compact().substr(0, 8);
-  if (store.auto_backup_failed_day == day) return std::nullopt;
   const VaultPaths paths = store.paths();
-  if (has_entry_starting_with(paths.backups(), std::string(kAutoBackupPrefix) + day)) return std::nullopt;
-  DailyBackup backup(store.generation, std::move(day), paths.backups());
+  if (!is_due(store, kind, day)) return std::nullopt;
+  if (kind == BackupKind::interim) store.interim_begun_at = utc_now();
+  SteppedBackup backup(kind, store.generation, std::move(day), paths.backups());
   UnlockedVault& open = *store.unlocked;
   const Status folder = create_private_dirs(paths.backups());
   auto writer = folder.ok() ? BackupWriter::start(open.conn, open.amk, open.keys, paths.staging())
@@ -77,33 +128,35 @@ std::optional<DailyBackup> DailyBackup::begin(VaultStore& store) {
     backup.finish(store);
     return std::nullopt;
   }
-  open.daily_copy = std::make_unique<BackupWriter>(std::move(*writer));
+  open.backup_copy = std::make_unique<BackupWriter>(std::move(*writer));
   return backup;
 }
 
-bool DailyBackup::current(const VaultStore& store) const {
+bool SteppedBackup::current(const VaultStore& store) const {
   return store.unlocked && store.generation == generation_;
 }
 
-bool DailyBackup::copy(VaultStore& store, int pages) {
+bool SteppedBackup::copy(VaultStore& store, int pages) {
   if (failure_ || dropped_ || writer_) return true;
-  if (!current(store) || !store.unlocked->daily_copy) {
+  if (!current(store) || !store.unlocked->backup_copy) {
     dropped_ = true;
     return true;
   }
   UnlockedVault& open = *store.unlocked;
-  const auto whole = open.daily_copy->copy(pages);
+  const auto whole = open.backup_copy->copy(pages);
   if (!whole) {
     fail(explain_backup_failure(open.conn, whole.error(), store.paths().staging(), folder_));
-    open.daily_copy.reset();
+    open.backup_copy.reset();
     return true;
   }
   if (!*whole) return false;
-  writer_ = std::move(open.daily_copy);
+  writer_ = std::move(open.backup_copy);
+  writes_copied_ = store.writes;
+  copied_at_ = utc_now();
   return true;
 }
 
-void DailyBackup::seal() {
+void SteppedBackup::seal() {
   if (!writer_ || failure_ || dropped_) return;
   if (const Status sealed = writer_->seal(); !sealed.ok()) {
     fail(sealed.error());
@@ -112,16 +165,18 @@ void DailyBackup::seal() {
   if (const Status written = writer_->write_pending(folder_); !written.ok()) fail(written.error());
 }
 
-void DailyBackup::finish(VaultStore& store) {
+void SteppedBackup::finish(VaultStore& store) {
   // The next unlock or write asks again.
   if (dropped_ || !current(store) || (!failure_ && !writer_)) return;
   if (!failure_) {
-    const std::filesystem::path target = free_backup_path(folder_, kAutoBackupPrefix);
+    const std::string_view prefix = prefix_of(kind_);
+    const std::filesystem::path target = free_backup_path(folder_, prefix);
     const Status placed = writer_->put_in_place(target);
     if (placed.ok()) {
       // A failed rotation leaves one backup too many, never one too few.
-      (void)prune_backups(folder_, kAutoBackupPrefix, backups_to_keep(kAutoBackupPrefix), target);
+      (void)prune_backups(folder_, prefix, backups_to_keep(prefix), target);
       store.auto_backup_failure.reset();
+      note_backed_up(store, writes_copied_, copied_at_);
       return;
     }
     fail(placed.error());
@@ -131,18 +186,30 @@ void DailyBackup::finish(VaultStore& store) {
     why = explain_backup_failure(store.unlocked->conn, why, store.paths().staging(), folder_);
   }
   store.auto_backup_failure = why;
-  store.auto_backup_failed_day = day_;
+  if (kind_ == BackupKind::daily) store.auto_backup_failed_day = day_;
   log_warning(kStoreLogTarget, std::string(kWarnAutoBackupFailed) + std::string(error_code_name(why)));
 }
 
-void auto_backup(VaultStore& store) {
-  auto backup = DailyBackup::begin(store);
+namespace {
+
+// Takes a backup of `kind`, if one is due, through all its steps at once.
+void take_at_once(VaultStore& store, BackupKind kind) {
+  auto backup = SteppedBackup::begin(store, kind);
   if (!backup) return;
   while (!backup->copy(store, DatabaseCopy::kAllPages)) {
   }
   backup->seal();
   backup->finish(store);
 }
+
+}  // namespace
+
+void auto_backup(VaultStore& store) {
+  take_at_once(store, BackupKind::daily);
+  take_at_once(store, BackupKind::interim);
+}
+
+void close_backup(VaultStore& store) { take_at_once(store, BackupKind::close); }
 
 void connect_backups(VaultStore& store) {
   store.backups.auto_backup = [](VaultStore& s) { auto_backup(s); };

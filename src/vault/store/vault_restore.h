@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "vault/backup/backup_file.h"
+#include "vault/db/page_salvage.h"
 #include "vault/store/vault_store.h"
 
 namespace pelko::vault {
@@ -39,8 +41,14 @@ namespace pelko::vault {
 //      (`disk_full`) leaves the records as they were.
 // After success the vault is open. A vault opened on the way stays open even
 // when a later step fails.
+//
+// `with_salvage`, on a vault that is not open: before anything else, what
+// its database file still holds is salvaged (vault_salvage.h; its codes end
+// the restore) and taken into the backup's rows, the newer of each record
+// by the time it was written, so the day's work the file kept is not lost
+// to the backup. The salvaged rows go in exactly as they were stored.
 Status restore_backup(VaultStore& store, const std::filesystem::path& path,
-                      std::optional<std::string_view> recovery_key);
+                      std::optional<std::string_view> recovery_key, bool with_salvage = false);
 
 // Makes a new vault from a checked backup and the recovery key of its time
 // (`backup_needs_recovery_key` without one): the backup's master key and
@@ -49,8 +57,10 @@ Status restore_backup(VaultStore& store, const std::filesystem::path& path,
 // Nothing in the data folder changes until the backup has been decrypted
 // and its copy checked. With `quarantine`, the present vault files are first
 // moved aside (quarantine.h). Ends by opening the new vault through this
-// user account, which takes the day's automatic backup.
+// user account, which takes the day's automatic backup. `salvaged` rows are
+// taken into the backup's, the newer of each record.
 Status rebuild_from_backup(VaultStore& store, const BackupFile& file,
-                           std::optional<std::string_view> recovery_key, bool quarantine);
+                           std::optional<std::string_view> recovery_key, bool quarantine,
+                           const std::vector<SalvagedRow>* salvaged = nullptr);
 
 }  // namespace pelko::vault

@@ -31,11 +31,20 @@ void end_unlocked(VaultStore& store) {
 void set_unlocked(VaultStore& store, SecretKey amk, KeysFile keys, DbConnection conn) {
   end_unlocked(store);
   store.unlocked.emplace(UnlockedVault{std::move(keys), std::move(conn), std::move(amk), nullptr});
+  store.writes = 0;
+  store.writes_backed_up = 0;
+  store.unbacked_since.reset();
+  store.interim_begun_at.reset();
   run_auto_backup(store);
 }
 
 void run_auto_backup(VaultStore& store) {
   if (store.backups.auto_backup) store.backups.auto_backup(store);
+}
+
+void note_write(VaultStore& store) {
+  ++store.writes;
+  if (!store.unbacked_since) store.unbacked_since = utc_now();
 }
 
 void lock_vault(VaultStore& store) {

@@ -16,6 +16,7 @@
 // while another instance still gets `in_use`.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "base/result.h"
 #include "base/secret.h"
 #include "vault/backup/backup_export.h"
@@ -41,9 +43,9 @@ struct UnlockedVault {
   KeysFile keys;  // as loaded, and as last written
   DbConnection conn;
   SecretKey amk;
-  // The day's backup while its database copy is made from `conn` between
-  // other commands (DailyBackup); released before the connection closes.
-  std::unique_ptr<BackupWriter> daily_copy;
+  // A backup while its database copy is made from `conn` between other
+  // commands (SteppedBackup); released before the connection closes.
+  std::unique_ptr<BackupWriter> backup_copy;
 };
 
 struct VaultStore;
@@ -80,6 +82,18 @@ struct VaultStore {
   // begun on the open vault between commands (the day's backup) is dropped
   // when it finds another generation.
   std::uint64_t generation = 0;
+  // The writes made to the open vault (note_write), and how many of them
+  // the newest backup holds: the backups at close and after a long stretch
+  // of writing are due only while these differ.
+  std::uint64_t writes = 0;
+  std::uint64_t writes_backed_up = 0;
+  // When the oldest write that no backup holds was made, and when the last
+  // backup after a stretch of writing was begun.
+  std::optional<UtcTime> unbacked_since;
+  std::optional<UtcTime> interim_begun_at;
+  // How long writes may stay in no backup while the program runs, before
+  // the backup after a stretch of writing is due.
+  std::chrono::milliseconds interim_backup_after = std::chrono::minutes{30};
 };
 
 enum class VaultState { idle, held, open };
@@ -99,12 +113,18 @@ Status acquire_instance_lock(VaultStore& store);
 void end_unlocked(VaultStore& store);
 
 // Enters the unlocked state with the given keys and connection (ending a
-// previous one first), then runs the day's automatic backup. Never fails.
+// previous one first; the vault then counts no write yet), then runs the
+// day's automatic backup. Never fails.
 void set_unlocked(VaultStore& store, SecretKey amk, KeysFile keys, DbConnection conn);
 
 // The day's automatic backup through the store's hook, if it has one: after
 // an unlock and after every successful record write.
 void run_auto_backup(VaultStore& store);
+
+// Counts a change to the open vault's records (a record write, a restore):
+// a backup that holds it is due at close, and once no backup has held it
+// for a long stretch of use.
+void note_write(VaultStore& store);
 
 // Ends the unlocked state and releases the instance lock. Never fails; on an
 // idle store it does nothing.

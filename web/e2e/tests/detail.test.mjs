@@ -3,7 +3,11 @@
 
 import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
+import { shortDateText } from '../../text/display-texts.ts';
 import { check, pageDrawn, same, savesState, waitFor } from '../harness/checks.mjs';
+import { checkAccessible } from '../harness/layout-checks.mjs';
+
+const shortDate = (date) => shortDateText(date, date);
 
 const writes = (commands) => commands.filter(savesState);
 
@@ -59,6 +63,32 @@ export default [
       await page.keyboard.press('Control+K');
       await page.keyboard.type('Bonus');
       await page.locator('.arama-bos').waitFor();
+    },
+  },
+  {
+    name: "a card's current debt entered from its limit panel is stored as that day's balance, and the panel then rests on it",
+    store: 'vault',
+    seed: () => ({ portfolio: samplePortfolio(), labels: migrateLabelGradients(sampleLabels) }),
+    async run({ page, host }) {
+      await page.locator('.window').waitFor();
+      await openFromSearch(page, 'Şahsi');
+      const drawer = page.locator('.modal.drawer');
+      const panel = drawer.locator('.ay-limit');
+      await panel.getByRole('button', { name: 'Güncel borcu gir' }).click();
+      const form = drawer.locator('.ay-form');
+      same(await drawer.locator('.ay-section h3').first().textContent(), 'Güncel borcu gir', 'heading');
+      const today = await form.getByLabel('Hangi günün borcu').inputValue();
+      same(await form.getByLabel('Hangi günün borcu').getAttribute('max'), today, 'latest day');
+      await checkAccessible(page, 'the current-debt form', '.modal.drawer');
+      await form.getByLabel('Güncel borç').fill('12.450,30');
+      await form.getByRole('button', { name: 'Kaydet' }).click();
+      await form.waitFor({ state: 'detached' });
+      same(await panel.locator('.ay-hint').textContent(), `Girdiğin güncel borca göre (${shortDate(today)}); sonraki ödemeler düşüldü`, 'note');
+      await waitFor(
+        async () =>
+          (await host.records()).some((r) => r.entity === 'balance_snapshots' && r.data.target_id === 'sahsi' && r.data.amount === 1_245_030),
+        'the balance stored',
+      );
     },
   },
 ];

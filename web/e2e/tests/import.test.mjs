@@ -74,13 +74,20 @@ export default [
       await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
       await page.locator('.ak-sayilar').waitFor();
       same(await page.locator('.ak-sayilar').textContent(), '4 hazır · 2 eksik · 0 okunamadı · 0 tekrar · 2 elle eklenmeli', 'counts');
+      const rows = await page.locator('.ak-liste li').evaluateAll((items) => items.map((li) => li.innerText.replace(/\s+/g, ' ')));
+      // A loan under way whose remaining debt is not the principal its dates
+      // leave: both readings, figures that follow today, one to choose.
+      const loanRow =
+        /^Satır 10 İhtiyaç kredisi hazır · kalan borç tarihlerle uyuşmuyor; birini seç Satır 10: hangisi doğru\? Tarihlere göre: (\d+) \/ 24 taksit ödenmiş, kalan borç ₺[\d.,]+ \(yaklaşık\) Kalan borca göre: (\d+) \/ 24 taksit ödenmiş, kalan borç ₺94\.974,32/;
+      const [, byDates, byDebt] = rows[3]?.match(loanRow) ?? [];
+      check(byDates !== undefined, `the loan's row: ${rows[3]}`);
+      check(Number(byDebt) <= Number(byDates), 'the remaining debt\'s reading pays an installment not yet due');
       same(
-        await page.locator('.ak-liste li').evaluateAll((rows) => rows.map((li) => li.innerText.replace(/\s+/g, ' '))),
+        rows.filter((_, i) => i !== 3),
         [
           'Satır 2 Axess hazır',
           'Satır 8 Kira, Moda Daire 3 hazır',
           'Satır 9 Ayşe hazır',
-          'Satır 10 İhtiyaç kredisi hazır · 10 taksit ödenmiş sayılır (kalan borca göre)',
           'Satır 4 Maaş hesabı elle eklenmeli: KMH',
           'Satır 5 Telefon elle eklenmeli: karta bağlı olmayan taksit',
           'Satır 6 World eksi tutar: Tutar / dönem borcu',
@@ -93,14 +100,17 @@ export default [
       await checkAccessible(page, 'import preview', '.modal');
       const add = page.locator('.modal-foot .btn-primary');
       same(await add.textContent(), '4 kaydı ekle', 'add button');
+      same(await add.isDisabled(), true, 'the add button before the loan\'s reading is chosen');
+      await page.getByRole('radio', { name: /^Kalan borca göre/ }).check();
+      await waitFor(() => add.isEnabled(), 'the add button once the reading is chosen');
 
       await add.click();
       await page.locator('.ak-ok').waitFor();
       same(await page.locator('.ak-ok').textContent(), '4 kayıt eklendi, 2 kayıt (KMH ya da karta bağlı olmayan taksit) elle eklenmeli. Tamam', 'result');
       const records = await host.records();
       const count = (entity) => records.filter((r) => r.entity === entity).length;
-      // The loan is an obligation of its own, with the ten installments it had paid.
-      same([count('sources'), count('statements'), count('obligations'), count('payments')], [1, 1, 3, 10], 'stored sources, statements, obligations and payments');
+      // The loan is an obligation of its own, with the installments the chosen reading says it had paid.
+      same([count('sources'), count('statements'), count('obligations'), count('payments')], [1, 1, 3, Number(byDebt)], 'stored sources, statements, obligations and payments');
       same(records.filter((r) => r.entity === 'labels').map((r) => r.data.name).sort(), ['Axess', 'Ayşe', 'Kira, Moda\nDaire 3', 'İhtiyaç kredisi'], 'names of the stored items');
       check(!/4111\D?1111\D?1111/.test(JSON.stringify(records)), 'no full card number stored');
     },

@@ -2,8 +2,9 @@
 // started in March with its past installments paid, a dollar debt and a gold
 // debt with today's rates entered in their drawers, and a variable bill paid
 // at what it came to. Every figure read here is worked out by hand from the
-// numbers typed. The same loan imported from a file, with what is left of it
-// in a column, reads the same figures as the one typed into the form. Debts in
+// numbers typed. The same loan imported from a file, read by its dates where
+// the column of what is left holds the installments left rather than the
+// principal, reads the same figures as the one typed into the form. Debts in
 // grams and euros are paid in their units, the payments taken back, and a
 // payment beyond what is left kept as a credit.
 
@@ -245,14 +246,18 @@ export default [
       await page.locator('button.add').click();
       await page.locator('.ek-tile-excel').click();
       // Row 10 of the file: 120.000 at 2 % a month, 24 installments of
-      // 6.783,88 from 5 March, and 14 installments' worth left.
+      // 6.783,88 from 5 March, and 14 installments' worth left: not the
+      // principal left, which the preview says, offering both readings.
       await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
       const preview = page.locator('.ak-liste li', { hasText: 'İhtiyaç kredisi' });
       same(
         (await preview.innerText()).replace(/\s+/g, ' '),
-        `Satır 10 İhtiyaç kredisi hazır · ${PAID} taksit ödenmiş sayılır (kalan borca göre)`,
-        'what the preview assumed',
+        'Satır 10 İhtiyaç kredisi hazır · kalan borç tarihlerle uyuşmuyor; birini seç Satır 10: hangisi doğru? ' +
+          `Tarihlere göre: ${PAID} / ${COUNT} taksit ödenmiş, kalan borç ${liraKurus(LOAN_LEFT)} (yaklaşık) ` +
+          `Kalan borca göre: ${PAID} / ${COUNT} taksit ödenmiş, kalan borç ${liraKurus(14 * INSTALLMENT)}`,
+        'the two readings of the row',
       );
+      await preview.getByRole('radio', { name: /^Tarihlere göre/ }).check();
       await page.locator('.modal-foot .btn-primary').click();
       await page.locator('.ak-ok .ghost').click();
       await page.locator('.modal').waitFor({ state: 'detached' });

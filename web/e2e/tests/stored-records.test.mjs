@@ -98,6 +98,8 @@ export default [
       await page.locator('.ek-tile', { hasText: "Excel'den aktar" }).click();
       await page.locator('.ak-dosya input[type=file]').setInputFiles(path.join(webDir, 'import', 'fixtures', 'mixed-rows.csv'));
       const add = page.locator('.modal-foot .btn-primary', { hasText: 'kaydı ekle' });
+      // The file's loan waits for its reading to be chosen.
+      await page.getByRole('radio', { name: /^Tarihlere göre/ }).check();
       await waitFor(() => add.isEnabled(), 'the add button');
       const hit = await add.evaluate((button) => {
         const box = button.getBoundingClientRect();

@@ -11,6 +11,7 @@ import { signInByMailDrop } from '../phone-peer.mjs';
 const owner = 'ayse@example.com';
 const newerCard = { gelecek_alan: { v: 42, liste: [1, { ic: null }], metin: 'ğüş' } };
 const newerTerms = { gelecek_kesim: 'son_is_gunu' };
+const newerProfile = { gelecek_profil: { tur: 'aile' } };
 
 /** A record as the vault lists it. */
 const recordOf = async (host, entity, id) => (await host.records()).find((r) => r.entity === entity && r.id === id);
@@ -41,9 +42,16 @@ export default [
     async run(t) {
       const { page, host, backend } = t;
       await page.locator('.window').waitFor();
-      // A newer version ran on this computer and stored the card with a member of its own.
+      // A newer version ran on this computer and stored the card and the profile with members of its own.
       const card = await recordOf(host, 'sources', 'kart-1');
-      await host.call('records_write', { upserts: [{ ...card, data: { ...card.data, ...newerCard } }], deletes: [] });
+      const profileBefore = await recordOf(host, 'owners', 'kisisel');
+      await host.call('records_write', {
+        upserts: [
+          { ...card, data: { ...card.data, ...newerCard } },
+          { ...profileBefore, data: { ...profileBefore.data, ...newerProfile } },
+        ],
+        deletes: [],
+      });
       await page.reload();
       await page.locator('.window').waitFor();
 
@@ -53,6 +61,9 @@ export default [
       const unit = onFirst.data.owner_id;
       check(unit !== 'kisisel', 'the profile kept its id');
       same(JSON.stringify(onFirst.data), storedForm({ ...card.data, ...newerCard, owner_id: unit }), 'the card after turning sync on');
+      // The profile is the same record under the id of its unit.
+      const profileText = storedForm({ ...profileBefore.data, ...newerProfile });
+      same([await storedText(host, 'owners', unit), await recordOf(host, 'owners', 'kisisel')], [profileText, undefined], 'the profile after turning sync on');
 
       const second = await otherComputer(t, backend);
       try {
@@ -60,6 +71,7 @@ export default [
         await sheetOf(second.page).getByRole('button', { name: 'Eşitlemeyi aç' }).click();
         await sheetOf(second.page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
         await waitFor(async () => (await storedText(second.host, 'sources', 'kart-1')) === JSON.stringify(onFirst.data), 'the card on the second computer as stored');
+        same(await storedText(second.host, 'owners', unit), profileText, 'the profile on the second computer');
 
         // The newer version, on a phone, sends the card's terms with a member of
         // its own, then renames the profile: each reaches this computer in a pass.

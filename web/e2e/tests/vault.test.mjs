@@ -72,10 +72,14 @@ export default [
 
       const host = await startHost();
       const page = await openPage(host, 'vault');
-      await page.locator('.kk .gy').waitFor();
+      await page.locator('.kk .gy .gy-secenek').first().waitFor();
       same(await page.locator('.kk-metin').textContent(), texts.keysMissing, 'message');
-      same(await buttonTexts(page, '.gy'), ['Yedek dosyasını seç…'], 'restore panel buttons');
-      check(await page.locator('.gy-not').isVisible(), 'the restore note is not shown');
+      // The day's backup is offered; without the key file it cannot be
+      // counted, and it restores with the recovery key.
+      same(await buttonTexts(page, '.gy'), ['Yedek dosyasını seç…', 'Geri yükle'], 'restore panel buttons');
+      await page.locator('.gy-secenek', { hasText: 'kayıtları sayılamadı' }).first().waitFor();
+      check(await page.getByText('Açılamayan mevcut dosyalar silinmez').isVisible(), 'the restore note is not shown');
+      check(await page.getByLabel('Kurtarma anahtarı').isVisible(), 'the key field is not shown');
     },
   },
 ];

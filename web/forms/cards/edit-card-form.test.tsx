@@ -108,10 +108,16 @@ describe('the card edit sheet', () => {
     })],
     ['×', (f: FormDriver) => f.click('.modal-x')],
     ['Vazgeç', (f: FormDriver) => f.click('.ek-back')],
-  ])('%s opens the card drawer without saving', async (_name, leave) => {
+  ])('%s opens the card drawer without saving, once the typed change is let go', async (name, leave) => {
     form = await editSahsi();
     await form.type('name', 'Başka');
     await leave(form);
+    // "Vazgeç" says it; the other ways out ask first.
+    if (name !== 'Vazgeç') {
+      expect(form.el('.modal-confirm').textContent).toContain('Girdiklerin kaydedilmedi');
+      expect(form.navigation().katman?.type).toBe('edit-card');
+      await form.click('.modal-confirm .btn-primary');
+    }
     expect(form.navigation().katman).toEqual({ type: 'detail', ref: 'sahsi' });
     expect(form.saves).toEqual([]);
   });

@@ -33,13 +33,16 @@ export function EditCardForm({ refId }: { refId: string }) {
 
 function EditCardSheet({ refId, start, label }: { refId: string; start: EditCardValues; label: Label | undefined }) {
   const { data, ctx } = useAppState();
-  const { open } = useAppNavigation();
+  const { open, katman } = useAppNavigation();
   const { update } = useAppActions();
   const form = useFormState(start);
   const { values: v, errors } = form;
   const [sahip, setSahip] = useOwnerState(refId);
   const submitOnce = useSingleSubmit();
-  const toDetail = () => open({ type: 'detail', ref: refId });
+  // Back to the drawer it was opened from, which may carry a way back of its own.
+  const drawer = katman?.geri?.type === 'detail' && katman.geri.ref === refId ? katman.geri : null;
+  const toDetail = () => open(drawer ?? { type: 'detail', ref: refId });
+  const dirty = (Object.keys(start) as (keyof EditCardValues)[]).some((k) => v[k] !== start[k]);
 
   const bank = bankById(v.bank);
   const gradient = editCardGradient(v.color, label);
@@ -68,7 +71,7 @@ function EditCardSheet({ refId, start, label }: { refId: string; start: EditCard
   );
 
   return (
-    <Modal variant="sheet" title="Kartı düzenle" onClose={toDetail} footer={footer}>
+    <Modal variant="sheet" title="Kartı düzenle" onClose={toDetail} footer={footer} dirty={dirty}>
       <FormElement id={EDIT_FORM_ID} onSubmit={onSubmit}>
         <div class="ek-preview-wrap">
           <div class="ek-preview-card">

@@ -1,8 +1,10 @@
-// Adding or editing an installment purchase, on a card or not.
+// Adding or editing an installment purchase, on a card or not. A plan moved
+// onto a card gives up the installments marked paid: the card bills them.
 
-import { useMemo } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { addInstallment } from '../../state/item-builders';
 import { useAppState } from '../../state/app-context';
+import { paidPlanInstallments } from '../../state/paid-installments';
 import { FormField, lengthHint, SuffixInput } from '../kit/fields';
 import { FormSheet } from '../kit/form-sheet';
 import { checkInstallment, INSTALLMENT_START, installmentFormValues } from './installment-model';
@@ -11,8 +13,10 @@ import { offeredCards, useItemForm } from './item-form';
 import { PaidInstallmentsField } from './paid-installments-field';
 
 export function InstallmentForm({ duzenle }: { duzenle?: string }) {
-  const { aktif } = useAppState();
+  const { aktif, data } = useAppState();
   const cards = useMemo(() => offeredCards(aktif), [aktif]);
+  // Installments marked paid while the plan was paid from elsewhere: on a card they are given up.
+  const [paidBefore] = useState(() => (duzenle ? paidPlanInstallments(data, duzenle) : 0));
   const item = useItemForm({
     duzenle,
     // A new purchase starts on the first card offered.
@@ -47,6 +51,7 @@ export function InstallmentForm({ duzenle }: { duzenle?: string }) {
           <option value="bank">Kartsız (mağaza / banka hesabı)</option>
         </select>
       </FormField>
+      {byCard && paidBefore > 0 && <p class="ek-info">{`Ödendi işaretlenen ${paidBefore} taksit geri alınır: kartın ekstresiyle ödenir.`}</p>}
       <PaidInstallmentsField {...item.paid} />
     </FormSheet>
   );

@@ -10,7 +10,7 @@ import type { AppState } from '../../state/store';
 import { asEdit, type StateOperation } from '../../state/edit-merge';
 import { datedAsAdded } from '../../state/item-builders';
 import { newItemId } from '../../state/item-ids';
-import { paidInstallmentCount, settlePaidInstallments } from '../../state/paid-installments';
+import { paidInstallmentCount, releaseCardPlanPayments, settlePaidInstallments } from '../../state/paid-installments';
 import { setItemOwner } from '../../state/profiles';
 import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import type { Layer } from '../../state/layer';
@@ -62,7 +62,9 @@ export interface ItemFormOptions<V extends FormValues, D> {
 export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V, D>): ItemForm<V> {
   const { duzenle, texts, moreKeys = [] } = options;
   const { data, ctx } = useAppState();
-  const { open } = useAppNavigation();
+  const { open, katman } = useAppNavigation();
+  // An edit goes back to the item's drawer, as it was opened (with a way back of its own).
+  const drawer = duzenle && katman?.geri?.type === 'detail' && katman.geri.ref === duzenle ? katman.geri : null;
   const { update } = useAppActions();
   const form = useFormState<V>(() => (duzenle ? options.load(data, duzenle) : options.addStart));
   const [start] = useState(() => form.values);
@@ -92,10 +94,11 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
       const add: StateOperation = (state) => options.build(state, { ...result.draft, id });
       const edit: StateOperation = duzenle ? asEdit(duzenle, add, ctx.today) : (state) => datedAsAdded(add(state), id, ctx.today);
       // One change, so one save: the item never lands in the vault without its profile
-      // or the installments already paid.
+      // or the installments already paid, nor a plan on a card with payments of its own.
       await update((state) => {
         const owned = setItemOwner(edit(state), id, sahip);
-        return paid?.ok ? settlePaidInstallments(owned, id, paid.value, ctx, () => crypto.randomUUID()) : owned;
+        const newId = () => crypto.randomUUID();
+        return paid?.ok ? settlePaidInstallments(owned, id, paid.value, ctx, newId) : releaseCardPlanPayments(owned, id, ctx, newId);
       });
       open({ type: 'detail', ref: id });
     });
@@ -124,7 +127,7 @@ export function useItemForm<V extends FormValues, D>(options: ItemFormOptions<V,
       title: duzenle ? texts.editTitle : texts.addTitle,
       submitLabel: duzenle ? 'Kaydet' : texts.addSubmit,
       onSubmit,
-      geri: duzenle ? { type: 'detail', ref: duzenle } : undefined,
+      geri: duzenle ? (drawer ?? { type: 'detail', ref: duzenle }) : undefined,
       sahip,
       onSahip: setSahip,
       dirty: Object.keys(form.values).some((k) => form.values[k] !== start[k]) || paidTyped !== startPaid,

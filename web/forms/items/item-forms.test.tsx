@@ -241,42 +241,51 @@ describe('the overdraft form', () => {
   });
 });
 
-describe('a press beside a form', () => {
+describe('leaving a typed form', () => {
   const pressBackdrop = async () => {
     const backdrop = form.el('.modal-backdrop');
     await act(async () => {
       backdrop.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
     });
   };
-
-  it.each([
-    ['an empty add form closes at once', false, null],
-    ['a typed add form asks first, and "Düzenlemeye dön" keeps it', true, 'Düzenlemeye dön'],
-    ['a typed add form closes on "Kapat"', true, 'Kapat'],
-  ])('%s', async (_case, typed, answer) => {
-    form = await openForm({ type: 'add-form', kind: 'recurring' }, <AddEditLayer />);
-    if (typed) await form.type('name', 'Depo kirası');
-    await pressBackdrop();
-    if (answer === null) {
-      expect(form.navigation().katman).toBeNull();
-      return;
-    }
-    expect(form.el('.modal-confirm').textContent).toContain('Girdiklerin kaydedilmedi');
-    expect(form.navigation().katman).toEqual({ type: 'add-form', kind: 'recurring' });
-    await form.click(`.modal-confirm button.${answer === 'Kapat' ? 'btn-primary' : 'btn-plain'}`);
-    if (answer === 'Kapat') expect(form.navigation().katman).toBeNull();
-    else {
-      expect(document.querySelector('.modal-confirm')).toBeNull();
-      expect(form.el<HTMLInputElement>('#ek-name').value).toBe('Depo kirası');
-    }
-  });
-
-  it('Escape still closes a typed form', async () => {
-    form = await openForm({ type: 'add-form', kind: 'recurring' }, <AddEditLayer />);
-    await form.type('name', 'Depo kirası');
-    await act(async () => {
+  const pressEscape = () =>
+    act(async () => {
       window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
     });
-    expect(form.navigation().katman).toBeNull();
+  const ways = {
+    'a press beside it': pressBackdrop,
+    Escape: pressEscape,
+    '×': () => form.click('.modal-x'),
+    '"Geri"': () => form.click('.ek-back'),
+  };
+
+  it.each(Object.keys(ways) as (keyof typeof ways)[])('by %s: an empty add form goes at once', async (way) => {
+    form = await openForm({ type: 'add-form', kind: 'recurring' }, <AddEditLayer />);
+    await ways[way]();
+    expect(form.navigation().katman).toEqual(way === '"Geri"' ? { type: 'add' } : null);
+  });
+
+  it.each(
+    (Object.keys(ways) as (keyof typeof ways)[]).flatMap((way) => [
+      [way, 'Düzenlemeye dön'],
+      [way, 'Escape'],
+      [way, 'Kapat'],
+    ]),
+  )('by %s: a typed form asks first; answered by %s', async (way, answer) => {
+    form = await openForm({ type: 'add-form', kind: 'recurring' }, <AddEditLayer />);
+    await form.type('name', 'Depo kirası');
+    await ways[way as keyof typeof ways]();
+    expect(form.el('.modal-confirm').textContent).toBe('Girdiklerin kaydedilmedi. Kapatırsan kaybolur.Düzenlemeye dönKapat');
+    expect(form.navigation().katman).toEqual({ type: 'add-form', kind: 'recurring' });
+    if (answer === 'Escape') await pressEscape();
+    else await form.click(`.modal-confirm button.${answer === 'Kapat' ? 'btn-primary' : 'btn-plain'}`);
+    if (answer === 'Kapat') {
+      expect(form.navigation().katman).toEqual(way === '"Geri"' ? { type: 'add' } : null);
+      return;
+    }
+    expect(document.querySelector('.modal-confirm')).toBeNull();
+    expect(form.navigation().katman).toEqual({ type: 'add-form', kind: 'recurring' });
+    expect(form.el<HTMLInputElement>('#ek-name').value).toBe('Depo kirası');
   });
 });
+

@@ -1,6 +1,9 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { paidCountFromPayments, type Payment } from '../../engine';
+import { cardInstallmentSpec, latestStatement, paidCountFromPayments, remainingInstallments, type Payment } from '../../engine';
+import { paidPlanInstallments } from '../../state/paid-installments';
+import { detailModel } from '../../views/detail';
+import { overviewModel } from '../../views/overview';
 import { openForm, type FormDriver } from '../../test-support/form-driver';
 import { AddEditLayer } from '../cards/add-edit-layer';
 
@@ -106,6 +109,40 @@ describe('plans paid outside a card and debts to people', () => {
       ['2026-09-21', 250_000],
       ['2026-10-20', 250_000],
     ]);
+  });
+
+  it("a plan moved onto a card gives its paid installments up to the card's statements, so no figure counts one twice", async () => {
+    // Saved without a card, three installments marked paid (August to October).
+    form = await openForm({ type: 'add-form', kind: 'installment' }, <AddEditLayer />);
+    await form.type('name', 'Koltuk');
+    await form.type('amount', '2.500');
+    await form.type('count', '6');
+    await form.type('first', '2026-08-20');
+    await form.choose('source', 'bank');
+    expect(paidField()!.value).toBe('3');
+    await form.submit();
+    const plans = form.state().data.portfolio.obligations!;
+    const id = plans[plans.length - 1]!.id;
+    const state = form.state().data;
+    form.unmount();
+
+    form = await openForm({ type: 'edit', kind: 'installment', ref: id }, <AddEditLayer />, state);
+    const card = form.el<HTMLSelectElement>('#ek-source').options[0]!.value;
+    await form.choose('source', card);
+    expect(form.el('.ek-info').textContent).toBe('Ödendi işaretlenen 3 taksit geri alınır: kartın ekstresiyle ödenir.');
+    await form.submit();
+
+    const { data, aktif, ctx } = form.state();
+    expect(paidPlanInstallments(data, id)).toBe(0);
+    const reversals = (data.portfolio.payments ?? []).filter((p) => p.kind === 'reversal' && p.paid_on === ctx.today);
+    expect(reversals).toHaveLength(3);
+    // The drawer lists the payments as taken back; Ödemeler counts what the card has still to bill.
+    expect(detailModel(data, id, ctx)!.history.every((row) => row.muted)).toBe(true);
+    const row = overviewModel(aktif, ctx).groups.flatMap((g) => g.rows).find((r) => r.ref === id)!;
+    const plan = data.portfolio.obligations!.find((o) => o.id === id)!;
+    const main = data.portfolio.cards!.find((c) => c.account.source_id === card)!.account;
+    const left = remainingInstallments(cardInstallmentSpec(main, plan)!, latestStatement(main)?.period_end ?? ctx.today);
+    expect(row.sub).toBe(`${left} taksit kaldı · ₺2.500/ay`);
   });
 
   it("keeps a debt's paid installments in the debt's own unit", async () => {

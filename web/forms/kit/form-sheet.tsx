@@ -6,6 +6,7 @@ import type { Layer } from '../../state/layer';
 import { useAppNavigation } from '../../state/app-context';
 import type { ModalVariant } from '../../ui/modal';
 import { Modal } from '../../ui/modal';
+import { useLeave } from '../../ui/modal-guard';
 import { SmallIcon } from './icons';
 import { ProfilePickerField } from './profile-picker';
 
@@ -26,13 +27,22 @@ export interface FormSheetProps {
   children?: ComponentChildren;
 }
 
+/** "Geri": to the form's return target, or the add sheet; it leaves typed input behind only once the user confirms. */
+function BackButton({ geri }: { geri: Layer | undefined }) {
+  const { open } = useAppNavigation();
+  const leave = useLeave();
+  return (
+    <button type="button" class="btn-plain ek-back" onClick={() => leave(() => open(geri ?? { type: 'add' }))}>
+      <SmallIcon ad="left" size={14} /> Geri
+    </button>
+  );
+}
+
 export function FormSheet({ title, submitLabel, onSubmit, variant = 'dialog', sahip, onSahip, sahipKartta, geri, dirty, children }: FormSheetProps) {
-  const { open, close } = useAppNavigation();
+  const { close } = useAppNavigation();
   const footer = (
     <>
-      <button type="button" class="btn-plain ek-back" onClick={() => open(geri ?? { type: 'add' })}>
-        <SmallIcon ad="left" size={14} /> Geri
-      </button>
+      <BackButton geri={geri} />
       <button type="submit" class="btn-primary ek-submit" form={FORM_ID}>
         {submitLabel}
       </button>

@@ -26,7 +26,8 @@ export function OpenEndedPayDialog({ tur, refId, gomulu }: OpenEndedPayDialogPro
   const { update } = useAppActions();
   // Looked up once: the amounts shown stay those the user started from.
   const [target] = useState(() => openEndedTarget(aktif, ctx, tur, refId));
-  const { amountText, date, error, setAmountText, setDate, setError } = usePayEntry(ctx.today);
+  const entry = usePayEntry(ctx.today);
+  const { amountText, date, error, setAmountText, setDate, setError } = entry;
   const save = useSaveOnce();
 
   const finish = gomulu ? gomulu.onBitti : close;
@@ -57,6 +58,7 @@ export function OpenEndedPayDialog({ tur, refId, gomulu }: OpenEndedPayDialogPro
     <QuickFormFrame
       title={title}
       gomulu={gomulu}
+      dirty={entry.typed}
       footer={
         <>
           <button type="button" class="btn-plain" onClick={back}>

@@ -9,6 +9,8 @@ export interface PayEntryState {
   amountText: string;
   date: string;
   error: string | null;
+  /** An amount was typed or the date changed: leaving the form asks first. */
+  typed: boolean;
   /** Editing the amount or the date clears the refusal shown. */
   setAmountText: (text: string) => void;
   setDate: (date: string) => void;
@@ -20,6 +22,7 @@ export function usePayEntry(today: string): PayEntryState {
   const [entry, setEntry] = useState({ amountText: '', date: today, error: null as string | null });
   return {
     ...entry,
+    typed: entry.amountText.trim() !== '' || entry.date !== today,
     setAmountText: (amountText) => setEntry((old) => ({ ...old, amountText, error: null })),
     setDate: (date) => setEntry((old) => ({ ...old, date, error: null })),
     setError: (error) => setEntry((old) => ({ ...old, error })),

@@ -3,6 +3,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { QuickFormFrame } from '../../ui/modal';
+import { useLeave } from '../../ui/modal-guard';
 import type { PayTarget } from '../../views/pay-target';
 import { fullAmountText } from './full-amount-text';
 import { AmountField, PaidOnField, PayError, usePayEntry } from './pay-fields';
@@ -18,13 +19,23 @@ export interface PayFormProps {
   gomulu?: Gomulu | undefined;
 }
 
+/** "Ekstreyi gir ›": statement entry in the dialog's place, once a typed amount is let go. */
+function StatementButton({ onPress }: { onPress: () => void }) {
+  const leave = useLeave();
+  return (
+    <button type="button" class="ghost od-ekstre" onClick={() => leave(onPress)}>
+      Ekstreyi gir ›
+    </button>
+  );
+}
+
 export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
   const { ctx } = useAppState();
   const { open, close } = useAppNavigation();
   const { update } = useAppActions();
   const model = useMemo(() => payFormModel(kalem, ctx.today), [kalem, ctx.today]);
   const [secim, setSecim] = useState<PayChoice>(model.initial);
-  const { amountText, date, error, setAmountText, setDate, setError } = usePayEntry(ctx.today);
+  const { amountText, date, error, typed, setAmountText, setDate, setError } = usePayEntry(ctx.today);
   const save = useSaveOnce();
 
   const finish = gomulu ? gomulu.onBitti : close;
@@ -56,6 +67,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
     <QuickFormFrame
       title="Ödendi"
       gomulu={gomulu}
+      dirty={typed}
       footer={
         <>
           <button type="button" class="btn-plain" onClick={gomulu ? gomulu.onGeri : finish}>
@@ -87,11 +99,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
             <fieldset class="od-options">
               <legend>Ne kadar ödedin?</legend>
               {model.amountOptions.map(option)}
-              {model.ekstre && (
-                <button type="button" class="ghost od-ekstre" onClick={() => open({ type: 'statement', ref: kalem.ref })}>
-                  Ekstreyi gir ›
-                </button>
-              )}
+              {model.ekstre && <StatementButton onPress={() => open({ type: 'statement', ref: kalem.ref })} />}
               {model.chequeNote && <p class="od-note">Çek ve senet bölünmez; tamamı ödenir.</p>}
               {model.other && option(model.other)}
               {secim === 'other' && (

@@ -227,6 +227,29 @@ describe('quick sheet', () => {
     expect(rendered.state().ham.portfolio.payments ?? []).toEqual([]);
   });
 
+  it('asks before a typed payment is left for the list or the sheet is closed, and keeps the amount when told to', async () => {
+    await showSheet({ type: 'hizli', mod: 'odeme' });
+    await press(all('.hz-satir').find((b) => b.textContent!.includes('Ek hesap'))!);
+    await act(async () => {
+      const amount = q<HTMLInputElement>('.od-money input')!;
+      amount.value = '500';
+      amount.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    const leaves = [
+      () => press(q('.hz-geri')!),
+      () => act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))),
+    ];
+    for (const leave of leaves) {
+      await leave();
+      expect(q('.modal-confirm span')?.textContent).toBe('Girdiklerin kaydedilmedi. Kapatırsan kaybolur.');
+      await press(q('.modal-confirm .btn-plain')!);
+      expect([q('.modal-confirm'), q<HTMLInputElement>('.od-money input')?.value]).toEqual([null, '500']);
+    }
+    await press(q('.hz-geri')!);
+    await press(q('.modal-confirm .btn-primary')!);
+    expect([q('.hz-form'), rendered.navigation().katman]).toEqual([null, { type: 'hizli', mod: 'odeme' }]);
+  });
+
   it('keeps its mode through a close, but not its search; a new layer sets the mode', async () => {
     const sheet: Layer = { type: 'hizli', mod: 'odeme' };
     await showSheet(sheet);

@@ -1,6 +1,8 @@
-// The drawer's footer: each button only with the right it needs. The layers
-// opened from here carry no way back to the drawer.
+// The drawer's footer: each button only with the right it needs. A button
+// that opens another layer in the drawer's place asks first while a form of
+// the drawer holds typed input.
 
+import { useLeave } from '../../ui/modal-guard';
 import type { DetailModel } from '../../views/detail';
 
 export interface DetailActionsProps {
@@ -25,6 +27,7 @@ function CircleIcon() {
 }
 
 export function DetailActions({ m, duzenle, ode, rateFormOpen, onPay, onStatement, onRate, onEdit, onArchive, onDelete }: DetailActionsProps) {
+  const leave = useLeave();
   return (
     <div class="ay-actions">
       {ode && m.payNote !== null && (
@@ -39,14 +42,14 @@ export function DetailActions({ m, duzenle, ode, rateFormOpen, onPay, onStatemen
           disabled={m.next === null}
           title={m.payNote ?? undefined}
           aria-describedby={m.payNote !== null ? 'ay-pay-not' : undefined}
-          onClick={onPay}
+          onClick={() => (m.foreign ? onPay() : leave(onPay))}
         >
           <CircleIcon />
           Ödendi olarak işaretle
         </button>
       )}
       {duzenle && m.canStatement && (
-        <button type="button" class="btn-plain" onClick={onStatement}>
+        <button type="button" class="btn-plain" onClick={() => leave(onStatement)}>
           Ekstre gir
         </button>
       )}
@@ -56,7 +59,7 @@ export function DetailActions({ m, duzenle, ode, rateFormOpen, onPay, onStatemen
         </button>
       )}
       {duzenle && onEdit && (
-        <button type="button" class="btn-plain" onClick={onEdit}>
+        <button type="button" class="btn-plain" onClick={() => leave(onEdit)}>
           Düzenle
         </button>
       )}

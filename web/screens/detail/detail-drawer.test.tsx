@@ -135,17 +135,20 @@ describe('footer', () => {
     ['L', 'Düzenle', { type: 'edit', ref: 'L', kind: 'loan' }],
     ['O', 'Düzenle', { type: 'edit', ref: 'O', kind: 'installment' }],
     ['K', 'Ekstre gir', { type: 'statement', ref: 'K' }],
-  ] as const)('on %s, "%s" opens its layer without a way back', async (ref, button, layer) => {
-    d = await openDrawer({ type: 'detail', ref, geri: { type: 'settings' } });
+  ] as const)('on %s, "%s" opens its layer, which closes back to the drawer and its own way back', async (ref, button, layer) => {
+    const drawer = { type: 'detail' as const, ref, geri: { type: 'settings' as const } };
+    d = await openDrawer(drawer);
     await d.press(FOOTER, button);
-    expect(d.navigation().katman).toEqual(layer);
+    expect(d.navigation().katman).toEqual({ ...layer, geri: drawer });
+    await act(async () => d.navigation().close());
+    expect(d.navigation().katman).toEqual(drawer);
   });
 
-  it('"Ödendi olarak işaretle" pays the next payment', async () => {
+  it('"Ödendi olarak işaretle" pays the next payment, and the pay dialog closes back to the drawer', async () => {
     d = await openDrawer('L');
     const next = detailModel(visibleOf(drawerState()), 'L', d.state().ctx)!.next!;
     await d.press(FOOTER, 'Ödendi olarak işaretle');
-    expect(d.navigation().katman).toEqual({ type: 'pay', item_ref: next.item_ref });
+    expect(d.navigation().katman).toEqual({ type: 'pay', item_ref: next.item_ref, geri: { type: 'detail', ref: 'L' } });
     expect(d.q('.ay-pay-not')).toBeNull();
   });
 

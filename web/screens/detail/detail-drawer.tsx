@@ -18,11 +18,12 @@ import { useSyncRights } from '../../sync/sync-provider';
 import { LabelBankBadge } from '../../ui/badges';
 import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { Modal } from '../../ui/modal';
+import { useLeave } from '../../ui/modal-guard';
 import { detailModel, type DetailModel } from '../../views/detail';
 import { labelName } from '../../views/label-name';
 import { BillHistoryPanel } from './bill-history-panel';
 import { CardColors } from './card-colors';
-import { CardLimitForm } from './card-limit-form';
+import { CURRENT_DEBT_TITLES, CurrentDebtForm, type CurrentDebtMode } from './current-debt-form';
 import { DetailActions } from './detail-actions';
 import { ArchiveConfirmation, ArchivedNote, DeleteConfirmation, RoleNote } from './drawer-banners';
 import { FactsSection } from './facts-section';
@@ -40,19 +41,32 @@ type Confirming = 'arsiv' | 'sil' | null;
 // first: more than the view holds below the panels above them.
 const FIRST_ROWS = 6;
 
-function editLayer(m: DetailModel): Layer | null {
+// The layers opened from here (paying, a statement, the edit form) come back
+// to the drawer when they close.
+function editLayer(m: DetailModel, geri: Layer): Layer | null {
   if (m.editKind === null) return null;
-  return m.editKind === 'card' ? { type: 'edit-card', ref: m.ref } : { type: 'edit', ref: m.ref, kind: m.editKind };
+  return m.editKind === 'card' ? { type: 'edit-card', ref: m.ref, geri } : { type: 'edit', ref: m.ref, kind: m.editKind, geri };
+}
+
+/** The suggestion's button; one that opens another layer asks first while a form here holds typed input. */
+function SuggestionButton({ text, onPress, leaves }: { text: string; onPress: () => void; leaves: boolean }) {
+  const leave = useLeave();
+  return (
+    <button type="button" class="ay-suggest" onClick={() => (leaves ? leave(onPress) : onPress())}>
+      <span>{text}</span>
+      <b>Ekle</b>
+    </button>
+  );
 }
 
 export function DetailDrawer({ refId }: { refId: string }) {
   const { data, ctx } = useAppState();
-  const { open, close } = useAppNavigation();
+  const { open, close, katman } = useAppNavigation();
   const { update } = useAppActions();
   const { duzenle, ode } = useSyncRights().yetkiOf(refId);
   const found = useMemo(() => detailModel(data, refId, ctx), [data, refId, ctx]);
   const [rateFormOpen, setRateFormOpen] = useState(false);
-  const [limitFormOpen, setLimitFormOpen] = useState(false);
+  const [cardForm, setCardForm] = useState<CurrentDebtMode | null>(null);
   const [confirming, setConfirming] = useState<Confirming>(null);
   const [foreignMode, setForeignMode] = useState<ForeignDebtMode>(null);
   // A payment in a debt's own unit is stored here, in the drawer, which stays
@@ -74,10 +88,11 @@ export function DetailDrawer({ refId }: { refId: string }) {
     );
   }
 
-  const toStatement = () => open({ type: 'statement', ref: refId });
-  const edit = editLayer(m);
+  const here: Layer = katman?.type === 'detail' && katman.ref === refId ? katman : { type: 'detail', ref: refId };
+  const toStatement = () => open({ type: 'statement', ref: refId, geri: here });
+  const edit = editLayer(m, here);
   const toEdit = edit ? () => open(edit) : null;
-  const openLimitForm = () => setLimitFormOpen(true);
+  const openLimitForm = () => setCardForm('limit');
 
   const archive = async () => {
     await update((state) => setArchived(state, refId, true, ctx.today));
@@ -98,7 +113,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
       case 'statement':
         return toStatement;
       case 'limit':
-        return limitFormOpen || m.limit !== null ? null : openLimitForm;
+        return cardForm !== null || m.limit !== null ? null : openLimitForm;
       case 'edit':
         return toEdit;
     }
@@ -117,7 +132,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
         ode={ode}
         rateFormOpen={rateFormOpen}
         // A debt in another unit is paid in that unit, here in the drawer.
-        onPay={() => (m.foreign ? setForeignMode('pay') : m.next && open({ type: 'pay', item_ref: m.next.item_ref }))}
+        onPay={() => (m.foreign ? setForeignMode('pay') : m.next && open({ type: 'pay', item_ref: m.next.item_ref, geri: here }))}
         onStatement={toStatement}
         onRate={() => setRateFormOpen(true)}
         onEdit={toEdit}
@@ -158,13 +173,18 @@ export function DetailDrawer({ refId }: { refId: string }) {
         />
       )}
       {m.limit &&
-        (limitFormOpen ? (
+        (cardForm ? (
           <section class="ay-section">
-            <h3>Limitini ekle</h3>
-            <CardLimitForm refId={refId} onDone={() => setLimitFormOpen(false)} />
+            <h3>{CURRENT_DEBT_TITLES[cardForm]}</h3>
+            <CurrentDebtForm refId={refId} mode={cardForm} onDone={() => setCardForm(null)} />
           </section>
         ) : (
-          <LimitPanel l={m.limit} onStatement={duzenle && m.canStatement ? toStatement : undefined} onLimit={duzenle ? openLimitForm : undefined} />
+          <LimitPanel
+            l={m.limit}
+            onStatement={duzenle && m.canStatement ? toStatement : undefined}
+            onLimit={duzenle ? openLimitForm : undefined}
+            onDebt={duzenle && m.canStatement ? () => setCardForm('debt') : undefined}
+          />
         ))}
       {rateFormOpen ? (
         <section class="ay-section">
@@ -174,10 +194,7 @@ export function DetailDrawer({ refId }: { refId: string }) {
       ) : (
         m.suggestion &&
         onSuggestion && (
-          <button type="button" class="ay-suggest" onClick={onSuggestion}>
-            <span>{m.suggestion.text}</span>
-            <b>Ekle</b>
-          </button>
+          <SuggestionButton text={m.suggestion.text} onPress={onSuggestion} leaves={m.suggestion.action === 'statement' || m.suggestion.action === 'edit'} />
         )
       )}
       {m.limit && duzenle && <CardColors refId={refId} gradient={m.label?.gradient} />}

@@ -1,4 +1,4 @@
-// What the drawer's two small forms share: one refusal line at a time whose
+// What the drawer's small forms share: one refusal line at a time whose
 // field takes the focus, and a save that closes the form once the state has
 // answered, whether the save went through or not (a failed save is reported
 // by the application's banner, not here).
@@ -64,19 +64,21 @@ export interface DrawerFieldProps {
   /** The id of the line under the fields: the refusal or the hint. */
   noteId: string;
   type?: 'text' | 'date';
+  /** The latest day a date field takes. */
+  max?: string;
   placeholder?: string;
   /** An amount of this unit: what it reads is said under it while the text reads two ways. */
   unit?: Unit;
 }
 
 /** A labelled input; amounts and rates bring up the decimal keyboard. */
-export function DrawerField({ label, inputRef, value, onValue, invalid, noteId, type = 'text', placeholder, unit }: DrawerFieldProps) {
+export function DrawerField({ label, inputRef, value, onValue, invalid, noteId, type = 'text', max, placeholder, unit }: DrawerFieldProps) {
   return (
     <label class="ay-field">
       <span>{label}</span>
       <input
         ref={inputRef}
-        {...(type === 'date' ? { type: 'date' as const } : { type: 'text' as const, inputMode: 'decimal' as const })}
+        {...(type === 'date' ? { type: 'date' as const, max } : { type: 'text' as const, inputMode: 'decimal' as const })}
         placeholder={placeholder}
         value={value}
         aria-invalid={invalid}

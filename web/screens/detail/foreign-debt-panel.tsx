@@ -9,6 +9,7 @@ import { checkAmountField } from '../../forms/fields/validators';
 import { addDebtPayment, setUserFxRate } from '../../state/mutations';
 import { useAppState } from '../../state/app-context';
 import { unitAmountText } from '../../text/display-texts';
+import { useUnsavedInput } from '../../ui/modal-guard';
 import type { ForeignDebt } from '../../views/detail';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
@@ -72,6 +73,7 @@ function FxRateForm({ unit, onDone }: { unit: ForeignUnit; onDone: () => void })
   const form = useDrawerForm(onDone);
   const [text, setText] = useState('');
   const field = useRef<HTMLInputElement>(null);
+  useUnsavedInput(text.trim() !== '');
   useEffect(() => field.current?.focus(), []);
 
   const submit = (e: Event) => {
@@ -113,6 +115,7 @@ function UnitPaymentForm({ refId, f, onDone, onPaid }: { refId: string; f: Forei
   const [date, setDate] = useState<string>(ctx.today);
   const amountField = useRef<HTMLInputElement>(null);
   const dateField = useRef<HTMLInputElement>(null);
+  useUnsavedInput(text.trim() !== '' || date !== ctx.today);
   useEffect(() => amountField.current?.focus(), []);
   const { code } = unitWords(f.unit);
   const typed = typedAmount(text, f.unit);

@@ -1,6 +1,7 @@
 // A card's available limit: the figure, how full the card is, the limit and
 // the debt it is computed from, and what that debt is based on.
 
+import { useLeave } from '../../ui/modal-guard';
 import { renderEstimated } from '../../ui/render-estimated';
 import type { LimitPanel as LimitValues } from '../../views/detail';
 
@@ -8,6 +9,8 @@ export interface LimitPanelProps {
   l: LimitValues;
   onStatement?: (() => void) | undefined;
   onLimit?: (() => void) | undefined;
+  /** Opens the form of the card's current debt, which the note asks for while the debt is not known. */
+  onDebt?: (() => void) | undefined;
 }
 
 /** The shared usage bar, amber from 80 % and red when full. */
@@ -17,7 +20,8 @@ function meterClass(used: number): string {
   return 'bc-meter ay-meter';
 }
 
-export function LimitPanel({ l, onStatement, onLimit }: LimitPanelProps) {
+export function LimitPanel({ l, onStatement, onLimit, onDebt }: LimitPanelProps) {
+  const leave = useLeave();
   const head = (
     <div class="ay-limit-head">
       <span>Kullanılabilir limit</span>
@@ -32,6 +36,14 @@ export function LimitPanel({ l, onStatement, onLimit }: LimitPanelProps) {
           <span>Limitini ekle; kullanılabilir limit otomatik hesaplansın</span>
           <b>Ekle</b>
         </button>
+        {/* Without a limit the debt still counts in every total. */}
+        {onDebt && (
+          <div class="ay-limit-btns">
+            <button type="button" class="btn-plain ay-limit-btn" onClick={onDebt}>
+              Güncel borcu gir
+            </button>
+          </div>
+        )}
       </section>
     );
   }
@@ -62,10 +74,19 @@ export function LimitPanel({ l, onStatement, onLimit }: LimitPanelProps) {
         </div>
       </dl>
       <p class="ay-hint">{l.note}</p>
-      {!l.supplementary && onStatement && (
-        <button type="button" class="btn-plain ay-limit-btn" onClick={onStatement}>
-          Ekstre gir
-        </button>
+      {!l.supplementary && (onStatement || onDebt) && (
+        <div class="ay-limit-btns">
+          {onStatement && (
+            <button type="button" class="btn-plain ay-limit-btn" onClick={() => leave(onStatement)}>
+              Ekstre gir
+            </button>
+          )}
+          {onDebt && (
+            <button type="button" class="btn-plain ay-limit-btn" onClick={onDebt}>
+              Güncel borcu gir
+            </button>
+          )}
+        </div>
       )}
     </section>
   );

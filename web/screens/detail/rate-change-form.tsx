@@ -7,6 +7,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { addRateChange } from '../../state/mutations';
 import { useAppState } from '../../state/app-context';
 import { parseRateCell } from '../../text/money-cell';
+import { useUnsavedInput } from '../../ui/modal-guard';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
 export interface RateChangeFormProps {
@@ -26,6 +27,7 @@ export function RateChangeForm({ refId, isLoan, onDone }: RateChangeFormProps) {
   const rateField = useRef<HTMLInputElement>(null);
   const dateField = useRef<HTMLInputElement>(null);
   const installmentField = useRef<HTMLInputElement>(null);
+  useUnsavedInput(rate.trim() !== '' || validFrom !== ctx.today || installment.trim() !== '');
 
   useEffect(() => rateField.current?.focus(), []);
 

@@ -72,6 +72,9 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
     [cutDate, amountValue],
   );
   const replaces = useMemo(() => cutDate !== null && hasStatementFor(m.card, cutDate), [cutDate]);
+  // Something typed that leaving the form would throw away.
+  const typed =
+    cut !== (m.suggestedCut ?? '') || dueEdited || [amountTyped, minText, rateText ?? ''].some((text) => text.trim() !== '');
 
   const clear = (...fields: StatementField[]) =>
     setErrors((old) => {
@@ -117,6 +120,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
     <Modal
       title="Ekstre gir"
       onClose={close}
+      dirty={typed}
       footer={
         <>
           <button type="button" class="btn-plain" onClick={close}>

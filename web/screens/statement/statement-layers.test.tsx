@@ -160,6 +160,19 @@ describe('statement form', () => {
     expect(input('od-due').value).toBe('2026-12-20');
   });
 
+  it('closes at once untouched, and asks first once an amount is typed', async () => {
+    const escape = () => act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+    await openStatement('k');
+    await escape();
+    expect(rendered.navigation().katman).toBeNull();
+    await act(async () => rendered.navigation().open({ type: 'statement', ref: 'k' }));
+    await fill('od-amount', '12.345,67');
+    await escape();
+    expect(q('.modal-confirm span')?.textContent).toBe('Girdiklerin kaydedilmedi. Kapatırsan kaybolur.');
+    await escape();
+    expect([q('.modal-confirm'), input('od-amount').value]).toEqual([null, '12.345,67']);
+  });
+
   it('offers the estimated minimum while the minimum is blank', async () => {
     await openStatement('k');
     const hint = () => q('.od-field:nth-child(4) .od-hint')?.textContent;

@@ -18,9 +18,13 @@ interface Sent {
 
 type Reply = Response | Promise<Response>;
 
-function json(status: number, body: unknown): Response {
-  return new Response(body === undefined ? '' : JSON.stringify(body), { status });
+function json(status: number, body: unknown, headers: Record<string, string> = {}): Response {
+  return new Response(body === undefined ? '' : JSON.stringify(body), { status, headers });
 }
+
+const busy = 'Sunucu şu an yanıt veremiyor; biraz sonra yeniden dene.';
+const tooLarge = 'Gönderilen istek sunucunun kabul ettiğinden büyük.';
+const nginxPage = (status: number) => () => new Response(`<html>${status}</html>`, { status, headers: { 'Content-Type': 'text/html' } });
 
 /** A fetch that records every request and answers it with `answer`. */
 function scriptedFetch(answer: (request: Sent) => Reply) {
@@ -89,11 +93,22 @@ describe('answers of a REST call', () => {
     ['the backend code and message', () => json(409, { code: '23505', message: 'Bu adres zaten davetli.' }), 409, '23505', 'Bu adres zaten davetli.'],
     ['no code: the status', () => json(400, { msg: 'Eksik alan' }), 400, '400', 'Eksik alan'],
     ['too many calls, whatever the message', () => json(429, { message: 'Yavaş' }), 429, '429', 'Çok sık denendi; biraz bekleyip yeniden dene.'],
+    ['too many calls, and how long to wait', () => json(429, { code: 'cok_sik', message: 'Yavaş' }, { 'Retry-After': '45' }), 429, 'cok_sik', 'Çok sık denendi; 45 saniye sonra yeniden dene.'],
+    ['a wait of minutes, rounded up', () => json(429, {}, { 'Retry-After': '61' }), 429, '429', 'Çok sık denendi; 2 dakika sonra yeniden dene.'],
+    ['a wait of hours', () => json(429, {}, { 'Retry-After': '19800' }), 429, '429', 'Çok sık denendi; 5 saat 30 dakika sonra yeniden dene.'],
+    ['a wait given as a date is not read', () => json(429, {}, { 'Retry-After': 'Wed, 21 Oct 2026 07:28:00 GMT' }), 429, '429', 'Çok sık denendi; biraz bekleyip yeniden dene.'],
+    ['the backend busy, with its wait', () => json(503, { code: 'sunucu_mesgul', message: 'Meşgul' }, { 'Retry-After': '2' }), 503, 'sunucu_mesgul', 'Sunucu şu an yanıt veremiyor; 2 saniye sonra yeniden dene.'],
+    ['nginx without its backend', nginxPage(502), 502, '502', busy],
+    ['nginx tired of waiting', nginxPage(504), 504, '504', busy],
+    ['a body too large for nginx', nginxPage(413), 413, '413', tooLarge],
+    ['a body too large for the backend', () => json(413, { code: 'govde_buyuk', message: 'İstek gövdesi çok büyük.' }), 413, 'govde_buyuk', tooLarge],
+    ['a target too long', () => json(414, { code: 'adres_uzun', message: 'x' }), 414, 'adres_uzun', tooLarge],
+    ['a head too large', nginxPage(431), 431, '431', tooLarge],
     ['"rate limit" in the message', () => json(400, { error: 'Email Rate Limit exceeded' }), 400, '400', 'Çok sık denendi; biraz bekleyip yeniden dene.'],
     ['a wrong code', () => json(403, { code: 'otp_expired', error_description: 'OTP has expired' }), 403, 'otp_expired', 'Kod yanlış ya da süresi dolmuş.'],
     ['a token that is invalid', () => json(400, { error: 'Token is invalid' }), 400, '400', 'Kod yanlış ya da süresi dolmuş.'],
     ['refused', () => json(403, { message: 'permission denied' }), 403, '403', 'Bu işlem için yetkin yok.'],
-    ['a proxy page', () => new Response('<html>Bad Gateway</html>', { status: 502 }), 502, '502', 'Sunucu hatası (502)'],
+    ['a proxy page', () => new Response('<html>Teapot</html>', { status: 418 }), 418, '418', 'Sunucu hatası (418)'],
     ['an empty error', () => new Response('', { status: 500 }), 500, '500', 'Sunucu hatası (500)'],
     ['no answer at all', () => Promise.reject(new TypeError('fetch failed')), 0, 'ag', networkText],
   ])('%s', async (_, answer, durum, kod, message) => {

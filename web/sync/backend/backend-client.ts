@@ -16,7 +16,7 @@ import { authTokensFrom } from './auth-tokens';
 import type { BackendConfig } from './backend-config';
 import { backendConfig } from './backend-config';
 import { normalEmail, verifyBody } from './sign-in-input';
-import { SunucuHatasi, answerFailure, noAnswer, notSignedIn, sessionEndedText } from './sunucu-hatasi';
+import { SunucuHatasi, answerFailure, noAnswer, notSignedIn, retryAfterSeconds, sessionEndedText } from './sunucu-hatasi';
 
 export interface RestOptions {
   method?: string;
@@ -70,6 +70,12 @@ interface Request {
 interface Answer {
   status: number;
   body: unknown;
+  /** How long the server said to wait (Retry-After), in seconds. */
+  retryAfterS?: number;
+}
+
+function failureOf(answer: Answer): SunucuHatasi {
+  return answerFailure(answer.status, answer.body, answer.retryAfterS);
 }
 
 function bodyOf(text: string): unknown {
@@ -115,7 +121,10 @@ export function createBackendClient(
     try {
       const exchange = (async () => {
         const response = await fetchFn(config.url + path, init);
-        return { status: response.status, body: bodyOf(await response.text()) };
+        const answer: Answer = { status: response.status, body: bodyOf(await response.text()) };
+        const retryAfterS = retryAfterSeconds(response.headers.get('Retry-After'));
+        if (retryAfterS !== undefined) answer.retryAfterS = retryAfterS;
+        return answer;
       })();
       exchange.catch(() => {}); // settled after the time limit: nobody waits for it any more
       return await Promise.race([exchange, expired]);
@@ -128,7 +137,7 @@ export function createBackendClient(
 
   async function call(request: Request): Promise<unknown> {
     const answer = await send(request);
-    if (answer.status < 200 || answer.status > 299) throw answerFailure(answer.status, answer.body);
+    if (answer.status < 200 || answer.status > 299) throw failureOf(answer);
     return answer.body;
   }
 
@@ -147,7 +156,7 @@ export function createBackendClient(
       await setTokens(null);
       throw new SunucuHatasi(401, 'oturum_bitti', sessionEndedText);
     }
-    if (answer.status < 200 || answer.status > 299) throw answerFailure(answer.status, answer.body);
+    if (answer.status < 200 || answer.status > 299) throw failureOf(answer);
     const next = authTokensFrom(answer.body, now());
     await setTokens(next);
     return next;
@@ -194,7 +203,7 @@ export function createBackendClient(
       const again = await tokensAfterRefusal(first.access_token);
       return call(request(again.access_token));
     }
-    if (answer.status < 200 || answer.status > 299) throw answerFailure(answer.status, answer.body);
+    if (answer.status < 200 || answer.status > 299) throw failureOf(answer);
     return answer.body;
   }
 

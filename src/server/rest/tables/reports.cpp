@@ -38,8 +38,8 @@ http::Response insert_reports(RestCall& call) {
     }
   }
   const RateRule rule{"rapor-istemci", std::chrono::hours(1), call.settings.limits.reports_per_client_per_hour};
-  if (!call.limiter.allow(call.tx, rule, call.client, call.now, static_cast<int>(rows.size()))) {
-    throw ApiError(429, "cok_sik", texts::kTooOften);
+  if (const auto v = call.limiter.allow(call.tx, rule, call.client, call.now, static_cast<int>(rows.size())); !v.allowed) {
+    throw too_often(v.wait);
   }
   SqlParams p;
   std::string values;
