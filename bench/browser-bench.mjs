@@ -1,10 +1,19 @@
 // The page in Chromium over real vaults: the benchmark portfolio once, 20 and
 // 100 times over, each in a vault of its own behind the loopback test host.
-// Every step is timed from the input (a click, a key, a typed character) to
-// the first frame that shows its result: the step's condition is checked in
-// each animation frame, and the time is taken once that frame is done.
-// Medians and bests of several runs, the 100×/20× ratio per step, and each
-// step's target at its scale with ✓/✗ (printed, never enforced).
+// Every step is timed as a person sees it: from a real input (Playwright's
+// click, key press or typed character, which Chromium receives as from the
+// user) to the first frame that shows what the step is for: the screen
+// clicked, the drawer with its figures, the search box focused, the results
+// of a typed character, the paid row gone from Today and its hero total
+// changed. The step's condition is checked in each animation frame from the
+// input on, and the time is taken once that frame is done, from the input
+// event's own time stamp (when the browser received it). Medians and bests
+// of several runs, the 100×/20× ratio per step, and each step's target at
+// its scale with ✓/✗ (printed, never enforced).
+//
+// For one round, each step is also timed as before: the input dispatched
+// from inside the page, from just before it (and "mark paid" until any text
+// of the screen changed), printed as "old:" beside the new figure.
 //
 // A start draws the picture of the start screen kept by the last one when the
 // records, the day and the build are the same (app/start-picture.ts): each
@@ -21,6 +30,8 @@
 //   node ../bench/browser-bench.mjs --against <other build dir>
 // measures that build's page too, step for step, right after this one's,
 // and prints it in a column beside it.
+//   node ../bench/browser-bench.mjs --light
+// draws the page in the window's light look (as on the CPU path).
 
 import { rm } from 'node:fs/promises';
 import { loadavg } from 'node:os';
@@ -36,28 +47,36 @@ const RUNS = Number(process.env.RUNS ?? 5);
 const args = process.argv.slice(2);
 const againstAt = args.indexOf('--against');
 const against = againstAt >= 0 ? path.resolve(args.splice(againstAt, 2)[1]) : null;
+const lightAt = args.indexOf('--light');
+const light = lightAt >= 0 && args.splice(lightAt, 1).length > 0;
 const SCALES = args.length > 0 ? args.map(Number) : [1, 20, 100];
 
 // The portfolio's own day, so that its statements and bills are current.
 const FIXED_NOW = new Date('2026-05-20T10:00:00+03:00');
 
-// The name each step prints with, and its target at 1× and 20× and at 100×.
+// The name each step prints with, and its target at 1× and 20× and at 100×
+// (null: printed without one). Each "old:" step is the step above it timed
+// as before; kept for one round, to compare.
 const STEPS = [
   { id: 'load', name: 'page load → Today drawn', target: [300, 600] },
   { id: 'cold', name: '  no start picture', target: [300, 600] },
-  { id: 'tab:Ödemeler', name: 'tab Ödemeler', target: [20, 40] },
-  { id: 'tab:Kartlar', name: 'tab Kartlar', target: [20, 40] },
-  { id: 'tab:Takvim', name: 'tab Takvim', target: [20, 40] },
-  { id: 'tab:Analiz', name: 'tab Analiz', target: [20, 40] },
-  { id: 'tab:Hareketler', name: 'tab Hareketler', target: [20, 40] },
-  { id: 'drawer', name: 'card drawer opens', target: [50, 100] },
-  { id: 'ctrlK', name: 'Ctrl+K', target: [16, 32] },
-  { id: 'char', name: 'one typed character', target: [16, 32] },
-  { id: 'paid', name: 'mark paid → figure drawn', target: [16, 32] },
-  { id: 'paidClosed', name: '  and the dialog gone', target: [16, 32] },
+  ...['Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketler'].flatMap((label) => [
+    { id: `tab:${label}`, name: `click → tab ${label}`, target: [20, 40] },
+    { id: `old:tab:${label}`, name: '  old: in-page click', target: null },
+  ]),
+  { id: 'drawer', name: 'click → card drawer drawn', target: [32, 64] },
+  { id: 'old:drawer', name: '  old: in-page click', target: null },
+  { id: 'ctrlK', name: 'Ctrl+K → search focused', target: [16, 32] },
+  { id: 'old:ctrlK', name: '  old: in-page key', target: null },
+  { id: 'char', name: 'typed character → results', target: [16, 32] },
+  { id: 'old:char', name: '  old: in-page input', target: null },
+  { id: 'paid', name: 'click → paid row gone, total', target: [32, 64] },
+  { id: 'paidClosed', name: '  and the dialog gone', target: [32, 64] },
+  { id: 'old:paid', name: '  old: in-page, any text', target: null },
 ];
-const RATIO_LIMIT = 5;
-const targetAt = (step, scale) => step.target[scale >= 100 ? 1 : 0];
+// 100× no more than this many times 20×.
+const RATIO_LIMIT = 3;
+const targetAt = (step, scale) => step.target?.[scale >= 100 ? 1 : 0] ?? null;
 
 // In the page before its scripts: `__afterFrame(start, done)` resolves with the
 // milliseconds from `start` to the end of the first frame in which `done()`
@@ -82,6 +101,20 @@ function pageHelpers() {
         else requestAnimationFrame(frame);
       };
       requestAnimationFrame(frame);
+    });
+  // `__onInput(type, key, done)` resolves with the milliseconds from the next
+  // input event of `type` (a key event: of `key`) to the end of the first
+  // frame in which `done()` holds, timed from the event's own time stamp.
+  // Caught on the window before the page's own handlers see the event, so
+  // its frame callback comes before theirs.
+  window.__onInput = (type, key, done) =>
+    new Promise((resolve, reject) => {
+      const caught = (event) => {
+        if (key !== null && event.key !== key) return;
+        window.removeEventListener(type, caught, true);
+        window.__afterFrame(event.timeStamp, done).then(resolve, reject);
+      };
+      window.addEventListener(type, caught, true);
     });
   // Today's first drawing, timed from the start of navigation and handed to
   // the bench through a binding: asking the page for it while it loads would
@@ -149,12 +182,32 @@ async function screensDrawnAhead(page) {
   }, null, { timeout: 120_000 });
 }
 
+// Arms a step in the page (`arm(argument)` leaves its promise in
+// window.__step, made by __onInput), gives the input and waits for the step.
+async function timedInput(page, arm, argument, input) {
+  await page.evaluate(arm, argument);
+  await input();
+  return page.evaluate(() => window.__step);
+}
+
+// The screen of the tab shown: its heading is there and no part of it is
+// still marked busy (a chunk not yet in, rows not yet worked out).
+function armTab({ name, shown }) {
+  const drawn = () => {
+    const screen = document.querySelector(shown);
+    return screen?.querySelector('.screen-head h1')?.textContent === name && screen.querySelector('[aria-busy="true"]') === null;
+  };
+  window.__step = window.__onInput('pointerdown', null, drawn);
+}
+
 async function tab(page, label) {
-  const time = await page.evaluate(
+  return timedInput(page, armTab, { name: label, shown: SHOWN }, () => page.locator(`.sidebar .nav[aria-label="${label}"]`).click());
+}
+
+async function oldTab(page, label) {
+  return page.evaluate(
     ({ name, shown }) => {
       const start = window.__now();
-      // The screen is shown once its heading is there and no part of it is
-      // still marked busy (a chunk not yet in, rows not yet worked out).
       const drawn = window.__afterFrame(start, () => {
         const screen = document.querySelector(shown);
         return screen?.querySelector('.screen-head h1')?.textContent === name && screen.querySelector('[aria-busy="true"]') === null;
@@ -164,7 +217,6 @@ async function tab(page, label) {
     },
     { name: label, shown: SHOWN },
   );
-  return time;
 }
 
 async function backToToday(page) {
@@ -186,22 +238,72 @@ async function pictureKept(page, host) {
   }
 }
 
+async function closeDrawer(page) {
+  await page.keyboard.press('Escape');
+  await page.locator('section.modal.drawer').waitFor({ state: 'detached' });
+  // The page leaves its inert state a task after the last modal goes; a key
+  // sent before that reaches nothing, so the next step waits for it.
+  await page.locator('.window > aside[inert]').waitFor({ state: 'detached' });
+}
+
+// The first card of Today's deck, clicked near its left edge, which the
+// cards behind it never cover; until the drawer shows its figures (the next
+// payment's block).
 async function drawer(page) {
+  const box = await page.locator(`:is(${SHOWN}) .deck-card`).first().boundingBox();
+  const time = await timedInput(
+    page,
+    () => {
+      window.__step = window.__onInput('pointerdown', null, () => document.querySelector('section.modal.drawer .ay-next') !== null);
+    },
+    null,
+    () => page.mouse.click(box.x + 24, box.y + box.height / 2),
+  );
+  await closeDrawer(page);
+  return time;
+}
+
+async function oldDrawer(page) {
   const time = await page.evaluate(() => {
     const start = window.__now();
     const drawn = window.__afterFrame(start, () => document.querySelector('section.modal.drawer:not(:has([aria-busy="true"]))') !== null);
     document.querySelector('.deck-card').click();
     return drawn;
   });
-  await page.keyboard.press('Escape');
-  await page.locator('section.modal.drawer').waitFor({ state: 'detached' });
-  // The page leaves its inert state a task after the last modal goes; a key
-  // sent before that reaches nothing, so the next step waits for it.
-  await page.locator('.window > aside[inert]').waitFor({ state: 'detached' });
+  await closeDrawer(page);
   return time;
 }
 
+async function closeSearch(page) {
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+  await page.locator('.arama-sonuc').waitFor({ state: 'detached' });
+}
+
+// Ctrl+K until the search box has the focus; then one character until its
+// results are shown and the box shows it.
 async function search(page) {
+  const ctrlK = await timedInput(
+    page,
+    () => {
+      window.__step = window.__onInput('keydown', 'k', () => document.activeElement?.getAttribute('aria-label') === 'Ara');
+    },
+    null,
+    () => page.keyboard.press('Control+KeyK'),
+  );
+  const char = await timedInput(
+    page,
+    () => {
+      window.__step = window.__onInput('keydown', 'a', () => document.activeElement?.value === 'a' && document.querySelector('.arama-sonuc .arama-satir') !== null);
+    },
+    null,
+    () => page.keyboard.type('a'),
+  );
+  await closeSearch(page);
+  return { ctrlK, char };
+}
+
+async function oldSearch(page) {
   const ctrlK = await page.evaluate(() => {
     const start = window.__now();
     const drawn = window.__afterFrame(start, () => document.activeElement?.getAttribute('aria-label') === 'Ara');
@@ -216,34 +318,68 @@ async function search(page) {
     input.dispatchEvent(new InputEvent('input', { bubbles: true, data: 'a', inputType: 'insertText' }));
     return drawn;
   });
-  await page.keyboard.press('Escape');
-  await page.keyboard.press('Escape');
-  await page.locator('.arama-sonuc').waitFor({ state: 'detached' });
+  await closeSearch(page);
   return { ctrlK, char };
 }
 
-// Opens the pay dialog of Today's first payable row (not timed) and waits
-// until it has settled, the page inert behind it, as it has by the time a
-// person presses save. Then times that press until Today's figures show the
-// payment, and until the dialog is gone as well.
-async function markPaid(page) {
-  const row = page.locator('.screen button.ghost[aria-label$=" ödendi"]').first();
-  if ((await row.count()) === 0) return { figure: null, closed: null };
-  await row.click();
+const PAY_BUTTON = 'button.ghost[aria-label$=" ödendi"]';
+
+// Opens the pay dialog of Today's first payable row whose amount is known
+// (not timed: paying one without an amount changes no total) and waits until
+// it has settled, the page inert behind it, as it has by the time a person
+// presses save. False when Today has no such row left.
+async function openPayDialog(page) {
+  // The page leaves the last dialog's inert state a task after it is gone.
+  await page.locator('.window > aside[inert]').waitFor({ state: 'detached' });
+  const found = await page.evaluate(
+    ({ shown, button }) => {
+      const known = [...document.querySelectorAll(`:is(${shown}) ${button}`)].find((b) => b.closest('li')?.querySelector('.li-amt.missing') === null);
+      document.querySelector('[data-bench-pay]')?.removeAttribute('data-bench-pay');
+      known?.setAttribute('data-bench-pay', '');
+      window.__paidRow = known?.closest('li') ?? null;
+      return window.__paidRow !== null;
+    },
+    { shown: SHOWN, button: PAY_BUTTON },
+  );
+  if (!found) return false;
+  await page.locator('[data-bench-pay]').click();
   await page.locator('#od-pay-form').waitFor();
   await page.locator('.window > aside[inert]').waitFor({ state: 'attached' });
-  const [figure, closed] = await page.evaluate(() => {
+  return true;
+}
+
+// The press of save, until the paid row has left Today's list and the
+// hero's total shows the payment; and until the dialog is gone.
+async function markPaid(page) {
+  if (!(await openPayDialog(page))) return { figure: null, closed: null };
+  const [figure, closed] = await timedInput(
+    page,
+    (shown) => {
+      const total = () => document.querySelector(`:is(${shown}) .bg-deger`)?.textContent;
+      const before = total();
+      const row = window.__paidRow;
+      window.__step = Promise.all([
+        window.__onInput('pointerdown', null, () => !row.isConnected && total() !== before),
+        window.__onInput('pointerdown', null, () => document.querySelector('#od-pay-form') === null),
+      ]);
+    },
+    SHOWN,
+    () => page.locator('button[type="submit"][form="od-pay-form"]').click(),
+  );
+  return { figure, closed };
+}
+
+// As before: the press given inside the page, until any text of the screen changed.
+async function oldMarkPaid(page) {
+  if (!(await openPayDialog(page))) return null;
+  return page.evaluate(() => {
     const figures = () => document.querySelector('main .screen').textContent;
     const before = figures();
     const start = window.__now();
-    const drawn = Promise.all([
-      window.__afterFrame(start, () => figures() !== before),
-      window.__afterFrame(start, () => document.querySelector('#od-pay-form') === null),
-    ]);
+    const drawn = window.__afterFrame(start, () => figures() !== before);
     document.querySelector('button[type="submit"][form="od-pay-form"]').click();
     return drawn;
   });
-  return { figure, closed };
 }
 
 // ---- Figures ----
@@ -256,36 +392,50 @@ function summary(list) {
 
 const DAY_MS = 86_400_000;
 
+// The vault's page, in the light look when asked for.
+function pageAddress(host) {
+  const address = new URL(host.address);
+  if (light) address.searchParams.set('cizim', 'islemci');
+  return address.href;
+}
+
 async function measureScale(browser, host) {
   const samples = Object.fromEntries(STEPS.map((s) => [s.id, []]));
+  const address = pageAddress(host);
   // The first start keeps the picture the next ones draw.
   {
-    const { context, page } = await openPage(browser, host.address);
+    const { context, page } = await openPage(browser, address);
     await pictureKept(page, host);
     await context.close();
   }
   for (let run = 0; run < RUNS; run++) {
-    const { context, page, load } = await openPage(browser, host.address);
+    const { context, page, load } = await openPage(browser, address);
     samples.load.push(load);
     await screensDrawnAhead(page);
     for (const label of ['Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketler']) {
       samples[`tab:${label}`].push(await tab(page, label));
       await backToToday(page);
+      samples[`old:tab:${label}`].push(await oldTab(page, label));
+      await backToToday(page);
     }
     samples.drawer.push(await drawer(page));
-    const { ctrlK, char } = await search(page);
-    samples.ctrlK.push(ctrlK);
-    samples.char.push(char);
+    samples['old:drawer'].push(await oldDrawer(page));
+    for (const [prefix, timed] of [['', search], ['old:', oldSearch]]) {
+      const { ctrlK, char } = await timed(page);
+      samples[`${prefix}ctrlK`].push(ctrlK);
+      samples[`${prefix}char`].push(char);
+    }
     const paid = await markPaid(page);
     samples.paid.push(paid.figure);
     samples.paidClosed.push(paid.closed);
+    samples['old:paid'].push(await oldMarkPaid(page));
     if ((await heading(page)) !== 'Bugün') throw new Error('the page left Today');
     await pictureKept(page, host);
     await context.close();
   }
   // Starts on days no picture was kept for, each a day later than the last.
   for (let run = 1; run <= RUNS; run++) {
-    const { context, page, load } = await openPage(browser, host.address, new Date(FIXED_NOW.getTime() + run * DAY_MS));
+    const { context, page, load } = await openPage(browser, address, new Date(FIXED_NOW.getTime() + run * DAY_MS));
     samples.cold.push(load);
     await pictureKept(page, host);
     await context.close();
@@ -295,28 +445,28 @@ async function measureScale(browser, host) {
 
 const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
 const figure = (f) => (f === null || f === undefined ? '—' : `${f.median.toFixed(0)} (${f.best.toFixed(0)})`);
-const mark = (f, target) => (f ? (f.median <= target ? ' ✓' : ' ✗') : '  ');
+const mark = (f, target) => (f && target !== null ? (f.median <= target ? ' ✓' : ' ✗') : '  ');
 
 function printTable(builds, results) {
   const columns = builds.map((build, k) => (k === 0 ? 'this build' : 'against'));
-  console.log('Chromium, input → the frame that shows it: median (best) ms');
+  console.log(`Chromium${light ? ', the light look' : ''}, input → the frame that shows it: median (best) ms`);
   builds.forEach((build, k) => console.log(`  ${columns[k]}: ${build}`));
-  console.log(`  ${'step'.padEnd(28)}${'scale'.padStart(6)}${columns.map((c) => c.padStart(17)).join('')}   target`);
+  console.log(`  ${'step'.padEnd(32)}${'scale'.padStart(6)}${columns.map((c) => c.padStart(17)).join('')}   target`);
   for (const step of STEPS) {
     for (const scale of SCALES) {
       const target = targetAt(step, scale);
       const cells = results.map((r) => `${figure(r[scale]?.[step.id])}${mark(r[scale]?.[step.id], target)}`.padStart(17));
-      console.log(`  ${(scale === SCALES[0] ? step.name : '').padEnd(28)}${`${scale}×`.padStart(6)}${cells.join('')}   ≤ ${target}`);
+      console.log(`  ${(scale === SCALES[0] ? step.name : '').padEnd(32)}${`${scale}×`.padStart(6)}${cells.join('')}   ${target === null ? '' : `≤ ${target}`}`);
     }
   }
   if (SCALES.includes(20) && SCALES.includes(100)) {
     console.log(`  100×/20× (limit ${RATIO_LIMIT}), this build:`);
-    for (const step of STEPS) {
+    for (const step of STEPS.filter((s) => !s.id.startsWith('old:'))) {
       const at20 = results[0][20]?.[step.id];
       const at100 = results[0][100]?.[step.id];
       if (!at20 || !at100) continue;
       const ratio = at100.median / at20.median;
-      console.log(`    ${step.name.trim().padEnd(28)}${ratio.toFixed(1).padStart(6)} ${ratio <= RATIO_LIMIT ? '✓' : '✗'}`);
+      console.log(`    ${step.name.trim().padEnd(32)}${ratio.toFixed(1).padStart(6)} ${ratio <= RATIO_LIMIT ? '✓' : '✗'}`);
     }
   }
   console.log(`  (${RUNS} runs each; the builds take turns scale by scale)`);

@@ -35,7 +35,18 @@
 // the build), and Today's tab after it: timed from the click until the main
 // area first changes on the screen, the new screen as first drawn (a build
 // that draws a tab's screen only once it is clicked may show its loading
-// state first).
+// state first). The screen may come in more than one frame (the window
+// drawn in parts, a part of it laid out later): "its last change" is when
+// the main area last changed before the screen was still. What WebKit paints meanwhile, until the screen is still, is
+// logged from inside the program (window-paints, a library of the build
+// loaded into it): how many frames, how many of them the whole window, how
+// many pixels, and how many of those in the sidebar and in the top bar,
+// which a switch leaves as they were (but the tab's own button).
+//
+// Each start prints how it paints (its log line "paints on the GPU: …" or
+// "… CPU: …"; a build that predates the choice logs none and paints on the
+// CPU), and the page's own memory is the processes' RSS less WebKit's with
+// an empty page.
 //
 // Run from web/ after a build:
 //   node ../bench/window-bench.mjs                 every scale, this build
@@ -61,15 +72,17 @@ register('./ts-hooks.mjs', import.meta.url);
 
 const RUNS = Number(process.env.RUNS ?? 5);
 const QUIET_MS = Number(process.env.QUIET_MS ?? 3_000);
-// TRACE=<folder>: each start prints every change of the screen (when, where,
-// how many pixels) and keeps each changed frame there as a PNG.
+// TRACE=<folder>: each start and each tab switch prints every change of the
+// screen (when, where, how many pixels) and keeps each changed frame there as
+// a PNG.
 const TRACE = process.env.TRACE ?? null;
 const LIMIT_MS = 120_000;
-// Targets at 1× and 20×, and at 100×.
-const TARGETS = { drawn: [1_000, 1_500], settled: [2_000, 2_500], rss: [350, null] };
+// Targets at 1× and 20×, and at 100× (the page's own memory: all processes'
+// RSS less WebKit's with an empty page).
+const TARGETS = { drawn: [500, 1_500], settled: [2_000, 2_500], rss: [350, null], pageRss: [120, null] };
 const targetAt = (name, scale) => TARGETS[name][scale >= 100 ? 1 : 0];
-// A tab switch, as in the browser benchmark.
-const TAB_TARGET = [20, 40];
+// A tab switch, and the switch back to Today.
+const TAB_TARGET = [50, 100];
 
 // Where the window is and what is clicked: the program's window (1320×860)
 // is centred on the 1400×900 screen, the sidebar's tabs are 38 pixels apart
@@ -177,6 +190,7 @@ function changedArea(a, b, { offset, width, height, stride, bytesPerPixel }) {
 }
 
 let traceCount = 0;
+let startCount = 0;
 
 // ---- The program's processes ----
 
@@ -267,6 +281,52 @@ async function idle(root) {
   }
 }
 
+// ---- What the window paints ----
+
+const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
+
+// The paint meter (window-paints, a library of the build, loaded into the
+// program): each region WebKit painted for a frame, logged to a file as
+// "t x y width height area", t on the monotonic clock. The variables that
+// load it into a start, and the regions logged since a time.
+const PAINTS_LIBRARY = path.join(buildDir, 'bin', 'libwindow-paints.so');
+function paintMeter(file) {
+  if (!existsSync(PAINTS_LIBRARY)) return null;
+  return {
+    env: { LD_PRELOAD: PAINTS_LIBRARY, PELKO_PAINT_LOG: file },
+    async since(from) {
+      const text = await readFile(file, 'utf8').catch(() => '');
+      return text
+        .split('\n')
+        .filter(Boolean)
+        .map((line) => line.split(' ').map(Number))
+        .filter(([t]) => t >= from);
+    },
+  };
+}
+
+// The view's own boxes [left, top, right, bottom): the whole, the sidebar,
+// the top bar above the screen.
+const VIEW_BOX = [0, 0, 1320, 860];
+const SIDEBAR_BOX = [0, 0, 216, 860];
+const TOP_BAR_BOX = [216, 0, 1320, 80];
+
+// How many frames a switch painted, how many of them the whole window, and
+// how many pixels in all, in the sidebar and in the top bar.
+function paintFigures(regions) {
+  const overlap = ([x, y, w, h], [left, top, right, bottom]) =>
+    Math.max(0, Math.min(x + w, right) - Math.max(x, left)) * Math.max(0, Math.min(y + h, bottom) - Math.max(y, top));
+  const whole = (VIEW_BOX[2] - VIEW_BOX[0]) * (VIEW_BOX[3] - VIEW_BOX[1]);
+  const sum = (of) => regions.reduce((total, region) => total + of(region), 0);
+  return {
+    paints: regions.length,
+    whole: regions.filter(([, , , , , area]) => area >= whole).length,
+    area: sum(([, , , , , area]) => area),
+    sidebar: sum(([, ...box]) => overlap(box, SIDEBAR_BOX)),
+    topBar: sum(([, ...box]) => overlap(box, TOP_BAR_BOX)),
+  };
+}
+
 function mainAreaChanged(a, b) {
   const { offset, stride, bytesPerPixel } = xwdLayout(a);
   const from = MAIN_AREA.left * bytesPerPixel;
@@ -279,8 +339,9 @@ function mainAreaChanged(a, b) {
 }
 
 // Clicks each tab and Today's after it; ms from each click until the main
-// area changed, by tab, Today's returns under "back" (null: no change).
-async function switchTabs(display, screen, root, before, after) {
+// area changed, by tab, Today's returns under "back" (null: no change), and
+// what was painted from the click until the screen was still.
+async function switchTabs(display, screen, root, before, after, meter) {
   const pointer = spawn(path.join(buildDir, 'bin', 'window-pointer'), [], { env: { DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'] });
   const replies = [];
   pointer.stdout.on('data', (chunk) => replies.push(...String(chunk).trim().split(/\s+/)));
@@ -292,20 +353,31 @@ async function switchTabs(display, screen, root, before, after) {
     replies.shift();
   };
   const times = {};
+  const painted = {};
   try {
     for (const label of TABS.slice(1).flatMap((tab) => [tab, 'Bugün'])) {
       readScreen(screen, before);
       const start = performance.now();
+      const clickedAt = monotonicMs();
       pointer.stdin.write(`click ${tabAt(label).join(' ')}\n`);
       await clicked();
       let changed = null;
+      let mainStill = null;
       let last = start;
       for (;;) {
         await new Promise((resolve) => setImmediate(resolve));
         const now = performance.now();
         readScreen(screen, after);
         if (!after.equals(before)) {
-          if (changed === null && mainAreaChanged(before, after)) changed = now - start;
+          if (TRACE) {
+            const n = traceCount++;
+            console.error(`  trace ${n}: ${label} ${Math.round(now - start)} ms ${changedArea(before, after, xwdLayout(after))}`);
+            await writeFile(path.join(TRACE, `frame-${String(n).padStart(4, '0')}.png`), screenPng(after));
+          }
+          if (mainAreaChanged(before, after)) {
+            if (changed === null) changed = now - start;
+            mainStill = now - start;
+          }
           last = now;
           [before, after] = [after, before];
         } else if (changed !== null && now - last > STILL_MS) break;
@@ -314,6 +386,8 @@ async function switchTabs(display, screen, root, before, after) {
       }
       if (changed === null) console.error(`  a click on ${label} changed nothing in the main area within ${CLICK_LIMIT_MS} ms`);
       (times[label === 'Bugün' ? 'back' : label] ??= []).push(changed);
+      (times[`still:${label === 'Bugün' ? 'back' : label}`] ??= []).push(mainStill);
+      if (meter) (painted[label === 'Bugün' ? 'back' : label] ??= []).push(paintFigures(await meter.since(clickedAt)));
       await idle(root);
     }
     // Off the window, so that the next start does not open under it (its
@@ -324,7 +398,7 @@ async function switchTabs(display, screen, root, before, after) {
     pointer.stdin.end();
     await stopProcess(pointer);
   }
-  return times;
+  return { times, painted };
 }
 
 // Where the pixels are in the frame buffer file: read from its header.
@@ -333,13 +407,33 @@ function screenLayout(screen) {
   return xwdLayout(readScreen(screen, Buffer.alloc(size + 4096)));
 }
 
+// How a start paints, from its log line ("INFO window: paints on the CPU:
+// no render node"): a function that gives the path ("GPU" or "CPU") and its
+// reason as logged so far, or "not logged" (a build before the choice, which
+// always paints on the CPU).
+function paintPathOf(child) {
+  let logged = null;
+  let rest = '';
+  child.stderr.on('data', (chunk) => {
+    const lines = (rest + chunk).split('\n');
+    rest = lines.pop();
+    for (const line of lines) {
+      const found = line.match(/^INFO window: paints on the (GPU|CPU): (.*)$/);
+      if (found) logged = { path: found[1], reason: found[2] };
+    }
+  });
+  return () => logged ?? { path: 'CPU', reason: 'not logged' };
+}
+
 // One start: exec, then watch the screen until it stays still.
 async function oneStart(program, home, display, screen, env, { tabs = false } = {}) {
   const { offset, stride, height } = screenLayout(screen);
   let previous = readScreen(screen, Buffer.alloc(offset + stride * height));
   let current = Buffer.alloc(previous.length);
   const start = performance.now();
-  const child = spawn(program, [], { env: programEnv(home, display, env), stdio: 'ignore' });
+  const meter = tabs ? paintMeter(path.join(home, `paints-${startCount++}.log`)) : null;
+  const child = spawn(program, [], { env: programEnv(home, display, { ...env, ...meter?.env }), stdio: ['ignore', 'ignore', 'pipe'] });
+  const paint = paintPathOf(child);
   let lastChange = null;
   let firstDrawn = null;
   let cpuWhenDrawn = null;
@@ -375,8 +469,8 @@ async function oneStart(program, home, display, screen, env, { tabs = false } = 
     const rss = await residentMb(child.pid);
     const pss = await proportionalMb(child.pid);
     const frame = Buffer.from(previous);
-    const switches = tabs ? await switchTabs(display, screen, child.pid, previous, current) : null;
-    return { drawn: firstDrawn, settled: lastChange, cpu: cpuWhenDrawn, rss, pss, frame, switches };
+    const switches = tabs ? await switchTabs(display, screen, child.pid, previous, current, meter) : null;
+    return { drawn: firstDrawn, settled: lastChange, cpu: cpuWhenDrawn, rss, pss, frame, switches, paint: paint() };
   } finally {
     await stopProcess(child);
   }
@@ -438,6 +532,8 @@ const mark = (value, target) => (value === undefined || target === null ? '  ' :
 function printTable(variants, rows, floor) {
   console.log(`The window under Xvfb, median (best) of ${RUNS} runs, variants taking turns:`);
   variants.forEach((v, k) => console.log(`  [${k + 1}] ${v.name}`));
+  console.log('  how each start painted:');
+  for (const row of rows) console.log(`    [${row.k + 1}] ${`${row.scale}×`.padStart(4)}  ${row.paths}`);
   const scales = [...new Set(rows.map((r) => r.scale))];
   const of = (k, scale) => rows.find((r) => r.k === k && r.scale === scale);
   const header = variants.map((_, k) => `[${k + 1}]`.padStart(17)).join('');
@@ -464,6 +560,25 @@ function printTable(variants, rows, floor) {
     scales.forEach((scale, n) =>
       line(n === 0 ? name : '', scale, (r) => r.tabs[label]?.median, TAB_TARGET[scale >= 100 ? 1 : 0], (r) => cell(r?.tabs[label])),
     );
+    scales.forEach((scale, n) =>
+      line(n === 0 ? '    its last change' : '', scale, (r) => r.tabs[`still:${label}`]?.median, null, (r) => cell(r?.tabs[`still:${label}`])),
+    );
+  }
+  if (rows.some((r) => Object.keys(r.painted).length > 0)) {
+    console.log('  painted from the click until still: frames (of them the whole window) / thousand pixels, in the sidebar, in the top bar');
+    const kpx = (v) => `${Math.round(v / 1000)}`;
+    for (const label of [...TABS.slice(1), 'back']) {
+      scales.forEach((scale, n) => {
+        const cells = variants.map((_, k) => {
+          const p = of(k, scale)?.painted[label];
+          return (p ? `${p.paints} (${p.whole}) / ${kpx(p.area)}, ${kpx(p.sidebar)}, ${kpx(p.topBar)}` : '—').padStart(26);
+        });
+        const name = n === 0 ? `    ${label === 'back' ? 'back to Bugün' : label}` : '';
+        console.log(`  ${name.padEnd(30)}${`${scale}×`.padStart(6)}${cells.join('')}`);
+      });
+    }
+    const area = ([left, top, right, bottom]) => kpx((right - left) * (bottom - top));
+    console.log(`    (the window is ${area(VIEW_BOX)} thousand pixels, its sidebar ${area(SIDEBAR_BOX)}, its top bar ${area(TOP_BAR_BOX)})`);
   }
   scales.forEach((scale, n) => {
     // At 100× the memory may grow as the portfolio does above the 1× run.
@@ -483,6 +598,17 @@ function printTable(variants, rows, floor) {
     const cells = variants.map((_, k) => `${of(k, scale) ? mb(of(k, scale).pss.total) : '—'}  `.padStart(17));
     console.log(`  ${(n === 0 ? '  PSS, all processes, MB' : '').padEnd(30)}${`${scale}×`.padStart(6)}${cells.join('')}`);
   });
+  if (floor) {
+    scales.forEach((scale, n) => {
+      const target = targetAt('pageRss', scale);
+      const cells = variants.map((_, k) => {
+        const row = of(k, scale);
+        const own = row ? row.rss.total - floor.rss.total : undefined;
+        return `${own === undefined ? '—' : mb(own)}${mark(own, target)}`.padStart(17);
+      });
+      console.log(`  ${(n === 0 ? "  the page's own: RSS − WebKit's" : '').padEnd(30)}${`${scale}×`.padStart(6)}${cells.join('')}   ${target === null ? '' : `≤ ${target}`}`);
+    });
+  }
   const split = (of) => `${mb(of.program)}/${mb(of.web)}/${mb(of.network)}`;
   if (floor) {
     console.log(`  WebKit alone: the same window and view with an empty page, RSS ${mb(floor.rss.total)} MB (${split(floor.rss)}), PSS ${mb(floor.pss.total)} MB (${split(floor.pss)})`);
@@ -528,13 +654,19 @@ async function main() {
       }
       console.error(`${scale}× (load average ${load()})`);
       const start = (k, options) => oneStart(path.join(variants[k].build, 'bin', 'pelko'), vaults[k], xvfb.display, xvfb.screen, variants[k].env, options);
-      const runs = variants.map(() => ({ drawn: [], settled: [], cold: [], coldSettled: [], cpu: [], rss: [], pss: [], tabs: {}, frame: null }));
+      const runs = variants.map(() => ({ drawn: [], settled: [], cold: [], coldSettled: [], cpu: [], rss: [], pss: [], tabs: {}, painted: {}, paths: new Map(), frame: null }));
+      const notePath = (k, { path: taken, reason }) => {
+        const key = `${taken}: ${reason}`;
+        runs[k].paths.set(key, (runs[k].paths.get(key) ?? 0) + 1);
+      };
       // One start each, not counted, keeps the picture the next ones draw.
       for (const k of variants.keys()) await start(k);
       for (let run = 0; run < RUNS; run++) {
         for (const k of variants.keys()) {
           const result = await start(k, { tabs: true });
-          for (const [label, times] of Object.entries(result.switches)) (runs[k].tabs[label] ??= []).push(...times);
+          for (const [label, times] of Object.entries(result.switches.times)) (runs[k].tabs[label] ??= []).push(...times);
+          for (const [label, figures] of Object.entries(result.switches.painted)) (runs[k].painted[label] ??= []).push(...figures);
+          notePath(k, result.paint);
           runs[k].drawn.push(result.drawn);
           runs[k].settled.push(result.settled);
           runs[k].cpu.push(result.cpu);
@@ -547,6 +679,7 @@ async function main() {
         for (const k of variants.keys()) {
           await forgetPicture(variants[k].build, vaults[k]);
           const result = await start(k);
+          notePath(k, result.paint);
           runs[k].cold.push(result.drawn);
           runs[k].coldSettled.push(result.settled);
         }
@@ -556,7 +689,9 @@ async function main() {
         await writeFile(png, screenPng(runs[k].frame));
         const r = runs[k];
         const tabs = Object.fromEntries(Object.entries(r.tabs).map(([label, times]) => [label, figures(times)]));
-        rows.push({ scale, k, drawn: figures(r.drawn), settled: figures(r.settled), cold: figures(r.cold), coldSettled: figures(r.coldSettled), cpu: medianPerKind(r.cpu), rss: medianPerKind(r.rss), pss: medianPerKind(r.pss), tabs, png });
+        const painted = Object.fromEntries(Object.entries(r.painted).map(([label, list]) => [label, medianPerKind(list)]));
+        const paths = [...r.paths].map(([taken, n]) => `${taken} ×${n}`).join('; ');
+        rows.push({ scale, k, drawn: figures(r.drawn), settled: figures(r.settled), cold: figures(r.cold), coldSettled: figures(r.coldSettled), cpu: medianPerKind(r.cpu), rss: medianPerKind(r.rss), pss: medianPerKind(r.pss), tabs, painted, paths, png });
       }
     }
     const floorProgram = path.join(buildDir, 'bin', 'window-floor');

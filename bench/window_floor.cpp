@@ -17,11 +17,12 @@ const AssetTable& empty_page_assets();
 }
 
 int main(int argc, char** argv) {
-  pelko::host::skip_gl_probes();
+  const pelko::host::PaintPath paint = pelko::host::prepare_paint_path().path;
   gtk_init(&argc, &argv);
   pelko::host::PageChannel channel{pelko::host::FrameworkCommands(pelko::host::FrameworkServices{})};
   const auto folders = pelko::host::webview_folders(std::filesystem::path(g_get_user_data_dir()) / "pelko-window-floor");
-  pelko::host::WebWindow window(folders, pelko::assets::empty_page_assets(), channel, [] { gtk_main_quit(); });
+  pelko::host::WebWindow window(folders, pelko::assets::empty_page_assets(), channel, [] { gtk_main_quit(); },
+                                paint);
   window.load_start_page();
   gtk_main();
   return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/asset_table.h"
+#include "base/log.h"
 #include "commands/app_commands.h"
 #include "host/command_line.h"
 #include "host/desktop_paths.h"
@@ -51,6 +52,7 @@ struct App {
   std::unique_ptr<commands::AppCommands> commands;  // the vault state, from the setup step on
   std::unique_ptr<WebWindow> window;
   HostContext context;
+  PaintPath paint = PaintPath::Cpu;
   bool restart_requested = false;
 };
 
@@ -87,7 +89,7 @@ gboolean on_ready(gpointer) {
   const std::filesystem::path data_folder = commands::resolve_data_folder();
   if (data_folder.empty()) fail_start("Failed to setup app: unknown path");
   app.window = std::make_unique<WebWindow>(webview_folders(data_folder), *app.context.assets, *app.channel,
-                                           [] { gtk_main_quit(); });
+                                           [] { gtk_main_quit(); }, app.paint);
   app.window->load_start_page();
   setup_vault_state(app, data_folder);
   return G_SOURCE_REMOVE;
@@ -123,9 +125,10 @@ void answer_own_options(int argc, char** argv) {
 
 void run(int argc, char** argv) {
   answer_own_options(argc, argv);
-  skip_gl_probes();
+  const PaintDecision paint = prepare_paint_path();
   static App app;
   g_app = &app;
+  app.paint = paint.path;
   app.executable = own_executable();
   app.args.assign(argv, argv + argc);
 
@@ -140,6 +143,7 @@ void run(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv))
     fail_start("pelko: pencere açılamadı: ekrana bağlanılamadı (masaüstü oturumunda DISPLAY ya da WAYLAND_DISPLAY "
                "tanımlı olmalı).");
+  log_info("window", paint.reason);
 
   g_idle_add(&on_ready, nullptr);
   gtk_main();

@@ -15,7 +15,12 @@ namespace pelko::host {
 
 namespace {
 
-std::string start_url() { return std::string(kAppOrigin) + "/" + std::string(kMainWindow.url); }
+// The page learns how the window paints from its address: on the CPU it
+// draws its light look (no blurred shadows, flat backgrounds).
+std::string start_url(PaintPath paint) {
+  return std::string(kAppOrigin) + "/" + std::string(kMainWindow.url) +
+         (paint == PaintPath::Cpu ? "?cizim=islemci" : "");
+}
 
 // Keeps the window's objects from being used after it is gone: replies and
 // events that arrive late are dropped.
@@ -42,15 +47,21 @@ std::shared_ptr<bool> g_window_alive;
 // on the CPU.)
 //
 // The environment is not thread-safe, hence before any thread runs.
-void skip_gl_probes() {
+static void skip_gl_probes() {
   g_setenv("GDK_GL", "disable", FALSE);
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", FALSE);
 }
 
+PaintDecision prepare_paint_path() {
+  PaintDecision decision = choose_paint_path(read_machine_facts({.forced = g_getenv("PELKO_PAINT")}));
+  if (decision.path == PaintPath::Cpu) skip_gl_probes();
+  return decision;
+}
+
 WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& assets, PageChannel& channel,
-                     std::function<void()> on_closed)
-    : assets_(assets), channel_(channel), on_closed_(std::move(on_closed)) {
+                     std::function<void()> on_closed, PaintPath paint)
+    : assets_(assets), channel_(channel), paint_(paint), on_closed_(std::move(on_closed)) {
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data);
@@ -75,13 +86,16 @@ WebWindow::WebWindow(const WebViewFolders& folders, const assets::AssetTable& as
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 #endif
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  // Drawn by the CPU, without accelerated compositing: the screens are
-  // still pages of text and figures. Under Xvfb (Mesa's software GL) the
-  // processes then hold ~190 MB less (488 against 681 MB at 20×) and Today
-  // is drawn sooner (12.4 s against 15.0 s from exec at 20×, medians side
-  // by side on a machine at load 20; the first frame once the fonts are in
-  // 0.2–0.5 s instead of 1.4 s).
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Without a GPU, drawn by the CPU without accelerated compositing: the
+  // screens are still pages of text and figures. Under Xvfb (Mesa's
+  // software GL) the processes then hold ~190 MB less (488 against 681 MB
+  // at 20×) and Today is drawn sooner (12.4 s against 15.0 s from exec at
+  // 20×, medians side by side on a machine at load 20; the first frame once
+  // the fonts are in 0.2–0.5 s instead of 1.4 s). With one, WebKit's own
+  // choice stands.
+  if (paint_ == PaintPath::Cpu) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -113,7 +127,7 @@ void WebWindow::load_start_page() {
   // The first load starts WebKit's web process, which takes longer than
   // anything else before the page runs: it goes first, and the window is
   // mapped while that process starts.
-  webkit_web_view_load_uri(view_, start_url().c_str());
+  webkit_web_view_load_uri(view_, start_url(paint_).c_str());
   if (window_ && !gtk_widget_get_visible(window_)) {
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));

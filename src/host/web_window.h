@@ -11,21 +11,25 @@
 #include "assets/asset_table.h"
 #include "host/desktop_paths.h"
 #include "host/page_channel.h"
+#include "host/paint_path.h"
 
 namespace pelko::host {
 
-// The view draws on the CPU, so nothing in the window's process needs
-// OpenGL: keeps GTK and WebKit from starting it there (web_window.cpp says
-// what each setting saves). Call before any thread runs and before GTK is
-// initialised; a value the user set stays.
-void skip_gl_probes();
+// Decides how the window paints on this machine (paint_path.h); the caller
+// logs the decision's reason once a window can open (a start without a
+// display says only that). On the CPU path nothing in the window's process needs OpenGL: GTK and
+// WebKit are kept from starting it there (web_window.cpp says what each
+// setting saves; a value the user set stays). On the GPU path WebKit keeps
+// its defaults. Call before any thread runs and before GTK is initialised.
+PaintDecision prepare_paint_path();
 
 class WebWindow {
  public:
   // `channel` and `assets` must outlive the window. `on_closed` runs when
-  // the user closes the window.
+  // the user closes the window. `paint` is what prepare_paint_path() chose:
+  // the view draws that way, and its page is told.
   WebWindow(const WebViewFolders& folders, const assets::AssetTable& assets, PageChannel& channel,
-            std::function<void()> on_closed);
+            std::function<void()> on_closed, PaintPath paint);
   ~WebWindow();
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -50,6 +54,7 @@ class WebWindow {
 
   const assets::AssetTable& assets_;
   PageChannel& channel_;
+  PaintPath paint_;
   std::function<void()> on_closed_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;

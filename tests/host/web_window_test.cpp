@@ -1,12 +1,13 @@
-// The window's web view against a small page: replies from worker threads,
-// progress events, the content-security policy, a module preloaded and then
-// loaded on demand, and a page that stays home. The window carries the icon
-// the desktop entry names.
+// The window's web view against a small page, on each paint path: replies
+// from worker threads, progress events, the content-security policy, a module
+// preloaded and then loaded on demand, and a page that stays home and is told
+// how the window paints. The window carries the icon the desktop entry names.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,15 +69,36 @@ std::string desktop_entry_icon() {
   return "(no Icon= line in " PELKO_DESKTOP_ENTRY ")";
 }
 
-TEST(WebWindow, CarriesCommandsAndEventsUnderThePolicy) {
+}  // namespace
+
+// The path by name in a test's report.
+namespace pelko::host {
+void PrintTo(PaintPath path, std::ostream* os) { *os << (path == PaintPath::Cpu ? "Cpu" : "Gpu"); }
+}  // namespace pelko::host
+
+namespace {
+
+// Each paint path, forced as a user forces it (each test runs in a process
+// of its own, so the GL settings of the CPU path reach no other test).
+class WebWindowOnEachPath : public ::testing::TestWithParam<PaintPath> {};
+
+TEST_P(WebWindowOnEachPath, CarriesCommandsAndEventsUnderThePolicy) {
+  const bool cpu = GetParam() == PaintPath::Cpu;
+  for (const char* set_by_the_path : {"GDK_GL", "WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_WEB_RENDER_DEVICE_FILE"}) {
+    ::unsetenv(set_by_the_path);
+  }
+  ::setenv("PELKO_PAINT", cpu ? "cpu" : "gpu", 1);
+  ASSERT_EQ(prepare_paint_path().path, GetParam());
+  EXPECT_EQ(g_getenv("GDK_GL") != nullptr, cpu) << "GTK is kept off OpenGL on the CPU path only";
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
   TempDir tmp("pelko-window");
   ScriptedDispatcher dispatcher;
   PageChannel channel{FrameworkCommands(FrameworkServices{})};
   channel.set_dispatcher(&dispatcher);
   {
-    WebWindow window({tmp.path() / "data", tmp.path() / "cache"}, pelko::assets::fixture_window_assets(), channel,
-                     [] {});
+    WebWindow window(
+        {tmp.path() / "data", tmp.path() / "cache"}, pelko::assets::fixture_window_assets(), channel, [] {},
+        GetParam());
     const char* icon = gtk_window_get_icon_name(window.gtk_window());
     EXPECT_EQ(icon ? std::string(icon) : "(none)", desktop_entry_icon());
     window.load_start_page();
@@ -97,8 +119,13 @@ TEST(WebWindow, CarriesCommandsAndEventsUnderThePolicy) {
   EXPECT_EQ(r["progress"], (json{{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(r["events"], json::parse(R"([{"id":7,"message":{"event":"Progress","data":{"chunkLength":5}}}])"));
   EXPECT_EQ(r["popup"], nullptr);
-  EXPECT_EQ(dispatcher.still_here, (json{{"url", "pelko://localhost/index.html"}}));
+  // The page stayed home, and its address told it when the window paints on the CPU.
+  EXPECT_EQ(dispatcher.still_here,
+            (json{{"url", cpu ? "pelko://localhost/index.html?cizim=islemci" : "pelko://localhost/index.html"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, WebWindowOnEachPath, ::testing::Values(PaintPath::Cpu, PaintPath::Gpu),
+                         [](const auto& path) { return path.param == PaintPath::Cpu ? "Cpu" : "Gpu"; });
 
 TEST(FileDialog, ExtensionFiltersMatchAnyLetterCase) {
   EXPECT_EQ(any_case_pattern("tmb"), "*.[tT][mM][bB]");

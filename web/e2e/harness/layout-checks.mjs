@@ -57,6 +57,44 @@ export async function checkAccessibleAndLegible(page, where, selector) {
   check(findings.length === 0, `${where}:\n  ${findings.join('\n  ')}`);
 }
 
+/**
+ * What the light look leaves out, found in the page: a shadow drawn with a
+ * blur (a box's, a text's, or a filter's), a backdrop filter, and a
+ * gradient under the page, the sidebar, the main area or a panel. One line
+ * each.
+ */
+export function heavyPaint(page) {
+  return page.evaluate(() => {
+    const name = (el) => `${el.tagName.toLowerCase()}${typeof el.className === 'string' && el.className.trim() ? `.${el.className.trim().split(/\s+/).join('.')}` : ''}`;
+    // Each shadow of a list, its colour taken out: x, y, then the blur.
+    const blurred = (shadows) =>
+      shadows !== 'none' &&
+      shadows
+        .replace(/[a-z-]+\([^)]*\)/g, '')
+        .split(',')
+        .some((shadow) => parseFloat(shadow.trim().split(/\s+/)[2] ?? '0') > 0);
+    const found = [];
+    for (const el of document.querySelectorAll('*')) {
+      for (const part of [null, '::before', '::after']) {
+        const style = getComputedStyle(el, part);
+        // A pseudo-element without content is not drawn, whatever it inherits.
+        if (part !== null && (style.content === 'none' || style.content === 'normal')) continue;
+        const where = `${name(el)}${part ?? ''}`;
+        if (blurred(style.boxShadow)) found.push(`${where}: box-shadow ${style.boxShadow}`);
+        if (blurred(style.textShadow)) found.push(`${where}: text-shadow ${style.textShadow}`);
+        if (/blur|drop-shadow/.test(style.filter)) found.push(`${where}: filter ${style.filter}`);
+        if (style.backdropFilter !== 'none') found.push(`${where}: backdrop-filter ${style.backdropFilter}`);
+      }
+    }
+    const flat = [document.body, ...document.querySelectorAll('.window, .window > aside, .window > main, .panel, .sd, .ilk-adimlar, .modal')];
+    for (const el of flat) {
+      const image = getComputedStyle(el).backgroundImage;
+      if (image.includes('gradient')) found.push(`${name(el)}: background ${image.slice(0, 80)}`);
+    }
+    return found;
+  });
+}
+
 /** The top bar's controls that reach past the main area or the window. */
 export function topBarOverflow(page) {
   return page.evaluate(() => {

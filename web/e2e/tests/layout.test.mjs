@@ -5,7 +5,10 @@
 // axe cannot judge is measured from the pixels behind it. With very long bank,
 // profile and item names, no text is cut without an ellipsis and the whole
 // text in a title, and no text lies on other text. The window's background
-// glows fade out with no edge where the box each is drawn in ends.
+// glows fade out with no edge where the box each is drawn in ends. The light
+// look, which the window draws when it paints on the CPU, is checked the same
+// way at the smallest window, and for what it leaves out: no blurred shadow,
+// no gradient behind the page or a panel.
 
 import { migrateLabelGradients } from '../../state/label-gradients.ts';
 import { sampleLabels, samplePortfolio } from '../../state/sample-data.ts';
@@ -15,6 +18,7 @@ import {
   checkAccessibleAndLegible,
   chooseTheme,
   cutText,
+  heavyPaint,
   overlappingBoxes,
   overlappingText,
   settled,
@@ -188,23 +192,34 @@ const longNames = () => {
   };
 };
 
+/** The page in the light look: its address says the window paints on the CPU, as the window's does. */
+async function openLightLook(page, host) {
+  await page.goto(new URL('?cizim=islemci', host.demoAddress).href);
+  await pageDrawn(page);
+}
+
+/** The light look's checks: nothing blurred, nothing graded behind the page or a panel. */
+async function checkLightLook(page, where) {
+  const heavy = await heavyPaint(page);
+  check(heavy.length === 0, `${where}:\n  ${heavy.join('\n  ')}`);
+}
+
 /** Cut or overlapping text inside `selector`, each finding on a line of its own. */
 async function checkText(page, where, selector = 'body') {
   const found = [...(await cutText(page, selector)), ...(await overlappingText(page, selector)).map((pair) => `${pair} overlap`)];
   check(found.length === 0, `${where}:\n  ${found.join('\n  ')}`);
 }
 
+/** The search box's results for `text`. */
+const searchFor = (text) => async (page) => {
+  await page.keyboard.press('Control+K');
+  await page.keyboard.type(text);
+  await page.locator('.arama-satir').first().waitFor();
+};
+
 // The layers that list names, each opened over Today.
 const NAME_LAYERS = [
-  [
-    'the search results',
-    async (page) => {
-      await page.keyboard.press('Control+K');
-      await page.keyboard.type('ortak hesap');
-      await page.locator('.arama-satir').first().waitFor();
-    },
-    'body',
-  ],
+  ['the search results', searchFor('ortak hesap'), 'body'],
   ...[
     ['payments', '.hz-odeme'],
     ['statements', '.hz-ekstre'],
@@ -222,6 +237,14 @@ const NAME_LAYERS = [
     (page) => openDrawer(page, `${name} için`),
     '.modal',
   ]),
+];
+
+// Layers over the light look: a dialog, a drawer with a card face and its
+// blue block, the search results' pop-up.
+const LIGHT_LAYERS = [
+  [...SHEETS.find(([sheet]) => sheet === 'the pay dialog'), '.modal'],
+  ['the drawer of Bonus', (page) => openDrawer(page, 'Bonus'), '.modal'],
+  ['the search results', searchFor('a'), '.arama-sonuc'],
 ];
 
 // A smooth gradient changes a channel by a level or two from one pixel to
@@ -315,6 +338,46 @@ export default [
       },
     })),
   ),
+  ...pieces(SCREENS).flatMap((screens) =>
+    byTheme((theme) => ({
+      name: `${screens.join(', ')} in the light look at 1024×700, ${theme}: nothing blurred, no gradient behind a panel, the top bar inside the window, no text cut, nothing serious for axe, every text legible`,
+      async run({ page, host }) {
+        await openLightLook(page, host);
+        await everyScreen(
+          page,
+          SIZES[0],
+          theme,
+          async (where) => {
+            await checkLightLook(page, where);
+            const outside = await topBarOverflow(page);
+            check(outside.length === 0, `${where}: ${outside.join('; ')}`);
+            await checkText(page, where);
+            await checkAccessibleAndLegible(page, where);
+          },
+          screens,
+        );
+      },
+    })),
+  ),
+  ...byTheme((theme) => ({
+    name: `${LIGHT_LAYERS.map(([layer]) => layer).join(', ')} in the light look at 1024×700, ${theme}: nothing blurred, no row wider than its layer, nothing serious for axe, every text legible`,
+    async run({ page, host }) {
+      await openLightLook(page, host);
+      await begin(page, SIZES[0], theme);
+      for (const [layer, open, selector] of LIGHT_LAYERS) {
+        await reopen(page);
+        await open(page);
+        await settled(page);
+        const where = `${layer}, ${theme}, the light look`;
+        await checkLightLook(page, where);
+        if (selector === '.modal') {
+          const overflow = await sheetOverflow(page);
+          check(overflow.length === 0, `${where}: ${overflow.join('; ')}`);
+        }
+        await checkAccessibleAndLegible(page, where, selector);
+      }
+    },
+  })),
   ...byTheme((theme) => ({
     name: `the window's background at 1024 and 1920 px, ${theme}: its glows fade out, no edge where one's box ends`,
     async run({ page }) {

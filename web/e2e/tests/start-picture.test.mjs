@@ -1,7 +1,9 @@
 // The start picture over the real vault: a start after one that kept it
 // draws it before the page is built, the page then draws the very same
 // window in its place, and records changed behind the page's back (by
-// another program) are never drawn from a picture kept before.
+// another program) are never drawn from a picture kept before. A picture
+// kept by a window that painted one way is drawn in the look of the way the
+// next one paints.
 
 import { check, same, waitFor } from '../harness/checks.mjs';
 
@@ -50,6 +52,9 @@ function recordPicture() {
     if (!holder) return;
     observer.disconnect();
     window.__picture = {
+      // The look it is drawn in: the window's paint path, and the hero block's shadow.
+      cizim: document.documentElement.getAttribute('data-cizim'),
+      heroShadow: getComputedStyle(holder.querySelector('.duz-blok')).boxShadow,
       inert: holder.inert,
       hidden: holder.getAttribute('aria-hidden'),
       rootApart: document.getElementById('root') === null,
@@ -67,9 +72,9 @@ const liveShape = (page) =>
     return JSON.stringify(globalThis.__shape(window, skip));
   });
 
-// A start of the page over the vault, on DAY.
-async function start(page, host) {
-  await page.goto(host.address);
+// A start of the page over the vault, on DAY; `query` is added to its address.
+async function start(page, host, query = '') {
+  await page.goto(host.address + query);
   await page.locator('#root .screen .row-bottom').waitFor();
   await page.locator('#acilis').waitFor({ state: 'detached' });
 }
@@ -106,6 +111,23 @@ export default [
       same(await liveShape(page), picture.shape, 'the window the page drew');
     },
   },
+  ...[
+    ['on a GPU', '', 'on the CPU', '&cizim=islemci', 'islemci', '0px 4px 0px -1px'],
+    ['on the CPU', '&cizim=islemci', 'on a GPU', '', null, '0px 10px 30px -12px'],
+  ].map(([keptOn, keptQuery, shownOn, shownQuery, cizim, offsets]) => ({
+    name: `a picture kept by a window that painted ${keptOn} is drawn in the look of one that paints ${shownOn}`,
+    async run({ page, host }) {
+      await seeded(page, host);
+      await start(page, host, keptQuery);
+      await pictureKept(host);
+
+      await start(page, host, shownQuery);
+      const picture = await page.evaluate(() => window.__picture);
+      check(picture !== null, 'no picture at the second start');
+      same(picture.cizim, cizim, 'the paint path the picture was drawn under');
+      check(picture.heroShadow.endsWith(offsets), `the hero block's shadow: ${picture.heroShadow}`);
+    },
+  })),
   {
     name: 'records changed by another program after the picture was kept: the start draws none',
     async run({ page, host }) {
