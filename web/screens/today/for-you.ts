@@ -27,6 +27,7 @@ import { overviewCards, type CardRow } from '../../views/overview-rows';
 import { costRankingOfPortfolio, ownersOf } from '../../views/figures';
 import { unarchivedPortfolio } from '../../views/shown-state-selectors';
 import { SPEND_PANEL_TOP, spendTopOptions } from '../due-finder/spend-options';
+import { selector } from '../../state/selector';
 import { todayModel, type TodayModel } from './today-model';
 
 export type ForYouKind = 'dikkat' | 'soru' | 'ipucu' | 'basari';
@@ -145,19 +146,27 @@ function cardsNearTheirLimit({ cards, nameOf }: ForYouInputs): ForYouItem[] {
   });
 }
 
+/**
+ * The question of one overdue row, kept with the row: a payment leaves the
+ * rows of the items it did not touch the very same objects, so only the
+ * paid item's questions are written again, not one per overdue row.
+ */
+const overdueQuestionOf = selector('overdue payment question', {
+  inputs: (row: DayRow, name: string, today: IsoDate) => [row, name, today] as const,
+  compute: ([row, name, today]): ForYouItem | null => {
+    if (row.item_ref === null || row.date === null) return null;
+    return {
+      key: `gecikti:${row.item_ref}`,
+      tur: 'soru',
+      baslik: `${name} ödendi mi?`,
+      metin: `Son gün ${dayMonthText(row.date, today)} geçti${row.amount === null ? '' : ` (${bracketedAmount(row)})`}. Ödediysen işaretle; gecikenlerden çıksın.`,
+      eylem: { ad: 'Ödendi olarak işaretle', hedef: { tur: 'odendi', item_ref: row.item_ref } },
+    };
+  },
+});
+
 function overduePaymentsMaybeMade({ ctx, agenda, nameOf }: ForYouInputs): ForYouItem[] {
-  return agenda.overdue.flatMap((row) => {
-    if (row.item_ref === null || row.date === null) return [];
-    return [
-      {
-        key: `gecikti:${row.item_ref}`,
-        tur: 'soru',
-        baslik: `${nameOf(row.ref)} ödendi mi?`,
-        metin: `Son gün ${dayMonthText(row.date, ctx.today)} geçti${row.amount === null ? '' : ` (${bracketedAmount(row)})`}. Ödediysen işaretle; gecikenlerden çıksın.`,
-        eylem: { ad: 'Ödendi olarak işaretle', hedef: { tur: 'odendi', item_ref: row.item_ref } },
-      },
-    ];
-  });
+  return agenda.overdue.flatMap((row) => overdueQuestionOf(row, nameOf(row.ref), ctx.today) ?? []);
 }
 
 function billsAboveTheirUsualAmount({ state, ctx, nameOf }: ForYouInputs): ForYouItem[] {
@@ -449,30 +458,32 @@ function forYouInputs(state: ActiveState, ctx: AppContext): ForYouInputs {
  * Who a suggestion is about: its item, and the bank, the card's digits and
  * the profile (when there is more than one) when they tell something.
  */
-function sayWhom(items: ForYouItem[], { state, portfolio, agenda: week, nameOf }: ForYouInputs): void {
+function sayWhom(items: ForYouItem[], { state, portfolio, agenda: week, nameOf }: ForYouInputs): ForYouItem[] {
   const rowRefs = new Map<string, string>();
   for (const row of [...week.overdue, ...week.days.flatMap((day) => day.rows)])
     if (row.item_ref !== null && !rowRefs.has(row.item_ref)) rowRefs.set(row.item_ref, row.ref);
   const manyOwners = visibleOwners(portfolio).length > 1;
   const owners = ownersOf(portfolio);
-  for (const item of items) {
+  // New items, never the rules' own: a rule's item may be kept for the next state.
+  return items.map((item) => {
     const hedef = item.eylem.hedef;
     const ref = 'ref' in hedef ? hedef.ref : hedef.tur === 'odendi' ? rowRefs.get(hedef.item_ref) : undefined;
-    if (ref === undefined) continue;
-    item.ref = ref;
+    if (ref === undefined) return item;
     const label = state.labels.get(ref);
     const parts = [
       label?.bank && label.bank !== nameOf(ref) ? label.bank : '',
       label?.last4 ? `•••• ${label.last4}` : '',
       manyOwners ? ownerNameOf(portfolio, ref, owners) : '',
     ].filter((part) => part !== '');
-    if (parts.length > 0) item.kim = parts.join(' · ');
-  }
+    return parts.length > 0 ? { ...item, ref, kim: parts.join(' · ') } : { ...item, ref };
+  });
 }
 
 export function buildForYouItems(state: ActiveState, ctx: AppContext): ForYouItem[] {
   const inputs = forYouInputs(state, ctx);
-  const items = FOR_YOU_RULES.flatMap((rule) => rule(inputs));
-  sayWhom(items, inputs);
+  const items = sayWhom(
+    FOR_YOU_RULES.flatMap((rule) => rule(inputs)),
+    inputs,
+  );
   return items.sort((a, b) => FOR_YOU_KINDS[a.tur].order - FOR_YOU_KINDS[b.tur].order);
 }
