@@ -3,7 +3,6 @@
 // loopback, with the site this project ships (packaging/server/nginx) and a
 // test certificate. Sign-in, a sync pass, and the attacks of trickled bodies
 // and of idle and slow connections go through it.
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -14,9 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "attacks.h"
-#include "nginx_front.h"
+#include "nginx_fixture.h"
 #include "operator_setup.h"
-#include "support/temp_dir.h"
 
 namespace pelko::server::testing {
 namespace {
@@ -25,32 +23,21 @@ using namespace std::chrono_literals;
 using ::pelko::testing::RawSocket;
 using ::pelko::testing::status_of;
 
-class BehindNginxTest : public SharedUnitFixture {
+class BehindNginxTest : public NginxFixture {
  protected:
   Settings starting_settings(const std::string& cluster) override {
     operator_setup_.emplace(cluster, folder_.path() / "root", kPublishableKey);
     if (operator_setup_->failure()) ADD_FAILURE() << *operator_setup_->failure();
     return operator_setup_->settings();
   }
-  void SetUp() override {
-    if (access(kNginx, X_OK) != 0) GTEST_SKIP() << "nginx is not installed (apt-get install nginx)";
-    SharedUnitFixture::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    NginxOptions front;
-    front.backend_ports = {port_};
-    nginx_.emplace(folder_.path(), front);
-    ASSERT_TRUE(nginx_->running()) << nginx_->log();
-    front_ = "https://127.0.0.1:" + std::to_string(nginx_->port());
-  }
+  // README.Debian's settings alone: nothing of the fixture's is added to them.
+  void configure(Settings&) override {}
   void TearDown() override {
-    nginx_.reset();
-    SharedUnitFixture::TearDown();
+    NginxFixture::TearDown();
     operator_setup_.reset();
   }
 
-  ::pelko::testing::TempDir folder_{"pelko-nginx"};
   std::optional<OperatorSetup> operator_setup_;
-  std::optional<NginxFront> nginx_;
 };
 
 TEST_F(BehindNginxTest, SignInAndASyncPassGoThroughIt) {
