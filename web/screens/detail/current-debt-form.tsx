@@ -8,7 +8,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { setCardBalance, setCardLimit } from '../../state/mutations';
 import { useAppState } from '../../state/app-context';
-import { useUnsavedInput } from '../../ui/modal-guard';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
 export type CurrentDebtMode = 'limit' | 'debt';
@@ -26,12 +25,11 @@ const NOTE_ID = 'ay-limit-not';
 
 export function CurrentDebtForm({ refId, mode, onDone }: CurrentDebtFormProps) {
   const { ctx } = useAppState();
-  const form = useDrawerForm(onDone);
   const [text, setText] = useState('');
   const [asOf, setAsOf] = useState<string>(ctx.today);
   const amountField = useRef<HTMLInputElement>(null);
   const dateField = useRef<HTMLInputElement>(null);
-  useUnsavedInput(text.trim() !== '' || asOf !== ctx.today);
+  const form = useDrawerForm(onDone, text.trim() !== '' || asOf !== ctx.today);
 
   useEffect(() => amountField.current?.focus(), []);
 

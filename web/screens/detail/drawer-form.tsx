@@ -10,6 +10,7 @@ import type { AppState } from '../../state/store';
 import type { Unit } from '../../engine';
 import { decimalToMinorOrNull, parseDecimalText } from '../../text/decimal-text';
 import { AmountReadBack } from '../../ui/amount-read-back';
+import { useUnsavedInput } from '../../ui/modal-guard';
 import { useFocusReturn } from './focus-return';
 
 export interface Refusal {
@@ -17,8 +18,13 @@ export interface Refusal {
   field: HTMLInputElement | null;
 }
 
-export function useDrawerForm(onDone: () => void) {
+/**
+ * `unsaved` says the form holds typed input: leaving the drawer asks first
+ * until the input is handed to the save.
+ */
+export function useDrawerForm(onDone: () => void, unsaved: boolean) {
   const { update } = useAppActions();
+  const handOver = useUnsavedInput(unsaved);
   const [refusal, setRefusal] = useState<Refusal | null>(null);
   // A second press of "Kaydet" while the first save runs would store the change twice.
   const saving = useRef(false);
@@ -39,6 +45,7 @@ export function useDrawerForm(onDone: () => void) {
     async save(change: (state: AppState) => AppState): Promise<void> {
       if (saving.current) return;
       saving.current = true;
+      handOver();
       setRefusal(null);
       await update(change);
       onDone();

@@ -169,6 +169,23 @@ describe('the forms save', () => {
     expect(d.navigation().katman).toBeNull();
   });
 
+  it('handed to a save still running, the typed input no longer holds the drawer back, and the save ends', async () => {
+    const store = recordingStore(drawerState());
+    let release!: () => void;
+    store.hold = () => new Promise<void>((resolve) => (release = resolve));
+    await openForm('limit', 'Z', store);
+    await d.fill(LIMIT, '20.000');
+    await d.submit();
+    expect(d.q('.ay-form')).not.toBeNull();
+    await act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+    });
+    expect(d.q('.modal-confirm')).toBeNull();
+    expect(d.navigation().katman).toBeNull();
+    await act(async () => release());
+    expect(d.last().portfolio.cards![2]!.account.limit).toBe(2_000_000);
+  });
+
   it('a viewer cannot open them', async () => {
     d = await openDrawer('Z', { rights: RIGHTS.viewer });
     expect(d.q('.ay-suggest')).toBeNull();

@@ -9,7 +9,6 @@ import { checkAmountField } from '../../forms/fields/validators';
 import { addDebtPayment, setUserFxRate } from '../../state/mutations';
 import { useAppState } from '../../state/app-context';
 import { unitAmountText } from '../../text/display-texts';
-import { useUnsavedInput } from '../../ui/modal-guard';
 import type { ForeignDebt } from '../../views/detail';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
@@ -70,10 +69,9 @@ const RATE_NOTE = 'ay-kur-not';
 
 function FxRateForm({ unit, onDone }: { unit: ForeignUnit; onDone: () => void }) {
   const { ctx } = useAppState();
-  const form = useDrawerForm(onDone);
   const [text, setText] = useState('');
   const field = useRef<HTMLInputElement>(null);
-  useUnsavedInput(text.trim() !== '');
+  const form = useDrawerForm(onDone, text.trim() !== '');
   useEffect(() => field.current?.focus(), []);
 
   const submit = (e: Event) => {
@@ -110,12 +108,11 @@ function typedAmount(text: string, unit: ForeignUnit): number | null {
 
 function UnitPaymentForm({ refId, f, onDone, onPaid }: { refId: string; f: ForeignDebt; onDone: () => void; onPaid: (payment: Payment) => void }) {
   const { ctx } = useAppState();
-  const form = useDrawerForm(onDone);
   const [text, setText] = useState('');
   const [date, setDate] = useState<string>(ctx.today);
   const amountField = useRef<HTMLInputElement>(null);
   const dateField = useRef<HTMLInputElement>(null);
-  useUnsavedInput(text.trim() !== '' || date !== ctx.today);
+  const form = useDrawerForm(onDone, text.trim() !== '' || date !== ctx.today);
   useEffect(() => amountField.current?.focus(), []);
   const { code } = unitWords(f.unit);
   const typed = typedAmount(text, f.unit);

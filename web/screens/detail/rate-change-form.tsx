@@ -7,7 +7,6 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { addRateChange } from '../../state/mutations';
 import { useAppState } from '../../state/app-context';
 import { parseRateCell } from '../../text/money-cell';
-import { useUnsavedInput } from '../../ui/modal-guard';
 import { DrawerField, FormFoot, readLiraText, useDrawerForm } from './drawer-form';
 
 export interface RateChangeFormProps {
@@ -20,14 +19,13 @@ const NOTE_ID = 'ay-oran-not';
 
 export function RateChangeForm({ refId, isLoan, onDone }: RateChangeFormProps) {
   const { ctx } = useAppState();
-  const form = useDrawerForm(onDone);
   const [rate, setRate] = useState('');
   const [validFrom, setValidFrom] = useState<string>(ctx.today);
   const [installment, setInstallment] = useState('');
   const rateField = useRef<HTMLInputElement>(null);
   const dateField = useRef<HTMLInputElement>(null);
   const installmentField = useRef<HTMLInputElement>(null);
-  useUnsavedInput(rate.trim() !== '' || validFrom !== ctx.today || installment.trim() !== '');
+  const form = useDrawerForm(onDone, rate.trim() !== '' || validFrom !== ctx.today || installment.trim() !== '');
 
   useEffect(() => rateField.current?.focus(), []);
 
