@@ -151,7 +151,7 @@ describe('Today', () => {
 });
 
 describe('Today after a change', () => {
-  it('shows the change above at once, and the rows below as a fresh Today over the changed state does', async () => {
+  it('shows the change above and in the upcoming rows at once, and the rows below as a fresh Today over the changed state does', async () => {
     const portfolio = { obligations: [bill('su', 300, '2026-11-18'), bill('kira', 900, '2026-11-16')] };
     const payment = paid({ kind: 'recurring', obligation_id: 'su', original_date: '2026-11-18' }, 30_000, '2026-11-14');
     const below = (root: HTMLElement) => texts(root, '.row-mid, .row-bottom');
@@ -160,13 +160,15 @@ describe('Today after a change', () => {
 
     const root = await showToday(portfolio);
     const hero = () => root.querySelector('.bg-deger b')!.textContent;
-    expect(hero()).toBe('₺1.200');
+    const upcoming = () => texts(root, '.odemeler .od-li b');
+    expect([hero(), upcoming()]).toEqual(['₺1.200', ['kira', 'su']]);
     expect(below(root)).not.toEqual(fresh);
     await act(async () => {
       await shown!.actions().update((state) => addPayment(state, payment));
     });
-    expect(hero()).toBe('₺900');
-    // The rows below follow a frame later.
+    // The row paid from the upcoming list leaves it with the hero's change.
+    expect([hero(), upcoming()]).toEqual(['₺900', ['kira']]);
+    // The rest below follows a frame later.
     await vi.waitFor(() => expect(below(root)).toEqual(fresh), { timeout: 5000 });
   });
 });

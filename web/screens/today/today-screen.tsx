@@ -1,6 +1,7 @@
 // "Bugün": what is to be paid now and what needs attention. The screen only
 // reads; every action opens a layer, switches the tab or opens the calendar.
 
+import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { AppStateContext, useAppState, type AppStateValue } from '../../state/app-context';
 import { longDateText } from '../../text/display-texts';
@@ -19,10 +20,10 @@ import { UpcomingPanel } from './upcoming-panel';
 import './today.css';
 
 /**
- * The state the rows below are drawn from. After a change (a payment marked,
- * say) they keep the last one until the frame that shows the change above
- * them is drawn, and follow in a task of their own: the figure the user just
- * changed is not held back by the suggestions and the chart.
+ * The state the panels below are drawn from. After a change (a payment
+ * marked, say) they keep the last one until the frame that shows the change
+ * above them is drawn, and follow in a task of their own: the figure the user
+ * just changed is not held back by the suggestions and the chart.
  */
 function useStateBelow(): AppStateValue {
   const state = useAppState();
@@ -34,21 +35,10 @@ function useStateBelow(): AppStateValue {
   return below;
 }
 
-/** The rows below the first screenful, drawn from `state`: again only when it changes. */
-const RowsBelow = memo(function RowsBelow({ state }: { state: AppStateValue }) {
-  return (
-    <AppStateContext.Provider value={state}>
-      <section class="row-mid">
-        <UpcomingPanel />
-        <ForYouPanel />
-      </section>
-      <section class="row-bottom">
-        <CutsPanel />
-        <MonthsChart />
-      </section>
-    </AppStateContext.Provider>
-  );
-});
+/** Panels below the first screenful, drawn from `state`: again only when it changes. */
+const DrawnFrom = memo(function DrawnFrom({ state, children }: { state: AppStateValue; children: ComponentChildren }) {
+  return <AppStateContext.Provider value={state}>{children}</AppStateContext.Provider>;
+}, (before, after) => before.state === after.state);
 
 /**
  * `onDrawn`, when given, is told the state of every drawing that leaves the
@@ -81,7 +71,24 @@ export function TodayScreen({ m, onDrawn }: { m: TodayModel; onDrawn?: (state: A
         <SpendWithCardPanel />
         <SummaryPanel m={m} />
       </section>
-      {rowsBelow && <RowsBelow state={stateBelow} />}
+      {rowsBelow && (
+        <>
+          <section class="row-mid">
+            {/* The upcoming rows follow a change at once: a row paid from
+                here leaves the list in the frame that shows the payment. */}
+            <UpcomingPanel />
+            <DrawnFrom state={stateBelow}>
+              <ForYouPanel />
+            </DrawnFrom>
+          </section>
+          <DrawnFrom state={stateBelow}>
+            <section class="row-bottom">
+              <CutsPanel />
+              <MonthsChart />
+            </section>
+          </DrawnFrom>
+        </>
+      )}
     </div>
   );
 }
