@@ -22,7 +22,8 @@
 // are divided with the other programs running too). Below them, what WebKit
 // holds on its own: the same window and web view, drawn the same way, with
 // an empty page (window-floor, a program of the build), the part of those
-// figures that no page of the program can take away.
+// figures that no page of the program can take away, and the time from exec
+// until that window's first frame, which no page can come before.
 //
 // A start draws the start picture the last one kept (app/start-picture.ts):
 // one start of each variant first, not counted, keeps it; "no start
@@ -487,18 +488,20 @@ async function emptyWindow(program, home, display, screen) {
   const child = spawn(program, [], { env: programEnv(home, display, {}), stdio: 'ignore' });
   try {
     let lastChange = null;
+    let drawn = null;
     for (;;) {
       await sleep(10);
       readScreen(screen, current);
       if (!current.equals(previous)) {
         lastChange = performance.now();
+        drawn ??= lastChange - start;
         [previous, current] = [current, previous];
       } else if (lastChange !== null && performance.now() - lastChange > QUIET_MS) break;
       if (performance.now() - start > LIMIT_MS) throw new Error('the empty window was never drawn');
       if (child.exitCode !== null) throw new Error(`the empty window ended (${child.exitCode})`);
     }
     await idle(child.pid);
-    return { rss: await residentMb(child.pid), pss: await proportionalMb(child.pid) };
+    return { drawn, rss: await residentMb(child.pid), pss: await proportionalMb(child.pid) };
   } finally {
     await stopProcess(child);
   }
@@ -612,6 +615,7 @@ function printTable(variants, rows, floor) {
   const split = (of) => `${mb(of.program)}/${mb(of.web)}/${mb(of.network)}`;
   if (floor) {
     console.log(`  WebKit alone: the same window and view with an empty page, RSS ${mb(floor.rss.total)} MB (${split(floor.rss)}), PSS ${mb(floor.pss.total)} MB (${split(floor.pss)})`);
+    console.log(`    its first frame, ms after exec: ${cell(floor.drawn)} (no page can draw Today sooner)`);
   }
   console.log('  CPU time until Today drawn, RSS and PSS, per process (program, web, network):');
   for (const row of rows) {
@@ -701,7 +705,7 @@ async function main() {
       console.error(`WebKit alone (load average ${load()})`);
       const found = [];
       for (let run = 0; run < RUNS; run++) found.push(await emptyWindow(floorProgram, home, xvfb.display, xvfb.screen));
-      floor = { rss: medianPerKind(found.map((f) => f.rss)), pss: medianPerKind(found.map((f) => f.pss)) };
+      floor = { drawn: figures(found.map((f) => f.drawn)), rss: medianPerKind(found.map((f) => f.rss)), pss: medianPerKind(found.map((f) => f.pss)) };
     }
   } finally {
     await stopProcess(xvfb.child);
