@@ -23,7 +23,9 @@
 // holds on its own: the same window and web view, drawn the same way, with
 // an empty page (window-floor, a program of the build), the part of those
 // figures that no page of the program can take away, and the time from exec
-// until that window's first frame, which no page can come before.
+// until WebKit first draws that page (stripes, told from the blank window
+// mapped before it), which no page can come before: WebKit's web process
+// loads and starts before any page is asked for.
 //
 // A start draws the start picture the last one kept (app/start-picture.ts):
 // one start of each variant first, not counted, keeps it; "no start
@@ -494,7 +496,8 @@ async function emptyWindow(program, home, display, screen) {
       readScreen(screen, current);
       if (!current.equals(previous)) {
         lastChange = performance.now();
-        drawn ??= lastChange - start;
+        // The blank window comes first: the page is drawn with its stripes.
+        if (drawn === null && hasContent(current, offset, stride, height)) drawn = lastChange - start;
         [previous, current] = [current, previous];
       } else if (lastChange !== null && performance.now() - lastChange > QUIET_MS) break;
       if (performance.now() - start > LIMIT_MS) throw new Error('the empty window was never drawn');
@@ -615,7 +618,7 @@ function printTable(variants, rows, floor) {
   const split = (of) => `${mb(of.program)}/${mb(of.web)}/${mb(of.network)}`;
   if (floor) {
     console.log(`  WebKit alone: the same window and view with an empty page, RSS ${mb(floor.rss.total)} MB (${split(floor.rss)}), PSS ${mb(floor.pss.total)} MB (${split(floor.pss)})`);
-    console.log(`    its first frame, ms after exec: ${cell(floor.drawn)} (no page can draw Today sooner)`);
+    console.log(`    the page first drawn, ms after exec: ${cell(floor.drawn)} (no page can draw Today sooner)`);
   }
   console.log('  CPU time until Today drawn, RSS and PSS, per process (program, web, network):');
   for (const row of rows) {
