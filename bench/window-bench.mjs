@@ -560,6 +560,11 @@ function printTable(variants, rows, floor) {
   ];
   for (const [name, target, value, show] of steps) {
     scales.forEach((scale, n) => line(n === 0 ? name : '', scale, value, targetAt(target, scale), show));
+    // The page's own part of a start: from WebKit's first frame of a page on.
+    if (name === 'exec → Today drawn, ms' && floor) {
+      const after = (r) => Math.round(r.drawn.median - floor.drawn.median);
+      scales.forEach((scale, n) => line(n === 0 ? "  less the empty page's" : '', scale, after, null, (r) => (r ? `${after(r)}` : '—')));
+    }
   }
   for (const label of [...TABS.slice(1), 'back']) {
     const name = label === 'back' ? '  and back to Bugün' : `click → tab ${label}, ms`;
