@@ -11,10 +11,6 @@
 // of several runs, the 100×/20× ratio per step, and each step's target at
 // its scale with ✓/✗ (printed, never enforced).
 //
-// For one round, each step is also timed as before: the input dispatched
-// from inside the page, from just before it (and "mark paid" until any text
-// of the screen changed), printed as "old:" beside the new figure.
-//
 // A start draws the picture of the start screen kept by the last one when the
 // records, the day and the build are the same (app/start-picture.ts): each
 // run waits until the page has kept it, as a person who looks and closes the
@@ -55,24 +51,16 @@ const SCALES = args.length > 0 ? args.map(Number) : [1, 20, 100];
 const FIXED_NOW = new Date('2026-05-20T10:00:00+03:00');
 
 // The name each step prints with, and its target at 1× and 20× and at 100×
-// (null: printed without one). Each "old:" step is the step above it timed
-// as before; kept for one round, to compare.
+// (null: printed without one).
 const STEPS = [
   { id: 'load', name: 'page load → Today drawn', target: [300, 600] },
   { id: 'cold', name: '  no start picture', target: [300, 600] },
-  ...['Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketler'].flatMap((label) => [
-    { id: `tab:${label}`, name: `click → tab ${label}`, target: [20, 40] },
-    { id: `old:tab:${label}`, name: '  old: in-page click', target: null },
-  ]),
+  ...['Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketler'].map((label) => ({ id: `tab:${label}`, name: `click → tab ${label}`, target: [20, 40] })),
   { id: 'drawer', name: 'click → card drawer drawn', target: [32, 64] },
-  { id: 'old:drawer', name: '  old: in-page click', target: null },
   { id: 'ctrlK', name: 'Ctrl+K → search focused', target: [16, 32] },
-  { id: 'old:ctrlK', name: '  old: in-page key', target: null },
   { id: 'char', name: 'typed character → results', target: [16, 32] },
-  { id: 'old:char', name: '  old: in-page input', target: null },
   { id: 'paid', name: 'click → paid row gone, total', target: [32, 64] },
   { id: 'paidClosed', name: '  and the dialog gone', target: [32, 64] },
-  { id: 'old:paid', name: '  old: in-page, any text', target: null },
 ];
 // 100× no more than this many times 20×.
 const RATIO_LIMIT = 3;
@@ -87,7 +75,6 @@ const targetAt = (step, scale) => step.target?.[scale >= 100 ? 1 : 0] ?? null;
 // of its own then) is not counted as the frame's.
 function pageHelpers() {
   const now = performance.now.bind(performance);
-  window.__now = now;
   window.__afterFrame = (start, done) =>
     new Promise((resolve, reject) => {
       const limit = start + 60_000;
@@ -184,7 +171,11 @@ async function screensDrawnAhead(page) {
 
 // Arms a step in the page (`arm(argument)` leaves its promise in
 // window.__step, made by __onInput), gives the input and waits for the step.
+// The input comes once the page has had an idle moment, as a person's next
+// click comes after the last one's screen has settled, not in the frames
+// that still follow it.
 async function timedInput(page, arm, argument, input) {
+  await page.evaluate(() => new Promise((resolve) => requestIdleCallback(() => resolve())));
   await page.evaluate(arm, argument);
   await input();
   return page.evaluate(() => window.__step);
@@ -202,21 +193,6 @@ function armTab({ name, shown }) {
 
 async function tab(page, label) {
   return timedInput(page, armTab, { name: label, shown: SHOWN }, () => page.locator(`.sidebar .nav[aria-label="${label}"]`).click());
-}
-
-async function oldTab(page, label) {
-  return page.evaluate(
-    ({ name, shown }) => {
-      const start = window.__now();
-      const drawn = window.__afterFrame(start, () => {
-        const screen = document.querySelector(shown);
-        return screen?.querySelector('.screen-head h1')?.textContent === name && screen.querySelector('[aria-busy="true"]') === null;
-      });
-      document.querySelector(`.sidebar .nav[aria-label="${name}"]`).click();
-      return drawn;
-    },
-    { name: label, shown: SHOWN },
-  );
 }
 
 async function backToToday(page) {
@@ -263,17 +239,6 @@ async function drawer(page) {
   return time;
 }
 
-async function oldDrawer(page) {
-  const time = await page.evaluate(() => {
-    const start = window.__now();
-    const drawn = window.__afterFrame(start, () => document.querySelector('section.modal.drawer:not(:has([aria-busy="true"]))') !== null);
-    document.querySelector('.deck-card').click();
-    return drawn;
-  });
-  await closeDrawer(page);
-  return time;
-}
-
 async function closeSearch(page) {
   await page.keyboard.press('Escape');
   await page.keyboard.press('Escape');
@@ -299,25 +264,6 @@ async function search(page) {
     null,
     () => page.keyboard.type('a'),
   );
-  await closeSearch(page);
-  return { ctrlK, char };
-}
-
-async function oldSearch(page) {
-  const ctrlK = await page.evaluate(() => {
-    const start = window.__now();
-    const drawn = window.__afterFrame(start, () => document.activeElement?.getAttribute('aria-label') === 'Ara');
-    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true, cancelable: true }));
-    return drawn;
-  });
-  const char = await page.evaluate(() => {
-    const input = document.activeElement;
-    const start = window.__now();
-    const drawn = window.__afterFrame(start, () => document.querySelector('.arama-sonuc .arama-satir') !== null);
-    input.value = 'a';
-    input.dispatchEvent(new InputEvent('input', { bubbles: true, data: 'a', inputType: 'insertText' }));
-    return drawn;
-  });
   await closeSearch(page);
   return { ctrlK, char };
 }
@@ -369,19 +315,6 @@ async function markPaid(page) {
   return { figure, closed };
 }
 
-// As before: the press given inside the page, until any text of the screen changed.
-async function oldMarkPaid(page) {
-  if (!(await openPayDialog(page))) return null;
-  return page.evaluate(() => {
-    const figures = () => document.querySelector('main .screen').textContent;
-    const before = figures();
-    const start = window.__now();
-    const drawn = window.__afterFrame(start, () => figures() !== before);
-    document.querySelector('button[type="submit"][form="od-pay-form"]').click();
-    return drawn;
-  });
-}
-
 // ---- Figures ----
 
 function summary(list) {
@@ -415,20 +348,14 @@ async function measureScale(browser, host) {
     for (const label of ['Ödemeler', 'Kartlar', 'Takvim', 'Analiz', 'Hareketler']) {
       samples[`tab:${label}`].push(await tab(page, label));
       await backToToday(page);
-      samples[`old:tab:${label}`].push(await oldTab(page, label));
-      await backToToday(page);
     }
     samples.drawer.push(await drawer(page));
-    samples['old:drawer'].push(await oldDrawer(page));
-    for (const [prefix, timed] of [['', search], ['old:', oldSearch]]) {
-      const { ctrlK, char } = await timed(page);
-      samples[`${prefix}ctrlK`].push(ctrlK);
-      samples[`${prefix}char`].push(char);
-    }
+    const { ctrlK, char } = await search(page);
+    samples.ctrlK.push(ctrlK);
+    samples.char.push(char);
     const paid = await markPaid(page);
     samples.paid.push(paid.figure);
     samples.paidClosed.push(paid.closed);
-    samples['old:paid'].push(await oldMarkPaid(page));
     if ((await heading(page)) !== 'Bugün') throw new Error('the page left Today');
     await pictureKept(page, host);
     await context.close();
@@ -461,7 +388,7 @@ function printTable(builds, results) {
   }
   if (SCALES.includes(20) && SCALES.includes(100)) {
     console.log(`  100×/20× (limit ${RATIO_LIMIT}), this build:`);
-    for (const step of STEPS.filter((s) => !s.id.startsWith('old:'))) {
+    for (const step of STEPS) {
       const at20 = results[0][20]?.[step.id];
       const at100 = results[0][100]?.[step.id];
       if (!at20 || !at100) continue;
