@@ -561,7 +561,7 @@ function printTable(variants, rows, floor) {
   for (const [name, target, value, show] of steps) {
     scales.forEach((scale, n) => line(n === 0 ? name : '', scale, value, targetAt(target, scale), show));
     // The page's own part of a start: from WebKit's first frame of a page on.
-    if (name === 'exec → Today drawn, ms' && floor) {
+    if (name === 'exec → Today drawn, ms' && floor?.drawn.median !== undefined) {
       const after = (r) => Math.round(r.drawn.median - floor.drawn.median);
       scales.forEach((scale, n) => line(n === 0 ? "  less the empty page's" : '', scale, after, null, (r) => (r ? `${after(r)}` : '—')));
     }
