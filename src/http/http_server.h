@@ -54,6 +54,8 @@
 
 namespace pelko::http {
 
+class ServerLoop;  // server_loop.h: the loop and its parts
+
 struct ServerLimits {
   std::size_t max_head_bytes = 16 * 1024;
   std::size_t max_body_bytes = 4 * 1024 * 1024;
@@ -173,8 +175,7 @@ class HttpServer {
   void stop();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<ServerLoop> loop_;
 };
 
 }  // namespace pelko::http
