@@ -1,7 +1,9 @@
 #include "vault/db/page_salvage.h"
 
+#include <compare>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -222,13 +224,19 @@ Result<std::vector<std::uint8_t>> read_bounded(const std::filesystem::path& path
   return file->read_up_to(kBackupMaxFileSize);
 }
 
-std::string row_key(const SalvagedRow& row) {
-  std::string key;
-  key.reserve(row.entity.bytes.size() + row.id.bytes.size() + 3);
-  key.append(row.entity.bytes).push_back('\0');
-  key.push_back(row.entity.text ? 't' : 'b');
-  key.append(row.id.bytes).push_back(row.id.text ? 't' : 'b');
-  return key;
+// A row's key in the listing's order: entity, then id, each compared whole,
+// text before BLOB (as the engine orders values of the two classes) and
+// then byte by byte, a prefix first.
+struct RowKey {
+  bool entity_blob;
+  std::string entity;
+  bool id_blob;
+  std::string id;
+  friend auto operator<=>(const RowKey&, const RowKey&) = default;
+};
+
+RowKey row_key(const SalvagedRow& row) {
+  return {!row.entity.text, row.entity.bytes, !row.id.text, row.id.bytes};
 }
 
 }  // namespace
@@ -252,7 +260,7 @@ Result<std::vector<SalvagedRow>> salvage_rows(const std::filesystem::path& db_pa
   const PageStore pages(std::move(ciphers), file_pages(*file), journal_pages(*journal));
 
   // By key: entity, then id, byte by byte, as the listing orders them.
-  std::map<std::string, SalvagedRow> rows;
+  std::map<RowKey, SalvagedRow> rows;
   const auto keep = [&](SalvagedRow row) {
     auto [it, added] = rows.try_emplace(row_key(row), row);
     if (!added && row.updated_at.bytes > it->second.updated_at.bytes) it->second = std::move(row);

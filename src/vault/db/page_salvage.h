@@ -47,7 +47,8 @@ struct SalvagedRow {
 // each of `keys` in turn (the database key, and the previous one of a
 // renewal that did not end). One row per key (entity and id), the one with
 // the latest `updated_at`, the file's before the journal's at equal stamps;
-// ordered by entity, then id, byte by byte, as the listing orders them. A
+// ordered by entity, then id, as the listing orders them: text before BLOB,
+// then byte by byte, a prefix before what it begins. A
 // file that is missing, empty or opens under none of the keys holds none.
 // `io` when a file that is there cannot be read.
 Result<std::vector<SalvagedRow>> salvage_rows(const std::filesystem::path& db_path,
