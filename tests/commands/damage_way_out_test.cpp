@@ -156,6 +156,8 @@ TEST_F(DamageWayOut, BringsBackEveryAcknowledgedRecord) {
   const Damage cases[] = {
       {"the journal of an interrupted write cut mid-record",
        [&] { interrupted_write_with_its_journal_cut(); }, -1},
+      {"the salt (the first 16 bytes) zeroed",
+       [&] { write_text(db(), std::string(16, '\0') + closed_.substr(16)); }, kWrites * kRecordsPerWrite + 1},
       {"header bytes 16-99 zeroed",
        [&] { write_text(db(), closed_.substr(0, 16) + std::string(84, '\0') + closed_.substr(100)); },
        kWrites * kRecordsPerWrite + 1},
@@ -178,8 +180,8 @@ TEST_F(DamageWayOut, BringsBackEveryAcknowledgedRecord) {
       auto app = AppCommands::create(data(), 2);
       const Reply start = call(*app, "records_open");
       ASSERT_FALSE(start.ok) << start.json;
-      const std::string failed = error_code(start);
-      EXPECT_TRUE(failed == "db_damaged" || failed == "db_key_wrong") << failed;
+      // Damage, never a key that does not open the file.
+      EXPECT_EQ(error_code(start), "db_damaged");
 
       // What the restore screen shows side by side.
       const Reply salvage = call(*app, "vault_salvage");

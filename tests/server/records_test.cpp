@@ -2,6 +2,9 @@
 // database is gone.
 #include <atomic>
 #include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -176,6 +179,91 @@ TEST_F(RecordsTest, RecordsAndTheirTombstones) {
   }
   const auto twice = upsert_records(editor, json::array({base, base}));
   EXPECT_EQ(twice.status, 400) << "one record twice in one call";
+}
+
+// Writes made from a version: each step writes one or two rows (content,
+// the version named, or none) and expects the status, the versions of the
+// conflicting rows the answer names, and what is stored afterwards. The
+// versions are those the earlier steps left (s[n]: after step n).
+TEST_F(RecordsTest, AWriteMadeFromAVersionIsStoredOnlyWhileThatIsTheRecordsVersion) {
+  struct Send {
+    const char* id;
+    const char* content;  // "-": a tombstone
+    std::optional<int> from_step;  // the version the row names: the one step n left; -1: 0 (a new record)
+  };
+  struct Step {
+    const char* what;
+    std::vector<Send> rows;
+    int status;
+    std::vector<std::string> conflicting;  // ids the 409 names with their current rows
+    const char* stored;                    // content of "k" afterwards
+  };
+  const Step steps[] = {
+      {"a new record", {{"k", "ilk", -1}}, 201, {}, "ilk"},
+      {"a second new record of that key", {{"k", "ikinci", -1}}, 409, {"k"}, "ilk"},
+      {"made from its version", {{"k", "uc", 0}}, 201, {}, "uc"},
+      {"made from the version before", {{"k", "dort", 0}}, 409, {"k"}, "uc"},
+      {"one row of a call conflicts: nothing of it is written",
+       {{"k", "bes", 0}, {"baska", "yeni", -1}},
+       409,
+       {"k"},
+       "uc"},
+      {"a deletion made from its version", {{"k", "-", 2}}, 201, {}, "-"},
+      {"a new record over the tombstone", {{"k", "alti", -1}}, 409, {"k"}, "-"},
+      {"made from the tombstone: it comes back", {{"k", "yedi", 5}}, 201, {}, "yedi"},
+      {"a version the key never had", {{"yok", "x", 3}}, 409, {}, "yedi"},
+      {"naming no version, as an earlier client writes", {{"k", "sekiz", std::nullopt}}, 201, {}, "sekiz"},
+  };
+  std::vector<long long> versions;  // of "k" after each step
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    json rows = json::array();
+    for (const auto& send : step.rows) {
+      auto row = record_row(kUnit, "sources", send.id, 1, send.content);
+      if (std::string_view(send.content) == "-") {
+        row["silindi"] = true;
+        row["sifreli"] = "-";
+      }
+      if (send.from_step) row["temel_surum"] = *send.from_step < 0 ? 0 : versions.at(*send.from_step);
+      rows.push_back(row);
+    }
+    const auto before = stored("sources", "k");
+    const auto r = upsert_records(editor, rows, "representation");
+    EXPECT_EQ(r.status, step.status) << r.body;
+    const auto now = stored("sources", "k");
+    if (step.status == 409) {
+      const json answer = r.json();
+      EXPECT_EQ(answer["code"], "surum_cakismasi") << r.body;
+      std::vector<std::string> named;
+      for (const auto& current : answer["kayitlar"]) {
+        named.push_back(current["id"]);
+        EXPECT_EQ(current["surum"], now["surum"]);
+        EXPECT_EQ(current["sifreli"], now["sifreli"]);
+      }
+      EXPECT_EQ(named, step.conflicting);
+      EXPECT_EQ(now, before);
+      EXPECT_TRUE(stored("sources", "baska").is_null());
+    } else if (!step.rows.empty() && std::string_view(step.rows[0].id) == "k") {
+      // The answer gives the row as stored, with its new version.
+      EXPECT_EQ(r.json()[0]["surum"], now["surum"]);
+    }
+    EXPECT_EQ(now["sifreli"], std::string_view(step.stored) == "-" ? json("-") : json(sealed(step.stored)));
+    versions.push_back(now["surum"]);
+  }
+
+  // A payment is written once: sent again as new, it is taken and left as it was.
+  auto payment = record_row(kUnit, "payments", "odeme", 1, "odeme");
+  payment["temel_surum"] = 0;
+  ASSERT_EQ(upsert_records(bookkeeper, json::array({payment})).status, 201);
+  payment["sifreli"] = sealed("tekrar");
+  EXPECT_EQ(upsert_records(bookkeeper, json::array({payment})).status, 201);
+  EXPECT_EQ(stored("payments", "odeme")["sifreli"], sealed("odeme"));
+
+  for (const json& bad : {json(-1), json("3"), json(1.5), json(true)}) {
+    auto row = record_row(kUnit, "sources", "k", 1, "bozuk");
+    row["temel_surum"] = bad;
+    EXPECT_EQ(upsert_records(editor, json::array({row})).status, 400) << bad.dump();
+  }
 }
 
 TEST_F(RecordsTest, ReadRowsComeBackAsWrittenWhateverTheirCharacters) {

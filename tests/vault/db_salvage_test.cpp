@@ -51,7 +51,8 @@ class Salvage : public ::testing::Test {
 
   // Rows small and large (data in overflow chains of one and of many pages),
   // enough to need interior pages, a row only a newer program reads (its
-  // data a BLOB) and one whose key no reader accepts.
+  // data a BLOB), one whose key no reader accepts, ids that begin other ids
+  // and an id stored once as text and once as a BLOB: the listing's order.
   void SetUp() override {
     DbConnection conn = create_db(db(), kSalvageKey);
     std::vector<StoredRecord> records;
@@ -59,11 +60,15 @@ class Salvage : public ::testing::Test {
       records.push_back(rec("statements", "s" + std::to_string(1000 + i), {{"note", std::string(90 + i % 50, 'x')}}));
     }
     records.push_back(rec("owners", "o1", {{"ad", "Ayşe Yılmaz"}}));
+    for (const char* id : {"s1", "s10", "s2"}) records.push_back(rec("statements", id, {{"note", "kısa"}}));
+    for (const char* id : {"esitleme", "esitleme.profil_gecmisi"}) records.push_back(rec("yerel", id, {{"v", 1}}));
     records.push_back(rec("yerel", "acilis.ekran", {{"v", std::string(5000, 'y')}}));
     records.push_back(rec("labels", "büyük", {{"not", std::string(300000, 'z')}}));
     ASSERT_TRUE(write_records(conn, records, {}).ok());
     query(conn, "INSERT INTO records VALUES ('obligations', 'yeni', x'7b2276223a327d', '2031-01-01T00:00:00.000Z')");
     query(conn, "INSERT INTO records VALUES ('', 'bos', '{}', '2031-01-01T00:00:00.000Z')");
+    query(conn, "INSERT INTO records VALUES ('owners', x'6f31', '{}', '2031-01-01T00:00:00.000Z')");
+    query(conn, "INSERT INTO records VALUES ('owners', x'6f', '{}', '2031-01-01T00:00:00.000Z')");
     whole_ = stored_rows(conn);
     ASSERT_GT(whole_.size(), 400u);
     conn.close();
@@ -167,7 +172,7 @@ TEST_F(Salvage, ARollbackJournalGivesBackThePagesItHolds) {
       const auto rows = salvage_rows(db(), journal(), std::vector<DbKey>{kSalvageKey});
       ASSERT_TRUE(rows.ok());
       std::set<std::string> keys;
-      for (const auto& row : *rows) keys.insert(row.entity.bytes + "/" + row.id.bytes);
+      for (const auto& row : *rows) keys.insert(line_of({row.entity, row.id, {}, {}}));
       if (cut == full.size()) {
         EXPECT_EQ(keys.size(), whole_.size()) << "point " << n;
       }

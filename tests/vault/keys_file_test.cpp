@@ -21,6 +21,7 @@ constexpr std::string_view kGolden = R"({
   },
   "dbk_wrapped": "d0d0",
   "dbk_prev_wrapped": "e0e0",
+  "db_salt": "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
   "recovery": {
     "kdf": {
       "alg": "argon2id",
@@ -41,6 +42,7 @@ KeysFile golden_keys() {
   k.amk_device = {"dpapi", "01aa"};
   k.dbk_wrapped = "d0d0";
   k.dbk_prev_wrapped = "e0e0";
+  k.db_salt = "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff";
   k.recovery = {{65536, 3, 1}, "000102030405060708090a0b0c0d0e0f", "a0a0", "b0b0", "2024-02-29T23:59:58.000Z"};
   return k;
 }
@@ -71,8 +73,10 @@ TEST(KeysFile, WritesTheGoldenLayoutAndReadsItBack) {
 TEST(KeysFile, AbsentOptionalMembersAreLeftOut) {
   KeysFile k = golden_keys();
   k.dbk_prev_wrapped.reset();
+  k.db_salt.reset();
   k.recovery.rk_text_wrapped.reset();
   std::string expected = edited("  \"dbk_prev_wrapped\": \"e0e0\",\n", "");
+  expected.erase(expected.find("  \"db_salt\""), std::string_view("  \"db_salt\": \"f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff\",\n").size());
   expected.erase(expected.find("    \"rk_text_wrapped\""), std::string_view("    \"rk_text_wrapped\": \"b0b0\",\n").size());
   const auto text = keys_file_text(k);
   ASSERT_TRUE(text.ok());
@@ -145,6 +149,24 @@ TEST(KeysFile, ReaderTable) {
   const auto nulls = parse(edited("\"e0e0\"", "null"));
   EXPECT_FALSE(nulls->dbk_prev_wrapped.has_value());
   EXPECT_EQ(parse(edited("\"t\": 3", "\"t\": 0"))->recovery.kdf.t, 0u);
+}
+
+// The database salt is a hint for reading a damaged file, not a key: a
+// value that cannot be one reads as absent (the next open writes it again)
+// rather than refusing the whole key set.
+TEST(KeysFile, ADatabaseSaltThatIsNotSixteenBytesReadsAsAbsent) {
+  const std::string kept = "\"f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff\"";
+  for (const std::string& value : {std::string("null"), std::string("16"), std::string("\"f0f1\""),
+                                   std::string("\"f0f1f2f3f4f5f6f7f8f9fafbfcfdfeffaa\""),
+                                   std::string("\"g0f1f2f3f4f5f6f7f8f9fafbfcfdfeff\"")}) {
+    const auto r = parse(edited(kept, value));
+    ASSERT_TRUE(r.ok()) << value;
+    EXPECT_FALSE(r->db_salt.has_value()) << value;
+    EXPECT_FALSE(db_salt_of(*r).has_value()) << value;
+  }
+  const auto upper = parse(edited(kept, "\"F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF\""));
+  ASSERT_TRUE(upper.ok());
+  EXPECT_EQ(db_salt_of(*upper), db_salt_of(golden_keys()));
 }
 
 TEST(KeysFile, MissingOrUnreadableFile) {

@@ -176,7 +176,7 @@ describe('a member a newer version added to a record this version reads, on two 
       expect(edit.shown(computer.state)).toEqual(edit.edited);
       expect(computer.text(edit.entity, edit.writes ?? edit.id)).toBe(stored);
       if (edit.writes) expect(computer.text(edit.entity, edit.id)).toBe(canonicalText(sent));
-      expect(computer.controller.getState().overwritten).toBe(0);
+      expect(computer.controller.getState().notices).toEqual([]);
       expect(computer.setAside()).toEqual([]);
     }
     expect(backend.tables.kayitlar!.filter((row) => row.silindi).map((row) => `${row.varlik}|${row.id}`)).toEqual([]);

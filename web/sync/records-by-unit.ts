@@ -168,15 +168,22 @@ const beforeBar = (id: string) => {
 
 /** The item a record describes; null for records of no item (exchange rates, holidays). */
 function itemOf(record: StoredRecord, placement: Omit<Placement, 'records'>): string | null {
-  const { entity, id, data } = record;
+  const { entity, data } = record;
+  if (entity !== 'payments') return describedItem(record);
+  const target = data.target_id;
+  if (typeof target !== 'string') return null;
+  // An open-ended debt's payments are aimed at the debt itself.
+  if (placement.owners.has(target)) return target;
+  return placement.targets.get(target) ?? null;
+}
+
+/**
+ * The item a record of any entity but payments describes, from the record
+ * alone (without its data, from its id); null for records of no item
+ * (profiles, exchange rates, holidays, payments).
+ */
+export function describedItem({ entity, id, data = {} }: { entity: string; id: string; data?: StoredRecord['data'] }): string | null {
   switch (entity) {
-    case 'payments': {
-      const target = data.target_id;
-      if (typeof target !== 'string') return null;
-      // An open-ended debt's payments are aimed at the debt itself.
-      if (placement.owners.has(target)) return target;
-      return placement.targets.get(target) ?? null;
-    }
     case 'sources':
     case 'obligations':
     case 'labels':

@@ -1,20 +1,18 @@
 // What this device changed in the records it sent, so that a pass can tell
-// when a version from another device replaced such a change (the last writer
-// wins) and say so, and stay silent otherwise.
+// the user when a version from another device gave one of those members
+// another value, deleted the record, or brought back one deleted here.
 //
 // A change is kept as the members it changed, each with its value before and
-// the value sent, or as a deletion. When a version of the record comes in:
-// - it is the device's own coming back: the change is on the backend, and is
-//   remembered as arrived;
-// - it carries every changed member as sent: another device changed the
-//   record on top of this one's change, which stands;
-// - otherwise the change is gone. It was replaced when the version came before
-//   the device's own came back (the two were made side by side), or when it
-//   holds a changed member at its value before (made on the record as it was
-//   before the change, whenever it came). A version that came after the
-//   device's own and gives a member a third value was made on top of the
-//   change, seeing it: that is a later edit, not a replacement.
-// A record the device made is no change of another's version: none is kept.
+// the value sent, or as a deletion, with the version the backend stored it
+// under. It is kept until a version from another device comes in; that
+// version settles it:
+// - a member it changed now holds another value than the one sent, and
+//   another than the device shows now: that member was replaced (the other
+//   device wrote it last), and the user is told;
+// - a deletion of an edited record replaces the whole change;
+// - a version of a record deleted here brings it back.
+// The device's own version coming back settles nothing. A record the device
+// made is no change of another's version: none is kept.
 
 import type { RecordData } from '../engine';
 import { canonicalText } from '../storage/canonical-json';
@@ -28,12 +26,14 @@ export interface MemberChange {
 export interface SentChange {
   /** The members changed; null for a deletion. */
   alanlar: Record<string, MemberChange> | null;
-  /** The device's own version has come back from the backend since. */
+  /** The version the backend stored the change under, when its answer came. */
+  surum?: number;
+  /** Kept by earlier versions: the device's own version had come back. */
   geri_geldi?: true;
 }
 
-const valueText = (value: unknown) => (value === undefined ? '' : canonicalText(value));
-const memberOf = (data: RecordData, name: string): unknown => (Object.hasOwn(data, name) ? data[name] : undefined);
+export const valueText = (value: unknown) => (value === undefined ? '' : canonicalText(value));
+export const memberOf = (data: RecordData, name: string): unknown => (Object.hasOwn(data, name) ? data[name] : undefined);
 
 /**
  * The change that sending `after` makes to `before` (the version last sent or
@@ -58,16 +58,26 @@ export function sentChange(before: RecordData | undefined, after: RecordData | n
   return Object.keys(alanlar).length === 0 ? null : { alanlar };
 }
 
-export type Outcome = 'own' | 'stands' | 'replaced';
+/** What a version from another device did to a change sent from here. */
+export type Settled =
+  | { kind: 'members'; members: { name: string; once: unknown; value: unknown }[] }
+  | { kind: 'deleted' }
+  | { kind: 'restored' };
 
-/** What a version that came in (null: a deletion) did to the change held for its record. */
-export function outcomeOf(change: SentChange, incoming: RecordData | null, ownVersion: boolean): Outcome {
-  if (ownVersion) return 'own';
+/**
+ * How the version `incoming` (null: a deletion) from another device settles
+ * `change`, the record showing `shown` here meanwhile (null: none). Null when
+ * nothing of the change was undone.
+ */
+export function settledBy(change: SentChange, incoming: RecordData | null, shown: RecordData | null): Settled | null {
   const { alanlar } = change;
-  if (alanlar === null) return incoming === null ? 'own' : 'replaced';
-  if (incoming === null) return change.geri_geldi ? 'stands' : 'replaced';
-  const members = Object.entries(alanlar);
-  if (members.every(([name, { sonra }]) => valueText(memberOf(incoming, name)) === valueText(sonra))) return 'stands';
-  if (!change.geri_geldi) return 'replaced';
-  return members.some(([name, { once }]) => valueText(memberOf(incoming, name)) === valueText(once)) ? 'replaced' : 'stands';
+  if (alanlar === null) return incoming === null ? null : { kind: 'restored' };
+  if (incoming === null) return { kind: 'deleted' };
+  const members = Object.entries(alanlar)
+    .filter(([name, { sonra }]) => {
+      const now = valueText(memberOf(incoming, name));
+      return now !== valueText(sonra) && (shown === null || now !== valueText(memberOf(shown, name)));
+    })
+    .map(([name, { once }]) => ({ name, once, value: memberOf(incoming, name) }));
+  return members.length === 0 ? null : { kind: 'members', members };
 }

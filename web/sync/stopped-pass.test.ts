@@ -25,6 +25,6 @@ describe('a computer stopped during a pass', () => {
     await two.change((s) => withCardLimit(s, 8_000_000));
     await two.pass();
     for (let round = 0; round < 2; round++) for (const computer of [one, two]) await computer.pass();
-    expect([cardLimit(one.state), cardLimit(two.state), one.controller.getState().overwritten]).toEqual([8_000_000, 8_000_000, 0]);
+    expect([cardLimit(one.state), cardLimit(two.state), one.controller.getState().notices]).toEqual([8_000_000, 8_000_000, []]);
   });
 });

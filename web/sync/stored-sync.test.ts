@@ -32,13 +32,32 @@ describe('readSyncState', () => {
   });
 
   it('keeps the changes this device sent when sound, and drops only those otherwise', () => {
-    const wrote = { ...held, degisikliklerim: { 'u1|labels|x': { alanlar: { name: { once: 'A', sonra: 'B' } } }, 'u1|labels|y': { alanlar: null, geri_geldi: true } } };
+    const wrote = {
+      ...held,
+      degisikliklerim: { 'u1|labels|x': { alanlar: { name: { once: 'A', sonra: 'B' } }, surum: 9 }, 'u1|labels|y': { alanlar: null, geri_geldi: true } },
+    };
     expect(readSyncState(structuredClone(wrote))).toEqual(wrote);
-    for (const damaged of [['u1|labels|x'], { k: { alanlar: 1 } }, { k: { alanlar: { name: 'B' } } }, { k: { alanlar: null, geri_geldi: 'evet' } }]) {
+    for (const damaged of [
+      ['u1|labels|x'],
+      { k: { alanlar: 1 } },
+      { k: { alanlar: { name: 'B' } } },
+      { k: { alanlar: null, geri_geldi: 'evet' } },
+      { k: { alanlar: null, surum: -1 } },
+    ]) {
       expect(readSyncState({ ...held, degisikliklerim: damaged })).toEqual(held);
     }
     // The list of an earlier version is read past.
     expect(readSyncState({ ...held, yazdigim: ['u1|labels|x'] })).toEqual(held);
+  });
+});
+
+describe('the versions of the records in a stored sync state', () => {
+  it('are kept when sound; when damaged they are dropped, to be learnt again, and the rest kept', () => {
+    const wrote = { ...held, surumler: { 'u1|labels|x': 4, 'u1|labels|silinen': 0 } };
+    expect(readSyncState(structuredClone(wrote))).toEqual(wrote);
+    for (const damaged of [[4], { k: -1 }, { k: '4' }, { k: 1.5 }, null]) {
+      expect(readSyncState({ ...held, surumler: damaged })).toEqual(held);
+    }
   });
 });
 

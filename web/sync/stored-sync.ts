@@ -65,15 +65,21 @@ export function readSyncState(value: unknown): SyncState {
     gonderilen: Object.fromEntries(texts) as Record<string, string>,
     son_esitleme,
   };
-  // Written by later versions only: when damaged it is dropped, the rest kept.
+  // Written by later versions only: when damaged it is dropped, the rest
+  // kept (versions are then learnt again from the backend).
   if (isObject(changes) && Object.values(changes).every(isSentChange)) {
     held.degisikliklerim = Object.fromEntries(Object.entries(changes)) as Record<string, SentChange>;
+  }
+  const versions = value.surumler;
+  if (isObject(versions) && Object.values(versions).every(isCount)) {
+    held.surumler = Object.fromEntries(Object.entries(versions)) as Record<string, number>;
   }
   return held;
 }
 
 function isSentChange(value: unknown): boolean {
   if (!isObject(value) || (value.geri_geldi !== undefined && value.geri_geldi !== true)) return false;
+  if (value.surum !== undefined && !isCount(value.surum)) return false;
   return value.alanlar === null || (isObject(value.alanlar) && Object.values(value.alanlar).every(isObject));
 }
 

@@ -35,8 +35,12 @@ export interface SyncSnapshot {
   hal: SyncHal;
   /** The message of the last failed pass; cleared by the next good one. */
   hata: string | null;
-  /** Changes of this computer's that another device's replaced, since the page was loaded or signed in. */
-  overwritten: number;
+  /**
+   * What other devices did to this computer's changes since the page was
+   * loaded or signed in, newest first, each told once: "Kira: adı diğer
+   * cihazda 'Kira (N)' olarak değişti".
+   */
+  notices: readonly string[];
 }
 
 /** The account actions. */

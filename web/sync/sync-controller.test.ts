@@ -153,7 +153,7 @@ afterEach(() => {
 describe('SyncController: start, rights and the write check', () => {
   it('with nothing stored: signed out, sync off, full rights, and the held-back trash purge let run once loaded', async () => {
     const { fake, controller } = await startOn({ portfolio: ownersPortfolio(), labels: new Map() }, {}, new FakeBackend(), []);
-    expect(controller.getState()).toMatchObject({ yuklendi: true, oturum: null, hal: 'kapali', hata: null, durum: emptySyncState(), overwritten: 0 });
+    expect(controller.getState()).toMatchObject({ yuklendi: true, oturum: null, hal: 'kapali', hata: null, durum: emptySyncState(), notices: [] });
     expect(controller.getState().ist).not.toBeNull();
     const rights = controller.rights(fake.seen.ham.portfolio);
     expect([rights.yetkiOf('kart'), rights.rolOf(P), rights.yazilabilir(P)]).toEqual([{ duzenle: true, ode: true, rol: null }, null, true]);
@@ -279,7 +279,7 @@ describe('SyncController: passes', () => {
       await controller.actions.simdiEsitle();
       fake.control.failSaves = false;
     }
-    expect(controller.getState().overwritten).toBe(0);
+    expect(controller.getState().notices).toEqual([]);
 
     await pass(other);
     expect(cardLimit(other.state)).toBe(6_000_000);
@@ -288,7 +288,7 @@ describe('SyncController: passes', () => {
 
     await controller.actions.simdiEsitle();
     await until(() => controller.getState().hal === 'hazir');
-    expect((await pass(other)).overwritten).toBe(0);
+    expect((await pass(other)).notices).toEqual([]);
     expect([cardLimit(fake.seen.ham), cardLimit(other.state), second(fake.seen.ham), second(other.state)]).toEqual([8_000_000, 8_000_000, true, true]);
   });
 

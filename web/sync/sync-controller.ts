@@ -77,7 +77,7 @@ export class SyncController {
 
   /** How the last pass went, kept while sync is off; `getState` shows "kapali" then. */
   private lastHal: SyncHal = 'kapali';
-  private snapshot: SyncSnapshot = { yuklendi: false, ist: null, oturum: null, durum: emptySyncState(), hal: 'kapali', hata: null, overwritten: 0 };
+  private snapshot: SyncSnapshot = { yuklendi: false, ist: null, oturum: null, durum: emptySyncState(), hal: 'kapali', hata: null, notices: [] };
   private client: BackendClient | null = null;
   private readonly ready: Promise<BackendClient>;
   private clientReady!: (client: BackendClient) => void;
@@ -354,7 +354,11 @@ export class SyncController {
         if (savedWith) this.set({ durum: result.durum });
         else await this.writeSyncState(result.durum);
         if (!still()) return;
-        if (result.overwritten > 0) this.set({ overwritten: this.snapshot.overwritten + result.overwritten });
+        if (result.notices.length > 0) {
+          const told = new Set(this.snapshot.notices);
+          const fresh = result.notices.filter((notice) => !told.has(notice));
+          if (fresh.length > 0) this.set({ notices: [...fresh.reverse(), ...this.snapshot.notices] });
+        }
         // What other devices restored meanwhile is here now: the trash of
         // this load can be purged without undoing it.
         this.app().runTrashPurge();
@@ -382,7 +386,7 @@ export class SyncController {
   }
 
   private async reset(): Promise<void> {
-    this.set({ hal: 'kapali', hata: null, overwritten: 0 });
+    this.set({ hal: 'kapali', hata: null, notices: [] });
     await this.writeSyncState(emptySyncState());
   }
 }

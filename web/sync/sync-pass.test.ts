@@ -112,17 +112,50 @@ describe('a pass', () => {
       },
     ],
     [
-      'a tombstone loses to a writer’s local change, which is sent again',
+      'a deletion wins over a writer’s change made before it was seen, and the writer hears of it',
       async (w) => {
         withPlan(w.editor, { amount: 77_000 });
         withPlan(w.owner, null);
         await pass(w.owner);
-        await pass(w.editor);
+        expect((await pass(w.editor)).notices).toEqual(['taksit diğer cihazda silindi; bu cihazdaki değişikliğin uygulanmadı']);
         await pass(w.owner);
       },
       (w) => {
+        expect(rowOf(w, 'obligations', 'taksit')?.silindi).toBe(true);
+        for (const d of [w.owner, w.editor]) expect(d.state.portfolio.obligations).toEqual([]);
+      },
+    ],
+    [
+      'a record made again after its deletion was seen comes back, and the deleting device hears of it',
+      async (w) => {
+        const plan = w.owner.state.portfolio.obligations!.find((o) => o.id === 'taksit')!;
+        withPlan(w.owner, null);
+        await pass(w.owner);
+        await pass(w.editor);
+        w.editor.state = withPortfolio(w.editor.state, { obligations: [{ ...plan, amount: 1 }] });
+        await pass(w.editor);
+        expect((await pass(w.owner)).notices).toEqual(['taksit diğer cihazda geri getirildi; bu cihazdaki silme geçmedi']);
+      },
+      (w) => {
         expect(rowOf(w, 'obligations', 'taksit')?.silindi).toBe(false);
-        expect(w.owner.state.portfolio.obligations?.find((o) => o.id === 'taksit')?.amount).toBe(77_000);
+        expect(w.owner.state.portfolio.obligations?.find((o) => o.id === 'taksit')?.amount).toBe(1);
+      },
+    ],
+    [
+      'a sync state kept before versions were learns them: its change is merged with another device’s, not refused',
+      async (w) => {
+        const { surumler: _kept, ...earlier } = w.owner.durum;
+        w.owner.durum = earlier;
+        withCardLimit(w.editor, 7_000_000);
+        await pass(w.editor);
+        w.owner.state = { ...w.owner.state, labels: new Map([...w.owner.state.labels, ['kart', { name: 'Yeni ad' }]]) };
+        withPlan(w.owner, { amount: 1 });
+        await pass(w.owner);
+        await pass(w.editor);
+      },
+      (w) => {
+        for (const d of [w.owner, w.editor]) expect([cardLimit(d), d.state.labels.get('kart')?.name, d.state.portfolio.obligations![0]!.amount]).toEqual([7_000_000, 'Yeni ad', 1]);
+        expect(Object.keys(w.owner.durum.surumler ?? {})).toEqual(expect.arrayContaining(Object.keys(w.owner.durum.gonderilen)));
       },
     ],
     [
@@ -203,37 +236,46 @@ describe('two computers changing one label offline', () => {
   const archived = (label: Label): Label => ({ ...label, archived: true });
   const trashed = (label: Label): Label => ({ ...label, silindi: '2026-03-14' });
 
-  // The first computer passes first, the second after it: the second's
-  // version stays, and the first computer is told once that its change went.
-  it.each([
-    ['rename, then archive', renamed, archived],
-    ['trash, then rename', trashed, renamed],
-    ['delete, then edit', null, renamed],
-    ['edit, then delete', renamed, null],
-  ] as const)('%s: the last writer wins and the other computer hears of it', async (_, first, second) => {
+  // The first computer passes first, the second after it; then the label
+  // both end with, and what each was told, once.
+  it.each<[string, ((label: Label) => Label) | null, ((label: Label) => Label) | null, Label | undefined, string[], string[]]>([
+    ['rename, then archive: both kept', renamed, archived, { name: 'Yeni ad', archived: true }, [], []],
+    [
+      'trash, then rename: the item stays in the trash with the new name',
+      trashed,
+      renamed,
+      { name: 'Yeni ad', silindi: '2026-03-14' },
+      [],
+      ['Yeni ad diğer cihazda çöp kutusuna taşındı; bu cihazdaki değişikliğin de onunla çöp kutusunda'],
+    ],
+    ['delete, then edit: the deletion wins', null, renamed, undefined, [], ['Yeni ad diğer cihazda silindi; bu cihazdaki değişikliğin uygulanmadı']],
+    ['edit, then delete: the deletion wins', renamed, null, undefined, ['Yeni ad diğer cihazda silindi; bu cihazdaki değişikliğin uygulanmadı'], []],
+  ])('%s', async (_, first, second, label, toldFirst, toldSecond) => {
     const w = await sharedWorld();
     const other = device(w.backend, w.owner.person);
     await pass(other);
     relabel(w.owner, first);
     relabel(other, second);
-    expect((await pass(w.owner)).overwritten).toBe(0);
-    expect((await pass(other)).overwritten).toBe(0);
-    const heard = await pass(w.owner);
-    expect(heard.overwritten).toBe(1);
+    const told = new Map<Device, string[]>([
+      [w.owner, []],
+      [other, []],
+    ]);
+    const counting = async (d: Device) => told.get(d)!.push(...(await pass(d)).notices);
+    // Said once: the passes after these bring nothing more.
+    for (const d of [w.owner, other, w.owner, other, w.owner]) await counting(d);
+    expect([told.get(w.owner), told.get(other)]).toEqual([toldFirst, toldSecond]);
     expect(contents(w.owner.state)).toEqual(contents(other.state));
-    // Said once: the next passes on either side replace nothing more.
-    expect((await pass(w.owner)).overwritten).toBe(0);
-    expect((await pass(other)).overwritten).toBe(0);
+    expect(w.owner.state.labels.get('kart')).toEqual(label);
   });
 
-  it('a computer’s own change coming back, and a change of another computer it never touched, are no replacement', async () => {
+  it('a computer’s own change coming back, and a change of another computer it never touched, are told of to neither', async () => {
     const w = await sharedWorld();
     const other = device(w.backend, w.owner.person);
     await pass(other);
     relabel(w.owner, renamed);
     await pass(w.owner);
-    expect((await pass(w.owner)).overwritten).toBe(0);
-    expect((await pass(other)).overwritten).toBe(0);
+    expect((await pass(w.owner)).notices).toEqual([]);
+    expect((await pass(other)).notices).toEqual([]);
     expect(other.state.labels.get('kart')?.name).toBe('Yeni ad');
   });
 });
@@ -249,65 +291,76 @@ describe('telling of a change another computer replaced', () => {
   type Step = (one: Device, other: Device) => void | Promise<void>;
   const passOne: Step = async (one) => void (await pass(one));
   const passOther: Step = async (_one, other) => void (await pass(other));
+  const limitNow = (d: Device) => d.state.portfolio.cards![0]!.account.limit;
+  const inactiveNow = (d: Device) => d.state.portfolio.cards![0]!.account.inactive === true;
+  const planNow = (d: Device) => d.state.portfolio.obligations?.find((o) => o.id === 'taksit')?.amount;
 
   // Steps taken in order by one person's two computers, both up to date at
-  // the start; then how often each was told that a change of its own was
-  // replaced, over these passes and two more each.
-  it.each<[string, Step[], number, number]>([
+  // the start; then what each was told of a change of its own that went,
+  // over these passes and two more each, and the card's limit, whether it is
+  // in use and the plan's amount both end with.
+  it.each<[string, Step[], string[], string[], [number | undefined, boolean, number | undefined]]>([
     [
-      'both change the card limit offline; the one that sent first loses its change',
+      'both change the card limit offline: the last to send wins, and the first hears the new value',
       [(one, other) => (withCardLimit(one, 6_000_000), withCardLimit(other, 7_000_000)), passOne, passOther],
-      1,
-      0,
+      ["Kart: limiti diğer cihazda '70.000 TL' olarak değişti"],
+      [],
+      [7_000_000, false, 50_000],
     ],
     [
-      'both change the card offline, one its limit, the other whether it is in use: the first to send loses its limit',
+      'both change the card offline, one its limit, the other whether it is in use: both kept',
       [(one, other) => (withCardLimit(one, 6_000_000), withCardInactive(other)), passOne, passOther],
-      1,
-      0,
+      [],
+      [],
+      [6_000_000, true, 50_000],
     ],
     [
-      'one deletes the plan while the other changes it, and sends first: the deletion is undone',
+      'one deletes the plan while the other changes it, and sends first: the deletion wins',
       [(one, other) => (withPlan(one, null), withPlan(other, { amount: 1 })), passOne, passOther],
-      1,
-      0,
+      [],
+      ['taksit diğer cihazda silindi; bu cihazdaki değişikliğin uygulanmadı'],
+      [5_000_000, false, undefined],
     ],
     [
       'the other changes the card limit, the plan amount and the card name while this one changes nothing',
       [(_one, other) => (withCardLimit(other, 7_000_000), withPlan(other, { amount: 1 }), renameCard(other, 'Yeni ad')), passOther],
-      0,
-      0,
+      [],
+      [],
+      [7_000_000, false, 1],
     ],
     [
-      'this one changed the limit, its change came back, and the other changes the limit again',
+      'this one changed the limit, its change came back, and the other changes the limit again: told the new value',
       [(one) => withCardLimit(one, 6_000_000), passOne, passOne, passOther, (_one, other) => withCardLimit(other, 7_000_000), passOther],
-      0,
-      0,
+      ["Kart: limiti diğer cihazda '70.000 TL' olarak değişti"],
+      [],
+      [7_000_000, false, 50_000],
     ],
     [
       'the other changes whether the card is in use on top of this one’s new limit',
       [(one) => withCardLimit(one, 6_000_000), passOne, passOther, (_one, other) => withCardInactive(other), passOther],
-      0,
-      0,
+      [],
+      [],
+      [6_000_000, true, 50_000],
     ],
-    ['this one’s own change comes back', [(one) => withCardLimit(one, 6_000_000), passOne, passOne], 0, 0],
+    ['this one’s own change comes back', [(one) => withCardLimit(one, 6_000_000), passOne, passOne], [], [], [6_000_000, false, 50_000]],
     [
       'both change at once, one the card limit, the other the plan: both changes are kept',
       [(one, other) => (withCardLimit(one, 6_000_000), withPlan(other, { amount: 1 })), passOne, passOther],
-      0,
-      0,
+      [],
+      [],
+      [6_000_000, false, 1],
     ],
-  ])('%s', async (_name, steps, toldOne, toldOther) => {
+  ])('%s', async (_name, steps, toldOne, toldOther, [limit, inactive, plan]) => {
     const w = await sharedWorld();
     const one = w.owner;
     const other = device(w.backend, one.person);
     await pass(other);
     await pass(one);
-    const told = new Map<Device, number>([
-      [one, 0],
-      [other, 0],
+    const told = new Map<Device, string[]>([
+      [one, []],
+      [other, []],
     ]);
-    const counting = async (d: Device) => told.set(d, told.get(d)! + (await pass(d)).overwritten);
+    const counting = async (d: Device) => told.get(d)!.push(...(await pass(d)).notices);
     for (const step of steps) {
       if (step === passOne) await counting(one);
       else if (step === passOther) await counting(other);
@@ -316,6 +369,7 @@ describe('telling of a change another computer replaced', () => {
     for (let k = 0; k < 2; k++) for (const d of [one, other]) await counting(d);
     expect([told.get(one), told.get(other)]).toEqual([toldOne, toldOther]);
     expect(contents(one.state)).toEqual(contents(other.state));
+    expect([limitNow(one), inactiveNow(one), planNow(one)]).toEqual([limit, inactive, plan]);
   });
 });
 

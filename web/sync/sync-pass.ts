@@ -2,11 +2,21 @@
 // unit this device can read are brought together, and the next application
 // state and sync state come out.
 //
+// Every record the device keeps was made from a version of the backend's (the
+// one last sent or received: its text in `gonderilen`, its number in
+// `surumler`). The pull takes each newer version into the records not
+// changed here, and merges it member by member into those changed here
+// (record-merge.ts); the push sends each change with the version it was made
+// from, which the backend stores only while that is still the record's
+// version: a refusal means another device wrote it meanwhile, and is followed
+// by a pull and another push. So no device's write replaces another's
+// unseen, and a version that already holds this device's change (its own,
+// whose answer was lost) settles that change as sent.
+//
 // The pass works on copies and raises on any failure, so that nothing of a
 // broken pass reaches the state; the next pass starts from the old one. Only
-// what the backend took before the failure is told (`onBrokenOff`): sent
-// again by the next pass, it would replace what other devices wrote on top
-// of it meanwhile.
+// what the backend took before the failure is told (`onBrokenOff`), so that
+// the next pass does not send it again.
 
 import { recordEntities, type AppContext, type RecordData } from '../engine';
 import { readStoredRecords } from '../state/state-records';
@@ -21,14 +31,25 @@ import type { UnitCipher } from './crypto/record-cipher';
 import { unitCipher } from './crypto/record-cipher';
 import { unwrapUnitKey } from './crypto/unit-key';
 import { completeKeyChange, handOutKey } from './members';
-import { placeRecords, placeSetAside } from './records-by-unit';
+import { describedItem, placeRecords, placeSetAside } from './records-by-unit';
+import { mergeVersions } from './record-merge';
 import { recordText } from '../storage/canonical-record-text';
-import { outcomeOf, sentChange, type SentChange } from './sent-changes';
+import { sentChange, settledBy, type SentChange } from './sent-changes';
+import { deletedOverEditNotice, settledNotices, trashedOverEditNotice } from './sync-notices';
 import { isRole, roleMayWrite, type Role } from './roles';
 import type { SyncState, UnitEntry } from './sync-state';
 import { identityNeededText, splitSyncKey, syncKey } from './sync-state';
 import { inChunks } from './in-chunks';
-import { claimUnits, ownMemberships, readRecordPages, sendRows, type RecordRow, type StoredRow } from './units';
+import {
+  claimUnits,
+  isVersionConflict,
+  ownMemberships,
+  readRecordPages,
+  readRecordVersions,
+  sendRows,
+  type RecordRow,
+  type StoredRow,
+} from './units';
 import { hasRecordsBesidesOwners, uuidOwners, type NewId } from './uuid-owners';
 
 export interface PassResult {
@@ -38,8 +59,12 @@ export interface PassResult {
   sent: number;
   /** Records received, or deleted because of the backend. */
   received: number;
-  /** Changes of this device's that a version from another device replaced (the last writer wins). */
-  overwritten: number;
+  /**
+   * What versions from other devices did to this device's changes, for the
+   * user: a member given another value, a deletion over an edit, an edit
+   * taken to the trash, a deletion undone. Each once.
+   */
+  notices: string[];
   /**
    * The records this version does not read, with their data as they came:
    * those it held before, as changed or deleted by other devices, and those
@@ -51,10 +76,11 @@ export interface PassResult {
   /**
    * The sync state before the pass with what it sent noted, to be stored
    * when `data` is dropped (a change of the user's came meanwhile, or the
-   * vault did not take it): what it sent is on the backend, and the next
-   * pass, which pulls again what this one received, must not take it for a
-   * change still to send, nor send it again over what other devices wrote
-   * on top of it since.
+   * vault did not take it): what it sent of the state before the pass is on
+   * the backend, and the next pass must not take it for a change still to
+   * send. What it merged with versions of other devices' is not noted: the
+   * state kept does not hold those versions, and the next pass, which pulls
+   * them again, merges them into it.
    */
   sentOnly: SyncState;
 }
@@ -126,88 +152,127 @@ async function readMemberships(
 }
 
 /**
- * What the pass knows of this device's changes: the ones it sent (kept
- * across passes until a version from elsewhere settles them) and, as the
- * pull meets them, the keys of those another device's version replaced.
+ * What a pass works on: copies of what the stored sync state holds, changed
+ * as rows come in and go out, and what it has to tell.
  */
-interface Changes {
-  sent: Map<string, SentChange>;
-  replaced: Set<string>;
+interface Work {
+  units: Map<string, UnitEntry>;
+  /** Every record the device keeps, by sync key. */
+  local: Map<string, Local>;
+  /** Sync key → the text of the version last sent or received: what the local record was made from. */
+  sent: Map<string, string>;
+  /** Sync key → that version's number on the backend; tombstones' too. */
+  versions: Map<string, number>;
+  /** This device's changes sent and not yet settled by a version from elsewhere. */
+  changes: Map<string, SentChange>;
+  /** Keys of records set aside that the host could not read: never changed here. */
+  unreadSent: (key: string) => boolean;
+  /** The items this device has a change of, sent or not, when the pass began. */
+  editedItems: Set<string>;
+  notices: Set<string>;
+}
+
+const parsed = (text: string | undefined): RecordData | undefined => (text === undefined ? undefined : (JSON.parse(text) as RecordData));
+
+/** The name the user knows an item by: its label's, or its profile's. */
+function itemName(w: Work, entity: string, id: string, data: RecordData | null): string {
+  const named = (record: RecordData | null | undefined) => (typeof record?.name === 'string' && record.name !== '' ? record.name : null);
+  if (entity === 'owners') return named(data) ?? 'Bir profil';
+  const item = describedItem({ entity, id, ...(data ? { data } : {}) });
+  if (item !== null) {
+    for (const { record } of w.local.values()) if (record.entity === 'labels' && record.id === item) return named(record.data) ?? item;
+    return item;
+  }
+  return entity === 'fx_rates' ? 'Döviz kuru' : entity === 'holidays' ? 'Tatil günü' : 'Bir kayıt';
+}
+
+/** Whether a record is changed here: it differs from the version it was made from, or was deleted here. */
+function isChanged(w: Work, key: string): boolean {
+  const held = w.local.get(key);
+  return held ? recordText(held.record) !== w.sent.get(key) : w.sent.has(key) && !w.unreadSent(key);
+}
+
+/** The records changed here, each as its text (null: deleted here). */
+function changedRecords(w: Work): Map<string, string | null> {
+  const changed = new Map<string, string | null>();
+  for (const [key, { record }] of w.local) if (isChanged(w, key)) changed.set(key, recordText(record));
+  for (const key of w.sent.keys()) if (!w.local.has(key) && isChanged(w, key)) changed.set(key, null);
+  return changed;
 }
 
 /**
- * Notes in `changes` what the version `after` (null: a deletion) changed of
- * the version last sent or received, `before` (its text), once the backend
- * took it.
+ * A version from another device settles what this device sent of the record
+ * (see sent-changes.ts); the user hears of what it undid. Its own version
+ * coming back settles nothing.
  */
-function noteSent(changes: Map<string, SentChange>, key: string, before: string | undefined, after: RecordData | null): void {
-  const change = sentChange(before === undefined ? undefined : (JSON.parse(before) as RecordData), after, changes.get(key));
-  if (change) changes.set(key, change);
-  else changes.delete(key);
+function settleSent(w: Work, key: string, row: StoredRow, theirs: RecordData | null, theirsText: string | undefined): void {
+  const change = w.changes.get(key);
+  if (!change) return;
+  const own = change.surum !== undefined ? row.surum <= change.surum : theirsText === w.sent.get(key);
+  if (own) return;
+  w.changes.delete(key);
+  const shown = w.local.get(key)?.record.data ?? null;
+  const settled = row.varlik === 'payments' ? null : settledBy(change, theirs, shown);
+  if (!settled) return;
+  for (const text of settledNotices(itemName(w, row.varlik, row.id, shown ?? theirs), settled, theirs)) w.notices.add(text);
 }
 
 /**
- * The pull of one unit: its rows newer than the last pulled, applied to the
- * local records. Each row settles what this device sent of its record (see
- * sent-changes.ts); a change made here that the role may not send is
- * replaced by any other version.
+ * One version that came in. A record not changed here, or one the role may
+ * not write, takes it; one changed here is merged with it from the version
+ * both were made from (record-merge.ts) and stays a change to send. Yields
+ * whether the local record changed.
  */
-async function pullUnit(
-  client: BackendClient,
-  unitId: string,
-  entry: UnitEntry,
-  local: Map<string, Local>,
-  sent: Map<string, string>,
-  changed: ReadonlySet<string>,
-  changes: Changes,
-): Promise<number> {
+function takeVersion(w: Work, unitId: string, entry: UnitEntry, row: StoredRow, theirs: RecordData | null): boolean {
+  const key = syncKey(unitId, row.varlik, row.id);
+  const record = (data: RecordData): StoredRecord => ({ entity: row.varlik, id: row.id, data });
+  const theirsText = theirs === null ? undefined : recordText(record(theirs));
+  settleSent(w, key, row, theirs, theirsText);
+
+  const held = w.local.get(key);
+  const ours = held?.record.data ?? null;
+  const base = parsed(w.sent.get(key));
+  let next = theirs;
+  if (isChanged(w, key) && roleMayWrite(entry.rol, row.varlik)) {
+    next = mergeVersions(base, ours, theirs);
+    if (theirs === null && ours !== null) w.notices.add(deletedOverEditNotice(itemName(w, row.varlik, row.id, ours)));
+  }
+  // The item went to the trash on the other device with an edit of this one's in it.
+  const trashed = row.varlik === 'labels' && ours !== null && ours.silindi === undefined && theirs?.silindi !== undefined;
+  if (trashed && w.editedItems.has(row.id)) w.notices.add(trashedOverEditNotice(itemName(w, row.varlik, row.id, ours)));
+
+  if (theirsText === undefined) w.sent.delete(key);
+  else w.sent.set(key, theirsText);
+  w.versions.set(key, row.surum);
+  const nextText = next === null ? undefined : recordText(record(next));
+  if (nextText === (held ? recordText(held.record) : undefined)) return false;
+  if (next === null) w.local.delete(key);
+  else w.local.set(key, { record: record(next), unit: unitId });
+  return true;
+}
+
+/**
+ * The pull of one unit: its rows newer than the last pulled, taken into the
+ * local records. A row this version cannot open or keep is skipped; its
+ * version is noted, so that a change made here is still sent over it.
+ */
+async function pullUnit(client: BackendClient, w: Work, unitId: string, entry: UnitEntry): Promise<number> {
   let received = 0;
-  const settle = (key: string, incoming: RecordData | null, own: boolean) => {
-    // Taken although changed here: the role may not write it.
-    if (changed.has(key)) {
-      if (!own) changes.replaced.add(key);
-      return;
-    }
-    const change = changes.sent.get(key);
-    if (!change) return;
-    const outcome = outcomeOf(change, incoming, own);
-    if (outcome === 'own') changes.sent.set(key, { ...change, geri_geldi: true });
-    else changes.sent.delete(key);
-    if (outcome === 'replaced') changes.replaced.add(key);
-  };
   let cipher: Promise<UnitCipher> | undefined;
   const apply = async (rows: StoredRow[]) => {
-    const taken = rows.filter((row) => {
-      if (!row.silindi && row.anahtar_surumu !== entry.anahtar_surumu) return false;
-      // The local change wins and is sent below.
-      return !(changed.has(syncKey(unitId, row.varlik, row.id)) && roleMayWrite(entry.rol, row.varlik));
-    });
-    const open = taken.filter((row) => !row.silindi);
+    const open = rows.filter((row) => !row.silindi && row.anahtar_surumu === entry.anahtar_surumu);
     if (open.length > 0) cipher ??= unitCipher(entry.anahtar);
     const data = await inChunks(open, async (row) => (await cipher!).decrypt(unitId, row.varlik, row.id, row.sifreli));
     const opened = new Map(open.map((row, k) => [row, data[k]]));
-    for (const row of taken) {
-      const key = syncKey(unitId, row.varlik, row.id);
-      if (row.silindi) {
-        const held = local.delete(key);
-        if (held) received++;
-        sent.delete(key);
-        settle(key, null, !held);
-        continue;
-      }
-      const data = opened.get(row);
+    for (const row of rows) {
+      const theirs = row.silindi ? null : opened.get(row);
       // A record the vault would refuse stays on the backend only: taken in,
       // it would fail the save of everything else this pass brings.
-      if (!storableRecord(row.varlik, row.id, data)) continue;
-      const record: StoredRecord = { entity: row.varlik, id: row.id, data };
-      const text = recordText(record);
-      sent.set(key, text);
-      const held = local.get(key);
-      const own = held !== undefined && recordText(held.record) === text;
-      settle(key, data, own);
-      if (own) continue;
-      local.set(key, { record, unit: unitId });
-      received++;
+      if (theirs === undefined || (theirs !== null && !storableRecord(row.varlik, row.id, theirs))) {
+        w.versions.set(syncKey(unitId, row.varlik, row.id), row.surum);
+        continue;
+      }
+      if (takeVersion(w, unitId, entry, row, theirs)) received++;
     }
   };
   entry.son_surum = await readRecordPages(client, unitId, entry.son_surum, apply);
@@ -219,21 +284,20 @@ async function pullUnit(
 // record stays on this device only.
 const syncedEntities = new Set<string>([...recordEntities, 'payments', 'labels']);
 
+// Pushes tried in one pass while other devices write the same records: each
+// refused push is followed by a pull that merges what they wrote.
+const PUSH_TRIES = 3;
+
+/** What the backend took in this pass: by sync key, the text sent (null: a deletion) and its version. */
+type Pushed = Map<string, { text: string | null; surum: number }>;
+
 /**
  * The changed records and the deletions the role may write, sealed and sent
- * unit by unit; what each changed of the version last sent or received is
- * kept in `changes`. Yields the text of each record sent by its sync key,
- * null for a deletion.
+ * unit by unit, each made from the version last sent or received; what the
+ * backend took becomes the version last sent, and what each changed of the
+ * version before is kept in `changes`.
  */
-async function push(
-  client: BackendClient,
-  units: ReadonlyMap<string, UnitEntry>,
-  local: ReadonlyMap<string, Local>,
-  sent: ReadonlyMap<string, string>,
-  changed: ReadonlySet<string>,
-  changes: Map<string, SentChange>,
-  pushed: Map<string, string | null>,
-): Promise<void> {
+async function push(client: BackendClient, w: Work, pushed: Pushed): Promise<void> {
   // Every deletion sent is of a record that left `local`, which holds every
   // record the device keeps, those set aside included: only a deletion made
   // here, or one of a unit lost, is ever sent.
@@ -243,23 +307,22 @@ async function push(
     if (!list) byUnit.set(unitId, (list = { records: [], tombstones: [] }));
     return list;
   };
-  for (const [key, { record, unit }] of local) {
-    const entry = units.get(unit);
-    if (!entry || !roleMayWrite(entry.rol, record.entity) || !changed.has(key) || !syncedEntities.has(record.entity)) continue;
-    // A payment is sent once and never again.
-    if (record.entity === 'payments' && sent.has(key)) continue;
-    forUnit(unit).records.push(record);
-  }
-  for (const key of sent.keys()) {
-    if (local.has(key) || !changed.has(key)) continue;
+  for (const [key, text] of changedRecords(w)) {
     const parts = splitSyncKey(key);
-    const entry = parts && units.get(parts.unit);
-    if (!parts || !entry || parts.entity === 'payments' || !roleMayWrite(entry.rol, parts.entity) || !syncedEntities.has(parts.entity)) continue;
-    forUnit(parts.unit).tombstones.push(parts);
+    const entry = parts && w.units.get(parts.unit);
+    if (!parts || !entry || !roleMayWrite(entry.rol, parts.entity) || !syncedEntities.has(parts.entity)) continue;
+    if (text !== null) {
+      // A payment is sent once and never again.
+      if (parts.entity === 'payments' && w.sent.has(key)) continue;
+      forUnit(parts.unit).records.push(w.local.get(key)!.record);
+    } else if (parts.entity !== 'payments') {
+      forUnit(parts.unit).tombstones.push(parts);
+    }
   }
   for (const [unitId, { records, tombstones }] of byUnit) {
-    const entry = units.get(unitId)!;
+    const entry = w.units.get(unitId)!;
     const cipher = await unitCipher(entry.anahtar);
+    const made = (entity: string, id: string) => w.versions.get(syncKey(unitId, entity, id)) ?? 0;
     const rows: RecordRow[] = tombstones.map(({ entity, id }) => ({
       birim: unitId,
       varlik: entity,
@@ -267,37 +330,80 @@ async function push(
       sifreli: '-',
       anahtar_surumu: entry.anahtar_surumu,
       silindi: true,
+      temel_surum: made(entity, id),
     }));
     const texts = await inChunks(records, (r) => cipher.encrypt(unitId, r.entity, r.id, r.data));
     records.forEach((r, k) =>
-      rows.push({ birim: unitId, varlik: r.entity, id: r.id, sifreli: texts[k]!, anahtar_surumu: entry.anahtar_surumu, silindi: false }),
+      rows.push({
+        birim: unitId,
+        varlik: r.entity,
+        id: r.id,
+        sifreli: texts[k]!,
+        anahtar_surumu: entry.anahtar_surumu,
+        silindi: false,
+        temel_surum: made(r.entity, r.id),
+      }),
     );
     // What each row sends, in the rows' order; noted once the backend took it.
     const sending = [...tombstones.map(({ entity, id }) => ({ entity, id, data: null })), ...records];
     let noted = 0;
-    await sendRows(client, rows, (taken) => {
+    await sendRows(client, rows, (taken, stored) => {
+      const versions = new Map(stored.map((row) => [`${row.varlik}|${row.id}`, row.surum]));
       for (; noted < taken; noted++) {
         const { entity, id, data } = sending[noted]!;
         const key = syncKey(unitId, entity, id);
-        pushed.set(key, data === null ? null : recordText({ entity, id, data }));
-        noteSent(changes, key, sent.get(key), data);
+        const surum = versions.get(`${entity}|${id}`) ?? w.versions.get(key) ?? 0;
+        const text = data === null ? null : recordText({ entity, id, data });
+        const before = w.sent.get(key);
+        const change = sentChange(parsed(before), data, w.changes.get(key));
+        if (change) w.changes.set(key, { ...change, surum });
+        else w.changes.delete(key);
+        if (text === null) w.sent.delete(key);
+        else w.sent.set(key, text);
+        w.versions.set(key, surum);
+        pushed.set(key, { text, surum });
       }
     });
   }
 }
 
-function sentOnly(durum: SyncState, pushed: ReadonlyMap<string, string | null>, changes: ReadonlyMap<string, SentChange>): SyncState {
-  if (pushed.size === 0) return durum;
+/**
+ * The sync state before the pass with what the backend took noted as sent,
+ * where the device's state before the pass held just what was sent (a record
+ * merged in this pass is left to the next pass, which pulls it again and
+ * merges it into the state it then holds), and with the versions the pass
+ * learnt of the records as that state holds them.
+ */
+function sentOnly(durum: SyncState, w: Work, pushed: Pushed, before: ReadonlyMap<string, string | null>, learnt: ReadonlyMap<string, number>): SyncState {
+  const plain = [...pushed].filter(([key, { text }]) => before.get(key) === text);
+  if (plain.length === 0 && learnt.size === 0) return durum;
   const gonderilen = { ...durum.gonderilen };
+  const surumler = { ...durum.surumler, ...Object.fromEntries(learnt) };
   const degisikliklerim = { ...durum.degisikliklerim };
-  for (const [key, text] of pushed) {
+  for (const [key, { text, surum }] of plain) {
     if (text === null) delete gonderilen[key];
     else gonderilen[key] = text;
-    const change = changes.get(key);
+    surumler[key] = surum;
+    const change = w.changes.get(key);
     if (change) degisikliklerim[key] = change;
     else delete degisikliklerim[key];
   }
-  return { ...durum, gonderilen, degisikliklerim };
+  return { ...durum, gonderilen, surumler, degisikliklerim };
+}
+
+/**
+ * The version of every record on the backend as the device last pulled it,
+ * for a sync state kept before versions were (each unit's rows up to its
+ * last pulled version: those its sent texts describe).
+ */
+async function learntVersions(client: BackendClient, durum: SyncState, units: ReadonlyMap<string, UnitEntry>): Promise<Map<string, number>> {
+  const learnt = new Map<string, number>();
+  if (durum.surumler !== undefined) return learnt;
+  for (const [unitId, entry] of units) {
+    if (entry.son_surum === 0) continue;
+    for (const [key, surum] of await readRecordVersions(client, unitId, entry.son_surum)) learnt.set(`${unitId}|${key}`, surum);
+  }
+  return learnt;
 }
 
 /**
@@ -374,15 +480,34 @@ export async function runSyncPass(
     return parts !== null && unread.has(`${parts.entity}|${parts.id}`);
   };
 
-  // The records changed locally since they were last sent or received.
-  const changed = new Set<string>();
-  for (const [key, { record }] of local) if (recordText(record) !== sent.get(key)) changed.add(key);
-  for (const key of sent.keys()) if (!local.has(key) && !unreadSent(key)) changed.add(key);
+  const learnt = await learntVersions(client, durum, units);
+  const changes = new Map(Object.entries(durum.degisikliklerim ?? {}));
+  const w: Work = {
+    units,
+    local,
+    sent,
+    versions: new Map([...Object.entries(durum.surumler ?? {}), ...learnt]),
+    changes,
+    unreadSent,
+    editedItems: new Set(),
+    notices: new Set(),
+  };
+  // The records changed here since they were last sent or received, as the
+  // state before the pass holds them, and the items of those and of the
+  // changes sent and not yet settled.
+  const before = changedRecords(w);
+  for (const key of [...before.keys(), ...changes.keys()]) {
+    const parts = splitSyncKey(key);
+    const item = parts && describedItem({ entity: parts.entity, id: parts.id, ...(local.has(key) ? { data: local.get(key)!.record.data } : {}) });
+    if (item) w.editedItems.add(item);
+  }
 
   // Pull what other devices wrote, unit by unit.
   let received = 0;
-  const changes: Changes = { sent: new Map(Object.entries(durum.degisikliklerim ?? {})), replaced: new Set() };
-  for (const [unitId, entry] of units) received += await pullUnit(client, unitId, entry, local, sent, changed, changes);
+  const pullAll = async () => {
+    for (const [unitId, entry] of units) received += await pullUnit(client, w, unitId, entry);
+  };
+  await pullAll();
 
   // The records of lost units leave the device.
   for (const [key, { unit }] of local) {
@@ -391,15 +516,30 @@ export async function runSyncPass(
       received++;
     }
   }
-  for (const key of sent.keys()) if (lost.has(splitSyncKey(key)?.unit ?? '')) sent.delete(key);
+  for (const key of [...sent.keys(), ...w.versions.keys()]) {
+    if (!lost.has(splitSyncKey(key)?.unit ?? '')) continue;
+    sent.delete(key);
+    w.versions.delete(key);
+  }
 
-  // Push the local changes, sealed with each unit's key. What the backend
-  // took is on it, whatever fails after.
-  const pushed = new Map<string, string | null>();
+  // Push the local changes, sealed with each unit's key. A push refused
+  // because another device wrote one of its records since the pull is
+  // followed by a pull that merges what it wrote, and tried again. What the
+  // backend took is on it, whatever fails after.
+  const pushed: Pushed = new Map();
   try {
-    await push(client, units, local, sent, changed, changes.sent, pushed);
+    for (let tried = 1; ; tried++) {
+      try {
+        await push(client, w, pushed);
+        break;
+      } catch (failure) {
+        if (!isVersionConflict(failure) || tried >= PUSH_TRIES) throw failure;
+      }
+      await pullAll();
+    }
   } catch (failure) {
-    if (pushed.size > 0) onBrokenOff?.(sentOnly(durum, pushed, changes.sent));
+    const taken = sentOnly(durum, w, pushed, before, learnt);
+    if (taken !== durum) onBrokenOff?.(taken);
     throw failure;
   }
 
@@ -409,6 +549,7 @@ export async function runSyncPass(
     ...[...sent].filter(([key]) => !local.has(key) && unreadSent(key)),
     ...[...local].filter(([, { unit }]) => units.has(unit)).map(([key, { record }]) => [key, recordText(record)]),
   ]);
+  const inUnits = (key: string) => units.has(splitSyncKey(key)?.unit ?? '');
 
   // The state itself when nothing came in and no profile changed. Read as a
   // load reads the vault: what this version does not read is set aside, kept
@@ -430,13 +571,14 @@ export async function runSyncPass(
       ...durum,
       birimler: Object.fromEntries(units),
       gonderilen: nextSent,
+      surumler: Object.fromEntries([...w.versions].filter(([key]) => inUnits(key))),
       son_esitleme: now().toISOString(),
-      degisikliklerim: Object.fromEntries([...changes.sent].filter(([key]) => units.has(splitSyncKey(key)?.unit ?? ''))),
+      degisikliklerim: Object.fromEntries([...changes].filter(([key]) => inUnits(key))),
     },
     sent: pushed.size,
-    sentOnly: sentOnly(durum, pushed, changes.sent),
+    sentOnly: sentOnly(durum, w, pushed, before, learnt),
     received,
-    overwritten: changes.replaced.size,
+    notices: [...w.notices],
     setAside: setAsideNow,
     asStored: asStoredNow,
   };

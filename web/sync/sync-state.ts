@@ -23,6 +23,13 @@ export interface SyncState {
   birimler: Record<string, UnitEntry>;
   /** Sync key → the canonical JSON text of the record's data when it was last sent or received. */
   gonderilen: Record<string, string>;
+  /**
+   * Sync key → the backend's version (`surum`) of that record as last sent or
+   * received, deleted ones too: the version a change of the record is made
+   * from. Absent in a sync state kept before versions were: the next pass
+   * learns them.
+   */
+  surumler?: Record<string, number>;
   /** When the last pass finished (UTC, milliseconds, "Z"). */
   son_esitleme: string | null;
   /**
@@ -34,7 +41,7 @@ export interface SyncState {
 }
 
 export function emptySyncState(): SyncState {
-  return { acik: false, kimlik: null, birimler: {}, gonderilen: {}, son_esitleme: null };
+  return { acik: false, kimlik: null, birimler: {}, gonderilen: {}, surumler: {}, son_esitleme: null };
 }
 
 /** "<unit>|<entity>|<record id>"; the record id may itself hold "|". */

@@ -3,7 +3,7 @@
 
 import type { BackendClient } from './backend/backend-client';
 import { eq, minimal, readRows, selectFrom, signedInUser, where, type Row } from './backend/rows';
-import { unreadableAnswer } from './backend/sunucu-hatasi';
+import { SunucuHatasi, unreadableAnswer } from './backend/sunucu-hatasi';
 import type { AccountIdentity } from './crypto/identity';
 import { unitCipher } from './crypto/record-cipher';
 import { newUnitKey, wrapUnitKey } from './crypto/unit-key';
@@ -22,11 +22,22 @@ export interface RecordRow {
   sifreli: string;
   anahtar_surumu: number;
   silindi: boolean;
+  /**
+   * The version of the record the row was made from, 0 for a record made
+   * anew: the backend stores the row only while that is still the record's
+   * version, else refuses the whole call (`isVersionConflict`).
+   */
+  temel_surum: number;
 }
 
 /** ... and as it reads it. */
-export interface StoredRow extends Omit<RecordRow, 'birim'> {
+export interface StoredRow extends Omit<RecordRow, 'birim' | 'temel_surum'> {
   surum: number;
+}
+
+/** The backend's answer to a row made from a version the record no longer has. */
+export function isVersionConflict(failure: unknown): boolean {
+  return failure instanceof SunucuHatasi && failure.durum === 409 && failure.kod === 'surum_cakismasi';
 }
 
 function storedRow(row: Row): StoredRow {
@@ -76,38 +87,98 @@ export async function readRecordPages(
   }
 }
 
+/** A row as the backend answers a write: its key and the version it is stored under. */
+export interface StoredVersion {
+  varlik: string;
+  id: string;
+  surum: number;
+}
+
+function storedVersion(row: Row): StoredVersion {
+  const { varlik, id, surum } = row;
+  if (typeof varlik !== 'string' || typeof id !== 'string' || typeof surum !== 'number') throw unreadableAnswer();
+  return { varlik, id, surum };
+}
+
 /**
  * Upserts on (unit, entity, id), at most 200 rows a call; `taken` hears,
- * after each call the backend answered, how many of the rows it has taken.
+ * after each call the backend answered, how many of the rows it has taken
+ * and the versions they are stored under.
  */
-export async function sendRows(client: BackendClient, rows: readonly RecordRow[], taken?: (count: number) => void): Promise<void> {
+export async function sendRows(
+  client: BackendClient,
+  rows: readonly RecordRow[],
+  taken?: (count: number, stored: StoredVersion[]) => void,
+): Promise<void> {
   for (let i = 0; i < rows.length; i += BATCH_ROWS) {
-    await client.upsert('kayitlar', rows.slice(i, i + BATCH_ROWS), 'birim,varlik,id');
-    taken?.(Math.min(i + BATCH_ROWS, rows.length));
+    const answer = await client.upsert('kayitlar', rows.slice(i, i + BATCH_ROWS), 'birim,varlik,id');
+    if (!Array.isArray(answer)) throw unreadableAnswer();
+    taken?.(Math.min(i + BATCH_ROWS, rows.length), (answer as Row[]).map(storedVersion));
+  }
+}
+
+/**
+ * The version of every row of the unit up to `upTo`, by key ("<entity>|<id>"),
+ * paged in ascending version; the sealed texts are not read.
+ */
+export async function readRecordVersions(client: BackendClient, unitId: string, upTo: number): Promise<Map<string, number>> {
+  const versions = new Map<string, number>();
+  for (let last = 0; ; ) {
+    const page = (
+      await readRows(
+        client,
+        selectFrom('kayitlar', 'varlik,id,surum', eq('birim', unitId), `surum=gt.${last}`, 'order=surum.asc', `limit=${PAGE_ROWS}`),
+      )
+    ).map(storedVersion);
+    for (const row of page) {
+      last = Math.max(last, row.surum);
+      if (row.surum <= upTo) versions.set(`${row.varlik}|${row.id}`, row.surum);
+    }
+    if (page.length < PAGE_ROWS || last >= upTo) return versions;
   }
 }
 
 type KeyAt = Pick<UnitEntry, 'anahtar' | 'anahtar_surumu'>;
 
+// Reads and rewrites of a unit's rows tried before a rewrite gives up on
+// members writing faster than it.
+const REWRITE_TRIES = 3;
+
 /**
  * Every row of the unit under the key `to`: tombstones take the new version,
  * rows of `from`'s version are opened with it and sealed with `to`, rows of
  * any other version, and tombstones already at the new one, are left as they
- * are. All rows are read before any is
- * written, since a rewritten row comes back with a higher version.
+ * are. All rows are read before any is written, since a rewritten row comes
+ * back with a higher version; each is written only over the version read, so
+ * a member's write in between is never lost: the rows are then read again.
  */
 export async function rewriteUnitRows(client: BackendClient, unitId: string, from: KeyAt, to: KeyAt): Promise<void> {
-  const rows: StoredRow[] = [];
-  await readRecordPages(client, unitId, 0, (page) => void rows.push(...page));
   const [opener, sealer] = await Promise.all([unitCipher(from.anahtar), unitCipher(to.anahtar)]);
-  const kept = rows.filter((row) => (row.silindi ? row.anahtar_surumu < to.anahtar_surumu : row.anahtar_surumu === from.anahtar_surumu));
-  const texts = await inChunks(kept, async (row) =>
-    row.silindi ? '-' : sealer.encrypt(unitId, row.varlik, row.id, await opener.decrypt(unitId, row.varlik, row.id, row.sifreli)),
-  );
-  const rewritten = kept.map(
-    (row, k): RecordRow => ({ birim: unitId, varlik: row.varlik, id: row.id, sifreli: texts[k]!, anahtar_surumu: to.anahtar_surumu, silindi: row.silindi }),
-  );
-  await sendRows(client, rewritten);
+  for (let tried = 1; ; tried++) {
+    const rows: StoredRow[] = [];
+    await readRecordPages(client, unitId, 0, (page) => void rows.push(...page));
+    const kept = rows.filter((row) => (row.silindi ? row.anahtar_surumu < to.anahtar_surumu : row.anahtar_surumu === from.anahtar_surumu));
+    const texts = await inChunks(kept, async (row) =>
+      row.silindi ? '-' : sealer.encrypt(unitId, row.varlik, row.id, await opener.decrypt(unitId, row.varlik, row.id, row.sifreli)),
+    );
+    const rewritten = kept.map(
+      (row, k): RecordRow => ({
+        birim: unitId,
+        varlik: row.varlik,
+        id: row.id,
+        sifreli: texts[k]!,
+        anahtar_surumu: to.anahtar_surumu,
+        silindi: row.silindi,
+        temel_surum: row.surum,
+      }),
+    );
+    try {
+      await sendRows(client, rewritten);
+      return;
+    } catch (failure) {
+      if (!isVersionConflict(failure) || tried >= REWRITE_TRIES) throw failure;
+    }
+  }
 }
 
 export async function unitExists(client: BackendClient, unitId: string): Promise<boolean> {

@@ -3,8 +3,10 @@
 // those calls rely on: record versions counted per unit, unique keys (409),
 // records only of the entities the service keeps (403),
 // the unit's key version only raised one step at a time, rows under an older
-// key version than the unit's refused, payments written once. Every call is
-// recorded; a hook may fail a call or replace its answer.
+// key version than the unit's refused, payments written once, a record row
+// made from a version the record no longer has refusing its whole call (409
+// "surum_cakismasi"). Every call is recorded; a hook may fail a call or
+// replace its answer.
 
 import type { BackendClient, RestOptions } from '../sync/backend/backend-client';
 import { SunucuHatasi } from '../sync/backend/sunucu-hatasi';
@@ -123,6 +125,7 @@ export class FakeBackend {
         return this.read(rows, call.query);
       case 'POST': {
         const merge = prefer.includes('merge-duplicates');
+        if (call.table === 'kayitlar') this.checkVersions(call.body as Row[]);
         const written = (Array.isArray(call.body) ? call.body : [call.body]).map((row) => this.insert(call.table, row as Row, merge, user));
         return prefer.includes('return=representation') ? written : undefined;
       }
@@ -166,7 +169,17 @@ export class FakeBackend {
     return row;
   }
 
-  private writeRecord(given: Row, held: Row | undefined): Row {
+  /** A row made from a version (`temel_surum`; 0: none) the record no longer has refuses the whole call. */
+  private checkVersions(rows: Row[]): void {
+    const stale = rows.filter((given) => {
+      if (given.temel_surum === undefined || given.temel_surum === null || given.varlik === 'payments') return false;
+      const held = this.tables.kayitlar!.find((row) => sameKey('kayitlar', row, given));
+      return (held?.surum ?? 0) !== given.temel_surum;
+    });
+    if (stale.length > 0) throw new SunucuHatasi(409, 'surum_cakismasi', 'Kayıt bu arada başka bir cihazda değişti; yeniden eşitle.');
+  }
+
+  private writeRecord({ temel_surum: _made, ...given }: Row, held: Row | undefined): Row {
     if (!this.keptEntities.has(given.varlik as string)) throw refused(403, `Bu kayıt türü eşitlenmez: ${String(given.varlik)}`);
     if ((given.anahtar_surumu as number) < this.unitVersion(given.birim)) throw refused(409, 'Anahtar sürümü eski.');
     // Payments are written once; only a rewrite under a newer key replaces one.

@@ -1,7 +1,7 @@
 // For tests: backend clients over a FakeBackend that sign in, out and delete
 // the account as the real client does (the tokens change through the token
 // callback), with switches that hold calls back once they are sent, fail
-// calls, or fail the account deletion.
+// calls, lose the answers of calls carried out, or fail the account deletion.
 
 import type { AuthTokens } from '../sync/backend/auth-tokens';
 import type { BackendClient, RestOptions, TokenCallback } from '../sync/backend/backend-client';
@@ -28,6 +28,8 @@ export interface FakeSession {
   beforeAnswer: ((path: string, options: RestOptions) => Promise<void> | void) | null;
   /** Sees every call: may fail it (throw) or answer it. */
   fault: CallHook | null;
+  /** Whether the answer to a call the backend carried out is lost on its way back (the call then fails as without a connection). */
+  loseAnswer: ((path: string, options: RestOptions) => boolean) | null;
   failDeletion: boolean;
   /** Account deletions that went through. */
   deleted: string[];
@@ -38,6 +40,7 @@ export function fakeSession(backend: FakeBackend, people: readonly FakeUser[]): 
   const session: FakeSession = {
     beforeAnswer: null,
     fault: null,
+    loseAnswer: null,
     failDeletion: false,
     deleted: [],
     client: () => built!,
@@ -51,7 +54,9 @@ export function fakeSession(backend: FakeBackend, people: readonly FakeUser[]): 
         if (tokens === null) throw notSignedIn();
         const user = people.find((person) => person.id === tokens!.kullanici.id)!;
         await session.beforeAnswer?.(path, options);
-        return backend.client(user, (call) => session.fault?.(call)).rest(path, options);
+        const answer = await backend.client(user, (call) => session.fault?.(call)).rest(path, options);
+        if (session.loseAnswer?.(path, options)) throw new SunucuHatasi(0, 'ag', 'Sunucuya ulaşılamadı; internet bağlantını kontrol et.');
+        return answer;
       };
       built = {
         ...restOnlyClient({ id: '', eposta: '' }, rest),

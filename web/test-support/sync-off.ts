@@ -17,7 +17,7 @@ export const syncOff: SyncContextValue = {
   durum: emptySyncState(),
   hal: 'kapali',
   hata: null,
-  overwritten: 0,
+  notices: [],
   ...syncOffRights,
   kodGonder: notHere,
   girisYap: notHere,

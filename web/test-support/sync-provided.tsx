@@ -7,13 +7,13 @@ import { SyncActionsContext, SyncRightsContext, SyncStateContext, type SyncConte
 export function SyncProvided({ value, children }: { value: SyncContextValue; children?: ComponentChildren }) {
   const { rolOf, yetkiOf, yazilabilir } = value;
   const { kodGonder, girisYap, kurtarmaKoduylaAc, kimligiYaz, paylasimiBaslat, simdiEsitle, durumuYaz, cikis, hesabiSil } = value;
-  const { yuklendi, ist, oturum, durum, hal, hata, overwritten } = value;
+  const { yuklendi, ist, oturum, durum, hal, hata, notices } = value;
   return (
     <SyncActionsContext.Provider
       value={{ kodGonder, girisYap, kurtarmaKoduylaAc, kimligiYaz, paylasimiBaslat, simdiEsitle, durumuYaz, cikis, hesabiSil }}
     >
       <SyncRightsContext.Provider value={{ rolOf, yetkiOf, yazilabilir }}>
-        <SyncStateContext.Provider value={{ yuklendi, ist, oturum, durum, hal, hata, overwritten }}>{children}</SyncStateContext.Provider>
+        <SyncStateContext.Provider value={{ yuklendi, ist, oturum, durum, hal, hata, notices }}>{children}</SyncStateContext.Provider>
       </SyncRightsContext.Provider>
     </SyncActionsContext.Provider>
   );

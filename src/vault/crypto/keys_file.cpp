@@ -86,6 +86,19 @@ bool read_recovery_wrap(const json& object, RecoveryWrap& out) {
          read_json_text(object, "created_at", out.created_at);
 }
 
+// The database salt: 16 bytes as hex; anything else reads as absent, as the
+// salt is only kept to read a damaged file and the next open writes it anew.
+constexpr std::size_t kDbSaltBytes = 16;
+
+std::optional<std::string> read_db_salt(const json& object) {
+  const json* m = json_member(object, "db_salt");
+  if (m == nullptr || !m->is_string()) return std::nullopt;
+  std::string text = m->get<std::string>();
+  const auto bytes = hex_decode(text);
+  if (!bytes || bytes->size() != kDbSaltBytes) return std::nullopt;
+  return text;
+}
+
 bool read_keys(const json& object, KeysFile& out) {
   const json* device = object_member(object, "amk_device");
   const json* recovery = object_member(object, "recovery");
@@ -125,6 +138,7 @@ Result<KeysFile> parse_keys_file(std::span<const std::uint8_t> bytes) {
   if (!value || !value->is_object()) return VaultError::keys_corrupt;
   KeysFile keys;
   if (!read_keys(*value, keys)) return VaultError::keys_corrupt;
+  keys.db_salt = read_db_salt(*value);
   if (keys.version != kKeysFileVersion) return VaultError::keys_corrupt;
   if (!is_hex(keys.amk_device.blob) || !is_hex(keys.dbk_wrapped) || !is_hex(keys.recovery.salt) ||
       !is_hex(keys.recovery.amk_wrapped) || !is_hex(keys.dbk_prev_wrapped) ||
@@ -132,6 +146,13 @@ Result<KeysFile> parse_keys_file(std::span<const std::uint8_t> bytes) {
     return VaultError::keys_corrupt;
   }
   return keys;
+}
+
+std::optional<std::vector<std::uint8_t>> db_salt_of(const KeysFile& keys) {
+  if (!keys.db_salt) return std::nullopt;
+  auto bytes = hex_decode(*keys.db_salt);
+  if (!bytes || bytes->size() != kDbSaltBytes) return std::nullopt;
+  return bytes;
 }
 
 Result<KeysFile> read_keys_file(const std::filesystem::path& path) {
@@ -158,6 +179,7 @@ Result<std::string> keys_file_text(const KeysFile& keys) {
   j["amk_device"] = std::move(device);
   j["dbk_wrapped"] = keys.dbk_wrapped;
   if (keys.dbk_prev_wrapped) j["dbk_prev_wrapped"] = *keys.dbk_prev_wrapped;
+  if (keys.db_salt) j["db_salt"] = *keys.db_salt;
   j["recovery"] = std::move(recovery);
   try {
     return j.dump(2);

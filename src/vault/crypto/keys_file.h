@@ -7,6 +7,12 @@
 // the recovery-key text under the AMK. Hex values are kept exactly as read
 // (upper-case digits included) and written back unchanged.
 //
+// Beside the keys, in the clear, the salt of the database file those keys
+// open (`db_salt`): the file keeps it in its first 16 bytes, and a file whose
+// first 16 bytes are damaged reads again under it. It is no secret. A key
+// file written before it was kept, or by a program that does not know it,
+// lacks it; the next open of the database adds it.
+//
 // Written as pretty JSON, members in the order of the structs below, two
 // spaces per level, no newline at the end; always through the atomic write,
 // so keys.json holds either the old or the new key set.
@@ -17,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +58,7 @@ struct KeysFile {
   DeviceWrap amk_device;
   std::string dbk_wrapped;                      // hex of aead_seal(AMK, "tm/dbk/v1", DBK)
   std::optional<std::string> dbk_prev_wrapped;  // hex of aead_seal(AMK, "tm/dbk-prev/v1", old DBK)
+  std::optional<std::string> db_salt;           // hex of the database file's salt, 32 digits
   RecoveryWrap recovery;
   friend bool operator==(const KeysFile&, const KeysFile&) = default;
 };
@@ -68,9 +76,13 @@ Result<KeysFile> read_keys_file(const std::filesystem::path& path);
 // 0..4,294,967,295, an `alg` other than "argon2id" or {"argon2id": null},
 // `version` other than 1, or a wrapped value that is not hex of even length.
 // Unknown members are skipped at every level; null reads as absent for the
-// optional members. Nothing else (kind, time stamps, lengths, KDF bounds)
-// is checked here.
+// optional members. A `db_salt` that is not 32 hex digits reads as absent:
+// the next open writes it again. Nothing else (kind, time stamps, lengths,
+// KDF bounds) is checked here.
 Result<KeysFile> parse_keys_file(std::span<const std::uint8_t> bytes);
+
+// The database salt the key file keeps, when it keeps one.
+std::optional<std::vector<std::uint8_t>> db_salt_of(const KeysFile& keys);
 
 // The file's exact text; `io` when a value cannot be written as JSON text
 // (a text member that is not UTF-8).

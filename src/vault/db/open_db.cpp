@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/hex.h"
 #include "vault/db/sqlite_support.h"
 
 namespace pelko::vault {
@@ -222,6 +223,19 @@ Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey 
   PELKO_TRY(prepare_connection(conn, key, create));
   if (write_interrupted) PELKO_TRY(check_whole(conn));
   return conn;
+}
+
+Result<std::vector<std::uint8_t>> database_salt(const DbConnection& conn) {
+  Statement stmt;
+  int rc = stmt.prepare(conn.get(), "PRAGMA cipher_salt");
+  if (rc != SQLITE_OK) return map_sqlite_error(rc);
+  rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return map_sqlite_error(rc);
+  const auto text = db_detail::column_text(stmt.get(), 0);
+  if (!text.ok()) return text.error();
+  auto salt = hex_decode(*text);
+  if (!salt || salt->size() != 16) return VaultError::db;
+  return std::move(*salt);
 }
 
 Result<long long> check_db_key(const DbConnection& conn) {

@@ -1,7 +1,9 @@
 // Opening the encrypted record database and keeping its schema current.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "base/result.h"
 #include "vault/db/db_connection.h"
@@ -32,6 +34,11 @@ Result<bool> is_plaintext_sqlite(const std::filesystem::path& path);
 // the engine rolls back as far as the journal is whole) has the file checked
 // whole (check_whole) before it is used: `db_damaged` when it does not hold.
 Result<DbConnection> open_encrypted_db(const std::filesystem::path& path, DbKey key, bool create);
+
+// The salt the engine read from the file's first 16 bytes when its first
+// page opened (or made for a new file): with the key, what every page's
+// authentication is derived from.
+Result<std::vector<std::uint8_t>> database_salt(const DbConnection& conn);
 
 // Reads the schema list, which needs the right key; the count itself is of
 // no interest.

@@ -1,7 +1,10 @@
 #include "vault/db/page_salvage.h"
 
+#include <algorithm>
+#include <compare>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -222,37 +225,57 @@ Result<std::vector<std::uint8_t>> read_bounded(const std::filesystem::path& path
   return file->read_up_to(kBackupMaxFileSize);
 }
 
-std::string row_key(const SalvagedRow& row) {
-  std::string key;
-  key.reserve(row.entity.bytes.size() + row.id.bytes.size() + 3);
-  key.append(row.entity.bytes).push_back('\0');
-  key.push_back(row.entity.text ? 't' : 'b');
-  key.append(row.id.bytes).push_back(row.id.text ? 't' : 'b');
-  return key;
+// A row's key in the listing's order: entity, then id, each compared whole,
+// text before BLOB (as the engine orders values of the two classes) and
+// then byte by byte, a prefix first.
+struct RowKey {
+  bool entity_blob;
+  std::string entity;
+  bool id_blob;
+  std::string id;
+  friend auto operator<=>(const RowKey&, const RowKey&) = default;
+};
+
+RowKey row_key(const SalvagedRow& row) {
+  return {!row.entity.text, row.entity.bytes, !row.id.text, row.id.bytes};
+}
+
+// A cipher for each key under each salt: the file's own, and `kept_salt`
+// when it is another.
+Result<std::vector<PageCipher>> ciphers_for(std::span<const DbKey> keys, std::span<const std::uint8_t> file_salt,
+                                            std::span<const std::uint8_t> kept_salt) {
+  std::vector<std::span<const std::uint8_t>> salts{file_salt};
+  if (kept_salt.size() == PageCipher::kSaltSize && !std::equal(kept_salt.begin(), kept_salt.end(), file_salt.begin())) {
+    salts.push_back(kept_salt);
+  }
+  std::vector<PageCipher> ciphers;
+  for (const auto salt : salts) {
+    for (const DbKey key : keys) {
+      auto cipher = PageCipher::make(key, salt.first<PageCipher::kSaltSize>());
+      if (!cipher) return cipher.error();
+      ciphers.push_back(std::move(*cipher));
+    }
+  }
+  return ciphers;
 }
 
 }  // namespace
 
 Result<std::vector<SalvagedRow>> salvage_rows(const std::filesystem::path& db_path,
                                               const std::filesystem::path& journal_path,
-                                              std::span<const DbKey> keys) {
+                                              std::span<const DbKey> keys, std::span<const std::uint8_t> kept_salt) {
   auto file = read_bounded(db_path);
   if (!file) return file.error();
   if (file->size() < PageCipher::kSaltSize) return std::vector<SalvagedRow>{};
   auto journal = read_bounded(journal_path);
   if (!journal) return journal.error();
 
-  std::vector<PageCipher> ciphers;
-  const std::span<const std::uint8_t, PageCipher::kSaltSize> salt(file->data(), PageCipher::kSaltSize);
-  for (const DbKey key : keys) {
-    auto cipher = PageCipher::make(key, salt);
-    if (!cipher) return cipher.error();
-    ciphers.push_back(std::move(*cipher));
-  }
-  const PageStore pages(std::move(ciphers), file_pages(*file), journal_pages(*journal));
+  auto ciphers = ciphers_for(keys, std::span(*file).first(PageCipher::kSaltSize), kept_salt);
+  if (!ciphers) return ciphers.error();
+  const PageStore pages(std::move(*ciphers), file_pages(*file), journal_pages(*journal));
 
   // By key: entity, then id, byte by byte, as the listing orders them.
-  std::map<std::string, SalvagedRow> rows;
+  std::map<RowKey, SalvagedRow> rows;
   const auto keep = [&](SalvagedRow row) {
     auto [it, added] = rows.try_emplace(row_key(row), row);
     if (!added && row.updated_at.bytes > it->second.updated_at.bytes) it->second = std::move(row);
@@ -264,6 +287,21 @@ Result<std::vector<SalvagedRow>> salvage_rows(const std::filesystem::path& db_pa
   out.reserve(rows.size());
   for (auto& [key, row] : rows) out.push_back(std::move(row));
   return out;
+}
+
+Result<bool> pages_open_with_salt(const std::filesystem::path& db_path, std::span<const DbKey> keys,
+                                  std::span<const std::uint8_t> salt) {
+  if (salt.size() != PageCipher::kSaltSize) return false;
+  auto file = read_bounded(db_path);
+  if (!file) return file.error();
+  const auto ciphers = ciphers_for(keys, salt, {});
+  if (!ciphers) return ciphers.error();
+  for (const auto& page : file_pages(*file)) {
+    for (const auto& cipher : *ciphers) {
+      if (cipher.open(page.number, page.bytes)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace pelko::vault

@@ -45,13 +45,24 @@ struct SalvagedRow {
 // The rows of the database file at `db_path` and of the engine's rollback
 // journal at `journal_path` (read when it is there), each page tried under
 // each of `keys` in turn (the database key, and the previous one of a
-// renewal that did not end). One row per key (entity and id), the one with
+// renewal that did not end), with the salt in the file's first 16 bytes and
+// with `kept_salt` (the one the key file keeps, when it is given), so that
+// damage to those 16 bytes loses no row. One row per key (entity and id), the one with
 // the latest `updated_at`, the file's before the journal's at equal stamps;
-// ordered by entity, then id, byte by byte, as the listing orders them. A
+// ordered by entity, then id, as the listing orders them: text before BLOB,
+// then byte by byte, a prefix before what it begins. A
 // file that is missing, empty or opens under none of the keys holds none.
 // `io` when a file that is there cannot be read.
 Result<std::vector<SalvagedRow>> salvage_rows(const std::filesystem::path& db_path,
                                               const std::filesystem::path& journal_path,
-                                              std::span<const DbKey> keys);
+                                              std::span<const DbKey> keys,
+                                              std::span<const std::uint8_t> kept_salt = {});
+
+// Whether a page of the database file at `db_path` opens under one of `keys`
+// with `salt` (16 bytes) in place of the salt in the file's first 16 bytes:
+// then the file is one of these keys' whatever those bytes hold. `io` when
+// the file is there but cannot be read.
+Result<bool> pages_open_with_salt(const std::filesystem::path& db_path, std::span<const DbKey> keys,
+                                  std::span<const std::uint8_t> salt);
 
 }  // namespace pelko::vault

@@ -18,7 +18,7 @@ Result<ReadingKeys> reading_keys(VaultStore& store, std::optional<std::string_vi
   if (!amk && recovery_key) amk = unwrap_amk_recovery(keys, *recovery_key);
   if (!amk) return amk.error();
 
-  ReadingKeys reading{std::move(*amk), {}};
+  ReadingKeys reading{std::move(*amk), {}, db_salt_of(keys).value_or(std::vector<std::uint8_t>{})};
   auto dbk = unwrap_dbk(keys, reading.amk);
   if (!dbk) return dbk.error();
   reading.db_keys.push_back(std::move(*dbk));

@@ -3,6 +3,7 @@
 // the backups offered for a restore.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ struct ReadingKeys {
   SecretKey amk;
   // The database key, then the previous one of a renewal that did not end.
   std::vector<SecretKey> db_keys;
+  // The database file's salt as the key file keeps it (empty when it does
+  // not), for a file whose first 16 bytes are damaged.
+  std::vector<std::uint8_t> db_salt;
 };
 
 // The open vault's keys; or, once the instance lock is taken, those of

@@ -95,6 +95,8 @@ Result<RenewResult> renew_recovery(VaultStore& store) {
   if (!current_dbk.ok()) return current_dbk.error();
   auto renewed = renew_key_material(*current_dbk);
   if (!renewed.ok()) return renewed.error();
+  // The rekey keeps the file's salt.
+  renewed->keys.db_salt = open.keys.db_salt;
   // The way back, written before anything changes: the present key set, with
   // the new database key as the previous one, so it opens the database
   // whichever key the database is under.

@@ -15,6 +15,10 @@ inline constexpr std::string_view kStoreLogTarget = "tesmaron_desktop_lib::vault
 inline constexpr std::string_view kWarnPrevKeyNotDropped =
     "onceki veritabani anahtari sarmali silinemedi; sonraki acilista silinecek";
 
+// keys.json could not be rewritten with the database's salt; the next open
+// tries again.
+inline constexpr std::string_view kWarnDbSaltNotKept = "veritabani tuzu anahtar dosyasina yazilamadi";
+
 // After an open with the recovery key, this Linux user account could not
 // wrap the master key anew; the previous device wrap stays in keys.json.
 inline constexpr std::string_view kWarnDeviceWrapKept =

@@ -4,6 +4,7 @@
 
 #include "base/atomic_write.h"
 #include "base/file_io.h"
+#include "base/hex.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/db/open_db.h"
 #include "vault/db/records.h"
@@ -80,6 +81,9 @@ Status create_filled_database(VaultStore& store, const SecretKey& amk, RecoveryW
     auto conn = open_encrypted_db(temp.path(), dbk.span(), true);
     if (!conn.ok()) return conn.error();
     PELKO_TRY(fill(*conn));
+    // The salt beside the keys, for a file whose first 16 bytes are damaged
+    // later; the first open writes it when this fails.
+    if (const auto salt = database_salt(*conn); salt.ok()) keys->db_salt = hex_encode(*salt);
     conn->close();
     PELKO_TRY(write_keys_file(*keys, paths.pending_keys()));
     PELKO_TRY(remove_orphan_side_files(paths));

@@ -2,9 +2,11 @@
 
 #include "base/disk_space.h"
 #include "base/file_io.h"
+#include "base/hex.h"
 #include "base/log.h"
 #include "vault/crypto/key_hierarchy.h"
 #include "vault/db/open_db.h"
+#include "vault/db/page_salvage.h"
 #include "vault/db/rekey_export.h"
 #include "vault/store/recovery_ops.h"
 #include "vault/store/store_warnings.h"
@@ -73,6 +75,30 @@ Result<DbConnection> finish_interrupted_renewal(const VaultStore& store, const K
   return conn;
 }
 
+// A file that opens under neither key may only have lost its salt, which
+// the engine reads from its first 16 bytes: damaged, not under another key,
+// when its pages open with the salt the key file keeps.
+VaultError judge_by_kept_salt(const VaultStore& store, const KeysFile& keys, const SecretKey& amk,
+                              const SecretKey& dbk, VaultError failure) {
+  if (failure != VaultError::db_key_wrong) return failure;
+  const auto salt = db_salt_of(keys);
+  if (!salt) return failure;
+  std::vector<DbKey> db_keys{dbk.span()};
+  const auto previous = unwrap_prev_dbk(keys, amk);
+  if (previous.ok() && *previous) db_keys.push_back((*previous)->span());
+  const auto opens = pages_open_with_salt(store.paths().db(), db_keys, *salt);
+  return opens.ok() && *opens ? VaultError::db_damaged : failure;
+}
+
+// `keys` as the open database settles them: without a previous key, and
+// with the salt of the file the database key opened.
+KeysFile settled_keys(const KeysFile& keys, const DbConnection& conn) {
+  KeysFile settled = keys;
+  settled.dbk_prev_wrapped.reset();
+  if (const auto salt = database_salt(conn); salt.ok()) settled.db_salt = hex_encode(*salt);
+  return settled;
+}
+
 }  // namespace
 
 Result<DbConnection> open_database(const VaultStore& store, KeysFile& keys, const SecretKey& amk) {
@@ -82,16 +108,15 @@ Result<DbConnection> open_database(const VaultStore& store, KeysFile& keys, cons
   if (!conn.ok() && conn.error() == VaultError::db_key_wrong) {
     conn = finish_interrupted_renewal(store, keys, amk, *dbk);
   }
-  if (!conn.ok()) return conn.error();
+  if (!conn.ok()) return judge_by_kept_salt(store, keys, amk, *dbk, conn.error());
 
-  if (keys.dbk_prev_wrapped) {
-    KeysFile settled = keys;
-    settled.dbk_prev_wrapped.reset();
+  KeysFile settled = settled_keys(keys, *conn);
+  if (settled != keys) {
     if (!write_keys_file(settled, store.paths().keys()).ok()) {
-      log_warning(kStoreLogTarget, kWarnPrevKeyNotDropped);
+      log_warning(kStoreLogTarget, keys.dbk_prev_wrapped ? kWarnPrevKeyNotDropped : kWarnDbSaltNotKept);
     }
     // The database is under the current key either way: the previous key
-    // has no use left in memory.
+    // has no use left in memory, and the salt is the file's.
     keys = std::move(settled);
   }
   return conn;

@@ -40,7 +40,13 @@ Result<KeysFile> load_keys_file(const VaultStore& store);
 // database is under the current key, a previous key is dropped from `keys`
 // and keys.json rewritten without it; a failure of that rewrite is only
 // logged, since the file still opens the database and the next open drops
-// the member again.
+// the member again. The same rewrite keeps the database's salt in `keys`
+// when keys.json lacks it or holds another (an older key file, a file
+// rewritten by an older program).
+//
+// A file that opens under neither key is `db_damaged` rather than
+// `db_key_wrong` when its pages open with the salt keys.json keeps: only
+// its first 16 bytes, the salt, are damaged, and a salvage reads it.
 Result<DbConnection> open_database(const VaultStore& store, KeysFile& keys, const SecretKey& amk);
 
 // What every open does before it reads the key set: takes the instance

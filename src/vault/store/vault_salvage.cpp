@@ -11,7 +11,7 @@ Result<std::vector<SalvagedRow>> salvage_vault(VaultStore& store, std::optional<
   std::vector<DbKey> db_keys;
   for (const SecretKey& key : keys->db_keys) db_keys.push_back(key.span());
   const VaultPaths paths = store.paths();
-  return salvage_rows(paths.db(), paths.db_side("-journal"), db_keys);
+  return salvage_rows(paths.db(), paths.db_side("-journal"), db_keys, keys->db_salt);
 }
 
 }  // namespace pelko::vault

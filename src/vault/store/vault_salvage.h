@@ -17,7 +17,8 @@ namespace pelko::vault {
 
 // The rows of "tesmaron.db" and "tesmaron.db-journal", read under the
 // vault's database keys (reading_keys.h: the device wrap, else
-// `recovery_key`), one per key, the newest. A missing or empty file holds
+// `recovery_key`) with the file's own salt and the one the key file keeps,
+// one per key, the newest. A missing or empty file holds
 // none. The codes of reading_keys, and `io`.
 Result<std::vector<SalvagedRow>> salvage_vault(VaultStore& store, std::optional<std::string_view> recovery_key);
 

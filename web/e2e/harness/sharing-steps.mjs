@@ -88,6 +88,23 @@ export async function joinWithRecoveryCode(page, backend, eposta, code) {
   await heading(page, 'Eşitlemeyi ve paylaşımı aç').waitFor();
 }
 
+/** A second computer joins with the recovery code and turns sync on; yields it once its first pass ended. */
+export async function secondComputerSyncOn(t, backend, eposta, code) {
+  const second = await otherComputer(t, backend);
+  await joinWithRecoveryCode(second.page, backend, eposta, code);
+  await sheetOf(second.page).getByRole('button', { name: 'Eşitlemeyi aç' }).click();
+  await sheetOf(second.page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
+  return second;
+}
+
+/** Settings and the sharing sheet closed, by keyboard. */
+export async function closeSharing(page) {
+  await page.keyboard.press('Escape');
+  await page.locator('.modal-head h2', { hasText: 'Ayarlar' }).waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('.modal').first().waitFor({ state: 'detached' });
+}
+
 /** The sync state the computer's vault holds. */
 export const syncState = async (host) => (await host.records()).find((r) => r.entity === 'yerel' && r.id === 'esitleme.durum')?.data.v ?? null;
 

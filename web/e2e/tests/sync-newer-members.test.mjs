@@ -5,7 +5,7 @@
 // for byte in both vaults, and the edit reaches the other computer.
 
 import { check, same, waitFor } from '../harness/checks.mjs';
-import { joinWithRecoveryCode, newAccountSyncOn, openSharing, otherComputer, passNow, seeded, sheetOf, syncState } from '../harness/sharing-steps.mjs';
+import { closeSharing, newAccountSyncOn, openSharing, passNow, secondComputerSyncOn, seeded, syncState } from '../harness/sharing-steps.mjs';
 import { signInByMailDrop } from '../phone-peer.mjs';
 
 const owner = 'ayse@example.com';
@@ -24,14 +24,6 @@ const storedForm = (data) =>
       ? Object.fromEntries(Object.entries(value).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)))
       : value,
   );
-
-/** Settings and the sharing sheet closed, by keyboard. */
-async function closeSharing(page) {
-  await page.keyboard.press('Escape');
-  await page.locator('.modal-head h2', { hasText: 'Ayarlar' }).waitFor();
-  await page.keyboard.press('Escape');
-  await page.locator('.modal').first().waitFor({ state: 'detached' });
-}
 
 export default [
   {
@@ -65,11 +57,8 @@ export default [
       const profileText = storedForm({ ...profileBefore.data, ...newerProfile });
       same([await storedText(host, 'owners', unit), await recordOf(host, 'owners', 'kisisel')], [profileText, undefined], 'the profile after turning sync on');
 
-      const second = await otherComputer(t, backend);
+      const second = await secondComputerSyncOn(t, backend, owner, recovery);
       try {
-        await joinWithRecoveryCode(second.page, backend, owner, recovery);
-        await sheetOf(second.page).getByRole('button', { name: 'Eşitlemeyi aç' }).click();
-        await sheetOf(second.page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
         await waitFor(async () => (await storedText(second.host, 'sources', 'kart-1')) === JSON.stringify(onFirst.data), 'the card on the second computer as stored');
         same(await storedText(second.host, 'owners', unit), profileText, 'the profile on the second computer');
 

@@ -6,7 +6,7 @@
 // service does not keep stays on the first computer.
 
 import { same, waitFor } from '../harness/checks.mjs';
-import { joinWithRecoveryCode, newAccountSyncOn, openSharing, otherComputer, passNow, seeded, sheetOf, syncState } from '../harness/sharing-steps.mjs';
+import { newAccountSyncOn, openSharing, passNow, secondComputerSyncOn, seeded, syncState } from '../harness/sharing-steps.mjs';
 import { signInByMailDrop } from '../phone-peer.mjs';
 
 const owner = 'ayse@example.com';
@@ -49,11 +49,8 @@ export default [
       await page.locator('.ayrik-kayit p', { hasText: noticeText(5) }).waitFor();
       const recovery = await newAccountSyncOn(page, backend, owner);
 
-      const second = await otherComputer(t, backend);
+      const second = await secondComputerSyncOn(t, backend, owner, recovery);
       try {
-        await joinWithRecoveryCode(second.page, backend, owner, recovery);
-        await sheetOf(second.page).getByRole('button', { name: 'Eşitlemeyi aç' }).click();
-        await sheetOf(second.page).locator('.py-durum b', { hasText: /^Eşitlendi$/ }).waitFor();
         await waitFor(async () => (await storedOdd(second.host)) === writtenSent, 'the records on the second computer as written');
         same(await second.page.locator('.ayrik-kayit p').textContent(), noticeText(4), 'notice on the second computer');
 

@@ -261,12 +261,11 @@ describe('the sync state', () => {
   });
 
   it.each([
-    [0, null],
-    [1, '1 değişikliğin diğer cihazdakiyle değişti'],
-    [3, '3 değişikliğin diğer cihazdakiyle değişti'],
-  ])('%i changes replaced by another device’s', async (overwritten, line) => {
-    world = await drawWithSync(<SharingSheetBody />, { oturum: signedIn, durum: withIdentity(true), hal: 'hazir', overwritten, rolOf: () => null });
-    expect(world.text('.py-durum .py-degisen')).toBe(line);
+    [[]],
+    [["Kira: adı diğer cihazda 'Kira (N)' olarak değişti", 'Kart diğer cihazda çöp kutusuna taşındı']],
+  ])('what other devices did to this computer’s changes: %j, one line each', async (notices) => {
+    world = await drawWithSync(<SharingSheetBody />, { oturum: signedIn, durum: withIdentity(true), hal: 'hazir', notices, rolOf: () => null });
+    expect([...world.root.querySelectorAll('.py-durum .py-degisen li')].map((li) => li.textContent)).toEqual(notices);
   });
 
   it('one members panel per profile, in their order; signing out is offered last', async () => {

@@ -27,7 +27,7 @@ export function lastPassTime(stamp: string): string {
 
 export function SyncStatusPanel() {
   const { data } = useAppState();
-  const { ist, oturum, durum, hal, hata, overwritten } = useSyncState();
+  const { ist, oturum, durum, hal, hata, notices } = useSyncState();
   const { simdiEsitle, cikis } = useSyncActions();
   const [karekod, setKarekod] = useState(false);
   const signOut = usePanelCall();
@@ -44,7 +44,13 @@ export function SyncStatusPanel() {
         <div>
           <b>{syncStateText(hal, durum.son_esitleme)}</b>
           <small>{durum.son_esitleme ? `${eposta} · son eşitleme ${lastPassTime(durum.son_esitleme)}` : eposta}</small>
-          {overwritten > 0 && <small class="py-degisen">{`${overwritten} değişikliğin diğer cihazdakiyle değişti`}</small>}
+          {notices.length > 0 && (
+            <ul class="py-degisen">
+              {notices.map((notice) => (
+                <li key={notice}>{notice}</li>
+              ))}
+            </ul>
+          )}
           {hata !== null && (
             <small class="py-hata" role="alert">
               {hata}

@@ -13,7 +13,18 @@
 // lock in the writing transaction: writers of one unit commit one after the
 // other, in the order of their numbers, so a reader that pages past the
 // highest `surum` it saw never skips a row that commits later.
+//
+// A row may name the version of the record it was made from (`temel_surum`,
+// 0 for a record made anew): it is stored only while that is still the
+// record's version (for 0: while there is no row of that key, tombstones
+// included). Otherwise nothing of the call is written and the answer is 409
+// with the code "surum_cakismasi" and the current rows of the keys that
+// conflict (`kayitlar`), for the writer to merge with and send again. The
+// rows stay sealed: only versions are compared. A row that names no version
+// (an earlier client's) is stored as before, whatever the record's version;
+// so is a payment, which is written once.
 #include <map>
+#include <optional>
 #include <set>
 
 #include "api/api_error.h"
@@ -53,7 +64,17 @@ struct Row {
   std::string sealed;
   int key_version = 0;
   bool deleted = false;
+  // The version the write was made from; none: stored whatever the version.
+  std::optional<long long> base;
 };
+
+// `temel_surum`: absent or null, or a whole number from 0.
+std::optional<long long> base_of(const nlohmann::json& j) {
+  if (!j.contains("temel_surum") || j["temel_surum"].is_null()) return std::nullopt;
+  const auto& v = j["temel_surum"];
+  if (!v.is_number_integer() || v.get<long long>() < 0) throw_bad_request("temel_surum sıfır ya da artı bir tam sayı olmalı.");
+  return v.get<long long>();
+}
 
 Row row_of(RestCall& call, const nlohmann::json& j) {
   for (const char* key : {"birim", "varlik", "id", "sifreli", "anahtar_surumu"}) {
@@ -74,13 +95,24 @@ Row row_of(RestCall& call, const nlohmann::json& j) {
   if (r.deleted ? r.sealed != "-" : !sealed_text(j["sifreli"], kMaxSealedRecord)) {
     throw_bad_request("Şifreli kayıt biçimi tanınmadı.");
   }
+  r.base = base_of(j);
   return r;
 }
 
 std::string key_of(const Row& r) { return r.entity + '\n' + r.id; }
 
-// Writes one unit's rows; gives the JSON rows of every key sent, as stored.
-std::string write_unit(RestCall& call, const std::string& unit, const std::vector<Row>& rows, bool merge) {
+// One unit's rows checked under the unit's lock: what to write, and the keys
+// whose rows name a version the record no longer has.
+struct UnitWrite {
+  std::string unit;
+  const std::vector<Row>* rows = nullptr;
+  std::vector<const Row*> to_write;
+  std::vector<const Row*> conflicts;
+};
+
+// Checks one unit's rows, holding the unit's row locked until the
+// transaction ends.
+UnitWrite check_unit(RestCall& call, const std::string& unit, const std::vector<Row>& rows, bool merge) {
   // The role first: a unit the caller may not write is refused without being locked.
   const auto role_row =
       call.tx.exec_params("SELECT rol FROM uyelikler WHERE birim = $1::uuid AND kullanici = $2::uuid", unit,
@@ -104,62 +136,112 @@ std::string write_unit(RestCall& call, const std::string& unit, const std::vecto
     ids.push_back(r.id);
   }
 
-  std::map<std::string, int> stored_versions;
+  struct Stored {
+    int key_version;
+    long long version;
+  };
+  std::map<std::string, Stored> stored_rows;
   const auto existing = call.tx.exec_params(
-      "SELECT varlik, id, anahtar_surumu FROM kayitlar WHERE birim = $1::uuid AND (varlik, id) IN "
+      "SELECT varlik, id, anahtar_surumu, surum FROM kayitlar WHERE birim = $1::uuid AND (varlik, id) IN "
       "(SELECT * FROM unnest($2::text[], $3::text[]))",
       unit, array_literal(entities), array_literal(ids));
-  for (const auto& e : existing) stored_versions[std::string(e[0].c_str()) + '\n' + e[1].c_str()] = e[2].as<int>();
+  for (const auto& e : existing) {
+    stored_rows[std::string(e[0].c_str()) + '\n' + e[1].c_str()] = {e[2].as<int>(), e[3].as<long long>()};
+  }
 
-  std::vector<const Row*> to_write;
+  UnitWrite out{unit, &rows, {}, {}};
   for (const auto& r : rows) {
-    const auto stored = stored_versions.find(key_of(r));
-    if (stored == stored_versions.end()) {
-      to_write.push_back(&r);
+    const auto stored = stored_rows.find(key_of(r));
+    if (stored == stored_rows.end()) {
+      if (r.base.value_or(0) != 0 && r.entity != "payments") out.conflicts.push_back(&r);
+      else out.to_write.push_back(&r);
       continue;
     }
     if (!merge) throw_conflict("Bu kayıt zaten var.");
     if (r.entity == "payments") {
       // Written once; only an owner's re-encryption under a newer key replaces it.
-      if (role == "sahip" && r.key_version > stored->second) to_write.push_back(&r);
+      if (role == "sahip" && r.key_version > stored->second.key_version) out.to_write.push_back(&r);
       continue;
     }
-    if (r.key_version < stored->second) throw_conflict("Kayıt daha yeni bir anahtarla yazılmış; eşitlemeyi yeniden dene.");
-    to_write.push_back(&r);
-  }
-
-  if (!to_write.empty()) {
-    const auto top = call.tx
-                         .exec_params("UPDATE birimler SET surum_sayaci = surum_sayaci + $2 WHERE id = $1::uuid "
-                                      "RETURNING surum_sayaci",
-                                      unit, static_cast<long long>(to_write.size()))[0][0]
-                         .as<long long>();
-    long long next = top - static_cast<long long>(to_write.size());
-    std::vector<std::string> w_entities, w_ids, w_sealed, w_versions, w_deleted, w_surum;
-    for (const Row* r : to_write) {
-      w_entities.push_back(r->entity);
-      w_ids.push_back(r->id);
-      w_sealed.push_back(r->sealed);
-      w_versions.push_back(std::to_string(r->key_version));
-      w_deleted.push_back(r->deleted ? "true" : "false");
-      w_surum.push_back(std::to_string(++next));
+    if (r.key_version < stored->second.key_version) {
+      throw_conflict("Kayıt daha yeni bir anahtarla yazılmış; eşitlemeyi yeniden dene.");
     }
-    call.tx.exec_params(
-        "INSERT INTO kayitlar (birim, varlik, id, sifreli, anahtar_surumu, silindi, surum) "
-        "SELECT $1::uuid, t.v, t.i, t.s, t.k, t.d, t.n FROM unnest($2::text[], $3::text[], $4::text[], $5::int[], "
-        "$6::boolean[], $7::bigint[]) AS t(v, i, s, k, d, n) "
-        "ON CONFLICT (birim, varlik, id) DO UPDATE SET sifreli = EXCLUDED.sifreli, "
-        "anahtar_surumu = EXCLUDED.anahtar_surumu, silindi = EXCLUDED.silindi, surum = EXCLUDED.surum",
-        unit, array_literal(w_entities), array_literal(w_ids), array_literal(w_sealed), array_literal(w_versions),
-        array_literal(w_deleted), array_literal(w_surum));
+    if (r.base && *r.base != stored->second.version) {
+      out.conflicts.push_back(&r);
+      continue;
+    }
+    out.to_write.push_back(&r);
   }
-  if (!call.prefer.representation) return "[]";
+  return out;
+}
+
+// Writes the checked rows of one unit, each with the next version of the
+// unit's counter.
+void write_unit(RestCall& call, const UnitWrite& unit) {
+  if (unit.to_write.empty()) return;
+  const auto top = call.tx
+                       .exec_params("UPDATE birimler SET surum_sayaci = surum_sayaci + $2 WHERE id = $1::uuid "
+                                    "RETURNING surum_sayaci",
+                                    unit.unit, static_cast<long long>(unit.to_write.size()))[0][0]
+                       .as<long long>();
+  long long next = top - static_cast<long long>(unit.to_write.size());
+  std::vector<std::string> w_entities, w_ids, w_sealed, w_versions, w_deleted, w_surum;
+  for (const Row* r : unit.to_write) {
+    w_entities.push_back(r->entity);
+    w_ids.push_back(r->id);
+    w_sealed.push_back(r->sealed);
+    w_versions.push_back(std::to_string(r->key_version));
+    w_deleted.push_back(r->deleted ? "true" : "false");
+    w_surum.push_back(std::to_string(++next));
+  }
+  call.tx.exec_params(
+      "INSERT INTO kayitlar (birim, varlik, id, sifreli, anahtar_surumu, silindi, surum) "
+      "SELECT $1::uuid, t.v, t.i, t.s, t.k, t.d, t.n FROM unnest($2::text[], $3::text[], $4::text[], $5::int[], "
+      "$6::boolean[], $7::bigint[]) AS t(v, i, s, k, d, n) "
+      "ON CONFLICT (birim, varlik, id) DO UPDATE SET sifreli = EXCLUDED.sifreli, "
+      "anahtar_surumu = EXCLUDED.anahtar_surumu, silindi = EXCLUDED.silindi, surum = EXCLUDED.surum",
+      unit.unit, array_literal(w_entities), array_literal(w_ids), array_literal(w_sealed), array_literal(w_versions),
+      array_literal(w_deleted), array_literal(w_surum));
+}
+
+// The rows of `rows`' keys in `unit` as stored, as a JSON array text.
+std::string stored_rows_json(RestCall& call, const std::string& unit, const std::vector<const Row*>& rows) {
+  std::vector<std::string> entities, ids;
+  for (const Row* r : rows) {
+    entities.push_back(r->entity);
+    ids.push_back(r->id);
+  }
   SqlParams p;
   const auto columns = selected_columns(call.table, {});
   const std::string sql = "SELECT " + json_ready_select_sql(columns) + " FROM kayitlar WHERE birim = " + p.add(unit) +
                           "::uuid AND (varlik, id) IN (SELECT * FROM unnest(" + p.add(array_literal(entities)) +
-                          "::text[], " + p.add(array_literal(ids)) + "::text[]))";
+                          "::text[], " + p.add(array_literal(ids)) + "::text[])) ORDER BY surum";
   return json_rows(p.exec(call.tx, sql), columns);
+}
+
+// The elements of JSON array texts joined into one array text.
+std::string joined_arrays(const std::vector<std::string>& parts) {
+  std::string all = "[";
+  for (const auto& part : parts) {
+    if (part.size() <= 2) continue;
+    // Appended piece by piece: GCC 12 at -O3 misreports a prepend as an overlapping copy (-Wrestrict).
+    if (all.size() > 1) all += ",";
+    all.append(part, 1, part.size() - 2);
+  }
+  return all + "]";
+}
+
+// 409 "surum_cakismasi": nothing written; the current rows of the keys that
+// conflict, where there is one.
+http::Response version_conflict(RestCall& call, const std::vector<UnitWrite>& units) {
+  std::vector<std::string> parts;
+  for (const auto& unit : units) {
+    if (!unit.conflicts.empty()) parts.push_back(stored_rows_json(call, unit.unit, unit.conflicts));
+  }
+  nlohmann::json body = {{"code", "surum_cakismasi"},
+                         {"message", "Kayıt bu arada başka bir cihazda değişti; yeniden eşitle."},
+                         {"kayitlar", nlohmann::json::parse(joined_arrays(parts))}};
+  return rows_response(409, body.dump());
 }
 
 http::Response read_records(RestCall& call) {
@@ -175,7 +257,8 @@ http::Response write_records(RestCall& call) {
       throw_bad_request("Çakışma anahtarı birim,varlik,id olmalı.");
     }
   }
-  const auto body = body_rows(call.body, {"birim", "varlik", "id", "sifreli", "anahtar_surumu", "silindi"});
+  const auto body =
+      body_rows(call.body, {"birim", "varlik", "id", "sifreli", "anahtar_surumu", "silindi", "temel_surum"});
   // Units in id order, so that two writers of the same units lock them in the same order.
   std::map<std::string, std::vector<Row>> by_unit;
   std::set<std::string> seen;
@@ -185,15 +268,24 @@ http::Response write_records(RestCall& call) {
     if (!seen.insert(unit + '\n' + key_of(r)).second) throw_bad_request("Aynı kayıt bir istekte iki kez gönderildi.");
     by_unit[unit].push_back(std::move(r));
   }
-  std::string all = "[";
+  // Every unit checked before anything is written: a call that conflicts
+  // anywhere writes nothing.
+  std::vector<UnitWrite> units;
+  bool conflicts = false;
   for (const auto& [unit, rows] : by_unit) {
-    const std::string part = write_unit(call, unit, rows, call.prefer.merge_duplicates);
-    if (part.size() <= 2) continue;
-    // Appended piece by piece: GCC 12 at -O3 misreports a prepend as an overlapping copy (-Wrestrict).
-    if (all.size() > 1) all += ",";
-    all.append(part, 1, part.size() - 2);
+    units.push_back(check_unit(call, unit, rows, call.prefer.merge_duplicates));
+    conflicts = conflicts || !units.back().conflicts.empty();
   }
-  return created(call, all + "]");
+  if (conflicts) return version_conflict(call, units);
+  for (const auto& unit : units) write_unit(call, unit);
+  if (!call.prefer.representation) return created(call, "[]");
+  std::vector<std::string> parts;
+  for (const auto& unit : units) {
+    std::vector<const Row*> sent;
+    for (const auto& r : *unit.rows) sent.push_back(&r);
+    parts.push_back(stored_rows_json(call, unit.unit, sent));
+  }
+  return created(call, joined_arrays(parts));
 }
 
 }  // namespace
