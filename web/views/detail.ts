@@ -2,7 +2,7 @@
 // information rows, the statement history of a card and its limit panel.
 
 import { selector } from '../state/selector';
-import type { VisibleState } from '../state/shown-state';
+import type { Shown, VisibleState } from '../state/shown-state';
 import {
   addMonths,
   bankById,
@@ -411,4 +411,9 @@ function drawerOf(state: VisibleState, id: string, context: AppContext): DetailM
     editKind: editKindOf(found),
     foreign: found.kind === 'personal_debt' ? foreignDebt(info, found.pd, portfolio, context) : null,
   };
+}
+
+/** Every figure the detail drawer of one item reads; null for an unknown id. */
+export function drawerFigures({ data, ctx }: Pick<Shown, 'data' | 'ctx'>, id: string): DetailModel | null {
+  return detailModel(data, id, ctx);
 }

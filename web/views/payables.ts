@@ -3,7 +3,7 @@
 // that can be paid at any time) and the cards a statement can be entered
 // for, with their filters.
 
-import type { ActiveState } from '../state/shown-state';
+import type { ActiveState, Shown } from '../state/shown-state';
 import {
   addDays,
   bankChip,
@@ -364,4 +364,9 @@ export function filterStatementCards(
 ): StatementCardChoice[] {
   const words = queryWords(filter.q ?? '');
   return list.filter((choice) => holdsEvery(choice.searchText, words) && (!filter.sahip || choice.ownerId === filter.sahip));
+}
+
+/** Every figure the quick sheet reads: what can be paid, and the cards a statement can be entered for. */
+export function quickSheetFigures({ aktif, ctx }: Pick<Shown, 'aktif' | 'ctx'>) {
+  return { payables: () => payableItems(aktif, ctx), cards: () => statementCardChoices(aktif, ctx) };
 }

@@ -1,7 +1,7 @@
 // The search box: every card, item and transaction as a search entry, and
 // the entries that match a query, best first, by group.
 
-import type { ActiveState } from '../state/shown-state';
+import type { ActiveState, Shown } from '../state/shown-state';
 import { bankChip, foldTurkish, type AppContext } from '../engine';
 import { ownerNameOf } from '../state/profiles';
 import { selector, selectorInSteps, type Steps } from '../state/selector';
@@ -244,4 +244,17 @@ export function searchResults(entries: readonly SearchEntry[], query: string, li
     if (!scored || scored.length === 0) return [];
     return [{ group: group.id, title: group.title, results: scored.sort(byScore).map((s) => s.e) }];
   });
+}
+
+/**
+ * Every figure the search box reads: the index of the cards and items at
+ * once, and the whole index (transactions too) worked out in steps.
+ */
+export function searchFigures({ aktif, ctx }: Pick<Shown, 'aktif' | 'ctx'>) {
+  return {
+    items: () => searchItemIndex(aktif, ctx),
+    kept: () => searchIndex.kept(aktif, ctx),
+    steps: () => searchIndex.steps(aktif, ctx),
+    whole: () => searchIndex.whole(aktif, ctx),
+  };
 }

@@ -2,7 +2,7 @@
 // bills, the cards' fill per profile, and how the whole debt moved over the
 // last months and will move under the planned payments.
 
-import type { ActiveState } from '../../state/shown-state';
+import type { ActiveState, Shown } from '../../state/shown-state';
 import {
   addMonths,
   cardFiguresOf,
@@ -371,4 +371,9 @@ export function analysisScreenModel(state: ActiveState, app: AppContext): Analys
     gidisat: debtTrend(unarchivedPortfolio(state), app),
     bos: overview.empty,
   };
+}
+
+/** Every figure the Analysis screen reads. */
+export function analysisFigures({ aktif, ctx }: Pick<Shown, 'aktif' | 'ctx'>): AnalysisScreenModel {
+  return analysisScreenModel(aktif, ctx);
 }

@@ -5,7 +5,8 @@ import { useMemo, useState } from 'preact/hooks';
 import { formatMoney, type DueItem } from '../../engine';
 import { useAppNavigation, useAppState } from '../../state/app-context';
 import { amountText, shortDateText, summaryAmountText, weekdayShort } from '../../text/display-texts';
-import { periodSummary, type Period } from '../../views/agenda';
+import type { Period } from '../../views/agenda';
+import { todayFigures } from './today-figures';
 import type { GroupTotal } from '../../views/row-groups';
 import { itemDotColor } from './item-visuals';
 import type { RowLabel, TodayModel } from './today-model';
@@ -83,9 +84,10 @@ function DayButton({ date, first, items }: { date: string; first: boolean; items
 }
 
 export function PaymentsHero({ m }: { m: TodayModel }) {
-  const { aktif, ctx } = useAppState();
+  const state = useAppState();
+  const { ctx } = state;
   const [period, setPeriod] = useState<Period>('hafta');
-  const summary = useMemo(() => periodSummary(aktif, ctx, period), [aktif, ctx, period]);
+  const summary = useMemo(() => todayFigures(state).period(period), [state.aktif, ctx, period]);
   const shown = PERIODS.find((p) => p.id === period)!;
   const { total, count, groups, earlierOverdue } = summary;
   const lastWeekItem = m.view.week.items.at(-1);

@@ -10,7 +10,7 @@ import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
-import { upcomingDays } from '../../views/agenda';
+import { todayFigures } from './today-figures';
 import { isReflected, type DayRow } from '../../views/day-rows';
 import { rowsTotal } from '../../views/row-groups';
 import { kindVisual } from './item-visuals';
@@ -90,15 +90,16 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
 }
 
 export function UpcomingPanel() {
-  const { aktif, ctx } = useAppState();
+  const state = useAppState();
   const { setSekme } = useAppNavigation();
   const [expanded, setExpanded] = useState(false);
   const rows = useMemo(
     () =>
-      upcomingDays(aktif, ctx, 6)
+      todayFigures(state)
+        .upcoming()
         .days.flatMap((day) => day.rows)
         .filter((row) => row.date !== null && row.status !== 'paid' && row.status !== 'overdue' && !isReflected(row)),
-    [aktif, ctx],
+    [state.aktif, state.ctx],
   );
   const total = useMemo(() => rowsTotal(rows), [rows]);
   const shown = expanded ? rows : rows.slice(0, SHOWN);
@@ -121,7 +122,7 @@ export function UpcomingPanel() {
           </h3>
           <ul class="list">
             {shown.map((row) => (
-              <UpcomingRow key={row.key} row={row} today={ctx.today} />
+              <UpcomingRow key={row.key} row={row} today={state.ctx.today} />
             ))}
           </ul>
           {(hidden > 0 || expanded) && rows.length > SHOWN && (
