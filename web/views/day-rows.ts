@@ -61,6 +61,8 @@ export interface DayRow {
   /** Unpaid: what is left; paid: the scheduled amount. */
   amount: Money | null;
   amountStatus: AmountStatus;
+  /** An item kept in dollars, euros or gold: the amount in its own unit ("1.775,45 USD"), shown before the lira. */
+  unitText?: string;
   status: RowStatus;
   minimum?: { amount: Money | null; status: AmountStatus };
   /** The date before a weekend or holiday moved it. */

@@ -46,6 +46,8 @@ export interface RowLabel<R> {
   item: R;
   name: string;
   typeLabel: string;
+  /** An item kept in dollars, euros or gold: the amount in its own unit, shown before the lira. */
+  unitText?: string;
 }
 
 export interface TodayCard {
