@@ -53,7 +53,7 @@ import { limitUsageIn } from './figures/limit-usage';
 import { monthTotalsOf } from './figures/month-selectors';
 import { paymentIndexOf } from './figures/payment-index';
 import { labelName } from './label-name';
-import { withMeanAmounts } from './shown-state-selectors';
+import { unarchivedPortfolio, withMeanAmounts } from './shown-state-selectors';
 
 export const paymentKindTexts: Readonly<Record<string, string>> = Object.freeze({
   full: 'Tamamı ödendi',
@@ -221,7 +221,7 @@ function isPaidOver(part: MonthPart, paymentsFor: (target: string) => readonly P
 }
 
 function nextPayment(state: AppState, found: FoundItem, context: AppContext): NextPayment | null {
-  if (found.kind === 'card') return cardNext(state, found.entry, context);
+  if (found.kind === 'card') return cardNext({ ...state, portfolio: countedPortfolio(state, found.entry) }, found.entry, context);
   const id = foundId(found);
   if (found.kind === 'obligation' && found.o.kind === 'recurring' && isVariableAmount(state.labels, id)) {
     const shown = withMeanAmounts(state, context);
@@ -320,13 +320,27 @@ const limitNotes: Readonly<Record<string, string>> = {
   none: 'Borç bilinmiyor; ekstreyi ya da güncel borcu gir',
 };
 
+/**
+ * The portfolio a card's figures are read from: as the totals count them,
+ * without archived plans charged to it, unless the card is archived itself
+ * (then it is read as it stands).
+ */
+function countedPortfolio(state: AppState, entry: CardEntry): Portfolio {
+  const unarchived = unarchivedPortfolio(state);
+  return unarchived.cards?.includes(entry) ? unarchived : state.portfolio;
+}
+
 function limitPanel(state: AppState, entry: CardEntry, context: AppContext): LimitPanel {
-  const usage = limitUsageIn(portfolioFigures(state.portfolio, context), entry);
+  const usage = limitUsageIn(portfolioFigures(countedPortfolio(state, entry), context), entry);
   const estimated = usage.status !== 'exact';
+  const readOn = usage.as_of ? shortDateText(usage.as_of, context.today) : '';
+  // A reading a statement was cut after no longer tells the debt, though it stands until a newer one.
   const note =
-    usage.basis === 'current_debt'
-      ? `Girdiğin güncel borca göre (${usage.as_of ? shortDateText(usage.as_of, context.today) : ''}); sonraki ödemeler düşüldü`
-      : (limitNotes[usage.basis] ?? limitNotes.none!);
+    usage.basis !== 'current_debt'
+      ? (limitNotes[usage.basis] ?? limitNotes.none!)
+      : usage.status === 'unverified'
+        ? `Girdiğin güncel borca göre (${readOn}); o günden sonra hesap kesildi, ekstreyi ya da yeni güncel borcu gir`
+        : `Girdiğin güncel borca göre (${readOn}); sonraki ödemeler düşüldü`;
   return {
     available: usage.available === null ? null : fullMoneyText(usage.available, estimated),
     limit: usage.limit === null ? null : fullMoneyText(usage.limit),

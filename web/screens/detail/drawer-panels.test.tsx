@@ -84,10 +84,14 @@ describe('limit panel', () => {
     ]);
   });
 
-  it('of a main card without a limit offers only to add it', () => {
+  it.each([
+    ['offers only to add it while its debt is unknown', null, ['ay-limit-head', 'ay-suggest']],
+    ['offers to add it beside the debt entered', '₺8.120,55', ['ay-limit-head', 'ay-suggest', 'ay-limit-row', 'ay-hint']],
+  ] as const)('of a main card without a limit %s', (_, debt, parts) => {
     const onLimit = vi.fn();
-    render(<LimitPanel l={limits({ limit: null, available: null, used: null, usedText: null })} onLimit={onLimit} onStatement={() => {}} />, root);
-    expect([...root.querySelectorAll('.ay-limit > *')].map((el) => el.className)).toEqual(['ay-limit-head', 'ay-suggest']);
+    render(<LimitPanel l={limits({ limit: null, available: null, used: null, usedText: null, debt })} onLimit={onLimit} onStatement={() => {}} />, root);
+    expect([...root.querySelectorAll('.ay-limit > *')].map((el) => el.className)).toEqual(parts);
+    if (debt) expect(root.querySelector('.ay-limit-row dd')?.textContent).toBe(debt);
     root.querySelector<HTMLButtonElement>('.ay-suggest')!.click();
     expect(onLimit).toHaveBeenCalledOnce();
   });
