@@ -22,7 +22,7 @@ import {
 import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { olderOverdueRows } from './older-overdue';
-import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
+import { amountText, daysUntilText, shortDateText, unitThenLiraText } from '../text/display-texts';
 import { overviewCards } from './overview-rows';
 import type { Label, Labels } from '../state/item-label';
 import { ownerById, ownerIdOf } from '../state/profiles';
@@ -93,7 +93,7 @@ function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today:
     ref: row.ref,
     name: row.name,
     subtitle: last4 ? `Kart •••• ${last4}` : row.typeLabel,
-    amountText: amountText(row.amount, row.amountStatus),
+    amountText: unitThenLiraText(row.unitText, amountText(row.amount, row.amountStatus)),
     dueText,
     dateText: shortDateText(row.date, today),
     iso: row.date,

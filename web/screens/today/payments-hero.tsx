@@ -4,7 +4,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { formatMoney, type DueItem } from '../../engine';
 import { useAppNavigation, useAppState } from '../../state/app-context';
-import { amountText, shortDateText, summaryAmountText, weekdayShort } from '../../text/display-texts';
+import { amountText, shortDateText, summaryAmountText, unitThenLiraText, weekdayShort } from '../../text/display-texts';
 import type { Period } from '../../views/agenda';
 import { todayFigures } from './today-figures';
 import type { GroupTotal } from '../../views/row-groups';
@@ -51,11 +51,11 @@ function DayButton({ date, first, items }: { date: string; first: boolean; items
   const { takvimdeAc } = useAppNavigation();
   const sum = items.reduce((total, entry) => total + (entry.item.amount ?? 0), 0);
   const day = Number(date.slice(8, 10));
-  const title = items.length === 0 ? 'Ödeme yok' : items.map((e) => `${e.name} · ${amountText(e.item.amount, e.item.status)}`).join('\n');
+  const title = items.length === 0 ? 'Ödeme yok' : items.map((e) => `${e.name} · ${unitThenLiraText(e.unitText, amountText(e.item.amount, e.item.status))}`).join('\n');
   const said =
     items.length === 0
       ? 'ödeme yok'
-      : `${items.length} ödeme: ${items.map((e) => `${e.name} ${amountText(e.item.amount, e.item.status)}`).join(', ')}`;
+      : `${items.length} ödeme: ${items.map((e) => `${e.name} ${unitThenLiraText(e.unitText, amountText(e.item.amount, e.item.status))}`).join(', ')}`;
   const dayWord = first ? 'Bugün' : weekdayShort(date);
   const shownAmount = sum > 0 ? amountText(sum, 'exact') : items.length > 0 ? 'eksik' : null;
   // The name starts with what the button shows, for those who speak to the page.

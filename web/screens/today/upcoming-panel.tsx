@@ -5,7 +5,7 @@ import { useMemo, useState } from 'preact/hooks';
 
 import { useAppNavigation, useAppState } from '../../state/app-context';
 import { useSyncRights } from '../../sync/sync-provider';
-import { amountText, daysUntilText, shortDateText, summaryAmountText } from '../../text/display-texts';
+import { amountText, daysUntilText, shortDateText, summaryAmountText, unitThenLiraText } from '../../text/display-texts';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
 import { Icon } from '../../ui/icon';
@@ -67,7 +67,7 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
   const { open } = useAppNavigation();
   const date = shortDateText(row.date!, today);
   const kindAndDate = `${row.typeLabel} · ${date}`;
-  const amount = amountText(row.amount, row.amountStatus);
+  const amount = unitThenLiraText(row.unitText, amountText(row.amount, row.amountStatus));
   const pill = pillText(row, today);
   return (
     <li class="od-li">
