@@ -2,9 +2,10 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
-import { QuickFormFrame } from '../../ui/modal';
+import { CancelButton, QuickFormFrame } from '../../ui/modal';
 import { useLeave } from '../../ui/modal-guard';
 import type { PayTarget } from '../../views/pay-target';
+import { unitThenLiraText } from '../../text/display-texts';
 import { fullAmountText } from './full-amount-text';
 import { AmountField, PaidOnField, PayError, usePayEntry } from './pay-fields';
 import { PayHead } from './pay-head';
@@ -70,9 +71,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
       dirty={typed}
       footer={
         <>
-          <button type="button" class="btn-plain" onClick={gomulu ? gomulu.onGeri : finish}>
-            Vazgeç
-          </button>
+          <CancelButton onCancel={gomulu ? gomulu.onGeri : finish} />
           {!foreign && (
             <button type="submit" class="btn-primary" form="od-pay-form">
               {secim === 'isaret' ? 'Ödendi olarak işaretle' : 'Ödemeyi kaydet'}
@@ -88,7 +87,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
           name={kalem.name}
           sub={model.subtitle}
           caption="Kalan"
-          amount={fullAmountText(kalem.remaining, kalem.status)}
+          amount={unitThenLiraText(kalem.unitText, fullAmountText(kalem.remaining, kalem.status))}
           missing={kalem.remaining === null}
         />
         {model.earlyNote && <p class="od-note">{model.earlyNote}</p>}
