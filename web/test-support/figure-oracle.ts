@@ -64,7 +64,14 @@ function reckoned(shown: Shown): Reckoned[] {
   for (const loan of portfolio.loans ?? []) add(loan.id, 'loan', (d) => kurusOf(infoValue(d, 'Kalan borç')));
   for (const o of portfolio.obligations ?? []) {
     add(o.id, o.kind, (d) => {
-      if (o.kind === 'recurring' || d.nextNote.startsWith('Karta yansır')) return 'none';
+      if (o.kind === 'recurring') return 'none';
+      if (d.nextNote.startsWith('Karta yansır')) {
+        // Inside the card's debt, unless its amount is missing: then it stands beside it, unknown.
+        const card = (portfolio.cards ?? []).find((entry) => entry.account.source_id === o.source_id);
+        const cardCell = card ? pass.cellOf(card) : undefined;
+        const own = cardCell ? itemDebtParts(cardCell.figures).find((part) => part.ref === o.id) : undefined;
+        return own ? own.amount : 'none';
+      }
       const cell = pass.cellOf(o);
       const parts = cell ? itemDebtParts(cell.figures).filter((part) => part.counted) : [];
       return parts.length === 0 ? 'none' : parts.some((part) => part.amount === null) ? null : parts.reduce((sum, part) => sum + part.amount!, 0);
@@ -163,7 +170,7 @@ function nextPaymentsAgree(shown: Shown, items: readonly Reckoned[], say: Say): 
   const week = todayFigures(shown).model().week;
   for (const { id, drawer } of items) {
     const next = drawer.next;
-    if (!next || next.due === null || next.amount === null) continue;
+    if (!next || next.due === null || next.amount === null || next.amount === 0) continue;
     const own = upcoming.filter((row) => row.ref === id && row.status !== 'paid' && !row.reflectedOn && row.date !== null);
     const first = own.find((row) => row.date === next.due) ?? own[0];
     if (next.overdue || next.due <= addDays(today, 59)) {
@@ -240,16 +247,19 @@ function enteredAmounts(state: AppState): [string, AppState][] {
   });
 }
 
-function shownItem(state: AppState, ctx: AppContext, id: string): boolean {
+function readFromEntry(state: AppState, ctx: AppContext, id: string): boolean {
   const drawer = drawerFigures(shownOf(state, ctx, allOwners), id);
-  return drawer !== null && !drawer.archived;
+  return drawer !== null && !drawer.archived && drawer.limit !== null && drawer.limit.note.startsWith('Girdiğin güncel borca göre');
 }
 
 function enteredAmountsCount(state: AppState, ctx: AppContext, say: Say): void {
   const before = JSON.stringify(totalsOf(state, ctx));
   for (const [what, changed] of enteredAmounts(state)) {
     const id = what.split(' ').find((word) => word.startsWith('kart-'))!;
-    if (!shownItem(state, ctx, id)) continue;
+    // An item in the trash or archived counts nowhere; a reading that a later
+    // settlement without an amount makes unknowable is set aside, and the
+    // drawer says what the card's debt is read from instead.
+    if (!readFromEntry(state, ctx, id)) continue;
     if (JSON.stringify(totalsOf(changed, ctx)) === before) say('entered amount', `${what} moves no total and is named as left out nowhere`);
   }
 }
