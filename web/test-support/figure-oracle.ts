@@ -157,6 +157,9 @@ function unitsShown(shown: Shown, items: readonly Reckoned[], say: Say): void {
   for (const [where, row] of rows) {
     if (foreign.has(row.ref) && !row.unitText) say('own unit', `${where}: a row of ${row.ref} reads in lira only`);
   }
+  for (const { id, drawer } of items) {
+    if (foreign.has(id) && drawer.next && !drawer.next.unitText) say('own unit', `the drawer of ${id}: its next payment reads in lira only`);
+  }
 }
 
 function dayRows(days: { overdue: readonly DayRow[]; days: readonly { rows: readonly DayRow[] }[] } | null): DayRow[] {

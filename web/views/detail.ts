@@ -22,12 +22,13 @@ import {
   type IsoDate,
   type Money,
   type Payment,
+  type PersonalDebtFigures,
   type PersonalDebtEntry,
   type Portfolio,
   type Unit,
 } from '../engine';
 import { isArchived } from '../state/archive';
-import { partPaidIn } from './day-rows';
+import { partPaidIn, unitTextOf } from './day-rows';
 import { shortDateText } from '../text/display-texts';
 import {
   debtUnitText,
@@ -81,6 +82,8 @@ export interface NextPayment {
   overdue: boolean;
   minimum: Money | null;
   minimumStatus: AmountStatus;
+  /** A debt kept in dollars, euros or gold: what is due in that unit, known without a rate too. */
+  unitText?: string;
 }
 
 export interface HistoryRow {
@@ -192,12 +195,16 @@ function otherNext(state: AppState, found: FoundItem, context: AppContext): Next
   const id = foundId(found);
   const late = overdueRowOf(portfolio, foundEntry(found), context);
   const none = { minimum: null, minimumStatus: 'unknown' as const };
-  if (late) return { item_ref: late.item_ref, amount: late.amount, status: late.status, due: late.due_date, overdue: true, ...none };
   const pass = portfolioFigures(portfolio, context);
-  const first = monthOf(context.today);
-  pass.cover(addMonths(first, 12));
   // The item's own parts, when it is an item of this state.
   const cell = pass.cellOf(foundEntry(found));
+  const inUnit = (itemRef: string) => {
+    const unitText = cell?.item.kind === 'personal_debt' ? unitTextOf(cell.figures as PersonalDebtFigures, itemRef, false) : undefined;
+    return unitText ? { unitText } : {};
+  };
+  if (late) return { item_ref: late.item_ref, amount: late.amount, status: late.status, due: late.due_date, overdue: true, ...none, ...inUnit(late.item_ref) };
+  const first = monthOf(context.today);
+  pass.cover(addMonths(first, 12));
   const paid = (part: MonthPart) =>
     cell ? partPaidIn(cell.figures, part) : isPaidOver(part, (target) => pass.index.get(target) ?? []);
   for (let k = 0; k <= 12; k++) {
@@ -205,7 +212,7 @@ function otherNext(state: AppState, found: FoundItem, context: AppContext): Next
     for (const part of cell ? cell.figures.partsIn(month, pass.horizon) : monthTotalsOf(pass, month).parts) {
       if (part.ref !== id || part.item_ref === null || part.due_date === null || part.due_date < context.today) continue;
       if (part.note === 'reflected_on_card' || paid(part)) continue;
-      return { item_ref: part.item_ref, amount: part.remaining, status: part.status, due: part.due_date, overdue: false, ...none };
+      return { item_ref: part.item_ref, amount: part.remaining, status: part.status, due: part.due_date, overdue: false, ...none, ...inUnit(part.item_ref) };
     }
   }
   return null;
