@@ -37,6 +37,7 @@ import { itemSelector, perItemList, touchesEveryItem, type PerItem } from './fig
 import { positionsWithOtherLabels, touchesRelabeled } from './figures/label-changes';
 import { labelName } from './label-name';
 import { unitAmountText } from '../text/display-texts';
+import { monthTitle } from '../text/date-labels';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
 
@@ -293,6 +294,8 @@ function ownRows(pass: PortfolioFigures, figures: ItemFigures, labels: Labels, m
     const number = part.item_ref === null ? null : installmentNumber(part.item_ref);
     const numbered = (part.kind === 'loan' || part.kind === 'installment') && number !== null && count != null;
     const original = part.item_ref === null ? undefined : unshifted.get(part.item_ref);
+    // A bill left unpaid in several months lists a row for each: each says its month.
+    const overdueBill = part.kind === 'recurring' && status === 'overdue';
     const inUnit = item.kind === 'personal_debt' ? unitTextOf(figures as PersonalDebtFigures, part.item_ref, paid) : undefined;
     rows.push({
       key: part.item_ref ?? `${part.kind}|${part.ref}|${month}`,
@@ -301,7 +304,7 @@ function ownRows(pass: PortfolioFigures, figures: ItemFigures, labels: Labels, m
       kind: part.kind,
       date: part.due_date,
       name: labelName(labels, part.ref),
-      typeLabel: numbered ? `Taksit ${number}/${count}` : kindLabel(part.kind),
+      typeLabel: numbered ? `Taksit ${number}/${count}` : overdueBill ? `${kindLabel(part.kind)} · ${monthTitle(monthOf(original ?? part.due_date!))}` : kindLabel(part.kind),
       amount,
       amountStatus,
       ...(inUnit ? { unitText: inUnit } : {}),
