@@ -9,7 +9,7 @@ import { unitThenLiraText } from '../../text/display-texts';
 import { fullAmountText } from './full-amount-text';
 import { AmountField, PaidOnField, PayError, usePayEntry } from './pay-fields';
 import { PayHead } from './pay-head';
-import { payFormModel, submitPay, type PayChoice } from './pay-form-model';
+import { overpaymentNote, payFormModel, submitPay, type PayChoice } from './pay-form-model';
 import type { Gomulu, OnSaved } from './pay-frame';
 import { PayOption } from './pay-option';
 import { useSaveOnce } from './save-once';
@@ -37,6 +37,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
   const model = useMemo(() => payFormModel(kalem, ctx.today), [kalem, ctx.today]);
   const [secim, setSecim] = useState<PayChoice>(model.initial);
   const { amountText, date, error, typed, setAmountText, setDate, setError } = usePayEntry(ctx.today);
+  const overpaid = secim === 'other' ? overpaymentNote(kalem, amountText) : null;
   const save = useSaveOnce();
 
   const finish = gomulu ? gomulu.onBitti : close;
@@ -108,6 +109,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
                   onValue={setAmountText}
                 />
               )}
+              {secim === 'other' && overpaid && <p class="od-note od-fazla">{overpaid}</p>}
               {model.markPaid && option(model.markPaid)}
             </fieldset>
             <PaidOnField
