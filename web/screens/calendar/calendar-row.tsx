@@ -5,7 +5,7 @@ import { useMemo } from 'preact/hooks';
 import { ownerById, ownerIdOf, visibleOwners } from '../../state/profiles';
 import { useAppNavigation, useAppState } from '../../state/app-context';
 import { useSyncRights } from '../../sync/sync-provider';
-import { amountText, daysUntilText, unitThenLiraText } from '../../text/display-texts';
+import { amountText, daysUntilText } from '../../text/display-texts';
 import { BankBadge, KIND_VISUALS } from '../../ui/badges';
 import { categoryVisual } from '../../ui/category-visuals';
 import { profileColor } from '../../ui/css-values';
@@ -96,7 +96,7 @@ export const CalendarRow = memo(function CalendarRow({ s, stepRow = false }: { s
   const { yetkiOf } = useSyncRights();
   const reflected = isReflected(s);
   const pill = pillText(s, ctx.today);
-  const amount = unitThenLiraText(s.unitText, amountText(s.amount, s.amountStatus));
+  const amount = amountText(s.amount, s.amountStatus);
   const tooltip = amountTooltip(s);
   const sub = subLine(s);
   const last4 = rowLast4(s);
@@ -123,7 +123,16 @@ export const CalendarRow = memo(function CalendarRow({ s, stepRow = false }: { s
           <small title={sub}>{renderEstimated(sub)}</small>
         </span>{' '}
         <span class={s.amount === null ? 'tk-amt num missing' : 'tk-amt num'} title={tooltip ?? undefined}>
-          {renderEstimated(amount)}
+          {s.unitText ? (
+            // In its own unit first; the lira under it, so a narrow list keeps the name.
+            <>
+              {s.unitText}
+              <span class="okunur"> · </span>
+              <small class="tk-amt-tl">{renderEstimated(amount)}</small>
+            </>
+          ) : (
+            renderEstimated(amount)
+          )}
         </span>{' '}
         {pill && !reflected ? <span class={`tk-pill ${s.status}`}>{pill}</span> : <span />}
         <span class="okunur">{`, ${unseen}`}</span>

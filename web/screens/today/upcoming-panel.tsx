@@ -67,7 +67,8 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
   const { open } = useAppNavigation();
   const date = shortDateText(row.date!, today);
   const kindAndDate = `${row.typeLabel} · ${date}`;
-  const amount = unitThenLiraText(row.unitText, amountText(row.amount, row.amountStatus));
+  const lira = amountText(row.amount, row.amountStatus);
+  const amount = unitThenLiraText(row.unitText, lira);
   const pill = pillText(row, today);
   return (
     <li class="od-li">
@@ -81,7 +82,17 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
         <span class="li-main">
           <b title={row.name}>{row.name}</b> <small title={kindAndDate}>{kindAndDate}</small>
         </span>{' '}
-        <span class={row.status === 'missing' ? 'li-amt num missing' : 'li-amt num'}>{renderEstimated(amount)}</span>{' '}
+        <span class={row.status === 'missing' ? 'li-amt num missing' : 'li-amt num'}>
+          {row.unitText ? (
+            // In its own unit first; the lira under it, so the name keeps its room.
+            <>
+              {row.unitText}
+              <small class="li-amt-tl">{renderEstimated(lira)}</small>
+            </>
+          ) : (
+            renderEstimated(amount)
+          )}
+        </span>{' '}
         <span class={row.status === 'estimated' ? 'pill est' : 'pill'}>{pill}</span>
       </button>
       <RowAction row={row} />
