@@ -201,7 +201,7 @@ function balanceEntry(
     iso: NO_DATE,
     overdue: false,
     amountMissing: false,
-    group: kind === 'kmh' ? 'kart' : 'kisi',
+    group: kind === 'kmh' ? 'hesap' : 'kisi',
     ownerId,
     ownerName,
     searchText: fold(...searchWords, ownerName),

@@ -136,6 +136,7 @@ describe('quick sheet', () => {
       'Vadesi gelmemiş',
       'Vadesiz (KMH, kişi)',
       'Kartlar',
+      'Hesaplar (KMH)',
       'Çek / Senet',
       'Kişiler',
       'Kişisel',
