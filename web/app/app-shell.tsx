@@ -11,7 +11,7 @@ import { runAfterNextFrame } from '../ui/next-frame';
 import { useSyncRights } from '../sync/sync-provider';
 import { disclaimerText } from '../views/day-rows';
 import { overviewModel } from '../views/overview';
-import { todayModel } from '../screens/today/today-model';
+import { todayFigures } from '../screens/today/today-figures';
 import { TodayScreen } from '../screens/today/today-screen';
 import { addingAllowed } from './adding-allowed';
 import { useKeptStartPicture } from './kept-start-picture';
@@ -28,8 +28,8 @@ export const LAZY_PARTS = [...Object.values(SCREEN_PARTS), ...LAYER_PARTS];
 
 /** Today with its model, worked out of the state Today is given. */
 function TodayTab({ onDrawn }: { onDrawn: (state: AppStateValue) => void }) {
-  const { aktif, ctx } = useAppState();
-  const today = useMemo(() => todayModel(aktif, ctx), [aktif, ctx]);
+  const state = useAppState();
+  const today = useMemo(() => todayFigures(state).model(), [state.aktif, state.ctx]);
   return <TodayScreen m={today} onDrawn={onDrawn} />;
 }
 

@@ -65,6 +65,7 @@ describe('card debt', () => {
       status: 'exact',
       verified_by: 'user',
       included_in_totals: true,
+      as_of: null,
     });
   });
 
@@ -113,6 +114,28 @@ describe('card debt', () => {
       amount: 6_000,
       status: 'unverified',
       verified_by: 'import',
+    });
+  });
+
+  describe('from the current debt the user entered', () => {
+    const reading = (as_of: string, amount: number) => ({ as_of, amount, entered_by: 'user' as const });
+    // Cut on the 15th; 2,345,678 kuruş read on 20 May, after May's statement,
+    // with four of the plan's installments still to bill.
+    const read = card({ terms: [terms(15)], statements: [may], installments: [plan(6)], balance_snapshots: [reading('2025-05-20', 2_345_678)] });
+    it.each<[string, ReturnType<typeof card>, string, Parameters<typeof cardDebt>[2], object]>([
+      ['without a statement', card({ terms: [terms(15)], balance_snapshots: [reading('2025-05-20', 812_055)] }), '2025-05-25', [], { amount: 812_055, status: 'exact' }],
+      ['newer than the latest statement', read, '2025-05-25', [], { amount: 2_345_678 + 4_000, status: 'exact', installments_amount: 4_000 }],
+      ['less what was paid after it', read, '2025-05-25', [payment('2025-05', 45_678, '2025-05-22'), payment('2025-05', 9_999, '2025-05-19')], { amount: 2_300_000 + 4_000 }],
+      ['stale once a statement is cut after it', read, '2025-06-16', [], { amount: 2_345_678 + 4_000, status: 'unverified' }],
+      ['still current on the day of that cut', read, '2025-06-15', [], { status: 'exact' }],
+    ])('%s', (_, entry, today, payments, expected) => {
+      expect(cardDebt(entry, context(today), payments)).toMatchObject({ basis: 'current_debt', included_in_totals: true, ...expected });
+    });
+
+    it('gives way to a statement cut after it, and to a settlement without an amount', () => {
+      const older = card({ ...read, balance_snapshots: [reading('2025-05-10', 1)] });
+      expect(cardDebt(older, context('2025-05-25'), [])).toMatchObject({ basis: 'statement', amount: 14_000 });
+      expect(cardDebt(read, context('2025-05-25'), [payment('2025-05', null, '2025-05-22')])).toMatchObject({ basis: 'statement' });
     });
   });
 

@@ -1,5 +1,7 @@
-// What a card owes now: the unpaid part of its latest statement plus the
-// installments the bank has still to bill, less any overpayment the bank
+// What a card owes now: the current debt the user read off the bank less
+// what was paid since, when there is such a reading newer than the latest
+// statement; else the unpaid part of its latest statement. Either way plus
+// the installments the bank has still to bill, less any overpayment the bank
 // owes back against those installments.
 
 import type { CalcContext } from './context';
@@ -14,6 +16,7 @@ import { isSupplementaryCard, latestStatement, latestUndatedStatement } from './
 import { statementDateForMonth } from './card-dates';
 import { openCredit, type OverpaymentCredit } from './card-credits';
 import { statementView } from './statement-view';
+import { cutAfterSnapshot, debtFromSnapshot, latestCardSnapshot } from './card-snapshot';
 
 function checkCount(value: unknown, field: string): number {
   if (typeof value !== 'number' || !Number.isSafeInteger(value) || value < 0) {
@@ -40,7 +43,7 @@ export function remainingInstallments(installment: CardInstallment, date: IsoDat
   return count - billed;
 }
 
-export type CardDebtBasis = 'statement' | 'last_known' | 'none' | 'supplementary';
+export type CardDebtBasis = 'statement' | 'last_known' | 'current_debt' | 'none' | 'supplementary';
 
 export interface CardDebt {
   source_id: string;
@@ -57,6 +60,8 @@ export interface CardDebt {
   status: AmountStatus;
   verified_by: EnteredBy | null;
   included_in_totals: boolean;
+  /** The day of the current debt the user entered, on the basis "current_debt"; else null. */
+  as_of: IsoDate | null;
 }
 
 function installmentsToBill(card: CardAccount, asOf: IsoDate): { amount: Money; count: number } {
@@ -70,12 +75,17 @@ function installmentsToBill(card: CardAccount, asOf: IsoDate): { amount: Money; 
   return { amount: toSafeNumber(amount), count };
 }
 
-/** `credits` as for `cardPeriodItem`. */
+/**
+ * `credits` as for `cardPeriodItem`. `paymentsSinceReading` are the payments
+ * a current-debt reading is lowered by (those on the card's statements and
+ * on its periods around today), when they are other than `payments`.
+ */
 export function cardDebt(
   card: CardAccount,
   context: CalcContext,
   payments: readonly Payment[],
   credits?: readonly OverpaymentCredit[],
+  paymentsSinceReading: () => readonly Payment[] = () => payments,
 ): CardDebt {
   const blank = {
     source_id: card.source_id,
@@ -85,6 +95,7 @@ export function cardDebt(
     statement_remaining: null,
     verified_by: null,
     included_in_totals: false,
+    as_of: null,
   };
   // A supplementary card's debt is part of its main card's.
   if (isSupplementaryCard(card)) {
@@ -97,6 +108,33 @@ export function cardDebt(
       credit_offset: 0,
       amount: 0,
       status: 'exact',
+    };
+  }
+
+  const reading = latestCardSnapshot(card);
+  const owed = reading ? debtFromSnapshot(card, reading, context, paymentsSinceReading()) : null;
+  if (reading && owed !== null) {
+    // What the bank showed holds what it had billed of the installments by that day.
+    const installments = installmentsToBill(card, reading.as_of);
+    // Every payment since the reading is taken off it already: an overpaid
+    // statement is netted there, not against the installments again.
+    const cardCredit = openCredit(card, payments, credits);
+    // Once a statement is cut after the reading (the day after the cut), the
+    // reading no longer tells the debt: it stands, marked unverified.
+    const cut = cutAfterSnapshot(card, reading);
+    const stale = cut !== null && cut < context.today;
+    return {
+      ...blank,
+      installments_amount: installments.amount,
+      installments_remaining_count: installments.count,
+      basis: 'current_debt',
+      card_credit: cardCredit,
+      credit_offset: 0,
+      amount: toSafeNumber(BigInt(owed) + BigInt(installments.amount)),
+      status: stale ? 'unverified' : 'exact',
+      verified_by: reading.entered_by,
+      included_in_totals: true,
+      as_of: reading.as_of,
     };
   }
 

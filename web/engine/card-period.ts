@@ -12,13 +12,14 @@ import { formatItemRef } from './item-ref';
 import type { Money } from './money';
 import type { Payment } from './payments';
 import { reconcilePayments } from './payments';
-import type { CardAccount } from './portfolio';
+import type { CardAccount, Statement } from './portfolio';
 import type { AmountStatus, EnteredBy } from './status';
 import { cardPeriodItemId, isSupplementaryCard, statementBefore, statementsInPeriod } from './card-statements';
 import { dueDateFor, dueRuleForMonth, statementDateForMonth } from './card-dates';
 import { computedMinimum, minimumOptions } from './card-minimum';
 import { creditForPeriod, type OverpaymentCredit } from './card-credits';
 import { statementView } from './statement-view';
+import { cutAfterSnapshot, debtFromSnapshot, installmentsBilledBetween, latestCardSnapshot } from './card-snapshot';
 
 export type CardItemBasis = 'statement' | 'last_known' | 'projection' | 'none' | 'supplementary';
 
@@ -115,6 +116,26 @@ function figuresOf(
   const rule = dueRuleForMonth(card, period);
   const dueDate = cut !== null && rule !== null ? dueDateFor(rule, { statement_date: cut }, context) : null;
   const earlier = statementBefore(card, period);
+  const read = cut === null ? null : readingBilledAt(card, period, cut, earlier, context, payments);
+  if (read !== null) {
+    const cutPassed = cut! <= context.today;
+    const status: AmountStatus = cutPassed ? 'unverified' : 'estimated';
+    const minimum = computedMinimum(read, card.limit, cut!, context.rules, minimumOptions(card));
+    return {
+      statement_date: cut,
+      due_date: dueDate,
+      basis: cutPassed ? 'last_known' : 'projection',
+      statement_id: null,
+      statement_conflict: false,
+      amount: read,
+      status,
+      verified_by: null,
+      minimum: minimum.amount,
+      minimum_status: minimum.amount === null ? 'unknown' : status,
+      credit_offset: 0,
+      offset_applied: false,
+    };
+  }
   if (!earlier) {
     return {
       statement_date: cut,
@@ -153,6 +174,34 @@ function figuresOf(
     credit_offset: earlier.statement_amount - amount,
     offset_applied: credit > 0,
   };
+}
+
+/**
+ * What the statement cut on `cut` will bill, by the current debt the user
+ * entered, when that reading is the latest one and falls before this cut and
+ * after the one before: the reading less what was paid since and less what
+ * is still unpaid of the earlier statement (due in its own month), with the
+ * installments that fall between the reading and the cut. A payment aimed
+ * at this period is set against what it bills, not taken off the reading.
+ * Null when no reading tells it.
+ */
+function readingBilledAt(
+  card: CardAccount,
+  period: IsoMonth,
+  cut: IsoDate,
+  earlier: Statement | undefined,
+  context: CalcContext,
+  payments: readonly Payment[],
+): Money | null {
+  const reading = latestCardSnapshot(card);
+  if (!reading || reading.as_of >= cut) return null;
+  const first = cutAfterSnapshot(card, reading);
+  if (first !== cut) return null;
+  const own = cardPeriodItemId(card.source_id, period);
+  const owed = debtFromSnapshot(card, reading, context, payments.filter((payment) => payment.target_id !== own));
+  if (owed === null) return null;
+  const unpaidEarlier = earlier ? (statementView(card, earlier, payments, context).remaining ?? 0) : 0;
+  return Math.max(0, owed - unpaidEarlier) + installmentsBilledBetween(card, reading.as_of, cut);
 }
 
 /**

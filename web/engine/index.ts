@@ -3,7 +3,7 @@
 export type { AmountStatus } from './status';
 export { MoneyError } from './errors';
 export type { Money, BasisPoints, Unit, ForeignUnit } from './money';
-export { divRound, toSafeNumber } from './money';
+export { divRound, minorUnitsOf, toSafeNumber } from './money';
 export type { IsoDate, IsoMonth } from './dates';
 export {
   addDays,
@@ -95,7 +95,7 @@ export { scheduleDate } from './schedule';
 export { loanState, paidCountFromPayments } from './loans';
 export { deviatesOverOnePercent } from './annuity';
 export type { LoanState } from './loans';
-export { fxRateOn } from './fx';
+export { convertToTry, fxRateOn } from './fx';
 export type { PersonalDebtView } from './personal-debts';
 export { personalDebtInstallmentAmounts, personalDebtItems } from './personal-debts';
 export type { Occurrence } from './obligations';

@@ -137,7 +137,7 @@ export class CardFigures extends ItemFigures {
 
   /** What is owed on the card today (see `cardDebt`). */
   debt(): CardDebt {
-    return (this.debtHeld ??= cardDebt(this.card, this.context, this.statementPayments(), this.credits()));
+    return (this.debtHeld ??= cardDebt(this.card, this.context, this.statementPayments(), this.credits(), () => this.limitPayments()));
   }
 
   periodItem(period: IsoMonth): CardPeriodItem {

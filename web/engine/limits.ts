@@ -1,40 +1,23 @@
-// How much of a card's limit is used. The best source is a current-debt
-// reading (a balance snapshot) less the payments made since; without one the
+// How much of a card's limit is used: the card's debt (card-debt.ts). The
+// best source is a current-debt reading (a balance snapshot) less the
+// payments made since, with the installments still to bill; without one the
 // statement debt stands in, which never counts as exact, since spending after
 // the cut is not known.
 
 import type { CalcContext } from './context';
 import type { IsoDate } from './dates';
-import { addMonths, monthOf, parseIsoDate } from './dates';
 import type { BasisPoints, Money } from './money';
-import { checkIntegerMoney, checkMoney, divRound, sumMoney, toSafeNumber } from './money';
+import { checkIntegerMoney, checkMoney, divRound, toSafeNumber } from './money';
 import type { Payment } from './payments';
-import { checkPaymentAmount, dedupePayments, paymentsByTargetOf } from './payments';
-import type { BalanceSnapshot, CardAccount, CardEntry } from './portfolio';
+import type { CardAccount, CardEntry } from './portfolio';
 import type { CardFigures } from './item-figures';
 import type { FiguresPass } from './figures-pass';
 import { cardFiguresOf } from './figures-pass';
 import type { AmountStatus, TotalsStatus } from './status';
-import { cardPeriodItemId, isSupplementaryCard, latestStatement, statementTargetId } from './card-statements';
+import { isSupplementaryCard } from './card-statements';
 import { cardDebt, type CardDebt } from './card-debt';
 
-// The snapshot not older than the latest statement with the latest date
-// (the first of equal dates); an older reading predates debt the statement
-// already shows.
-export function latestCardSnapshot(card: CardAccount): BalanceSnapshot | undefined {
-  const snapshots = card.balance_snapshots ?? [];
-  for (const snapshot of snapshots) {
-    parseIsoDate(snapshot.as_of);
-    checkMoney(snapshot.amount, 'balance_snapshots.amount');
-  }
-  const since = latestStatement(card)?.period_end ?? '';
-  let kept: BalanceSnapshot | undefined;
-  for (const snapshot of snapshots) {
-    if (snapshot.as_of < since) continue;
-    if (kept === undefined || snapshot.as_of > kept.as_of) kept = snapshot;
-  }
-  return kept;
-}
+export { latestCardSnapshot } from './card-snapshot';
 
 export type LimitBasis = 'current_debt' | 'statement' | 'supplementary' | 'none';
 
@@ -57,54 +40,16 @@ interface DebtReading {
   as_of: IsoDate | null;
 }
 
-// Every target a payment on this card may carry: its statements' targets and
-// the period items around today.
-function cardTargets(card: CardAccount, today: IsoDate): Set<string> {
-  const targets = new Set(card.statements.map((statement) => statementTargetId(card, statement)));
-  const month = monthOf(today);
-  for (let k = -1; k <= 2; k++) targets.add(cardPeriodItemId(card.source_id, addMonths(month, k)));
-  return targets;
-}
-
-// The snapshot less what was paid after it; null when a settlement without an
-// amount came after it, which makes the debt unknowable this way.
-function debtFromSnapshot(
-  card: CardAccount,
-  snapshot: BalanceSnapshot,
-  context: CalcContext,
-  payments: readonly Payment[],
-): Money | null {
-  const targets = cardTargets(card, context.today);
-  // One copy of each id over the whole list, wherever that copy is aimed.
-  const byTarget = paymentsByTargetOf(dedupePayments(payments));
-  const onCard = [...targets].flatMap((target) => byTarget.get(target) ?? []);
-  const reversed = new Set(onCard.filter((payment) => payment.kind === 'reversal').map((payment) => payment.reverses));
-  const after = onCard.filter(
-    (payment) => payment.kind !== 'reversal' && !reversed.has(payment.id) && payment.paid_on > snapshot.as_of,
-  );
-  if (after.some((payment) => payment.kind === 'mark_paid')) return null;
-  // A stored amount that is not a positive whole number is skipped, as
-  // reconciliation skips it.
-  const amounts = after.flatMap((payment) => {
-    const check = checkPaymentAmount(payment.amount);
-    return check.ok ? [check.value] : [];
-  });
-  return Math.max(0, snapshot.amount - sumMoney(amounts));
-}
-
-// `debtOfStatements` is the card's `cardDebt` over `payments`, which reads
-// only the payments aimed at the card's statements.
-function readDebt(card: CardAccount, context: CalcContext, payments: readonly Payment[], debtOfStatements: () => CardDebt): DebtReading {
-  const snapshot = latestCardSnapshot(card);
-  if (snapshot) {
-    const debt = debtFromSnapshot(card, snapshot, context, payments);
-    if (debt !== null) return { debt, status: 'exact', basis: 'current_debt', as_of: snapshot.as_of };
-  }
-  const statementDebt = debtOfStatements();
-  if (statementDebt.amount === null) return { debt: null, status: 'unknown', basis: 'none', as_of: null };
+// `debtOfCard` is the card's `cardDebt` over `payments`: the current debt
+// the user entered less what was paid since, when there is such a reading,
+// else the debt of its statements.
+function readDebt(debtOfCard: () => CardDebt): DebtReading {
+  const debt = debtOfCard();
+  if (debt.basis === 'current_debt') return { debt: debt.amount, status: debt.status, basis: 'current_debt', as_of: debt.as_of };
+  if (debt.amount === null) return { debt: null, status: 'unknown', basis: 'none', as_of: null };
   return {
-    debt: statementDebt.amount,
-    status: statementDebt.status === 'unverified' ? 'unverified' : 'estimated',
+    debt: debt.amount,
+    status: debt.status === 'unverified' ? 'unverified' : 'estimated',
     basis: 'statement',
     as_of: null,
   };
@@ -144,7 +89,7 @@ export function cardLimitUsage(
     }
     return { ...cardLimitUsage(main, context, payments, cards), source_id: card.source_id, basis: 'supplementary' };
   }
-  return usageOf(card.source_id, card.limit, readDebt(card, context, payments, () => cardDebt(card, context, payments)));
+  return usageOf(card.source_id, card.limit, readDebt(() => cardDebt(card, context, payments)));
 }
 
 // ---- Limit summary ----
@@ -246,11 +191,9 @@ export function limitUsageOf(figures: CardFigures, main: LimitUsage | null): Lim
       ? cardLimitUsage(figures.card, figures.context, [], [])
       : { ...main, source_id: account.source_id, basis: 'supplementary' };
   }
-  const { card, context } = figures;
+  const { card } = figures;
   if (card.limit !== null) checkMoney(card.limit, 'limit');
-  // The debt of the statements is the one the figures keep for the card:
-  // the payments of the periods around today do not enter it.
-  return usageOf(card.source_id, card.limit, readDebt(card, context, figures.limitPayments(), () => figures.debt()));
+  return usageOf(card.source_id, card.limit, readDebt(() => figures.debt()));
 }
 
 /** The usage of a card of the pass's portfolio; a supplementary card reports its main card's. */

@@ -1,10 +1,11 @@
-// Every figure the screens read of a state, as each screen asks for it (and
-// what a save, a sync pass and the write check read of it), for
-// the tests that check the selector layer: what the oracle compares with the
-// figures worked out from nothing, and what the graph of selectors in
-// ARCHITECTURE.md is recorded from. A figure a screen starts to read belongs
-// here, under that screen; the graph test names every selector no screen's
-// figures reach.
+// Every figure the screens read of a state, asked through each screen's own
+// figures function (`todayFigures`, `calendarFigures`, …: the very functions
+// the screens' components call), and what a save, a sync pass and the write
+// check read of it, for the tests that check the selector layer: what the
+// oracle compares with the figures worked out from nothing, and what the
+// graph of selectors in ARCHITECTURE.md is recorded from. A figure a screen
+// starts to read belongs in its figures function; the graph test names every
+// selector no screen's figures reach.
 
 import {
   addDays,
@@ -17,52 +18,39 @@ import {
   projectMonths,
   type AppContext,
 } from '../engine';
-import { analysisScreenModel } from '../screens/analysis/analysis-model';
-import { dayMarks, type CalendarView } from '../screens/calendar/calendar-model';
-import { calendarModels } from '../screens/calendar/calendar-models';
-import { keptTaxFilter, type TaxFilter } from '../screens/cards/cards-model';
-import { cutGroupsOf } from '../screens/cards/cut-groups';
-import { SPEND_PANEL_TOP, spendOptionsModel, spendTopOptions, type SpendRequest } from '../screens/due-finder/spend-options';
-import { buildForYouItems } from '../screens/today/for-you';
-import { nextCutsAndDues } from '../screens/today/statement-cuts';
-import { todayChart, todayModel } from '../screens/today/today-model';
-import { keptRecordChoices } from '../screens/transactions/transaction-filters';
+import { analysisFigures } from '../screens/analysis/analysis-model';
+import type { CalendarView } from '../screens/calendar/calendar-model';
+import { calendarFigures, type CalendarChoice } from '../screens/calendar/calendar-models';
+import { cardsFigures, type TaxFilter } from '../screens/cards/cards-model';
+import { dueFinderFigures, SPEND_PANEL_TOP, type SpendRequest } from '../screens/due-finder/spend-options';
+import { paymentsFigures } from '../screens/payments/payments-figures';
+import { todayFigures } from '../screens/today/today-figures';
+import { transactionsFigures } from '../screens/transactions/transaction-filters';
 import { activeState, allOwners } from '../state/active-state';
-import type { ActiveState, VisibleState } from '../state/shown-state';
+import type { Shown, VisibleState } from '../state/shown-state';
 import type { AppState } from '../state/store';
 import { visibleState } from '../state/visible-state';
 import { recordText } from '../storage/canonical-record-text';
 import { placementOf } from '../sync/records-by-unit';
 import { recordsOfState } from '../sync/write-check';
-import { agenda, periodSummary, upcomingDays } from '../views/agenda';
-import { calendarMonth } from '../views/calendar';
+import type { Period } from '../views/agenda';
 import { monthRows } from '../views/day-rows';
-import { detailModel } from '../views/detail';
+import { drawerFigures } from '../views/detail';
 import { costRankingOfPass } from '../views/figures/cost-selectors';
 import { currentDebtOfPass } from '../views/figures/debt-selectors';
-import { monthTotalsOf, projectionOfPass, projectionOfPortfolio } from '../views/figures/month-selectors';
+import { monthTotalsOf, projectionOfPass } from '../views/figures/month-selectors';
 import { portfolioFigures } from '../views/figures/portfolio-figures';
-import { cardLimitSummary } from '../views/card-limit-summary';
-import { overviewModel } from '../views/overview';
-import { payableItems, statementCardChoices } from '../views/payables';
-import { searchIndex } from '../views/search';
+import { quickSheetFigures } from '../views/payables';
+import { searchFigures } from '../views/search';
 import { fromScratch } from '../state/selector';
 import { activeStateOf, visibleStateOf } from '../views/shown-state-selectors';
-import { keptTransactions, profileState, transactionsList } from '../views/transactions';
+import { transactionsList } from '../views/transactions';
 import { upcomingSummary } from '../views/upcoming';
 import { expectSelectorsFromScratch } from './selector-oracle';
 import type { Case } from './state-changes';
 import { expectStrictlyEqual } from './strictly-equal';
 
-/** What every screen reads from: the shown states of one profile (or of every one). */
-export interface Shown {
-  /** The state as the store holds it. */
-  ham: AppState;
-  data: VisibleState;
-  aktif: ActiveState;
-  sahip: string;
-  ctx: AppContext;
-}
+export type { Shown };
 
 /** The shown states, as the page works them out of the store's state. */
 export function shownOf(state: AppState, ctx: AppContext, sahip: string): Shown {
@@ -83,6 +71,8 @@ const TAX_FILTERS: readonly TaxFilter[] = ['', 'individual', 'commercial'];
 
 const CALENDAR_VIEWS: readonly CalendarView[] = ['ay', 'iki', 'liste'];
 
+const PERIODS: readonly Period[] = ['bugun', 'hafta', 'ay'];
+
 // What Today's suggestion asks, and a request of the panel with every field set.
 function spendRequests({ aktif, ctx }: Shown): SpendRequest[] {
   const owner = aktif.portfolio.owners?.[0]?.id ?? '';
@@ -92,50 +82,59 @@ function spendRequests({ aktif, ctx }: Shown): SpendRequest[] {
   ];
 }
 
-/** Each screen's figures, asked as the screen asks for them. */
+// What the Calendar draws in each view: this month with nothing chosen,
+// next month with a day chosen and a filter on, and a day months back (what
+// is overdue before that month, back to each item's first payment).
+function calendarChoices(ctx: AppContext): CalendarChoice[] {
+  const month = monthOf(ctx.today);
+  const back = addDays(ctx.today, -100);
+  return [
+    ...CALENDAR_VIEWS.flatMap((view): CalendarChoice[] => [
+      { view, month, chosen: null, filter: 'tumu', twoWeekStart: ctx.today },
+      { view, month: addMonths(month, 1), chosen: addDays(ctx.today, 20), filter: 'odemeler', twoWeekStart: addDays(ctx.today, 20) },
+    ]),
+    { view: 'ay', month: monthOf(back), chosen: back, filter: 'tumu', twoWeekStart: back },
+  ];
+}
+
+/** The figures of Today, each member asked as its panel asks it. */
+export function todayShown(shown: Shown) {
+  const f = todayFigures(shown);
+  return {
+    model: f.model(),
+    periods: PERIODS.map((period) => f.period(period)),
+    limits: f.limits(),
+    upcoming: f.upcoming(),
+    forYou: f.forYou(),
+    cuts: f.cuts(),
+    chart: f.chart(),
+  };
+}
+
+/** Each screen's figures, asked through the screen's own figures function as the screen asks for them. */
 export const SCREENS: readonly (readonly [screen: string, figures: (shown: Shown) => unknown])[] = [
-  ['Today', ({ aktif, ctx }) => ({
-    model: todayModel(aktif, ctx),
-    chart: todayChart(aktif, ctx),
-    limits: cardLimitSummary(aktif, ctx),
-    days: upcomingDays(aktif, ctx, 6),
-    periods: (['bugun', 'hafta', 'ay'] as const).map((period) => periodSummary(aktif, ctx, period)),
-    cuts: nextCutsAndDues(aktif, ctx),
-    forYou: buildForYouItems(aktif, ctx),
-  })],
-  ['Payments', ({ aktif, ctx }) => overviewModel(aktif, ctx)],
-  ['Cards', ({ aktif, ctx }) => TAX_FILTERS.map((tax) => {
-    const filtered = keptTaxFilter(aktif, tax);
-    return { overview: overviewModel(filtered, ctx), table: cutGroupsOf(filtered, ctx) };
-  })],
-  ['Calendar', ({ aktif, ctx }) => {
-    const days = upcomingDays(aktif, ctx);
-    return {
-      month: calendarMonth(aktif, ctx, addMonths(monthOf(ctx.today), 1), projectionOfPortfolio(aktif.portfolio, ctx)),
-      days,
-      marks: dayMarks(aktif, ctx, days.from, days.to, 'tumu'),
-      agenda: agenda(aktif, ctx, addDays(ctx.today, 10)),
-      // From a day months back: what is overdue before that month, back to each item's first payment.
-      pastAgenda: agenda(aktif, ctx, addDays(ctx.today, -100)),
-      // What the screen draws in each view: this month with nothing chosen,
-      // and next month with a day chosen and a filter on.
-      views: CALENDAR_VIEWS.flatMap((view) => [
-        calendarModels({ aktif, ctx, view, month: monthOf(ctx.today), chosen: null, filter: 'tumu', twoWeekStart: ctx.today }),
-        calendarModels({ aktif, ctx, view, month: addMonths(monthOf(ctx.today), 1), chosen: addDays(ctx.today, 20), filter: 'odemeler', twoWeekStart: addDays(ctx.today, 20) }),
-      ]),
-    };
+  ['Today', todayShown],
+  ['Payments', paymentsFigures],
+  ['Cards', (shown) => TAX_FILTERS.map((tax) => cardsFigures(shown, { tax, view: 'tablo' }))],
+  ['Calendar', (shown) => calendarChoices(shown.ctx).map((choice) => calendarFigures(shown, choice))],
+  ['Analysis', analysisFigures],
+  ['Hareketler', (shown) => {
+    const f = transactionsFigures(shown);
+    const rows = f.whole();
+    return { rows, choices: f.choices(rows) };
   }],
-  ['Analysis', ({ aktif, ctx }) => analysisScreenModel(aktif, ctx)],
-  ['Hareketler', ({ data, sahip, ctx }) => {
-    const rows = keptTransactions.whole(profileState(data, sahip), ctx);
-    return { rows, choices: keptRecordChoices(rows) };
+  ['Drawer', (shown) => detailIds(shown.data).map((id) => drawerFigures(shown, id))],
+  ['Quick sheet', (shown) => {
+    const f = quickSheetFigures(shown);
+    return { payables: f.payables(), cards: f.cards() };
   }],
-  ['Drawer', ({ data, ctx }) => detailIds(data).map((id) => detailModel(data, id, ctx))],
-  ['Quick sheet', ({ aktif, ctx }) => ({ payables: payableItems(aktif, ctx), cards: statementCardChoices(aktif, ctx) })],
-  ['Search', ({ aktif, ctx }) => searchIndex.whole(aktif, ctx)],
+  ['Search', (shown) => {
+    const f = searchFigures(shown);
+    return { items: f.items(), whole: f.whole() };
+  }],
   ['Due finder', (shown) => spendRequests(shown).map((request) => ({
-    all: spendOptionsModel(shown.aktif, shown.ctx, request),
-    top: spendTopOptions(shown.aktif, shown.ctx, request, SPEND_PANEL_TOP),
+    all: dueFinderFigures(shown, request),
+    top: dueFinderFigures(shown, request, SPEND_PANEL_TOP),
   }))],
   // Not a screen: what a save, a sync pass and the write check read of the state.
   ['Save and sync', ({ ham, ctx }) => {

@@ -72,6 +72,23 @@ export function shortDateText(date: IsoDate, today: IsoDate): string {
   return `${d} ${monthShortNames[m - 1]}${otherYearSuffix(date, today)}`;
 }
 
+/**
+ * A cheque's or note's due date as written on it and, when it falls on a
+ * closed day, the business day it is paid on: "1 Oca 2027, ödeme 4 Oca 2027".
+ */
+export function chequeDueText(written: IsoDate | null, due: IsoDate, today: IsoDate): string {
+  const paid = shortDateText(due, today);
+  return written === null || written === due ? paid : `${shortDateText(written, today)}, ödeme ${paid}`;
+}
+
+/**
+ * An amount as a list shows it: in its own unit first when the item is kept
+ * in dollars, euros or gold, then in lira ("1.775,45 USD · ₺76.646 (yaklaşık)").
+ */
+export function unitThenLiraText(unitText: string | undefined, lira: string): string {
+  return unitText ? `${unitText} · ${lira}` : lira;
+}
+
 export function weekdayShort(date: IsoDate): string {
   return weekdayShortNames[weekdayOf(date)]!;
 }

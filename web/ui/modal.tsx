@@ -277,6 +277,16 @@ export function Modal({ variant = 'dialog', title, onClose, footer, children, di
   );
 }
 
+/** "Vazgeç": out of the modal around it, asking first while typed input would be lost. */
+export function CancelButton({ onCancel }: { onCancel: () => void }) {
+  const leave = useLeave();
+  return (
+    <button type="button" class="btn-plain" onClick={() => leave(onCancel)}>
+      Vazgeç
+    </button>
+  );
+}
+
 export interface QuickFormFrameProps {
   title: string;
   /** Present when the form is shown inside the quick sheet. */

@@ -9,7 +9,7 @@ import { useDrawnInSteps } from './drawn-in-steps';
 import { renderEstimated } from './render-estimated';
 import { runInSlices } from './run-in-slices';
 import type { SearchEntry } from '../views/search';
-import { searchIndex, searchItemIndex, searchResults } from '../views/search';
+import { searchFigures, searchResults } from '../views/search';
 
 let boxes = 0;
 // Rows drawn as a query's results first show: a few more than the list's
@@ -34,16 +34,17 @@ export function SearchBox() {
   // that frame, a slice at a time, so that a key typed meanwhile is answered
   // at once. Until the index is whole, a search shows the cards' and items'
   // groups, and the transactions' group (the last) joins when it is.
-  const whole = searchIndex.kept(aktif, ctx);
+  const figures = searchFigures({ aktif, ctx });
+  const whole = figures.kept();
   const [, setIndexed] = useState<SearchEntry[] | null>(null);
   const groups = useMemo(
-    () => (shown ? searchResults(whole ?? searchItemIndex(aktif, ctx), query) : []),
+    () => (shown ? searchResults(whole ?? figures.items(), query) : []),
     [shown, whole, aktif, ctx, query],
   );
   const rows = useMemo(() => groups.flatMap((g) => g.results), [groups]);
   useEffect(() => {
-    if (!active || searchIndex.kept(aktif, ctx)) return;
-    return runInSlices(searchIndex.steps(aktif, ctx), setIndexed);
+    if (!active || figures.kept()) return;
+    return runInSlices(figures.steps(), setIndexed);
   }, [active, aktif, ctx]);
   const rowId = (i: number) => `${listId}-${i}`;
 

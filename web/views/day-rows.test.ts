@@ -150,3 +150,15 @@ describe('variable bills', () => {
     expect(upcomingDays(activeOf(varied, ctx), ctx).overdue.map((r) => r.key)).toEqual(['recurring|V|2026-06-05']);
   });
 });
+
+describe('a bill left unpaid in several months', () => {
+  it('lists a row for each, each naming its month', () => {
+    // Rent on the 5th, nothing paid since April; today is 17 June 2026.
+    const state = activeOf(stateOf({ obligations: [obligation('R', { amount: 1_500_000, first_date: '2026-04-05' })] }), ctx);
+    expect(upcomingDays(state, ctx).overdue.map((row) => [row.date, row.typeLabel])).toEqual([
+      ['2026-04-06', 'Düzenli ödeme · Nisan 2026'],
+      ['2026-05-05', 'Düzenli ödeme · Mayıs 2026'],
+      ['2026-06-05', 'Düzenli ödeme · Haziran 2026'],
+    ]);
+  });
+});

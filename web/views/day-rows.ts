@@ -25,6 +25,7 @@ import {
   type Money,
   type MonthPart,
   type Obligation,
+  type PersonalDebtFigures,
   type PortfolioItem,
 } from '../engine';
 import type { Label, Labels } from '../state/item-label';
@@ -35,6 +36,8 @@ import { portfolioFigures, type ItemCell, type PortfolioFigures } from './figure
 import { itemSelector, perItemList, touchesEveryItem, type PerItem } from './figures/per-item';
 import { positionsWithOtherLabels, touchesRelabeled } from './figures/label-changes';
 import { labelName } from './label-name';
+import { unitAmountText } from '../text/display-texts';
+import { monthTitle } from '../text/date-labels';
 
 export type RowStatus = 'overdue' | 'exact' | 'estimated' | 'missing' | 'paid';
 
@@ -61,6 +64,8 @@ export interface DayRow {
   /** Unpaid: what is left; paid: the scheduled amount. */
   amount: Money | null;
   amountStatus: AmountStatus;
+  /** An item kept in dollars, euros or gold: the amount in its own unit ("1.775,45 USD"), shown before the lira. */
+  unitText?: string;
   status: RowStatus;
   minimum?: { amount: Money | null; status: AmountStatus };
   /** The date before a weekend or holiday moved it. */
@@ -289,6 +294,9 @@ function ownRows(pass: PortfolioFigures, figures: ItemFigures, labels: Labels, m
     const number = part.item_ref === null ? null : installmentNumber(part.item_ref);
     const numbered = (part.kind === 'loan' || part.kind === 'installment') && number !== null && count != null;
     const original = part.item_ref === null ? undefined : unshifted.get(part.item_ref);
+    // A bill left unpaid in several months lists a row for each: each says its month.
+    const overdueBill = part.kind === 'recurring' && status === 'overdue';
+    const inUnit = item.kind === 'personal_debt' ? unitTextOf(figures as PersonalDebtFigures, part.item_ref, paid) : undefined;
     rows.push({
       key: part.item_ref ?? `${part.kind}|${part.ref}|${month}`,
       ref: part.ref,
@@ -296,15 +304,27 @@ function ownRows(pass: PortfolioFigures, figures: ItemFigures, labels: Labels, m
       kind: part.kind,
       date: part.due_date,
       name: labelName(labels, part.ref),
-      typeLabel: numbered ? `Taksit ${number}/${count}` : kindLabel(part.kind),
+      typeLabel: numbered ? `Taksit ${number}/${count}` : overdueBill ? `${kindLabel(part.kind)} · ${monthTitle(monthOf(original ?? part.due_date!))}` : kindLabel(part.kind),
       amount,
       amountStatus,
+      ...(inUnit ? { unitText: inUnit } : {}),
       status,
       ...(original !== undefined && original !== part.due_date ? { shiftedFrom: original } : {}),
       ...withLabel(labels, part.ref),
     });
   }
   return rows;
+}
+
+/**
+ * An installment of a debt kept in dollars, euros or gold, in that unit:
+ * what is left of it, or all of it once paid. None for a debt in lira.
+ */
+export function unitTextOf(figures: PersonalDebtFigures, itemRef: string | null, paid: boolean): string | undefined {
+  const view = figures.view();
+  if (view.unit === 'TRY') return undefined;
+  const installment = view.items.find((entry) => entry.id_input === itemRef);
+  return installment === undefined ? undefined : unitAmountText(paid ? installment.amount_unit : installment.unpaid_unit, view.unit);
 }
 
 function cardRow(labels: Labels, pass: PortfolioFigures, figures: CardFigures, ref: { period: IsoMonth }): DayRow {

@@ -2,7 +2,7 @@
 // information rows, the statement history of a card and its limit panel.
 
 import { selector } from '../state/selector';
-import type { VisibleState } from '../state/shown-state';
+import type { Shown, VisibleState } from '../state/shown-state';
 import {
   addMonths,
   bankById,
@@ -22,12 +22,13 @@ import {
   type IsoDate,
   type Money,
   type Payment,
+  type PersonalDebtFigures,
   type PersonalDebtEntry,
   type Portfolio,
   type Unit,
 } from '../engine';
 import { isArchived } from '../state/archive';
-import { partPaidIn } from './day-rows';
+import { partPaidIn, unitTextOf } from './day-rows';
 import { shortDateText } from '../text/display-texts';
 import {
   debtUnitText,
@@ -53,7 +54,7 @@ import { limitUsageIn } from './figures/limit-usage';
 import { monthTotalsOf } from './figures/month-selectors';
 import { paymentIndexOf } from './figures/payment-index';
 import { labelName } from './label-name';
-import { withMeanAmounts } from './shown-state-selectors';
+import { unarchivedPortfolio, withMeanAmounts } from './shown-state-selectors';
 
 export const paymentKindTexts: Readonly<Record<string, string>> = Object.freeze({
   full: 'Tamamı ödendi',
@@ -81,6 +82,8 @@ export interface NextPayment {
   overdue: boolean;
   minimum: Money | null;
   minimumStatus: AmountStatus;
+  /** A debt kept in dollars, euros or gold: what is due in that unit, known without a rate too. */
+  unitText?: string;
 }
 
 export interface HistoryRow {
@@ -192,12 +195,16 @@ function otherNext(state: AppState, found: FoundItem, context: AppContext): Next
   const id = foundId(found);
   const late = overdueRowOf(portfolio, foundEntry(found), context);
   const none = { minimum: null, minimumStatus: 'unknown' as const };
-  if (late) return { item_ref: late.item_ref, amount: late.amount, status: late.status, due: late.due_date, overdue: true, ...none };
   const pass = portfolioFigures(portfolio, context);
-  const first = monthOf(context.today);
-  pass.cover(addMonths(first, 12));
   // The item's own parts, when it is an item of this state.
   const cell = pass.cellOf(foundEntry(found));
+  const inUnit = (itemRef: string) => {
+    const unitText = cell?.item.kind === 'personal_debt' ? unitTextOf(cell.figures as PersonalDebtFigures, itemRef, false) : undefined;
+    return unitText ? { unitText } : {};
+  };
+  if (late) return { item_ref: late.item_ref, amount: late.amount, status: late.status, due: late.due_date, overdue: true, ...none, ...inUnit(late.item_ref) };
+  const first = monthOf(context.today);
+  pass.cover(addMonths(first, 12));
   const paid = (part: MonthPart) =>
     cell ? partPaidIn(cell.figures, part) : isPaidOver(part, (target) => pass.index.get(target) ?? []);
   for (let k = 0; k <= 12; k++) {
@@ -205,7 +212,7 @@ function otherNext(state: AppState, found: FoundItem, context: AppContext): Next
     for (const part of cell ? cell.figures.partsIn(month, pass.horizon) : monthTotalsOf(pass, month).parts) {
       if (part.ref !== id || part.item_ref === null || part.due_date === null || part.due_date < context.today) continue;
       if (part.note === 'reflected_on_card' || paid(part)) continue;
-      return { item_ref: part.item_ref, amount: part.remaining, status: part.status, due: part.due_date, overdue: false, ...none };
+      return { item_ref: part.item_ref, amount: part.remaining, status: part.status, due: part.due_date, overdue: false, ...none, ...inUnit(part.item_ref) };
     }
   }
   return null;
@@ -221,7 +228,7 @@ function isPaidOver(part: MonthPart, paymentsFor: (target: string) => readonly P
 }
 
 function nextPayment(state: AppState, found: FoundItem, context: AppContext): NextPayment | null {
-  if (found.kind === 'card') return cardNext(state, found.entry, context);
+  if (found.kind === 'card') return cardNext({ ...state, portfolio: countedPortfolio(state, found.entry) }, found.entry, context);
   const id = foundId(found);
   if (found.kind === 'obligation' && found.o.kind === 'recurring' && isVariableAmount(state.labels, id)) {
     const shown = withMeanAmounts(state, context);
@@ -320,13 +327,27 @@ const limitNotes: Readonly<Record<string, string>> = {
   none: 'Borç bilinmiyor; ekstreyi ya da güncel borcu gir',
 };
 
+/**
+ * The portfolio a card's figures are read from: as the totals count them,
+ * without archived plans charged to it, unless the card is archived itself
+ * (then it is read as it stands).
+ */
+function countedPortfolio(state: AppState, entry: CardEntry): Portfolio {
+  const unarchived = unarchivedPortfolio(state);
+  return unarchived.cards?.includes(entry) ? unarchived : state.portfolio;
+}
+
 function limitPanel(state: AppState, entry: CardEntry, context: AppContext): LimitPanel {
-  const usage = limitUsageIn(portfolioFigures(state.portfolio, context), entry);
+  const usage = limitUsageIn(portfolioFigures(countedPortfolio(state, entry), context), entry);
   const estimated = usage.status !== 'exact';
+  const readOn = usage.as_of ? shortDateText(usage.as_of, context.today) : '';
+  // A reading a statement was cut after no longer tells the debt, though it stands until a newer one.
   const note =
-    usage.basis === 'current_debt'
-      ? `Girdiğin güncel borca göre (${usage.as_of ? shortDateText(usage.as_of, context.today) : ''}); sonraki ödemeler düşüldü`
-      : (limitNotes[usage.basis] ?? limitNotes.none!);
+    usage.basis !== 'current_debt'
+      ? (limitNotes[usage.basis] ?? limitNotes.none!)
+      : usage.status === 'unverified'
+        ? `Girdiğin güncel borca göre (${readOn}); o günden sonra hesap kesildi, ekstreyi ya da yeni güncel borcu gir`
+        : `Girdiğin güncel borca göre (${readOn}); sonraki ödemeler düşüldü`;
   return {
     available: usage.available === null ? null : fullMoneyText(usage.available, estimated),
     limit: usage.limit === null ? null : fullMoneyText(usage.limit),
@@ -411,4 +432,9 @@ function drawerOf(state: VisibleState, id: string, context: AppContext): DetailM
     editKind: editKindOf(found),
     foreign: found.kind === 'personal_debt' ? foreignDebt(info, found.pd, portfolio, context) : null,
   };
+}
+
+/** Every figure the detail drawer of one item reads; null for an unknown id. */
+export function drawerFigures({ data, ctx }: Pick<Shown, 'data' | 'ctx'>, id: string): DetailModel | null {
+  return detailModel(data, id, ctx);
 }

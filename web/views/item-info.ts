@@ -31,7 +31,7 @@ import {
   loanFiguresOf,
   personalDebtFiguresOf,
 } from '../engine';
-import { frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountText } from '../text/display-texts';
+import { chequeDueText, frequencyName, fxRateText, ratePercentText, shortDateText, unitAmountText } from '../text/display-texts';
 import type { ItemEntry, ItemListName } from '../state/item-lists';
 import type { Labels } from '../state/item-label';
 import { isVariableAmount } from '../state/variable-amounts';
@@ -263,9 +263,14 @@ export function itemInfoRows(found: FoundItem, portfolio: Portfolio, context: Ap
       if (loan.drawn_on) b.dates.push(loan.drawn_on);
       break;
     }
-    case 'obligation':
-      obligationInfo(b, found.o, labels, today);
+    case 'obligation': {
+      // A cheque or note falling on a closed day is paid on the next business day.
+      const calc = calcContextOf(portfolio, context);
+      const single = found.o.kind === 'cheque' || found.o.kind === 'note';
+      const first = single && found.o.first_date ? obligationOccurrences(found.o, addDays(found.o.first_date, 40), calc, calc.custom_holidays)[0] : undefined;
+      obligationInfo(b, found.o, labels, today, first?.due_date ?? null);
       break;
+    }
     case 'personal_debt':
       personalDebtInfo(b, found.pd, portfolio, context);
       break;
@@ -297,14 +302,15 @@ function cardInfo(b: InfoBuilder, entry: CardEntry, portfolio: Portfolio, contex
 }
 
 /** A bill of a varying amount is handed in at the amount its next payment reads, an estimate. */
-function obligationInfo(b: InfoBuilder, o: Obligation, labels: Labels, today: IsoDate): void {
+function obligationInfo(b: InfoBuilder, o: Obligation, labels: Labels, today: IsoDate, paidOn: IsoDate | null): void {
   b.row('Tutar', o.amount === null ? notAdded : fullMoneyText(o.amount, o.kind === 'recurring' && isVariableAmount(labels, o.id)));
   const category = labels.get(o.id)?.category;
   if (o.kind === 'recurring' && category) b.row('Tür', category);
   if (o.kind === 'recurring' || o.kind === 'installment') b.row('Sıklık', frequencyName(o.frequency ?? 'monthly'));
   if (o.kind === 'installment' && o.count !== null) b.row('Taksit sayısı', String(o.count));
-  const first = o.first_date ? shortDateText(o.first_date, today) : notAdded;
-  b.row(o.kind === 'cheque' || o.kind === 'note' ? 'Vade' : 'İlk tarih', first);
+  const single = o.kind === 'cheque' || o.kind === 'note';
+  const first = !o.first_date ? notAdded : single && paidOn ? chequeDueText(o.first_date, paidOn, today) : shortDateText(o.first_date, today);
+  b.row(single ? 'Vade' : 'İlk tarih', first);
   if (o.end_date) b.row('Bitiş', shortDateText(o.end_date, today));
   const source = o.source_id ? labels.get(o.source_id) : undefined;
   if (source) b.row('Ödendiği yer', source.name || o.source_id!);

@@ -43,7 +43,7 @@ import {
   type DueItem,
 } from '../engine';
 import { partPaidIn } from './day-rows';
-import { amountText, frequencyName, fxRateText, shortDateText, unitAmountText } from '../text/display-texts';
+import { amountText, chequeDueText, frequencyName, fxRateText, shortDateText, unitAmountText } from '../text/display-texts';
 import type { Label, Labels } from '../state/item-label';
 import { cardGradient } from '../state/label-gradients';
 import { ownerNameOf } from '../state/profiles';
@@ -292,12 +292,12 @@ const obligationRowOf = itemSelector<RowInputs<ObligationShown>, GroupRow>('over
     switch (o.kind) {
       case 'cheque':
       case 'note': {
-        const first = occurrences[0]?.due_date;
+        const first = occurrences[0];
         return {
           ...base,
           name: `${o.kind === 'cheque' ? 'Çek' : 'Senet'} · ${name}`,
           icon: 'cheque',
-          sub: first ? `Vade ${shortDateText(first, context.today)}` : 'Vade eksik',
+          sub: first?.due_date ? `Vade ${chequeDueText(first.original_date, first.due_date, context.today)}` : 'Vade eksik',
           amount: debtText(debtPart),
         };
       }

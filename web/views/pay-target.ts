@@ -8,6 +8,7 @@ import {
   itemIdOf,
   monthOf,
   parseItemRef,
+  personalDebtFiguresOf,
   statementTargetId,
   targetTypeOf,
   type AmountStatus,
@@ -22,6 +23,7 @@ import type { Label } from '../state/item-label';
 import type { AppState } from '../state/store';
 import { portfolioFigures } from './figures/portfolio-figures';
 import { monthTotalsOf } from './figures/month-selectors';
+import { unitTextOf } from './day-rows';
 
 export interface PayTarget {
   item_ref: string;
@@ -39,6 +41,8 @@ export interface PayTarget {
   target_id: string;
   /** Personal debts: the debt's own unit. */
   unit?: Unit;
+  /** Debts kept in dollars, euros or gold: what is left in that unit ("1.775,45 USD"). */
+  unitText?: string;
   /** Personal-debt installments: the installment number. */
   debt_item_number?: number;
 }
@@ -91,6 +95,7 @@ export function payTargetOf(state: ActiveState, ctx: AppContext, itemRef: string
     const part = monthTotalsOf(pass, month).parts.find((p) => p.item_ref === itemRef);
     if (!part) continue;
     const debt = part.kind === 'personal_debt' ? (portfolio.personal_debts ?? []).find((d) => d.debt.id === part.ref) : undefined;
+    const unitText = debt ? unitTextOf(personalDebtFiguresOf(pass, debt), itemRef, false) : undefined;
     return {
       ...named(state, part.ref),
       item_ref: itemRef,
@@ -103,6 +108,7 @@ export function payTargetOf(state: ActiveState, ctx: AppContext, itemRef: string
       target_type: targetTypeOf(ref),
       target_id: itemIdOf(ref),
       ...(debt ? { unit: debt.debt.unit } : {}),
+      ...(unitText ? { unitText } : {}),
       ...(debt && ref.kind === 'installment' ? { debt_item_number: ref.number } : {}),
     };
   }

@@ -3,7 +3,7 @@
 // that can be paid at any time) and the cards a statement can be entered
 // for, with their filters.
 
-import type { ActiveState } from '../state/shown-state';
+import type { ActiveState, Shown } from '../state/shown-state';
 import {
   addDays,
   bankChip,
@@ -22,7 +22,7 @@ import {
 import { isOverdueIn } from './agenda';
 import { isReflected, itemRowsIn, monthFrom, monthsBetween, rowLast4, type DayRow } from './day-rows';
 import { olderOverdueRows } from './older-overdue';
-import { amountText, daysUntilText, shortDateText } from '../text/display-texts';
+import { amountText, daysUntilText, shortDateText, unitThenLiraText } from '../text/display-texts';
 import { overviewCards } from './overview-rows';
 import type { Label, Labels } from '../state/item-label';
 import { ownerById, ownerIdOf } from '../state/profiles';
@@ -93,7 +93,7 @@ function scheduledItem(row: DayRow & { item_ref: string; date: IsoDate }, today:
     ref: row.ref,
     name: row.name,
     subtitle: last4 ? `Kart •••• ${last4}` : row.typeLabel,
-    amountText: amountText(row.amount, row.amountStatus),
+    amountText: unitThenLiraText(row.unitText, amountText(row.amount, row.amountStatus)),
     dueText,
     dateText: shortDateText(row.date, today),
     iso: row.date,
@@ -201,7 +201,7 @@ function balanceEntry(
     iso: NO_DATE,
     overdue: false,
     amountMissing: false,
-    group: kind === 'kmh' ? 'kart' : 'kisi',
+    group: kind === 'kmh' ? 'hesap' : 'kisi',
     ownerId,
     ownerName,
     searchText: fold(...searchWords, ownerName),
@@ -364,4 +364,9 @@ export function filterStatementCards(
 ): StatementCardChoice[] {
   const words = queryWords(filter.q ?? '');
   return list.filter((choice) => holdsEvery(choice.searchText, words) && (!filter.sahip || choice.ownerId === filter.sahip));
+}
+
+/** Every figure the quick sheet reads: what can be paid, and the cards a statement can be entered for. */
+export function quickSheetFigures({ aktif, ctx }: Pick<Shown, 'aktif' | 'ctx'>) {
+  return { payables: () => payableItems(aktif, ctx), cards: () => statementCardChoices(aktif, ctx) };
 }

@@ -1,8 +1,9 @@
 // The search box: every card, item and transaction as a search entry, and
 // the entries that match a query, best first, by group.
 
-import type { ActiveState } from '../state/shown-state';
-import { bankChip, foldTurkish, type AppContext } from '../engine';
+import type { ActiveState, Shown } from '../state/shown-state';
+import { bankChip, foldTurkish, type AppContext, type Unit } from '../engine';
+import { debtUnitText } from './item-info';
 import { ownerNameOf } from '../state/profiles';
 import { selector, selectorInSteps, type Steps } from '../state/selector';
 import { ownersOf } from './figures/portfolio-inputs';
@@ -91,6 +92,14 @@ function entry(
   return { key, ref, group, title, subtitle, amount, foldedTitle: fold(title), searchText: foldedJoin(words, fold) };
 }
 
+/** The words a debt in each unit is found by, besides its amounts. */
+const UNIT_WORDS: Readonly<Record<Unit, readonly string[]>> = {
+  TRY: ['lira', 'TL'],
+  USD: ['dolar', 'USD'],
+  EUR: ['euro', 'avro', 'EUR'],
+  XAU_G: ['altın', 'gram altın'],
+};
+
 const joined = (...parts: (string | null | undefined)[]) => parts.filter((part) => !!part).join(' · ');
 
 function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[] {
@@ -117,9 +126,12 @@ function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[
       ]),
     );
   }
+  const debts = new Map((portfolio.personal_debts ?? []).map((entry) => [entry.debt.id, entry.debt]));
   for (const group of model.groups) {
     for (const row of group.rows) {
       const label = labels.get(row.ref);
+      // A debt to a person is found by its unit's names and by the amount it was lent at, however much is paid.
+      const debt = group.id === 'kisi' ? debts.get(row.ref) : undefined;
       entries.push(
         entry(fold, `${group.id}:${row.ref}`, row.ref, group.id, row.name, joined(row.sub, ownerNameOf(portfolio, row.ref, owners)), row.amount, [
           label?.category,
@@ -127,6 +139,7 @@ function buildItemEntries(state: ActiveState, context: AppContext): SearchEntry[
           label?.last4,
           row.tag,
           group.title,
+          ...(debt ? [debtUnitText(debt.principal, debt.unit), ...UNIT_WORDS[debt.unit]] : []),
         ]),
       );
     }
@@ -244,4 +257,17 @@ export function searchResults(entries: readonly SearchEntry[], query: string, li
     if (!scored || scored.length === 0) return [];
     return [{ group: group.id, title: group.title, results: scored.sort(byScore).map((s) => s.e) }];
   });
+}
+
+/**
+ * Every figure the search box reads: the index of the cards and items at
+ * once, and the whole index (transactions too) worked out in steps.
+ */
+export function searchFigures({ aktif, ctx }: Pick<Shown, 'aktif' | 'ctx'>) {
+  return {
+    items: () => searchItemIndex(aktif, ctx),
+    kept: () => searchIndex.kept(aktif, ctx),
+    steps: () => searchIndex.steps(aktif, ctx),
+    whole: () => searchIndex.whole(aktif, ctx),
+  };
 }

@@ -1,8 +1,9 @@
 // What the oracle reaches. A selector registers itself where it is defined;
 // every module of the page is loaded here, so every selector is listed, and
 // each must be checked against the one worked out from nothing by the
-// screens' figures (test-support/screen-figures.ts) over a few changes. A
-// new figure no screen's figures reach fails here, by name, until they do.
+// screens' own figures functions (asked in test-support/screen-figures.ts)
+// over a few changes. A new figure no screen's figures reach fails here, by
+// name, until they do.
 //
 // The graph in ARCHITECTURE.md is the one those figures make: which
 // selectors each screen asks, and which each selector's inputs and figure
@@ -17,12 +18,14 @@ import { selectorsChecked } from '../test-support/selector-oracle';
 import { changes, fixtures, type Case } from '../test-support/state-changes';
 import { callsDuring, everySelector, fromScratch, type SelectorCall } from '../state/selector';
 
-// Every module of the layers below app/ (whose modules start the page and
-// work no figure out), but the tests and benchmarks: each selector they
-// define registers as they load.
+// Every module of every layer but the tests and benchmarks, and the two
+// scripts that start the page as they load (the first script and the page's
+// chunk, which define nothing): each selector they define registers as they
+// load.
 const pageModules = import.meta.glob([
-  '../{engine,text,state,storage,sync,views,ui,forms,import,screens,setup}/**/*.{ts,tsx}',
+  '../{engine,text,state,storage,sync,views,ui,forms,import,screens,setup,app}/**/*.{ts,tsx}',
   '!**/*.{test,bench}.{ts,tsx}',
+  '!../app/{main,start-page}.tsx',
 ]);
 
 beforeAll(async () => {

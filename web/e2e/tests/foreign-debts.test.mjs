@@ -114,4 +114,44 @@ export default [
       await shows(page.locator('.arama-sonuc'), ['Arda', '1.000,50 USD · vadesiz'], 'the dollar debt found by the search');
     },
   },
+  {
+    name: 'a dollar debt due this week reads in dollars first on Takvim and Bugün',
+    store: 'vault',
+    // 1.775,45 dollars owed to Ali on Wednesday 16 December; a dollar at 43,17 lira.
+    seed: () => ({
+      portfolio: {
+        personal_debts: [
+          {
+            debt: { id: 'ali', unit: 'USD', principal: 177_545, open_ended: false, installment_amount: 177_545, count: 1, first_date: '2026-12-16', counterparty: 'Ali' },
+            payments: [],
+          },
+        ],
+        fx_rates: [{ unit: 'USD', rate_try: 4_317, as_of: '2026-12-14', source: 'user' }],
+      },
+      labels: new Map([['ali', { name: 'Ali' }]]),
+    }),
+    async run({ page }) {
+      await page.clock.setFixedTime(NOW);
+      await page.reload();
+      await pageDrawn(page);
+      const dollarsFirst = async (locator, what) => {
+        let text = '';
+        await waitFor(async () => /1\.775,45 USD[\s·]*₺76\.646/.test((text = await locator.first().innerText())), what).catch(() => {});
+        check(/1\.775,45 USD[\s·]*₺76\.646/.test(text), `${what}: expected "1.775,45 USD · ₺76.646…", read ${JSON.stringify(text)}`);
+      };
+      await dollarsFirst(page.locator('.odemeler .od-li', { hasText: 'Ali' }).locator('.li-amt'), "Today's upcoming row");
+      same(
+        await page.locator('.bg-gunler button', { hasText: '16' }).getAttribute('title'),
+        'Ali · 1.775,45 USD · ₺76.646 (yaklaşık)',
+        "the day in Today's week",
+      );
+
+      await openTab(page, 'Takvim');
+      const cell = page.locator('.tk-grid [data-date="2026-12-16"]');
+      await waitFor(async () => (await cell.locator('.tk-kalem-tutar').innerText()) === '1.775,45 USD', "the dollars in the day's cell");
+      await dollarsFirst(page.locator('.tk-ajanda li', { hasText: 'Ali' }), "the agenda's row");
+      await cell.click();
+      await dollarsFirst(page.locator('.tk-pop li', { hasText: 'Ali' }), "the day's pop-up");
+    },
+  },
 ];

@@ -175,7 +175,7 @@ export default [
       await submitToDrawer(page);
       await enterRate(page, 'Bugünün kurunu gir', '42,50');
       same((await facts(page))['TL karşılığı'], `≈ ${liraKurus(USD_DEBT)}`, 'dollar debt in lira');
-      await shows(drawer, ['Sonraki ödeme', 'tahmini · 22 gün', `${liraKurus(USD_INSTALLMENT)} (yaklaşık)`], 'dollar installment in lira');
+      await shows(drawer, ['Sonraki ödeme', 'tahmini · 22 gün', `500 USD · ${liraKurus(USD_INSTALLMENT)} (yaklaşık)`], 'dollar installment in dollars, then lira');
       await closeLayer(page);
 
       await openAddForm(page, 'Kişiye borç');

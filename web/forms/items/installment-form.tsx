@@ -17,6 +17,11 @@ export function InstallmentForm({ duzenle }: { duzenle?: string }) {
   const cards = useMemo(() => offeredCards(aktif), [aktif]);
   // Installments marked paid while the plan was paid from elsewhere: on a card they are given up.
   const [paidBefore] = useState(() => (duzenle ? paidPlanInstallments(data, duzenle) : 0));
+  // The card the plan is charged to before the edit, when it is one.
+  const [cardBefore] = useState(() => {
+    const source = duzenle ? data.portfolio.obligations?.find((o) => o.id === duzenle)?.source_id : undefined;
+    return cards.find((c) => c.id === source);
+  });
   const item = useItemForm({
     duzenle,
     // A new purchase starts on the first card offered.
@@ -52,6 +57,13 @@ export function InstallmentForm({ duzenle }: { duzenle?: string }) {
         </select>
       </FormField>
       {byCard && paidBefore > 0 && <p class="ek-info">{`Ödendi işaretlenen ${paidBefore} taksit geri alınır: kartın ekstresiyle ödenir.`}</p>}
+      {cardBefore && v.source !== cardBefore.id && (
+        <p class="ek-info">
+          {byCard
+            ? `Taksit ${cardBefore.name} kartından ${cards.find((c) => c.id === v.source)?.name ?? ''} kartına geçer: kesilmiş ekstrelerdeki taksitler ${cardBefore.name} kartında kalır, kalanlar yeni kartın ekstresinde sayılır.`
+            : `Taksit ${cardBefore.name} kartından çıkar: kalan taksitler ayrıca ödenecek olarak görünür.`}
+        </p>
+      )}
       <PaidInstallmentsField {...item.paid} />
     </FormSheet>
   );

@@ -111,22 +111,32 @@ describe('plans paid outside a card and debts to people', () => {
     ]);
   });
 
-  it("a plan moved onto a card gives its paid installments up to the card's statements, so no figure counts one twice", async () => {
-    // Saved without a card, three installments marked paid (August to October).
+  /**
+   * A plan of six installments of ₺2.500 from 20 August, saved on the source
+   * option at the place `pick` gives (the last is "Kartsız"), then opened for
+   * editing; `saved` looks at the form before it is saved. Gives the plan's id.
+   */
+  async function editedPlan(pick: (options: HTMLOptionsCollection) => number, saved = () => {}): Promise<string> {
     form = await openForm({ type: 'add-form', kind: 'installment' }, <AddEditLayer />);
     await form.type('name', 'Koltuk');
     await form.type('amount', '2.500');
     await form.type('count', '6');
     await form.type('first', '2026-08-20');
-    await form.choose('source', 'bank');
-    expect(paidField()!.value).toBe('3');
+    const options = form.el<HTMLSelectElement>('#ek-source').options;
+    await form.choose('source', options[pick(options)]!.value);
+    saved();
     await form.submit();
     const plans = form.state().data.portfolio.obligations!;
     const id = plans[plans.length - 1]!.id;
     const state = form.state().data;
     form.unmount();
-
     form = await openForm({ type: 'edit', kind: 'installment', ref: id }, <AddEditLayer />, state);
+    return id;
+  }
+
+  it("a plan moved onto a card gives its paid installments up to the card's statements, so no figure counts one twice", async () => {
+    // Saved without a card, three installments marked paid (August to October).
+    const id = await editedPlan((options) => options.length - 1, () => expect(paidField()!.value).toBe('3'));
     const card = form.el<HTMLSelectElement>('#ek-source').options[0]!.value;
     await form.choose('source', card);
     expect(form.el('.ek-info').textContent).toBe('Ödendi işaretlenen 3 taksit geri alınır: kartın ekstresiyle ödenir.');
@@ -143,6 +153,20 @@ describe('plans paid outside a card and debts to people', () => {
     const main = data.portfolio.cards!.find((c) => c.account.source_id === card)!.account;
     const left = remainingInstallments(cardInstallmentSpec(main, plan)!, latestStatement(main)?.period_end ?? ctx.today);
     expect(row.sub).toBe(`${left} taksit kaldı · ₺2.500/ay`);
+  });
+
+  it('a plan moved from one card to another, or off its card, says what follows', async () => {
+    await editedPlan(() => 0);
+    const [first, second] = [...form.el<HTMLSelectElement>('#ek-source').options].map((o) => [o.value, o.textContent]);
+    expect(document.querySelector('.ek-info')).toBeNull();
+    const [from, to] = [first![1], second![1]];
+    for (const [source, said] of [
+      [second![0]!, `Taksit ${from} kartından ${to} kartına geçer: kesilmiş ekstrelerdeki taksitler ${from} kartında kalır, kalanlar yeni kartın ekstresinde sayılır.`],
+      ['bank', `Taksit ${from} kartından çıkar: kalan taksitler ayrıca ödenecek olarak görünür.`],
+    ] as const) {
+      await form.choose('source', source);
+      expect(form.el('.ek-info').textContent).toBe(said);
+    }
   });
 
   it("keeps a debt's paid installments in the debt's own unit", async () => {

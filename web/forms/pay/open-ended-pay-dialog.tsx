@@ -5,7 +5,7 @@ import { useState } from 'preact/hooks';
 import { formatMoney } from '../../engine';
 import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
 import { parseAmountInput } from '../../text/amount-input';
-import { QuickFormFrame } from '../../ui/modal';
+import { CancelButton, QuickFormFrame } from '../../ui/modal';
 import { currentText, fillText, openEndedTarget, submitOpenEnded, type OpenEndedKind } from './open-ended-model';
 import { NotFoundFrame } from './not-found-frame';
 import { foreignDebtNote } from './paid-input';
@@ -61,9 +61,7 @@ export function OpenEndedPayDialog({ tur, refId, gomulu }: OpenEndedPayDialogPro
       dirty={entry.typed}
       footer={
         <>
-          <button type="button" class="btn-plain" onClick={back}>
-            Vazgeç
-          </button>
+          <CancelButton onCancel={back} />
           {lira && (
             <button type="submit" class="btn-primary" form="od-vadesiz-form">
               Ödemeyi kaydet

@@ -4,7 +4,7 @@ import type { AppState } from '../../state/store';
 import { stateOf } from '../../test-support/view-fixtures';
 import type { PayTarget } from '../../views/pay-target';
 import { fullAmountText } from './full-amount-text';
-import { payFormModel, submitPay, type PayChoice, type PayFormModel } from './pay-form-model';
+import { overpaymentNote, payFormModel, submitPay, type PayChoice, type PayFormModel } from './pay-form-model';
 
 const TODAY = '2026-11-14';
 
@@ -110,6 +110,18 @@ describe('pay form options', () => {
       '₺0,00',
       '₺1.234,56 (yaklaşık)',
     ]);
+  });
+});
+
+describe('an amount typed above what is left', () => {
+  it.each([
+    ['a loan installment', payTarget('loan', 100_000), '1.250', 'Kalan ₺1.000,00; fazlası (₺250,00) fazla ödeme olarak görünür.'],
+    ['a debt in lira', payTarget('personal_debt', 100_000, null, { unit: 'TRY' }), '1.000,01', 'Kalan ₺1.000,00; fazlası (₺0,01) alacak olarak görünür.'],
+    ['no more than is left', payTarget('loan', 100_000), '1.000', null],
+    ['an unknown amount left', payTarget('loan', null), '1.000', null],
+    ['nothing readable typed', payTarget('loan', 100_000), 'bin', null],
+  ] as const)('on %s is said before saving', (_, target, typed, said) => {
+    expect(overpaymentNote(target, typed)).toBe(said);
   });
 });
 

@@ -1,7 +1,7 @@
 // The "Ödendi" form of one item: which options it offers and why some are
 // closed, and the payment record one submission makes.
 
-import { makeMarkPaid, makePayment, type IsoDate, type Payment, type PaymentKind } from '../../engine';
+import { formatMoney, makeMarkPaid, makePayment, type IsoDate, type Payment, type PaymentKind } from '../../engine';
 import { addDebtPayment, addPayment } from '../../state/mutations';
 import type { AppState } from '../../state/store';
 import { shortDateText } from '../../text/display-texts';
@@ -136,4 +136,17 @@ export function submitPay(target: PayTarget, entry: PayEntry, today: IsoDate, id
     ...(target.debt_item_number !== undefined ? { item_number: target.debt_item_number } : {}),
   };
   return { ok: true, record, debtId: target.ref, change: (state) => addDebtPayment(state, target.ref, debtPayment) };
+}
+
+/**
+ * Said before saving when the amount typed is more than is left: what is
+ * left and what goes beyond it, as the foreign-unit form says it. Null while
+ * the amount is not above what is left, or either is unknown.
+ */
+export function overpaymentNote(target: PayTarget, amountText: string): string | null {
+  const typed = readPaidAmount(amountText, '');
+  if (!typed.ok || target.remaining === null || typed.value <= target.remaining) return null;
+  const excess = typed.value - target.remaining;
+  const kept = target.kind === 'personal_debt' ? 'alacak olarak görünür' : 'fazla ödeme olarak görünür';
+  return `Kalan ${formatMoney(target.remaining, { style: 'full' })}; fazlası (${formatMoney(excess, { style: 'full' })}) ${kept}.`;
 }

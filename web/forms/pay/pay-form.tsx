@@ -2,13 +2,14 @@
 
 import { useMemo, useState } from 'preact/hooks';
 import { useAppActions, useAppNavigation, useAppState } from '../../state/app-context';
-import { QuickFormFrame } from '../../ui/modal';
+import { CancelButton, QuickFormFrame } from '../../ui/modal';
 import { useLeave } from '../../ui/modal-guard';
 import type { PayTarget } from '../../views/pay-target';
+import { unitThenLiraText } from '../../text/display-texts';
 import { fullAmountText } from './full-amount-text';
 import { AmountField, PaidOnField, PayError, usePayEntry } from './pay-fields';
 import { PayHead } from './pay-head';
-import { payFormModel, submitPay, type PayChoice } from './pay-form-model';
+import { overpaymentNote, payFormModel, submitPay, type PayChoice } from './pay-form-model';
 import type { Gomulu, OnSaved } from './pay-frame';
 import { PayOption } from './pay-option';
 import { useSaveOnce } from './save-once';
@@ -36,6 +37,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
   const model = useMemo(() => payFormModel(kalem, ctx.today), [kalem, ctx.today]);
   const [secim, setSecim] = useState<PayChoice>(model.initial);
   const { amountText, date, error, typed, setAmountText, setDate, setError } = usePayEntry(ctx.today);
+  const overpaid = secim === 'other' ? overpaymentNote(kalem, amountText) : null;
   const save = useSaveOnce();
 
   const finish = gomulu ? gomulu.onBitti : close;
@@ -70,9 +72,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
       dirty={typed}
       footer={
         <>
-          <button type="button" class="btn-plain" onClick={gomulu ? gomulu.onGeri : finish}>
-            Vazgeç
-          </button>
+          <CancelButton onCancel={gomulu ? gomulu.onGeri : finish} />
           {!foreign && (
             <button type="submit" class="btn-primary" form="od-pay-form">
               {secim === 'isaret' ? 'Ödendi olarak işaretle' : 'Ödemeyi kaydet'}
@@ -88,7 +88,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
           name={kalem.name}
           sub={model.subtitle}
           caption="Kalan"
-          amount={fullAmountText(kalem.remaining, kalem.status)}
+          amount={unitThenLiraText(kalem.unitText, fullAmountText(kalem.remaining, kalem.status))}
           missing={kalem.remaining === null}
         />
         {model.earlyNote && <p class="od-note">{model.earlyNote}</p>}
@@ -109,6 +109,7 @@ export function PayForm({ kalem, onSaved, gomulu }: PayFormProps) {
                   onValue={setAmountText}
                 />
               )}
+              {secim === 'other' && overpaid && <p class="od-note od-fazla">{overpaid}</p>}
               {model.markPaid && option(model.markPaid)}
             </fieldset>
             <PaidOnField

@@ -136,6 +136,7 @@ describe('quick sheet', () => {
       'Vadesi gelmemiş',
       'Vadesiz (KMH, kişi)',
       'Kartlar',
+      'Hesaplar (KMH)',
       'Çek / Senet',
       'Kişiler',
       'Kişisel',
@@ -238,6 +239,7 @@ describe('quick sheet', () => {
     const leaves = [
       () => press(q('.hz-geri')!),
       () => act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))),
+      () => press(all('.hz-form-alt button').find((b) => b.textContent === 'Vazgeç')!),
     ];
     for (const leave of leaves) {
       await leave();

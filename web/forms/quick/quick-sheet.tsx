@@ -13,8 +13,7 @@ import {
   filterPayables,
   filterStatementCards,
   groupsPresent,
-  payableItems,
-  statementCardChoices,
+  quickSheetFigures,
 } from '../../views/payables';
 import { PayDialog } from '../pay/pay-dialog';
 import { PayablePane, type PayableFilters } from './payable-pane';
@@ -68,8 +67,9 @@ function QuickSheetBody({ mode, onMode }: { mode: QuickMode; onMode: (mode: Quic
   const [chosen, setChosen] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
 
-  const payables = useMemo(() => payableItems(aktif, ctx).filter((row) => yetkiOf(row.ref).ode), [aktif, ctx, yetkiOf]);
-  const cards = useMemo(() => statementCardChoices(aktif, ctx).filter((card) => yetkiOf(card.ref).duzenle), [aktif, ctx, yetkiOf]);
+  const figures = quickSheetFigures({ aktif, ctx });
+  const payables = useMemo(() => figures.payables().filter((row) => yetkiOf(row.ref).ode), [aktif, ctx, yetkiOf]);
+  const cards = useMemo(() => figures.cards().filter((card) => yetkiOf(card.ref).duzenle), [aktif, ctx, yetkiOf]);
   const owners = useMemo(() => {
     const visible = visibleOwners(aktif.portfolio);
     return visible.length > 1 ? visible : null;

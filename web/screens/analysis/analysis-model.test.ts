@@ -18,7 +18,7 @@ function loan(id: string, installment: number, count: number, first_date: string
     first_date,
     frequency: 'monthly',
     drawn_on: null,
-    rates: [],
+    rates: [{ rate_monthly_bp: 0, valid_from: first_date, installment_amount: null }],
     balance_snapshots: [],
     early_close_fee_bp: null,
   };
@@ -66,7 +66,9 @@ describe('debtTrend', () => {
   const trend = debtTrend(portfolio, ctx);
 
   it('reads past months from their statements and balances, and lowers later months only by scheduled payments', () => {
-    // card + account + loan installments after the date + cheque + lira debt
+    // card + account + loan installments after the date + cheque + lira debt.
+    // May's installment (the 20th) was never paid: owed today and ahead;
+    // the months before take a loan's installments as paid on their dates.
     expect(trend.noktalar.map((point) => [point.ay, point.tutar, point.gelecek])).toEqual([
       ['2026-01', 0 + 200_000 + 400_000 + 250_000 + 300_000, false],
       ['2026-02', 0 + 200_000 + 400_000 + 250_000 + 300_000, false],
@@ -75,16 +77,17 @@ describe('debtTrend', () => {
       ['2026-05', 300_000 + 600_000 + 300_000 + 250_000 + 200_000, false],
       // Today: June's statement less what was paid on it; the loan's June
       // installment (Saturday 20th, moved to the 22nd) is still ahead.
-      ['2026-06', 350_000 + 200_000 + 300_000 + 250_000 + 200_000, false],
-      ['2026-07', 350_000 + 200_000 + 100_000 + 250_000 + 200_000, true],
-      ['2026-08', 350_000 + 200_000 + 0 + 250_000 + 200_000, true],
-      ['2026-09', 350_000 + 200_000 + 0 + 0 + 200_000, true],
-      ['2026-10', 750_000, true],
-      ['2026-11', 750_000, true],
-      ['2026-12', 750_000, true],
+      ['2026-06', 350_000 + 200_000 + 400_000 + 250_000 + 200_000, false],
+      // Ahead, the installments falling due are taken as paid; May's stays owed.
+      ['2026-07', 350_000 + 200_000 + 200_000 + 250_000 + 200_000, true],
+      ['2026-08', 350_000 + 200_000 + 100_000 + 250_000 + 200_000, true],
+      ['2026-09', 350_000 + 200_000 + 100_000 + 0 + 200_000, true],
+      ['2026-10', 850_000, true],
+      ['2026-11', 850_000, true],
+      ['2026-12', 850_000, true],
     ]);
-    expect(trend.son3).toBeCloseTo(1_300_000 / 1_650_000 - 1, 12);
-    expect(trend.sonraki6).toBeCloseTo(750_000 / 1_300_000 - 1, 12);
+    expect(trend.son3).toBeCloseTo(1_400_000 / 1_650_000 - 1, 12);
+    expect(trend.sonraki6).toBeCloseTo(850_000 / 1_400_000 - 1, 12);
   });
 
   it('agrees with the debt at each reference date', () => {
@@ -92,7 +95,7 @@ describe('debtTrend', () => {
     expect(debtAtDate(portfolio, ctx, '2026-05-31', cards)).toBe(trend.noktalar[4]!.tutar);
     expect(debtAtDate(portfolio, ctx, ctx.today, cards)).toBe(trend.noktalar[5]!.tutar);
     // The card's debt is taken as given from today on.
-    expect(debtAtDate(portfolio, ctx, '2026-12-31', 0)).toBe(750_000 - 350_000);
+    expect(debtAtDate(portfolio, ctx, '2026-12-31', 0)).toBe(850_000 - 350_000);
   });
 
   it('counts a foreign debt at its rate, and nothing without one', () => {
@@ -101,6 +104,20 @@ describe('debtTrend', () => {
     expect(debtAtDate(withRate, ctx, ctx.today, 350_000) - debtAtDate(portfolio, ctx, ctx.today, 350_000)).toBe(400_000);
     const onlyDollars: Portfolio = { personal_debts: portfolio.personal_debts!.slice(1) };
     expect(debtTrend(onlyDollars, ctx).noktalar.every((point) => point.tutar === 0)).toBe(true);
+  });
+
+  it.each<[string, Portfolio['personal_debts'], number[]]>([
+    // 100 dollars at 40 lira, paid in full on 10 May: owed before then, at today's rate.
+    ['a dollar debt paid in full stays in the months before it was paid', [
+      { debt: { id: 'D', unit: 'USD', principal: 10_000, open_ended: true }, payments: [{ paid_on: '2026-05-10', amount: 10_000 }] },
+    ], [400_000, 400_000, 400_000, 400_000, 0, 0]],
+    // 1.000 lira paid with 1.500 on 10 April: what was paid over it was never owed.
+    ['a lira debt paid over counts only what was owed', [
+      { debt: { id: 'T', unit: 'TRY', principal: 100_000, open_ended: true }, payments: [{ paid_on: '2026-04-10', amount: 150_000 }] },
+    ], [100_000, 100_000, 100_000, 0, 0, 0]],
+  ])('%s', (_, personal_debts, points) => {
+    const paidOff: Portfolio = { personal_debts, fx_rates: [{ unit: 'USD', rate_try: 4_000, as_of: '2026-06-15', source: 'user' }] };
+    expect(debtTrend(paidOff, ctx).noktalar.slice(0, 6).map((point) => point.tutar)).toEqual(points);
   });
 
   it('lowers a debt in installments as they fall due, an installment overdue today still owed', () => {
@@ -269,9 +286,9 @@ describe('the trend and the total debt of the other screens', () => {
     expect(debtTrend(p, ctx).noktalar[5]!.tutar).toBe(total.total);
   });
 
-  it('names the total debt beside the trend when a loan without its principal is counted by its installments', () => {
-    // The first portfolio: a loan without a rate and a dollar debt without one leave the total incomplete.
-    expect(debtTrend(portfolio, ctx).toplamBorc).toBe('₺10.000');
+  it('names the total debt beside the trend when the total leaves an amount out', () => {
+    // The first portfolio: a dollar debt without a rate leaves the total incomplete.
+    expect(debtTrend(portfolio, ctx).toplamBorc).toBe('₺14.000');
   });
 
   it.each([

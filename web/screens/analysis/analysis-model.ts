@@ -2,7 +2,7 @@
 // bills, the cards' fill per profile, and how the whole debt moved over the
 // last months and will move under the planned payments.
 
-import type { ActiveState } from '../../state/shown-state';
+import type { ActiveState, Shown } from '../../state/shown-state';
 import {
   addMonths,
   cardFiguresOf,
@@ -21,6 +21,8 @@ import {
   parseIsoMonth,
   parseItemRef,
   personalDebtFiguresOf,
+  convertToTry,
+  minorUnitsOf,
   reconcilePayments,
   toSafeNumber,
   type AppContext,
@@ -123,11 +125,12 @@ interface DebtSources {
   /** Per main card, its dated statements, oldest first. */
   statements: { period_end: IsoDate; amount: Money }[][];
   overdrafts: Portfolio['overdrafts'] & {};
-  /** Plan, cheque and note occurrences with a date and an amount, and the installments of loans whose principal is not known. */
+  /** Plan, cheque and note occurrences with a date and an amount, and the installments of loans whose schedule is not whole. */
   dues: ScheduledDue[];
   /** Loans whose principal is known: owed is what is left of it, as on the other screens. */
   loans: LoanBalance[];
   personal: {
+    principal: Money;
     remaining: Money;
     payments: Due[];
     /** What is still to pay of the installments falling due after today, in the debt's unit. */
@@ -160,10 +163,13 @@ function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
       loans.push({
         dueDates: items.map((item) => item.due_date),
         paid: paid_count,
-        after: (n) => (n <= 0 ? rows[0]!.opening : rows[Math.min(n, rows.length) - 1]!.closing),
+        // Once every installment is paid nothing is left, whatever the schedule's last row says.
+        after: (n) => (n <= 0 ? rows[0]!.opening : n >= rows.length ? 0 : rows[n - 1]!.closing),
       });
       continue;
     }
+    // A loan whose remaining debt is not known is left out, as the whole debt leaves it out.
+    if (state.remaining_principal.amount === null) continue;
     for (const item of items) {
       if (item.amount !== null) dues.push(scheduled({ kind: 'loan', entry: loan }, parseItemRef(item.id), item.due_date, item.amount));
     }
@@ -187,15 +193,17 @@ function debtSources(portfolio: Portfolio, app: AppContext): DebtSources {
     personal: (portfolio.personal_debts ?? []).map((entry) => {
       const view = personalDebtFiguresOf(pass, entry).view();
       const remaining = view.remaining_unit;
-      // The lira value of one unit, as a fraction: today's value of what is
-      // left over what is left; unknown without a rate or with nothing left.
-      let perUnit: { times: bigint; over: bigint } | null = null;
-      if (entry.debt.unit === 'TRY') perUnit = { times: 1n, over: 1n };
-      else if (view.try_value !== null && remaining > 0) perUnit = { times: BigInt(view.try_value), over: BigInt(remaining) };
+      // The lira value of one unit, as a fraction: today's rate of the unit,
+      // also for a debt paid off (its earlier points still owed); unknown
+      // without a rate.
+      const { unit } = entry.debt;
+      const one = minorUnitsOf(unit);
+      const rate = convertToTry(one, unit, portfolio.fx_rates ?? [], context.today, context.today, context.rules).amount;
+      const perUnit = unit === 'TRY' ? { times: 1n, over: 1n } : rate === null ? null : { times: BigInt(rate), over: BigInt(one) };
       const planned = view.items
         .filter((item) => item.due_date > context.today && item.unpaid_unit > 0)
         .map((item) => ({ date: item.due_date, amount: item.unpaid_unit }));
-      return { remaining, payments: entry.payments.map((p) => ({ date: p.paid_on, amount: p.amount })), planned, perUnit };
+      return { principal: entry.debt.principal, remaining, payments: entry.payments.map((p) => ({ date: p.paid_on, amount: p.amount })), planned, perUnit };
     }),
   };
 }
@@ -213,8 +221,13 @@ function debtOn(sources: DebtSources, date: IsoDate, currentCardDebt: Money): Mo
     sum += BigInt(currentCardDebt);
   }
   for (const entry of sources.overdrafts) sum += BigInt(overdraftBalanceOn(entry.account, past ? date : sources.today).amount);
-  // A payment paid ahead is owed no more from the day it was paid.
-  for (const due of sources.dues) if (due.date > date) sum += BigInt(owedOn(due, date));
+  // A payment paid ahead is owed no more from the day it was paid; one left
+  // unpaid past its date is still owed (then as now). Ahead of today, those
+  // falling due by the date are taken as paid.
+  for (const due of sources.dues) {
+    if (past) sum += BigInt(owedOn(due, date));
+    else if (due.date > date || due.date <= sources.today) sum += BigInt(owedOn(due, sources.today));
+  }
   for (const loan of sources.loans) {
     // Before today: the installments due by then. From today: those paid, then
     // those falling due ahead; an installment overdue today is still owed.
@@ -227,7 +240,11 @@ function debtOn(sources: DebtSources, date: IsoDate, currentCardDebt: Money): Mo
     if (debt.perUnit === null) continue;
     let units = BigInt(debt.remaining);
     if (past) {
-      for (const payment of debt.payments) if (payment.date > date) units += BigInt(payment.amount);
+      // What was left then: the debt less what had been paid by then; what
+      // was paid over it is owed to no one.
+      units = BigInt(debt.principal);
+      for (const payment of debt.payments) if (payment.date <= date) units -= BigInt(payment.amount);
+      if (units < 0n) units = 0n;
     } else {
       // Ahead, a debt in installments shrinks as they fall due, as a loan does.
       for (const due of debt.planned) if (due.date <= date) units -= BigInt(due.amount);
@@ -371,4 +388,9 @@ export function analysisScreenModel(state: ActiveState, app: AppContext): Analys
     gidisat: debtTrend(unarchivedPortfolio(state), app),
     bos: overview.empty,
   };
+}
+
+/** Every figure the Analysis screen reads. */
+export function analysisFigures({ aktif, ctx }: Pick<Shown, 'aktif' | 'ctx'>): AnalysisScreenModel {
+  return analysisScreenModel(aktif, ctx);
 }

@@ -3,14 +3,14 @@
 
 import { useMemo } from 'preact/hooks';
 import { useAppNavigation, useAppState } from '../../state/app-context';
-import { analysisScreenModel } from './analysis-model';
+import { analysisFigures } from './analysis-model';
 import { BillsSection, DistributionSection, InterestSection, LoadSection, TrendSection, UsageSection } from './analysis-sections';
 import './analysis.css';
 
 export function AnalysisScreen() {
-  const { aktif, ctx } = useAppState();
+  const state = useAppState();
   const { open } = useAppNavigation();
-  const model = useMemo(() => analysisScreenModel(aktif, ctx), [aktif, ctx]);
+  const model = useMemo(() => analysisFigures(state), [state.aktif, state.ctx]);
   const ac = (ref: string) => open({ type: 'detail', ref });
   return (
     <div class="screen">

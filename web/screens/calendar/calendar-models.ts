@@ -6,7 +6,7 @@
 
 import type { AppContext, IsoDate, IsoMonth } from '../../engine';
 import { selector } from '../../state/selector';
-import type { ActiveState } from '../../state/shown-state';
+import type { ActiveState, Shown } from '../../state/shown-state';
 import { twoWeekDays } from '../../text/date-labels';
 import { agenda, anythingOverdue, upcomingDays, type Agenda, type UpcomingDays } from '../../views/agenda';
 import { calendarMonth, type CalendarMonth } from '../../views/calendar';
@@ -26,9 +26,8 @@ import {
   type CalendarView,
 } from './calendar-model';
 
-export interface CalendarInputs {
-  aktif: ActiveState;
-  ctx: AppContext;
+/** What the user chose on the Calendar: the view, the month, the day, the filter and the two weeks shown. */
+export interface CalendarChoice {
   view: CalendarView;
   month: IsoMonth;
   chosen: IsoDate | null;
@@ -92,8 +91,8 @@ const agendaOf = selector('calendar agenda', {
   compute: ([aktif, ctx, start, filter]): Agenda => agenda(aktif, ctx, start, AGENDA_DAYS - 1, { status: filter }),
 });
 
-/** Every model the Calendar draws in its view. */
-export function calendarModels({ aktif, ctx, view, month, chosen, filter, twoWeekStart }: CalendarInputs) {
+/** Every figure the Calendar draws in the view chosen. */
+export function calendarFigures({ aktif, ctx }: Pick<Shown, 'aktif' | 'ctx'>, { view, month, chosen, filter, twoWeekStart }: CalendarChoice) {
   const today = ctx.today;
   const projection = projectionOfPortfolio(aktif.portfolio, ctx);
   const monthModel = monthModelOf(aktif, ctx, month);

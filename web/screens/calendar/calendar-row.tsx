@@ -123,7 +123,16 @@ export const CalendarRow = memo(function CalendarRow({ s, stepRow = false }: { s
           <small title={sub}>{renderEstimated(sub)}</small>
         </span>{' '}
         <span class={s.amount === null ? 'tk-amt num missing' : 'tk-amt num'} title={tooltip ?? undefined}>
-          {renderEstimated(amount)}
+          {s.unitText ? (
+            // In its own unit first; the lira under it, so a narrow list keeps the name.
+            <>
+              {s.unitText}
+              <span class="okunur"> · </span>
+              <small class="tk-amt-tl">{renderEstimated(amount)}</small>
+            </>
+          ) : (
+            renderEstimated(amount)
+          )}
         </span>{' '}
         {pill && !reflected ? <span class={`tk-pill ${s.status}`}>{pill}</span> : <span />}
         <span class="okunur">{`, ${unseen}`}</span>

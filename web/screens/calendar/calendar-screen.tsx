@@ -18,7 +18,7 @@ import { CalendarRow } from './calendar-row';
 import { DayPopover } from './day-popover';
 import { MonthGrid } from './month-grid';
 import { popoverPosition, type Box, type PopoverPosition } from './popover-position';
-import { calendarModels } from './calendar-models';
+import { calendarFigures } from './calendar-models';
 import { useDismiss, type DismissedBy } from './use-dismiss';
 import './calendar.css';
 
@@ -83,7 +83,7 @@ export function CalendarScreen() {
     takvimdeAc(null);
   }, [takvimGun, takvimdeAc]);
 
-  const m = calendarModels({ aktif, ctx, view, month, chosen, filter, twoWeekStart });
+  const m = calendarFigures({ aktif, ctx }, { view, month, chosen, filter, twoWeekStart });
   const { visible } = m;
   const grid = view === 'iki' ? m.twoWeeks! : m.shownMonth;
   const marks = view === 'iki' ? m.twoWeekMarks! : m.monthMarks;

@@ -68,8 +68,8 @@ function Chips({ own, limit }: { own: readonly DayRow[]; limit: number }) {
             <span class="tk-kalem-ad" title={row.name}>
               {row.name}
             </span>
-            <span class="tk-kalem-tutar num">
-              {row.amount === null ? 'eksik' : renderEstimated(amountText(row.amount, row.amountStatus))}
+            <span class="tk-kalem-tutar num" title={row.unitText && amountText(row.amount, row.amountStatus)}>
+              {row.unitText ?? (row.amount === null ? 'eksik' : renderEstimated(amountText(row.amount, row.amountStatus)))}
             </span>
           </span>
         );

@@ -1,10 +1,13 @@
-// What the Cards screen draws from besides the overview: the cards of one tax
-// profile, and the cards grouped by owner.
+// What the Cards screen draws: the cards of one tax profile with their
+// overview and table, and the cards grouped by owner.
 
 import type { TaxProfile } from '../../engine';
 import type { AppState } from '../../state/store';
 import type { CardRow } from '../../views/overview-rows';
 import { selector } from '../../state/selector';
+import type { Shown } from '../../state/shown-state';
+import { overviewModel } from '../../views/overview';
+import { cutGroupsOf } from './cut-groups';
 
 export type TaxFilter = '' | TaxProfile;
 
@@ -52,4 +55,13 @@ export function ownerDecks(rows: readonly CardRow[], order: (owner: string) => n
   }
   // Sorting is stable: owners of equal rank keep the order they were first seen in.
   return [...decks].map(([owner, cards]) => ({ owner, cards })).sort((a, b) => order(a.owner) - order(b.owner));
+}
+
+/** How the Cards screen shows its cards: as decks by owner, or as the table of cuts and dues. */
+export type CardsView = 'deste' | 'tablo';
+
+/** Every figure the Cards screen reads: of the cards of one tax profile, the overview and, in the table view, the cuts and dues. */
+export function cardsFigures({ aktif, ctx }: Pick<Shown, 'aktif' | 'ctx'>, { tax, view }: { tax: TaxFilter; view: CardsView }) {
+  const filtered = keptTaxFilter(aktif, tax);
+  return { filtered, overview: overviewModel(filtered, ctx), table: view === 'tablo' ? cutGroupsOf(filtered, ctx) : null };
 }

@@ -10,16 +10,14 @@ import { withoutEstimateMarks } from '../../text/estimate-mark';
 import { renderEstimated } from '../../ui/render-estimated';
 import { Segmented, type SegmentOption } from '../../ui/segmented';
 import { type CardLimitSummary } from '../../views/card-limit-summary';
-import { overviewModel } from '../../views/overview';
 import { DueFinderPanel } from '../due-finder/due-finder-panel';
 import { LimitRing } from '../payments/limit-ring';
-import { keptTaxFilter, ownerDecks, type TaxFilter } from './cards-model';
-import { cutGroupsOf } from './cut-groups';
+import { cardsFigures, ownerDecks, type CardsView, type TaxFilter } from './cards-model';
 import { CutTable } from './cut-table';
 import { OwnerDeck } from './owner-deck';
 import './cards.css';
 
-type View = 'deste' | 'tablo';
+type View = CardsView;
 
 const VIEW_OPTIONS: readonly SegmentOption<View>[] = [
   { value: 'deste', title: 'Kartlar' },
@@ -85,10 +83,8 @@ export function CardsScreen() {
   const [view, setView] = useState<View>('deste');
   const [tax, setTax] = useState<TaxFilter>('');
 
-  const filtered = keptTaxFilter(aktif, tax);
-  const overview = overviewModel(filtered, ctx);
+  const { filtered, overview, table } = cardsFigures({ aktif, ctx }, { tax, view });
   const decks = useMemo(() => ownerDecks(overview.cards, ownerOrder(filtered.portfolio)), [overview, filtered]);
-  const table = view === 'tablo' ? cutGroupsOf(filtered, ctx) : null;
 
   const openDetail = (ref: string) => open({ type: 'detail', ref });
   const openStatement = (ref: string) => open({ type: 'statement', ref });

@@ -19,7 +19,7 @@ import { LabelBankBadge } from '../../ui/badges';
 import { useFirstFrameDrawn } from '../../ui/drawn-in-steps';
 import { Modal } from '../../ui/modal';
 import { useLeave } from '../../ui/modal-guard';
-import { detailModel, type DetailModel } from '../../views/detail';
+import { drawerFigures, type DetailModel } from '../../views/detail';
 import { labelName } from '../../views/label-name';
 import { BillHistoryPanel } from './bill-history-panel';
 import { CardColors } from './card-colors';
@@ -60,11 +60,12 @@ function SuggestionButton({ text, onPress, leaves }: { text: string; onPress: ()
 }
 
 export function DetailDrawer({ refId }: { refId: string }) {
-  const { data, ctx } = useAppState();
+  const state = useAppState();
+  const { data, ctx } = state;
   const { open, close, katman } = useAppNavigation();
   const { update } = useAppActions();
   const { duzenle, ode } = useSyncRights().yetkiOf(refId);
-  const found = detailModel(data, refId, ctx);
+  const found = drawerFigures(state, refId);
   const [rateFormOpen, setRateFormOpen] = useState(false);
   const [cardForm, setCardForm] = useState<CurrentDebtMode | null>(null);
   const [confirming, setConfirming] = useState<Confirming>(null);

@@ -10,6 +10,7 @@ import type { AppState } from '../../state/store';
 import type { Unit } from '../../engine';
 import { decimalToMinorOrNull, parseDecimalText } from '../../text/decimal-text';
 import { AmountReadBack } from '../../ui/amount-read-back';
+import { CancelButton } from '../../ui/modal';
 import { useUnsavedInput } from '../../ui/modal-guard';
 import { useFocusReturn } from './focus-return';
 
@@ -111,9 +112,7 @@ export function FormFoot({ refusal, hint, noteId, onCancel }: { refusal: Refusal
         </p>
       )}
       <div class="ay-form-actions">
-        <button type="button" class="btn-plain" onClick={onCancel}>
-          Vazgeç
-        </button>
+        <CancelButton onCancel={onCancel} />
         <button type="submit" class="btn-primary">
           Kaydet
         </button>

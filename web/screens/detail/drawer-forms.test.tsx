@@ -150,19 +150,25 @@ describe('the forms save', () => {
     expect(d.texts('.ay-limit-btn')).toEqual(['Ekstre gir', 'Güncel borcu gir']);
   });
 
-  it.each(['rate', 'limit', 'debt'] as const)('typed into, the %s form is not thrown away by Escape: the drawer asks', async (form) => {
+  it.each(['rate', 'limit', 'debt'] as const)('typed into, the %s form is not thrown away by Escape or "Vazgeç": the drawer asks', async (form) => {
     await openForm(form, form === 'limit' ? 'Z' : 'K');
     const field = fieldOf(form === 'rate' ? RATE : form === 'limit' ? LIMIT : DEBT);
     await d.fill(form === 'rate' ? RATE : form === 'limit' ? LIMIT : DEBT, '12');
-    await act(async () => {
-      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
-    });
-    expect(d.q('.modal-confirm')?.textContent).toContain('Girdiklerin kaydedilmedi');
-    await d.press('.modal-confirm .btn-plain', 'Düzenlemeye dön');
-    expect(d.navigation().katman).toEqual({ type: 'detail', ref: form === 'limit' ? 'Z' : 'K' });
-    expect(field.value).toBe('12');
+    const waysOut = [
+      () => act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))),
+      () => d.press('.ay-form .btn-plain', 'Vazgeç'),
+    ];
+    for (const wayOut of waysOut) {
+      await wayOut();
+      expect(d.q('.modal-confirm')?.textContent).toContain('Girdiklerin kaydedilmedi');
+      await d.press('.modal-confirm .btn-plain', 'Düzenlemeye dön');
+      expect(d.navigation().katman).toEqual({ type: 'detail', ref: form === 'limit' ? 'Z' : 'K' });
+      expect(field.value).toBe('12');
+    }
     // Given up on, the form no longer holds the drawer back.
     await d.press('.ay-form .btn-plain', 'Vazgeç');
+    await d.press('.modal-confirm .btn-primary');
+    expect(d.q('.ay-form')).toBeNull();
     await act(async () => {
       window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
     });

@@ -31,6 +31,8 @@ describe('next payment', () => {
     ['overdue', { overdue: true, due: '2026-11-10' }, ['late', 'Gecikti'], '₺1.250,00', 'Son gün Salı, 10 Kasım'],
     ['an unknown amount', { amount: null, status: 'unknown' }, ['', 'Tutar eksik'], 'Tutar eksik', 'Son gün Salı, 17 Kasım'],
     ['no due date', { due: null }, null, '₺1.250,00', 'Son ödeme günü eksik'],
+    ['dollars at a rate', { status: 'estimated', amount: 7_664_618, unitText: '1.775,45 USD' }, ['est', 'tahmini · 3 gün'], '1.775,45 USD · ₺76.646,18 (yaklaşık)', 'Son gün Salı, 17 Kasım'],
+    ['dollars without a rate', { amount: null, status: 'unknown', unitText: '1.775,45 USD' }, ['', 'Kur eksik'], '1.775,45 USD · kur eksik', 'Son gün Salı, 17 Kasım'],
     [
       'a card with its minimum',
       { minimum: 25_000, minimumStatus: 'estimated' },
@@ -43,7 +45,7 @@ describe('next payment', () => {
     const pillEl = root.querySelector('.ay-next-head .ay-pill');
     expect(pillEl ? [pillEl.className.replace('ay-pill', '').trim(), pillEl.textContent] : null).toEqual(pill);
     expect(text('.ay-next-num')).toBe(amount);
-    expect(root.querySelector('.ay-next-num')?.classList.contains(extra.amount === null ? 'missing' : 'num')).toBe(true);
+    expect(root.querySelector('.ay-next-num')?.classList.contains(extra.amount === null && !extra.unitText ? 'missing' : 'num')).toBe(true);
     expect(text('.ay-next-line')).toBe(line);
   });
 
@@ -84,10 +86,14 @@ describe('limit panel', () => {
     ]);
   });
 
-  it('of a main card without a limit offers only to add it', () => {
+  it.each([
+    ['offers only to add it while its debt is unknown', null, ['ay-limit-head', 'ay-suggest']],
+    ['offers to add it beside the debt entered', '₺8.120,55', ['ay-limit-head', 'ay-suggest', 'ay-limit-row', 'ay-hint']],
+  ] as const)('of a main card without a limit %s', (_, debt, parts) => {
     const onLimit = vi.fn();
-    render(<LimitPanel l={limits({ limit: null, available: null, used: null, usedText: null })} onLimit={onLimit} onStatement={() => {}} />, root);
-    expect([...root.querySelectorAll('.ay-limit > *')].map((el) => el.className)).toEqual(['ay-limit-head', 'ay-suggest']);
+    render(<LimitPanel l={limits({ limit: null, available: null, used: null, usedText: null, debt })} onLimit={onLimit} onStatement={() => {}} />, root);
+    expect([...root.querySelectorAll('.ay-limit > *')].map((el) => el.className)).toEqual(parts);
+    if (debt) expect(root.querySelector('.ay-limit-row dd')?.textContent).toBe(debt);
     root.querySelector<HTMLButtonElement>('.ay-suggest')!.click();
     expect(onLimit).toHaveBeenCalledOnce();
   });

@@ -36,7 +36,18 @@ export function LimitPanel({ l, onStatement, onLimit, onDebt }: LimitPanelProps)
           <span>Limitini ekle; kullanılabilir limit otomatik hesaplansın</span>
           <b>Ekle</b>
         </button>
-        {/* Without a limit the debt still counts in every total. */}
+        {/* Without a limit the debt still counts in every total, and shows here. */}
+        {l.debt !== null && (
+          <>
+            <dl class="ay-limit-row">
+              <div>
+                <dt>Güncel borç</dt>
+                <dd class="num">{renderEstimated(l.debt)}</dd>
+              </div>
+            </dl>
+            <p class="ay-hint">{l.note}</p>
+          </>
+        )}
         {onDebt && (
           <div class="ay-limit-btns">
             <button type="button" class="btn-plain ay-limit-btn" onClick={onDebt}>

@@ -3,7 +3,7 @@
 
 import type { IsoDate } from '../../engine';
 import { renderEstimated } from '../../ui/render-estimated';
-import { amountText, daysUntilText, longDateText } from '../../text/display-texts';
+import { amountText, daysUntilText, longDateText, unitThenLiraText } from '../../text/display-texts';
 import { fullMoneyText } from '../../views/item-info';
 import type { NextPayment } from '../../views/detail';
 
@@ -16,7 +16,8 @@ export interface NextPaymentPanelProps {
 function Pill({ next, today }: { next: NextPayment; today: IsoDate }) {
   const estimated = next.status === 'estimated' || next.status === 'unverified';
   if (next.overdue) return <span class="ay-pill late">Gecikti</span>;
-  if (next.amount === null) return <span class="ay-pill">Tutar eksik</span>;
+  // A debt in another unit is known in that unit: only its lira value waits for a rate.
+  if (next.amount === null) return <span class="ay-pill">{next.unitText ? 'Kur eksik' : 'Tutar eksik'}</span>;
   if (next.due === null) return null;
   const days = daysUntilText(today, next.due);
   return estimated ? <span class="ay-pill est">{`tahmini · ${days}`}</span> : <span class="ay-pill">{days}</span>;
@@ -38,7 +39,11 @@ export function NextPaymentPanel({ next, note, today }: NextPaymentPanelProps) {
         <small>Sonraki ödeme</small>
         <Pill next={next} today={today} />
       </div>
-      {next.amount === null ? (
+      {next.unitText ? (
+        <b class="ay-next-num num">
+          {renderEstimated(unitThenLiraText(next.unitText, next.amount === null ? 'kur eksik' : fullMoneyText(next.amount, estimated)))}
+        </b>
+      ) : next.amount === null ? (
         <b class="ay-next-num missing">Tutar eksik</b>
       ) : (
         <b class="ay-next-num num">{renderEstimated(fullMoneyText(next.amount, estimated))}</b>

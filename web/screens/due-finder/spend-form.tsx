@@ -4,7 +4,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { useAppState } from '../../state/app-context';
 import { AmountReadBack } from '../../ui/amount-read-back';
-import { isoDateOrNull, parseSpendAmount, spendOptionsModel, spendTopOptions, type SpendOptions } from './spend-options';
+import { dueFinderFigures, isoDateOrNull, parseSpendAmount, type SpendOptions } from './spend-options';
 
 export interface SpendInputs {
   text: string;
@@ -33,8 +33,7 @@ export function useSpendPanel(top?: number): SpendPanelState {
   const date = isoDateOrNull(inputs.date) ?? ctx.today;
   const { owner, tax } = inputs;
   const model = useMemo(() => {
-    const request = { amount: amount ?? 0, date, owner, tax };
-    return top === undefined ? spendOptionsModel(aktif, ctx, request) : spendTopOptions(aktif, ctx, request, top);
+    return dueFinderFigures({ aktif, ctx }, { amount: amount ?? 0, date, owner, tax }, top);
   }, [aktif, ctx, amount, date, owner, tax, top]);
   return { inputs, set: (change) => setInputs((old) => ({ ...old, ...change })), amount, model };
 }

@@ -1,7 +1,7 @@
 // Which card to spend with: the planned amount as typed, and the engine's
 // ranking of the cards turned into what the two due-finder panels draw.
 
-import type { ActiveState } from '../../state/shown-state';
+import type { ActiveState, Shown } from '../../state/shown-state';
 import {
   cardFiguresOf,
   daysBetween,
@@ -148,6 +148,14 @@ export const spendTopOptions = selector('spend top options', {
   key: ([, count]) => String(count),
   compute: ([ranking, count]) => optionsOf(ranking, count),
 });
+
+/**
+ * Every figure the due finder reads for a request: every option written
+ * out, or only the best `top` where a panel shows no more.
+ */
+export function dueFinderFigures({ aktif, ctx }: Pick<Shown, 'aktif' | 'ctx'>, request: SpendRequest, top?: number): SpendOptions {
+  return top === undefined ? spendOptionsModel(aktif, ctx, request) : spendTopOptions(aktif, ctx, request, top);
+}
 
 function rankingOf(state: ActiveState, ctx: AppContext, request: SpendRequest): SpendRanking {
   const portfolio = unarchivedPortfolio(state);

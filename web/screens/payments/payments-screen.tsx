@@ -7,7 +7,8 @@ import { formatMoney } from '../../engine';
 import { useAppNavigation, useAppState } from '../../state/app-context';
 import { amountText, summaryAmountText, totalText } from '../../text/display-texts';
 import { withoutEstimateMark } from '../../text/estimate-mark';
-import { overviewModel, type OverviewModel } from '../../views/overview';
+import type { OverviewModel } from '../../views/overview';
+import { paymentsFigures } from './payments-figures';
 import { overdueIncludedText } from '../../views/overview-texts';
 import { CardGrid } from './card-grid';
 import { LimitRing } from './limit-ring';
@@ -50,9 +51,9 @@ function Hero({ m, onCards }: { m: OverviewModel; onCards(): void }) {
 }
 
 export function PaymentsScreen() {
-  const { aktif, ctx } = useAppState();
+  const state = useAppState();
   const { open, setSekme } = useAppNavigation();
-  const m = useMemo(() => overviewModel(aktif, ctx), [aktif, ctx]);
+  const m = useMemo(() => paymentsFigures(state), [state.aktif, state.ctx]);
   const openDetail = (ref: string) => open({ type: 'detail', ref });
   const toCards = () => setSekme('kartlar');
   return (

@@ -10,7 +10,7 @@ import { amountText, shortDateText } from '../../text/display-texts';
 import { AmountReadBack, readsTwoWays } from '../../ui/amount-read-back';
 import { KindBadge } from '../../ui/badges';
 import { cardBackground } from '../../ui/css-values';
-import { Modal } from '../../ui/modal';
+import { CancelButton, Modal } from '../../ui/modal';
 import { renderEstimated } from '../../ui/render-estimated';
 import { cardInk } from '../../ui/text-color';
 import {
@@ -123,9 +123,7 @@ export function StatementForm({ m }: { m: StatementEntryContext }) {
       dirty={typed}
       footer={
         <>
-          <button type="button" class="btn-plain" onClick={close}>
-            Vazgeç
-          </button>
+          <CancelButton onCancel={close} />
           <button type="submit" class="btn-primary" form="od-stmt-form">
             Kaydet
           </button>

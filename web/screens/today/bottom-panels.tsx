@@ -5,13 +5,12 @@ import { useMemo } from 'preact/hooks';
 import { useAppNavigation, useAppState } from '../../state/app-context';
 import { amountText, monthShort, summaryAmountText } from '../../text/display-texts';
 import { safeBackground } from '../../ui/css-values';
-import { nextCutsAndDues } from './statement-cuts';
-import { todayChart } from './today-model';
+import { todayFigures } from './today-figures';
 
 export function CutsPanel() {
-  const { aktif, ctx } = useAppState();
+  const state = useAppState();
   const { open } = useAppNavigation();
-  const { kesim } = useMemo(() => nextCutsAndDues(aktif, ctx), [aktif, ctx]);
+  const { kesim } = useMemo(() => todayFigures(state).cuts(), [state.aktif, state.ctx]);
   return (
     <article class="panel kesimler">
       <h2>Hesap kesimleri</h2>
@@ -49,8 +48,7 @@ export function labelRows(heavy: readonly boolean[]): number[] {
 }
 
 export function MonthsChart() {
-  const { aktif, ctx } = useAppState();
-  const { months, normalMonth } = todayChart(aktif, ctx);
+  const { months, normalMonth } = todayFigures(useAppState()).chart();
   const largest = Math.max(1, ...months.map((entry) => entry.amount));
   const rows = labelRows(months.map((entry) => entry.heavy));
   return (

@@ -5,7 +5,8 @@ import { useMemo, useState } from 'preact/hooks';
 import { useAppNavigation, useAppState } from '../../state/app-context';
 import { StrokeIcon } from '../../ui/icon';
 import { readClosed, readSnoozed, writeClosed, writeSnoozed } from './dismissed-suggestions';
-import { buildForYouItems, FOR_YOU_KINDS, type ForYouAction, type ForYouItem } from './for-you';
+import { FOR_YOU_KINDS, type ForYouAction, type ForYouItem } from './for-you';
+import { todayFigures } from './today-figures';
 
 const SHOWN = 4;
 
@@ -62,14 +63,15 @@ function Suggestion({ item, onDismiss }: { item: ForYouItem; onDismiss: () => vo
 }
 
 export function ForYouPanel() {
-  const { aktif, ctx } = useAppState();
+  const state = useAppState();
+  const { ctx } = state;
   // Read once: the day of the mount decides whether a snooze still holds.
   const [today] = useState(ctx.today);
   const [snoozed, setSnoozed] = useState(() => readSnoozed(today));
   const [closed, setClosed] = useState(readClosed);
   const [all, setAll] = useState(false);
 
-  const built = useMemo(() => buildForYouItems(aktif, ctx), [aktif, ctx]);
+  const built = useMemo(() => todayFigures(state).forYou(), [state.aktif, ctx]);
   const items = built.filter((item) => !snoozed.includes(item.key) && !closed.includes(item.key));
 
   const dismiss = (item: ForYouItem) => {

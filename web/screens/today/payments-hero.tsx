@@ -4,8 +4,9 @@
 import { useMemo, useState } from 'preact/hooks';
 import { formatMoney, type DueItem } from '../../engine';
 import { useAppNavigation, useAppState } from '../../state/app-context';
-import { amountText, shortDateText, summaryAmountText, weekdayShort } from '../../text/display-texts';
-import { periodSummary, type Period } from '../../views/agenda';
+import { amountText, shortDateText, summaryAmountText, unitThenLiraText, weekdayShort } from '../../text/display-texts';
+import type { Period } from '../../views/agenda';
+import { todayFigures } from './today-figures';
 import type { GroupTotal } from '../../views/row-groups';
 import { itemDotColor } from './item-visuals';
 import type { RowLabel, TodayModel } from './today-model';
@@ -50,11 +51,11 @@ function DayButton({ date, first, items }: { date: string; first: boolean; items
   const { takvimdeAc } = useAppNavigation();
   const sum = items.reduce((total, entry) => total + (entry.item.amount ?? 0), 0);
   const day = Number(date.slice(8, 10));
-  const title = items.length === 0 ? 'Ödeme yok' : items.map((e) => `${e.name} · ${amountText(e.item.amount, e.item.status)}`).join('\n');
+  const title = items.length === 0 ? 'Ödeme yok' : items.map((e) => `${e.name} · ${unitThenLiraText(e.unitText, amountText(e.item.amount, e.item.status))}`).join('\n');
   const said =
     items.length === 0
       ? 'ödeme yok'
-      : `${items.length} ödeme: ${items.map((e) => `${e.name} ${amountText(e.item.amount, e.item.status)}`).join(', ')}`;
+      : `${items.length} ödeme: ${items.map((e) => `${e.name} ${unitThenLiraText(e.unitText, amountText(e.item.amount, e.item.status))}`).join(', ')}`;
   const dayWord = first ? 'Bugün' : weekdayShort(date);
   const shownAmount = sum > 0 ? amountText(sum, 'exact') : items.length > 0 ? 'eksik' : null;
   // The name starts with what the button shows, for those who speak to the page.
@@ -83,9 +84,10 @@ function DayButton({ date, first, items }: { date: string; first: boolean; items
 }
 
 export function PaymentsHero({ m }: { m: TodayModel }) {
-  const { aktif, ctx } = useAppState();
+  const state = useAppState();
+  const { ctx } = state;
   const [period, setPeriod] = useState<Period>('hafta');
-  const summary = useMemo(() => periodSummary(aktif, ctx, period), [aktif, ctx, period]);
+  const summary = useMemo(() => todayFigures(state).period(period), [state.aktif, ctx, period]);
   const shown = PERIODS.find((p) => p.id === period)!;
   const { total, count, groups, earlierOverdue } = summary;
   const lastWeekItem = m.view.week.items.at(-1);

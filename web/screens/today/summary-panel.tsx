@@ -5,8 +5,8 @@ import type { Totals } from '../../engine';
 import { useAppState } from '../../state/app-context';
 import { summaryAmountText } from '../../text/display-texts';
 import { renderEstimated } from '../../ui/render-estimated';
-import { cardLimitSummary } from '../../views/card-limit-summary';
 import { overdueIncludedText } from '../../views/overview-texts';
+import { todayFigures } from './today-figures';
 import type { TodayModel } from './today-model';
 
 function totalsText(totals: Totals): string {
@@ -14,8 +14,7 @@ function totalsText(totals: Totals): string {
 }
 
 export function SummaryPanel({ m }: { m: TodayModel }) {
-  const { aktif, ctx } = useAppState();
-  const kartOzeti = cardLimitSummary(aktif, ctx);
+  const kartOzeti = todayFigures(useAppState()).limits();
   const { month_minimum: minimum, total_debt: debt } = m.view;
   const overdue = overdueIncludedText(m.minimumOverdue);
   const used = kartOzeti?.used ?? null;

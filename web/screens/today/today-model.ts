@@ -14,6 +14,7 @@ import {
   cardFiguresOf,
   monthOf,
   nextStatementPeriod,
+  personalDebtFiguresOf,
   type AmountStatus,
   type AppContext,
   type CardEntry,
@@ -27,7 +28,7 @@ import {
 } from '../../engine';
 import type { Labels } from '../../state/item-label';
 import { variableStatus } from '../../state/variable-amounts';
-import { isReflected, itemRowsIn, type DayRow } from '../../views/day-rows';
+import { isReflected, itemRowsIn, unitTextOf, type DayRow } from '../../views/day-rows';
 import { payKindLabels } from '../../views/pay-target';
 import { weekSummaryOfPass, type WeekSummary } from '../../views/upcoming';
 import { portfolioFigures, debtCreditsOfPass, projectionOfPortfolio } from '../../views/figures';
@@ -46,6 +47,8 @@ export interface RowLabel<R> {
   item: R;
   name: string;
   typeLabel: string;
+  /** An item kept in dollars, euros or gold: the amount in its own unit, shown before the lira. */
+  unitText?: string;
 }
 
 export interface TodayCard {
@@ -221,6 +224,14 @@ function cardEntry(state: ActiveState, ctx: AppContext, entry: CardEntry, due: C
   };
 }
 
+/** A row of a debt kept in dollars, euros or gold, with what is left of it in that unit. */
+function withUnitText(row: RowLabel<DueItem>, state: ActiveState, ctx: AppContext): RowLabel<DueItem> {
+  if (row.item.kind !== 'personal_debt') return row;
+  const entry = state.portfolio.personal_debts?.find((debt) => debt.debt.id === row.item.ref);
+  const unitText = entry && unitTextOf(personalDebtFiguresOf(portfolioFigures(state.portfolio, ctx), entry), row.item.item_ref, false);
+  return unitText ? { ...row, unitText } : row;
+}
+
 /**
  * The model of a state on a day: the screen and the suggestions built from
  * the same state share one.
@@ -237,7 +248,7 @@ function buildTodayModel(state: ActiveState, ctx: AppContext): TodayModel {
   const cards = (portfolio.cards ?? []).map((entry) => cardEntry(state, ctx, entry, due));
   return {
     view,
-    week: view.week.items.map((item) => payRowLabel(item, portfolio, labels)),
+    week: view.week.items.map((item) => withUnitText(payRowLabel(item, portfolio, labels), state, ctx)),
     days: Array.from({ length: 7 }, (_, k) => addDays(ctx.today, k)),
     waiting: view.statement_gaps.map((gap) => ({ ref: gap.ref, name: labelName(labels, gap.ref) })),
     cards,

@@ -5,12 +5,12 @@ import { useMemo, useState } from 'preact/hooks';
 
 import { useAppNavigation, useAppState } from '../../state/app-context';
 import { useSyncRights } from '../../sync/sync-provider';
-import { amountText, daysUntilText, shortDateText, summaryAmountText } from '../../text/display-texts';
+import { amountText, daysUntilText, shortDateText, summaryAmountText, unitThenLiraText } from '../../text/display-texts';
 import { categoryVisual } from '../../ui/category-visuals';
 import { safeBackground } from '../../ui/css-values';
 import { Icon } from '../../ui/icon';
 import { renderEstimated } from '../../ui/render-estimated';
-import { upcomingDays } from '../../views/agenda';
+import { todayFigures } from './today-figures';
 import { isReflected, type DayRow } from '../../views/day-rows';
 import { rowsTotal } from '../../views/row-groups';
 import { kindVisual } from './item-visuals';
@@ -67,7 +67,8 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
   const { open } = useAppNavigation();
   const date = shortDateText(row.date!, today);
   const kindAndDate = `${row.typeLabel} · ${date}`;
-  const amount = amountText(row.amount, row.amountStatus);
+  const lira = amountText(row.amount, row.amountStatus);
+  const amount = unitThenLiraText(row.unitText, lira);
   const pill = pillText(row, today);
   return (
     <li class="od-li">
@@ -81,7 +82,17 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
         <span class="li-main">
           <b title={row.name}>{row.name}</b> <small title={kindAndDate}>{kindAndDate}</small>
         </span>{' '}
-        <span class={row.status === 'missing' ? 'li-amt num missing' : 'li-amt num'}>{renderEstimated(amount)}</span>{' '}
+        <span class={row.status === 'missing' ? 'li-amt num missing' : 'li-amt num'}>
+          {row.unitText ? (
+            // In its own unit first; the lira under it, so the name keeps its room.
+            <>
+              {row.unitText}
+              <small class="li-amt-tl">{renderEstimated(lira)}</small>
+            </>
+          ) : (
+            renderEstimated(amount)
+          )}
+        </span>{' '}
         <span class={row.status === 'estimated' ? 'pill est' : 'pill'}>{pill}</span>
       </button>
       <RowAction row={row} />
@@ -90,15 +101,16 @@ function UpcomingRow({ row, today }: { row: DayRow; today: string }) {
 }
 
 export function UpcomingPanel() {
-  const { aktif, ctx } = useAppState();
+  const state = useAppState();
   const { setSekme } = useAppNavigation();
   const [expanded, setExpanded] = useState(false);
   const rows = useMemo(
     () =>
-      upcomingDays(aktif, ctx, 6)
+      todayFigures(state)
+        .upcoming()
         .days.flatMap((day) => day.rows)
         .filter((row) => row.date !== null && row.status !== 'paid' && row.status !== 'overdue' && !isReflected(row)),
-    [aktif, ctx],
+    [state.aktif, state.ctx],
   );
   const total = useMemo(() => rowsTotal(rows), [rows]);
   const shown = expanded ? rows : rows.slice(0, SHOWN);
@@ -121,7 +133,7 @@ export function UpcomingPanel() {
           </h3>
           <ul class="list">
             {shown.map((row) => (
-              <UpcomingRow key={row.key} row={row} today={ctx.today} />
+              <UpcomingRow key={row.key} row={row} today={state.ctx.today} />
             ))}
           </ul>
           {(hidden > 0 || expanded) && rows.length > SHOWN && (

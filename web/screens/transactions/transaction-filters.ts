@@ -3,7 +3,8 @@
 
 import { monthOf, turkishCollator, type IsoMonth } from '../../engine';
 import { selector } from '../../state/selector';
-import type { Transaction, TransactionType } from '../../views/transactions';
+import type { Shown } from '../../state/shown-state';
+import { keptTransactions, profileState, type Transaction, type TransactionType } from '../../views/transactions';
 
 export interface RecordChoice {
   ref: string;
@@ -52,4 +53,16 @@ export function monthsOf(rows: readonly Transaction[]): MonthRows[] {
     else months.set(month, [row]);
   }
   return [...months].map(([month, list]) => ({ month, rows: list }));
+}
+
+/** Every figure the Hareketler screen reads: the shown profile's records, worked out in steps, and their choices. */
+export function transactionsFigures({ data, ctx, sahip }: Pick<Shown, 'data' | 'ctx' | 'sahip'>) {
+  const source = profileState(data, sahip);
+  return {
+    source,
+    kept: () => keptTransactions.kept(source, ctx),
+    steps: () => keptTransactions.steps(source, ctx),
+    whole: () => keptTransactions.whole(source, ctx),
+    choices: (rows: readonly Transaction[]) => keptRecordChoices(rows),
+  };
 }

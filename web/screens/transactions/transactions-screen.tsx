@@ -18,8 +18,8 @@ import { renderEstimated } from '../../ui/render-estimated';
 import { runAfterNextFrame } from '../../ui/next-frame';
 import { runFor, runInSlices } from '../../ui/run-in-slices';
 import { Segmented, type SegmentOption } from '../../ui/segmented';
-import { keptTransactions, profileState, transactionTypes, type Transaction, type TransactionType } from '../../views/transactions';
-import { keptRecordChoices, monthsOf, recordChoicesIfKept, shownRows, type RecordChoice } from './transaction-filters';
+import { transactionTypes, type Transaction, type TransactionType } from '../../views/transactions';
+import { keptRecordChoices, monthsOf, recordChoicesIfKept, shownRows, transactionsFigures, type RecordChoice } from './transaction-filters';
 import './transactions.css';
 
 /** The picture of each type of row. */
@@ -101,14 +101,15 @@ export function TransactionsScreen() {
   const [ref, setRef] = useState('');
   const [type, setType] = useState<TransactionType | ''>('');
 
-  const source = profileState(data, sahip);
+  const figures = transactionsFigures({ data, ctx, sahip });
+  const { source } = figures;
   // A small log is worked out within the first frame; a longer one goes on
   // after it, in slices.
-  const work = useMemo(() => keptTransactions.steps(source, ctx), [source, ctx]);
-  const listed = keptTransactions.kept(source, ctx) ?? runFor(work, IN_FIRST_FRAME_MS)?.value;
+  const work = useMemo(() => figures.steps(), [source, ctx]);
+  const listed = figures.kept() ?? runFor(work, IN_FIRST_FRAME_MS)?.value;
   const [, setListed] = useState<Transaction[] | null>(null);
   useEffect(() => {
-    if (keptTransactions.kept(source, ctx)) return;
+    if (figures.kept()) return;
     return runInSlices(work, setListed);
   }, [work]);
   const rows = listed ?? NO_ROWS;
