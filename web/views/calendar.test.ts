@@ -69,11 +69,11 @@ describe('calendar month and summaries', () => {
     expect([summary.total.total, summary.count, summary.earlierOverdue]).toEqual([total, count, earlier]);
   });
 
-  it('split a period by kind group, the largest first, a shop plan among the instalments', () => {
+  it('split a period by kind group, the largest first', () => {
     expect(periodSummary(activeOf(state, ctx), ctx, 'ay').groups.map((g) => [g.id, g.total.total, g.count])).toEqual([
       ['cek', 2_000_000, 1],
       ['duzenli', 130_000, 3],
-      ['taksit', 10_000, 1],
+      ['kredi', 10_000, 1],
     ]);
   });
 });
@@ -85,7 +85,7 @@ describe('agenda', () => {
     expect(view.days.map((d) => [d.date, d.rows.map((r) => r.key)])).toEqual([
       ['2026-06-19', ['installment|C|1', 'installment|T|1']],
     ]);
-    expect(agenda(activeOf(state, ctx), ctx, ctx.today, 10, { group: 'taksit' }).days[0]!.rows.map((r) => r.ref)).toEqual(['T']);
+    expect(agenda(activeOf(state, ctx), ctx, ctx.today, 10, { group: 'kredi' }).days[0]!.rows.map((r) => r.ref)).toEqual(['T']);
   });
 
   it('shows only its own days when it starts later', () => {

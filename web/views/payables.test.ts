@@ -47,9 +47,9 @@ describe('payable items', () => {
       ['kisi:ali', 'Vadesiz', 'Kişi'],
     ]);
     expect(items.find((item) => item.ref === 'K')).toMatchObject({ subtitle: 'Kart •••• 1234', amountText: 'Tutar eksik', amountMissing: true, group: 'kart' });
-    expect(items.at(-2)).toMatchObject({ name: 'Ek hesap', amountText: '₺10.000', iso: '9999-12-31', group: 'hesap', ownerName: 'Kişisel' });
+    expect(items.at(-2)).toMatchObject({ name: 'Ek hesap', amountText: '₺10.000', iso: '9999-12-31', group: 'kart', ownerName: 'Kişisel' });
     expect(items.at(-1)).toMatchObject({ name: 'Ali', subtitle: 'Kişiye borç · vadesiz, istediğin zaman öde', group: 'kisi' });
-    expect(groupsPresent(items)).toEqual(['cek', 'kart', 'hesap', 'kisi']);
+    expect(groupsPresent(items)).toEqual(['cek', 'kart', 'kisi']);
   });
 
   it.each([

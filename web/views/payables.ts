@@ -201,7 +201,7 @@ function balanceEntry(
     iso: NO_DATE,
     overdue: false,
     amountMissing: false,
-    group: kind === 'kmh' ? 'hesap' : 'kisi',
+    group: kind === 'kmh' ? 'kart' : 'kisi',
     ownerId,
     ownerName,
     searchText: fold(...searchWords, ownerName),

@@ -81,13 +81,9 @@ export interface KindGroup {
   kinds: readonly string[];
 }
 
-// A shop's instalment plan is no loan, and an account's interest no card:
-// each has a group of its own, named as the Payments screen names it.
 export const kindGroups: readonly KindGroup[] = Object.freeze([
-  { id: 'kart', title: 'Kartlar', kinds: ['card'] },
-  { id: 'hesap', title: 'Hesaplar (KMH)', kinds: ['overdraft'] },
-  { id: 'kredi', title: 'Krediler', kinds: ['loan'] },
-  { id: 'taksit', title: 'Taksitler', kinds: ['installment'] },
+  { id: 'kart', title: 'Kartlar', kinds: ['card', 'overdraft'] },
+  { id: 'kredi', title: 'Krediler', kinds: ['loan', 'installment'] },
   { id: 'duzenli', title: 'Düzenli ödeme', kinds: ['recurring'] },
   { id: 'cek', title: 'Çek / Senet', kinds: ['cheque', 'note'] },
   { id: 'kisi', title: 'Kişiler', kinds: ['personal_debt'] },

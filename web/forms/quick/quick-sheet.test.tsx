@@ -136,7 +136,6 @@ describe('quick sheet', () => {
       'Vadesi gelmemiş',
       'Vadesiz (KMH, kişi)',
       'Kartlar',
-      'Hesaplar (KMH)',
       'Çek / Senet',
       'Kişiler',
       'Kişisel',
